@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-1252 text at the edge of the files the program shares with its older builds
+// (cards, key files, language packs, dictionaries, recipe lists).
+// The five bytes that code page leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) map to the
+// C1 controls of the same value, so every byte sequence decodes and encodes back unchanged.
+class Cp1252Codec {
+public:
+    static QString Decode(const QByteArray& bytes);
+    // Characters Windows-1252 cannot hold make ok false and are written as '?'.
+    static QByteArray Encode(const QString& text, bool* ok = nullptr);
+    static bool CanEncode(const QString& text);
+    // The first character of text that Windows-1252 cannot hold, or a null QChar.
+    static QChar FirstUnencodable(const QString& text);
+};

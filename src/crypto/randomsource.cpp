@@ -1,0 +1,66 @@
+#include "crypto/randomsource.h"
+
+#include <botan/system_rng.h>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+std::mutex g_mutex;
+std::shared_ptr<RandomSource> g_override;
+}
+
+std::uint32_t RandomSource::Below(std::uint32_t n)
+{
+    if (n == 0)
+        throw std::invalid_argument("RandomSource::Below: n must be above 0");
+    // Largest multiple of n that fits in 2^32; values at or above it are drawn again.
+    const std::uint64_t limit = (std::uint64_t{1} << 32) - ((std::uint64_t{1} << 32) % n);
+    for (;;) {
+        std::uint8_t b[4];
+        Fill(b, sizeof b);
+        const std::uint64_t v = std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16
+                              | std::uint64_t{b[3]} << 24;
+        if (v < limit)
+            return static_cast<std::uint32_t>(v % n);
+    }
+}
+
+std::uint8_t RandomSource::Byte()
+{
+    std::uint8_t b = 0;
+    Fill(&b, 1);
+    return b;
+}
+
+RandomSource& RandomSource::Default()
+{
+    static SystemRandomSource system;
+    std::lock_guard lock(g_mutex);
+    if (g_override)
+        return *g_override;
+    return system;
+}
+
+void RandomSource::SetDefault(std::shared_ptr<RandomSource> source)
+{
+    std::lock_guard lock(g_mutex);
+    g_override = std::move(source);
+}
+
+void SystemRandomSource::Fill(std::uint8_t* out, std::size_t count)
+{
+    Botan::system_rng().randomize(out, count);
+}
+
+void SeededRandomSource::Fill(std::uint8_t* out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        state_ += 0x9E3779B97F4A7C15ULL;
+        std::uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        z ^= z >> 31;
+        out[i] = static_cast<std::uint8_t>(z);
+    }
+}
