@@ -1,0 +1,56 @@
+#pragma once
+
+#include "crypto/securebytes.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+enum TLbCipherMode { cmECB = 0, cmCBC = 1 };
+enum TLbKeySizeRDL { ks128 = 0, ks192 = 1, ks256 = 2 };
+
+// AES keyed from a passphrase through PassphraseDigest; text mode is the cipher stream in
+// Base64. ECB: blocks + a final block carrying the count of remaining bytes in byte 15.
+// CBC: a random seed block first, then as ECB but chained. Errors: ECipherException
+// "Invalid file format", CryptoError "Invalid Base64 Character".
+class TLbRijndael {
+public:
+    explicit TLbRijndael(TLbCipherMode mode = cmECB, TLbKeySizeRDL keySize = ks256);
+    ~TLbRijndael();
+    TLbRijndael(const TLbRijndael&) = delete;
+    TLbRijndael& operator=(const TLbRijndael&) = delete;
+
+    QString Version() const { return QStringLiteral("2.07"); }
+    TLbCipherMode CipherMode() const { return mode_; }
+    void SetCipherMode(TLbCipherMode mode) { mode_ = mode; }
+    TLbKeySizeRDL KeySize() const { return keySize_; }
+    void SetKeySize(TLbKeySizeRDL keySize);
+    int KeyLength() const; // 16, 24 or 32 bytes
+    const SecureBytes& Key() const { return key_; }
+
+    void KeyFromPassphrase(ByteView passphrase);
+    void RandomKey();
+    void WipeKey();
+
+    QString EncryptText(ByteView plain) const;
+    SecureBytes DecryptText(QStringView base64) const;
+    void EncryptStreamTo(QIODevice& in, QIODevice& out) const;
+    void DecryptStreamTo(QIODevice& in, QIODevice& out) const;
+    void EncryptFileTo(const QString& inFile, const QString& outFile) const;
+    void DecryptFileTo(const QString& inFile, const QString& outFile) const;
+    static quint64 OutputSizeFor(quint64 size);
+
+    // In-memory forms of the stream formats (what the stream operations write and read).
+    SecureBytes EncryptBytes(ByteView plain) const;
+    SecureBytes DecryptBytes(ByteView cipher) const;
+
+    // The key derivation's own digest: the first `size` (<= 256) bytes.
+    static SecureBytes PassphraseDigest(ByteView data, std::size_t size = 256);
+
+private:
+    TLbCipherMode mode_;
+    TLbKeySizeRDL keySize_;
+    SecureBytes key_;
+};
