@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running main program per user: a lock file marks the first instance and a local
+// socket lets later starts talk to it. A line protocol, one command and one answer:
+//   "raise" -> the first instance restores and raises its main window, answers "ok";
+//   "where" -> answers the absolute path of the running executable;
+//   "close" -> answers "ok", then closes the main window as the user would.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // name: the channel name; empty takes DefaultName().
+    explicit SingleInstance(const QString& name = QString(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // "Norvella-<uid>", or the value of NORVELLA_INSTANCE_NAME when set (tests use it to keep
+    // their instances apart from each other and from a real one).
+    static QString DefaultName();
+    static QString LockFilePath(const QString& name);
+
+    QString Name() const { return m_name; }
+
+    // Takes the lock (recovering one left by a dead process) and starts listening.
+    // True: this process is the first instance. False: another instance holds the lock.
+    bool TryBecomeFirst();
+    bool IsFirst() const { return m_first; }
+
+    // Sends one command to the running instance and returns its answer without the line end;
+    // an empty answer when nobody listens or the answer does not come in time.
+    static QByteArray SendCommand(const QString& name, const QByteArray& command, int timeoutMs = 3000);
+
+signals:
+    void RaiseRequested();
+    void CloseRequested();
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    bool m_first = false;
+};
