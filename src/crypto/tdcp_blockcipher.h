@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Botan { class BlockCipher; }
 
@@ -51,6 +52,7 @@ protected:
 private:
     void RequireKeyed() const;
     std::size_t B() const { return static_cast<std::size_t>(blockBits_ / 8); }
+    void EncryptTail(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 
     QString algorithm_;
     int blockBits_;
@@ -59,13 +61,15 @@ private:
     std::unique_ptr<Botan::BlockCipher> cipher_;
     SecureBytes iv_;
     SecureBytes chain_;
+    // Copy of cipher text for in-place chained decryption (cipher text only, never a secret).
+    std::vector<std::uint8_t> scratch_;
 };
 
 class TDCP_rijndael final : public TDCP_blockcipher {
 public:
     TDCP_rijndael();
     ~TDCP_rijndael() override;
-    int Rounds() const { return rounds_; } // 10, 12 or 14 while keyed; 0 when wiped
+    int Rounds() const { return Initialized() ? rounds_ : 0; } // 10, 12 or 14 while keyed; 0 when wiped
 
 protected:
     std::unique_ptr<Botan::BlockCipher> MakeCipher(ByteView paddedKey) const override;

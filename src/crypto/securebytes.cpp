@@ -1,0 +1,23 @@
+#include "crypto/securebytes.h"
+
+#include <botan/mem_ops.h>
+
+void SecureWipe(QByteArray& a)
+{
+    // Only a buffer this array owns alone is overwritten: a shared one still serves its other
+    // holders, and detaching would merely wipe a fresh copy.
+    if (a.isDetached() && a.capacity() > 0) {
+        a.resize(a.capacity());
+        Botan::secure_scrub_memory(a.data(), static_cast<std::size_t>(a.size()));
+    }
+    a.clear();
+}
+
+void SecureWipe(QString& s)
+{
+    if (s.isDetached() && s.capacity() > 0) {
+        s.resize(s.capacity());
+        Botan::secure_scrub_memory(s.data(), static_cast<std::size_t>(s.size()) * sizeof(QChar));
+    }
+    s.clear();
+}
