@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+
+// Field positions of an entry record, in the order the card stores them.
+enum EntryField : int {
+    Identifier = 0,
+    Site = 1,
+    UserName = 2,
+    Password = 3,       // ciphertext under the session key (Base64 text)
+    SubstituteWord = 4,
+    GroupNodeIndex = 5, // absolute index of the group's node in tree order
+    GroupName = 6,
+    EntryStamp = 7,     // insertion date + time of the last accept; data, not a unique key
+    StrengthValue = 8,
+    EntryIcon = 9,
+    StrengthClass = 10,
+    DictionaryName = 11,
+    StrengthPerChar = 12,
+    DictionaryIndex = 13,
+    ExpiryStamp = 14,
+    TypingTexts = 15,
+    TypingRecipe = 16,
+    ExpiryFlag = 17,
+    Reserved4 = 18,
+    Reserved5 = 19,
+};
+
+// One password entry: a caption (the group tag) and its text fields in fixed order.
+// Records are addressed by their position in the card's record list.
+class EntryRecord {
+public:
+    static constexpr int kFieldCount = 20;
+    // Records of the older card format stop after field 13.
+    static constexpr int kOldFieldCount = 14;
+    // The value of an empty identifier, site, user name, typing text and reserved field.
+    static QString Empty() { return QStringLiteral("----"); }
+
+    QString GroupTag;   // caption
+    QStringList fields; // normally kFieldCount values
+    int listImage = -1; // list image set by an "@n" line of the card; -1 when none
+
+    QString Field(int i) const { return i >= 0 && i < fields.size() ? fields.at(i) : QString(); }
+    void SetField(int i, const QString& value);
+
+    // The group index of field 5, or -1 when it is not a decimal number.
+    int GroupIndex() const;
+
+    // "dd/MM/yyyy hh.mm.ss", the form every stamp is written in.
+    static QString FormatStamp(const QDateTime& moment);
+    static QString FormatStamp(QDate date, QTime time);
+    // Reads "dd/MM/yyyy hh.mm.ss" and the older "dd/MM/yy hh.mm.ss" (years 2000 to 2099).
+    static std::optional<QDateTime> ParseStamp(const QString& text);
+
+    // Typing-text lines joined as the card keeps them: each line followed by "-";
+    // "----" when there are no lines.
+    static QString EncodeTypingTexts(const QStringList& lines);
+    // Characters other than "-" are collected; each "-" ends one line ("----" gives four
+    // empty lines, which encode back to "----").
+    static QStringList DecodeTypingTexts(const QString& stored);
+    // "S" when the expiry date differs from the insertion date, "N" when they are equal.
+    static QString ExpiryFlagFor(QDate insertion, QDate expiry);
+
+    bool operator==(const EntryRecord&) const = default;
+};

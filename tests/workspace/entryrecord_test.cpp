@@ -1,0 +1,41 @@
+#include "workspace/entryrecord.h"
+
+#include <gtest/gtest.h>
+
+TEST(EntryRecord, StampsAreWrittenWithFourDigitYearsAndReadInBothForms)
+{
+    const QDateTime t(QDate(2009, 2, 1), QTime(10, 11, 12));
+    EXPECT_EQ(EntryRecord::FormatStamp(t), "01/02/2009 10.11.12");
+    EXPECT_EQ(EntryRecord::ParseStamp("01/02/2009 10.11.12"), t);
+    EXPECT_EQ(EntryRecord::ParseStamp("01/02/09 10.11.12"), t);
+    for (const char* bad : {"", "----", "31/02/2009 10.11.12", "01/02/2009", "01-02-2009 10:11:12",
+                            "01/02/2009 25.00.00"})
+        EXPECT_FALSE(EntryRecord::ParseStamp(bad).has_value()) << bad;
+}
+
+TEST(EntryRecord, TypingTextsAndExpiryFlag)
+{
+    EXPECT_EQ(EntryRecord::EncodeTypingTexts({"user", "pass"}), "user-pass-");
+    EXPECT_EQ(EntryRecord::EncodeTypingTexts({}), "----");
+    EXPECT_EQ(EntryRecord::DecodeTypingTexts("user-pass-"), (QStringList{"user", "pass"}));
+    // "----" reads back as four empty lines, which are stored again as "----".
+    const QStringList four = EntryRecord::DecodeTypingTexts("----");
+    EXPECT_EQ(four, QStringList(4, QString()));
+    EXPECT_EQ(EntryRecord::EncodeTypingTexts(four), "----");
+
+    EXPECT_EQ(EntryRecord::ExpiryFlagFor(QDate(2024, 1, 1), QDate(2024, 1, 1)), "N");
+    EXPECT_EQ(EntryRecord::ExpiryFlagFor(QDate(2024, 1, 1), QDate(2023, 1, 1)), "S");
+}
+
+TEST(EntryRecord, FieldAccess)
+{
+    EntryRecord r;
+    EXPECT_EQ(r.Field(5), QString());
+    EXPECT_EQ(r.GroupIndex(), -1);
+    r.SetField(GroupNodeIndex, "12");
+    EXPECT_EQ(r.fields.size(), 6);
+    EXPECT_EQ(r.Field(0), "----");
+    EXPECT_EQ(r.GroupIndex(), 12);
+    r.SetField(GroupNodeIndex, "-3");
+    EXPECT_EQ(r.GroupIndex(), -1);
+}
