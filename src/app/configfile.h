@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/inireader.h"
+
+#include <QString>
+#include <QStringList>
+
+// The configuration file "Norvella.ini" in the program folder and its in-memory copy
+// `ListConf` (line n = line n of the file). Readers look settings up by key; writers
+// replace whole lines at a key's template line and save the copy whole. UTF-8, CR LF,
+// saved atomically. Lines 0-161 follow the template; line 162 on lists backup archives.
+class ConfigFile {
+public:
+    static constexpr const char* kFileName = "Norvella.ini";
+    static constexpr const char* kSection = "Norvella";
+
+    // programFolder: the folder of the program's own files (with or without trailing separator).
+    explicit ConfigFile(const QString& programFolder);
+
+    QString ProgramFolder() const { return programFolder_; }
+    QString FilePath() const;
+    bool Exists() const;
+
+    // The in-memory copy of the file.
+    QStringList ListConf;
+
+    // Writes the template when the file is missing; true when the file exists afterwards.
+    bool EnsureIniFile(QString* error = nullptr);
+    // Reloads ListConf from the file; a missing or unreadable file leaves it unchanged.
+    bool LoadListConf();
+    // Saves ListConf whole (padded to the template's lines first).
+    bool Save(QString* error = nullptr);
+
+    // Replaces line n of ListConf with text (padding it first), then saves the file.
+    bool PutIniLine(int n, const QString& text, QString* error = nullptr);
+    // The same replacement without saving (the colour and font choices save later).
+    void SetLine(int n, const QString& text);
+    // Fills ListConf up to the template's 162 lines from the template.
+    void PadToTemplate();
+
+    // The recent backup archives: ListConf from line 162 on.
+    QStringList BackupPaths() const;
+    void SetBackupPaths(const QStringList& paths);
+
+    // A key reader over the file as it is on disk now.
+    IniReader Reader() const;
+    QString ReadString(const QString& key, const QString& fallback) const;
+
+    // Lines of a text file: CR LF, LF or CR end a line; a line that is not valid UTF-8 is read
+    // as Windows-1252 so that no byte is lost. A missing file gives no lines and ok false.
+    static QStringList ReadLines(const QString& path, bool* ok = nullptr);
+    static QByteArray Encode(const QStringList& lines);
+    // Atomic write of the lines to path (mode 0600).
+    static bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+private:
+    QString programFolder_;
+};

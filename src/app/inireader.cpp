@@ -1,0 +1,100 @@
+#include "app/inireader.h"
+
+#include "app/configfile.h"
+
+#include <limits>
+
+IniReader::IniReader(QStringList lines) : lines_(std::move(lines)) {}
+
+IniReader IniReader::FromFile(const QString& path)
+{
+    return IniReader(ConfigFile::ReadLines(path));
+}
+
+bool IniReader::Find(const QString& section, const QString& key, QString* value) const
+{
+    const QString wantedKey = key.trimmed();
+    const QString wantedSection = section.trimmed();
+    bool inSection = false;
+    for (const QString& raw : lines_) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            if (close > 0) {
+                inSection = line.mid(1, close - 1).trimmed().compare(wantedSection, Qt::CaseInsensitive) == 0;
+                continue;
+            }
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = raw.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        if (raw.left(eq).trimmed().compare(wantedKey, Qt::CaseInsensitive) != 0)
+            continue;
+        if (value)
+            *value = raw.mid(eq + 1).trimmed();
+        return true;
+    }
+    return false;
+}
+
+bool IniReader::HasKey(const QString& section, const QString& key) const
+{
+    return Find(section, key, nullptr);
+}
+
+QString IniReader::ReadString(const QString& section, const QString& key, const QString& fallback) const
+{
+    QString value;
+    return Find(section, key, &value) ? value : fallback;
+}
+
+int IniReader::ParseInteger(const QString& text, bool* ok)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negative = t.startsWith(u'-');
+        t.remove(0, 1);
+    }
+    int base = 10;
+    if (t.startsWith(u'$')) {
+        base = 16;
+        t.remove(0, 1);
+    } else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        t.remove(0, 2);
+    }
+    bool good = !t.isEmpty();
+    for (QChar c : t) {
+        if (!(c.isDigit() || (base == 16 && QStringLiteral("abcdefABCDEF").contains(c))) || c.unicode() > 127)
+            good = false;
+    }
+    qlonglong v = 0;
+    if (good)
+        v = t.toLongLong(&good, base);
+    if (negative)
+        v = -v;
+    if (good && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
+        good = false;
+    if (ok)
+        *ok = good;
+    return good ? static_cast<int>(v) : 0;
+}
+
+int IniReader::ReadInteger(const QString& section, const QString& key, int fallback) const
+{
+    QString value;
+    if (!Find(section, key, &value))
+        return fallback;
+    bool ok = false;
+    const int v = ParseInteger(value, &ok);
+    return ok ? v : fallback;
+}
+
+bool IniReader::ReadBool(const QString& section, const QString& key, bool fallback) const
+{
+    return ReadString(section, key, fallback ? QStringLiteral("True") : QStringLiteral("False"))
+           == QLatin1String("True");
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/listviewitem.h"
+#include "app/treenodeitem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The main window's hidden state: one member per hidden control, named as the control,
+// with the control's initial value. Flags are bool (a label's "1"), numbers int; texts that
+// are shown or compared as text stay QString. Images hold an image index (-1 = no picture),
+// panels and menu items their visibility, timers whether they run.
+// The configuration lines (`ListConf`) live in ConfigFile, the template (`ListBox9`) in
+// ConfigTemplate; the language table in LanguageTable.
+struct MainState {
+    // --- settings (LoadSettings)
+    bool Graf1 = false;   // anti-keylogger option on
+    bool Graf2 = false;   // at least one anti-brute-force option on
+    bool Graf3 = false;   // protected typing permitted
+    int ImgAbfa = -1;     // icon 48 both, 120 one, 60 none
+    int Imumbrix = -1;    // icon 48 or 60
+    int Imgakl = -1;      // icon 48 or 60
+    bool lab_akl = false; // anti-keylogger mode
+    int Lab_alfaspinum = 0;
+    bool Lab_clip = false;
+    int Lab_clock = 0;
+    bool Lab_ev1 = false;
+    bool Lab_ev2 = false;
+    bool Lab_ev3 = false;
+    bool lab_ev4 = false;
+    bool Lab_ev5 = false;
+    bool Lab_ev6 = false;
+    bool Lab_ev7 = false;
+    bool Lab_even1 = false;
+    bool Lab_even2 = false;
+    bool Lab_led = false;
+    int Lab_lvpascolor = 0;
+    int Lab_nmclip1 = 0;
+    bool Lab_print = false;
+    int Lab_spin1 = 0;
+    int Lab_spin2 = 0;
+    int Lab_stand = 0;
+    int KeyRounds = 0; // Lab_stand x Lab_spin2 + Lab_spin1
+
+    // --- card (subsystem 3)
+    int Lab_Alg = 0;     // 0 Rijndael, 1 Twofish, 2 Blowfish
+    int lab_cripta = 1;  // in-memory re-encryptions
+    int Lab_mod = 0;     // 0 no card, 1 new card not saved, 2 card file open
+    QString Lab_path;
+    bool Lab_salvico = false;
+    QString Percorso;
+    bool Timer3 = false; // re-encryption clock
+
+    // --- lock
+    bool Image6 = false;
+    bool Image7 = false;
+    int Imglock = -1;
+    bool Lab_lok = false;
+    QString LblMin = QStringLiteral("0"); // "00".."99"
+    QString Lbsc = QStringLiteral("0");   // "00".."59"
+    bool Pan1 = true;
+    bool Pan2 = true;
+    bool Pan3 = true;
+    bool Panlock = false;
+    bool Timer1 = false; // inactivity timer
+    bool Lab_del = false;
+
+    // --- dialog routing
+    bool GrayForm1 = false;
+    int Lab_virtual = 0; // 1 new-card dialog, 2 open dialog, 3 entry editor
+    int Lab_gen = 0;     // 0 none, 1 entry editor, 2 new-card, 3 file encryption, 4 recipe window
+    bool Lab_master = false;
+
+    // --- workspace (subsystem 4)
+    bool Abil_clip = false;
+    QString EdRic;
+    QString Lab_Inser = QStringLiteral("0"); // "0", "1", "2" or empty
+    bool lab_numrec = false;
+    bool lab_pulscad = false;
+    int Lab_rig = 0;
+    bool Lab_tutti = false;
+    int Label21 = 0;
+    bool Timer2 = false; // clipboard countdown
+
+    // --- lists
+    QStringList Lista_alfa;
+    QStringList Listalfa;
+    QStringList Memcd1;
+    QStringList Memcd2;
+    QStringList Memcd3;
+    QStringList Memcd4;
+    QList<int> ListBox11;
+    QStringList ListBox12;
+    QStringList ListBox3;
+    QList<int> ListIndex;
+    QList<ListViewItem> Lv_pas;
+    QList<ListViewItem> Lv_pas1;
+    QList<TreeNodeItem> Tw2;
+    QList<ListViewItem> Lv_list;
+    QList<ListViewItem> Lv_report;
+
+    // --- card panel
+    QList<int> Chart3;   // points of the re-encryption line chart
+    bool Timer5 = false; // its animation
+    bool Panscheda = false;
+    QString Dt1;
+    QString Lab_datalfa;
+
+    // --- summary row
+    QString Lab_ins;
+    QString Lab_scad;
+    QString Lab_group;
+    QString Lab_valut;
+    QString Lab_dizionari;
+    QString Lab_acqui;
+    QString Lab_desc;
+    QString Lab_clipbo;
+    QString Lab_nodi;
+    QString Lab_pass;
+    int Image8 = -1;
+    int Image10 = -1;
+    int Image13 = -1;
+    int Image14 = -1;
+    int Image15 = -1;
+    int Image16 = -1;
+    int Image17 = -1;
+    int Image18 = -1;
+    int Image19 = -1;
+    int img_clp = -1;
+
+    // --- shell
+    struct ActionManagerState {
+        bool RecentCardsVisible = true; // the recent-cards submenu
+    };
+    ActionManagerState ActionManager1;
+    QStringList Memo2; // command-line parameters
+    bool Panel7 = false;
+    bool PopVisualizza1 = true;
+    QStringList Status1{QString(), QString(), QString()};
+    struct TrayIconState {
+        QString Hint;
+        int Icon = 17;          // large image list: 17 usable, 18 locked
+        bool DialogMenu = false; // PopupActionBarEx4 while a dialog is open, else PopupActionBarEx2
+    };
+    TrayIconState TrayIcon1;
+    QString Image_cifra = QStringLiteral(":/icons/32/folder-locked.png");
+
+    // --- shell controls used by the shell only
+    bool Lcan = false;
+    QString EdCrip;
+    int Lab_opzioni = 0;
+    QString Lab_form = QStringLiteral("0");
+    int Lab_width = 0;
+    int Lab_height = 0;
+    bool Lab_reg = false;
+    bool Lab_clpval = false;
+    bool Lab_pulclip = false;
+    int Lab_Inat = 0; // 0 lock, 1 close card, 2 minimise, 3 close program
+    QString Lab_minat = QStringLiteral("0"); // compared with LblMin as text: at least two digits
+    bool Lab_icolok = false;
+    bool Lab_desk = false;
+    QString Lab_status = QStringLiteral("0");
+    bool Lab_rip = false;
+    QString Lab_sec = QStringLiteral("0");
+    QString Lab_min = QStringLiteral("0");
+    QString Lab_ore = QStringLiteral("0");
+    bool Lab_fum = false;
+    QString Lab_grup = QStringLiteral("0");
+    QString Lab_mouse;
+    QString Lab_cron;
+    QString lab_ses;
+};

@@ -1,0 +1,179 @@
+#include "app/configfile.h"
+#include "app/configtemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QString Golden()
+{
+    return QStringLiteral(NORVELLA_SOURCE_DIR "/data/Norvella.ini.golden");
+}
+
+} // namespace
+
+TEST(ConfigFile, EnsureIniFileWritesTheGoldenTemplate)
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    ASSERT_FALSE(config.Exists());
+    ASSERT_TRUE(config.EnsureIniFile());
+    const QByteArray written = ReadAll(config.FilePath());
+    const QByteArray golden = ReadAll(Golden());
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(written.count("\r\n"), 162);
+    EXPECT_EQ(written.count('\n'), 162);
+    EXPECT_TRUE(written.endsWith("NorvOptionsAKLActive = True\r\n"));
+    EXPECT_EQ(QFileInfo(config.FilePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
+
+TEST(ConfigFile, EnsureIniFileKeepsAnExistingFile)
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    WriteAll(config.FilePath(), "[Norvella]\r\nNorvLanguagePack = English\r\n");
+    ASSERT_TRUE(config.EnsureIniFile());
+    EXPECT_EQ(ReadAll(config.FilePath()), QByteArray("[Norvella]\r\nNorvLanguagePack = English\r\n"));
+}
+
+TEST(ConfigFile, EnsureIniFileReportsAnUnwritableFolder)
+{
+    ConfigFile config(QStringLiteral("/nonexistent-folder-for-norvella-tests"));
+    QString error;
+    EXPECT_FALSE(config.EnsureIniFile(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ConfigFile, TemplateKeepsItsIrregularLines)
+{
+    const QStringList& t = ConfigTemplate::Lines();
+    ASSERT_EQ(t.size(), 162);
+    EXPECT_EQ(t[7], QStringLiteral("NorvvorlexAsciilValues= False"));
+    EXPECT_EQ(t[30], QStringLiteral("NorvOptionsClipboardClearProgramClose  = False"));
+    EXPECT_EQ(t[52], QStringLiteral("ListgroupfontStyle[fsItalic] = False"));
+    EXPECT_EQ(t[89], QStringLiteral("NorvStringAntiBruteForceAttack =  Qm7}tR2~vX9!hL4$wK8-zN3\u00ABpB6\u00BBcF1\u00BCyJ5}gD0~sT7!nV2$bH9-eWuk"));
+    EXPECT_EQ(t[97], QStringLiteral("NorvOptionsDictionaryActive = 0 "));
+    EXPECT_EQ(t[122], QStringLiteral("NorvGridPaswVisible:=  False"));
+    for (int n = 101; n <= 117; ++n)
+        EXPECT_EQ(t[n], QStringLiteral("Reserved"));
+}
+
+TEST(ConfigFile, PutIniLineChangesOneLineAndKeepsTheBackupTail)
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    QStringList lines = ConfigTemplate::Lines();
+    lines << QStringLiteral("/home/u/backup/schede1.zip") << QStringLiteral("/home/u/backup/schede2.zip");
+    ASSERT_TRUE(ConfigFile::WriteLines(config.FilePath(), lines));
+    ASSERT_TRUE(config.LoadListConf());
+
+    ASSERT_TRUE(config.PutIniLine(95, QStringLiteral("NorvLanguagePack = English")));
+    const QStringList after = ConfigFile::ReadLines(config.FilePath());
+    ASSERT_EQ(after.size(), 164);
+    for (int n = 0; n < after.size(); ++n) {
+        if (n == 95)
+            EXPECT_EQ(after[n], QStringLiteral("NorvLanguagePack = English"));
+        else
+            EXPECT_EQ(after[n], lines[n]) << "line " << n;
+    }
+    EXPECT_EQ(config.BackupPaths(), QStringList({QStringLiteral("/home/u/backup/schede1.zip"),
+                                                 QStringLiteral("/home/u/backup/schede2.zip")}));
+}
+
+TEST(ConfigFile, WritersPadAShortOrMissingFileFromTheTemplate)
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    // No file and nothing loaded: the write still lands on its line of a full template.
+    ASSERT_TRUE(config.PutIniLine(153, QStringLiteral("NorvAlfaExpirationDate = 1")));
+    QStringList lines = ConfigFile::ReadLines(config.FilePath());
+    ASSERT_EQ(lines.size(), 162);
+    EXPECT_EQ(lines[153], QStringLiteral("NorvAlfaExpirationDate = 1"));
+    EXPECT_EQ(lines[152], ConfigTemplate::Line(152));
+
+    // A short hand-made file keeps its own lines and gets the template's rest.
+    WriteAll(config.FilePath(), "[Norvella]\nNorvWindowState = 800 x 600\n");
+    ASSERT_TRUE(config.LoadListConf());
+    ASSERT_EQ(config.ListConf.size(), 2);
+    ASSERT_TRUE(config.PutIniLine(121, QStringLiteral("NorvToolBarVisible = False")));
+    lines = ConfigFile::ReadLines(config.FilePath());
+    ASSERT_EQ(lines.size(), 162);
+    EXPECT_EQ(lines[1], QStringLiteral("NorvWindowState = 800 x 600"));
+    EXPECT_EQ(lines[121], QStringLiteral("NorvToolBarVisible = False"));
+    EXPECT_EQ(lines[120], ConfigTemplate::Line(120));
+}
+
+TEST(ConfigFile, ReadsEveryLineEndAndKeepsNonUtf8Bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.ini"));
+    struct Case {
+        QByteArray data;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb\n", {"a", "", "b"}},
+        {"\xEF\xBB\xBF" "a\r\n", {"a"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        WriteAll(path, c.data);
+        EXPECT_EQ(ConfigFile::ReadLines(path), c.lines) << c.data.toStdString();
+    }
+    // A line in Windows-1252 (an old path with an accent) survives a save as UTF-8 text.
+    WriteAll(path, "[Norvella]\r\nC:\\Schede\\citt\xE0.zip\r\nNorvLanguagePack = Fran\xC3\xA7" "ais\r\n");
+    const QStringList lines = ConfigFile::ReadLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("C:\\Schede\\citt\u00E0.zip"));
+    EXPECT_EQ(lines[2], QStringLiteral("NorvLanguagePack = Fran\u00E7ais"));
+}
+
+TEST(IniReader, MatchesKeysAndSectionsLikeTheProgramsReaders)
+{
+    const IniReader ini(QStringList{
+        QStringLiteral("NorvLanguagePack = Outside"),
+        QStringLiteral("[norvella]"),
+        QStringLiteral("Reserved"),
+        QStringLiteral("  norvlanguagepack   =   English  "),
+        QStringLiteral("NorvLanguagePack = Second"),
+        QStringLiteral("NorvGridPaswVisible:=  True"),
+        QStringLiteral("NorvEncryptionLeftMouse = False"),
+        QStringLiteral("NorvPasswRound = 12x"),
+        QStringLiteral("NorvArchiveRound = $10"),
+        QStringLiteral("[Other]"),
+        QStringLiteral("NorvToolBarVisible = False"),
+    });
+    const QString s = QStringLiteral("Norvella");
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("NorvLanguagePack"), QStringLiteral("Italiano")), QStringLiteral("English"));
+    EXPECT_FALSE(ini.HasKey(s, QStringLiteral("NorvGridPaswVisible")));
+    EXPECT_FALSE(ini.ReadBool(s, QStringLiteral("NorvEncryptionLeftMouse "), true));
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("NorvPasswRound"), 1000), 1000);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("NorvArchiveRound"), 0), 16);
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("NorvToolBarVisible"), true));
+    EXPECT_FALSE(ini.HasKey(s, QStringLiteral("Reserved")));
+}
