@@ -1,0 +1,215 @@
+#include "card/cardtext.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+namespace {
+
+QByteArray Bytes(const SecureBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); }
+
+QStringList Lines(const SecureBytes& s)
+{
+    QString text = QString::fromLatin1(Bytes(s));
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    text.chop(2);
+    return text.split("\r\n");
+}
+
+EntryRecord Record(int group, const QString& id)
+{
+    EntryRecord r;
+    r.GroupTag = " ";
+    for (int i = 0; i < EntryRecord::kFieldCount; ++i)
+        r.fields.append(QStringLiteral("f%1").arg(i));
+    r.SetField(Identifier, id);
+    r.SetField(GroupNodeIndex, QString::number(group));
+    r.SetField(EntryStamp, "01/02/2009 10.11.12");
+    return r;
+}
+
+// The worked card: a root with two groups, images 97, 0 and 1, one entry, no alphabet.
+CardModel SmallCard()
+{
+    CardModel card;
+    card.groups.nodes = {{"Root", 0}, {"Computer", 1}, {"Internet", 1}};
+    card.groups.ListBox11 = {97, 0, 1};
+    card.records.append(Record(1, "Mail"));
+    card.groups.RebuildListIndex(card.records);
+    return card;
+}
+
+bool Parse(const QByteArray& text, CardModel& out, QString& key, QString* error = nullptr)
+{
+    return CardText::ParseCardPlaintext(AsBytes(text), out, key, error);
+}
+
+} // namespace
+
+TEST(CardText, WorkedExampleLineForLine)
+{
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(SmallCard(), "KEY==", text));
+    QStringList expected{"3", "21", "0", "1", "3", "Root", "\tComputer", "\tInternet", " "};
+    for (int i = 0; i < 20; ++i)
+        expected.append("\t" + SmallCard().records[0].fields[i]);
+    expected << "KEY==" << "97" << "0" << "1";
+    EXPECT_EQ(expected.size(), 33);
+    EXPECT_EQ(Lines(text), expected);
+}
+
+TEST(CardText, RoundTripKeepsEverything)
+{
+    CardModel card = SmallCard();
+    card.groups.nodes.append({"Sub", 2});
+    card.groups.ListBox11.append(40);
+    card.records.append(Record(3, QString::fromUtf8("Caf\u00e9 \u20ac")));
+    card.records.append(Record(0, "Root entry"));
+    for (int i = 0; i < 64; ++i)
+        card.Listalfa.append(QStringLiteral("A  %1").arg(i));
+    card.groups.RebuildListIndex(card.records);
+
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "KEY", text));
+    // Windows-1252 bytes: the euro sign is one byte, 0x80.
+    EXPECT_TRUE(Bytes(text).contains("Caf\xe9 \x80"));
+
+    CardModel back;
+    QString key;
+    QString error;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), back, key, &error)) << error.toStdString();
+    EXPECT_EQ(back, card);
+    EXPECT_EQ(key, "KEY");
+}
+
+TEST(CardText, NewCardWithoutRecordsOrAlphabet)
+{
+    CardModel card;
+    card.groups = GroupModel::NewCard();
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "K", text));
+    const QStringList lines = Lines(text);
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{"14", "0", "0", "1", "14"}));
+    EXPECT_EQ(lines[19], "K"); // the key line follows the tree directly
+    CardModel back;
+    QString key;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), back, key));
+    EXPECT_EQ(back, card);
+}
+
+TEST(CardText, WriterRefusesTextWindows1252CannotHoldAndFlattensLineBreaks)
+{
+    CardModel card = SmallCard();
+    card.records[0].SetField(Site, "a\r\nb");
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "K", text));
+    EXPECT_EQ(Lines(text)[10], "\ta  b");
+
+    card.records[0].SetField(UserName, QString::fromUtf8("\u4e2d"));
+    SecureBytes untouched{1, 2, 3};
+    QString error;
+    EXPECT_FALSE(CardText::BuildCardPlaintext(card, "K", untouched, &error));
+    EXPECT_EQ(untouched, (SecureBytes{1, 2, 3}));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(CardText, ReaderTolerances)
+{
+    CardModel card;
+    QString key;
+    // LF and CR line ends; blanks count as tree levels; trimmed fields (captions kept whole);
+    // "@n" images; a field before the first caption is ignored; the last of two key lines
+    // wins; a first image line that is no number is dropped.
+    const QByteArray text = "3\n7\r0\r\n2\n4\n"
+                            "Root\n Blank child\n\t\tGrandchild\n"
+                            "\tstray\n  caption  \n\t  padded value \t\n@7\n\tb\n@x\nsecond\n"
+                            "OLDKEY\nNEWKEY\n"
+                            "junk\n97\n5\n6\n";
+    QString error;
+    ASSERT_TRUE(Parse(text, card, key, &error)) << error.toStdString();
+    EXPECT_EQ(card.groups.nodes, (QList<GroupNode>{{"Root", 0}, {"Blank child", 1}, {"Grandchild", 2}}));
+    ASSERT_EQ(card.records.size(), 2);
+    EXPECT_EQ(card.records[0].GroupTag, "  caption  ");
+    EXPECT_EQ(card.records[0].Field(0), "padded value");
+    EXPECT_EQ(card.records[0].Field(1), "b");
+    EXPECT_EQ(card.records[0].listImage, 0); // "@x": not a digit
+    EXPECT_EQ(card.records[1].GroupTag, "second");
+    EXPECT_EQ(key, "NEWKEY");
+    EXPECT_EQ(card.groups.ListBox11, (QList<int>{97, 5, 6}));
+
+    // An empty entry line is a record with an empty caption.
+    ASSERT_TRUE(Parse("1\n2\n0\n1\n1\nR\n\n\tx\nK\n97\n", card, key));
+    ASSERT_EQ(card.records.size(), 1);
+    EXPECT_EQ(card.records[0].GroupTag, "");
+}
+
+TEST(CardText, OldFourteenFieldRecordsAreUpgraded)
+{
+    // An older card: 14 fields per record, two-digit years in the stamp.
+    QByteArray text = "2\n30\n0\n1\n2\nRoot\n\tBanca\n";
+    for (int r = 0; r < 2; ++r) {
+        text += "Banca\n";
+        for (int f = 0; f < 14; ++f)
+            text += f == 7 ? (r == 0 ? "\t01/02/09 10.11.12\n" : "\t1/2/09 10.11.12\n")
+                           : (f == 5 ? "\t1\n" : "\tv\n");
+    }
+    text += "KEY\n97\n9\n";
+    CardModel card;
+    QString key;
+    ASSERT_TRUE(Parse(text, card, key));
+    ASSERT_EQ(card.records.size(), 2);
+    for (const EntryRecord& r : card.records) {
+        EXPECT_EQ(r.fields.size(), 20);
+        for (int f = 14; f < 20; ++f)
+            EXPECT_EQ(r.Field(f), "----");
+    }
+    EXPECT_EQ(card.records[0].Field(EntryStamp), "01/02/2009 10.11.12");
+    EXPECT_EQ(card.records[1].Field(EntryStamp), "1/2/09 10.11.12"); // another length: left alone
+    EXPECT_EQ(card.groups.ListIndex, (QList<int>{1, 1}));
+
+    // Every short record is padded, not only up to the first short one.
+    QList<EntryRecord> mixed{Record(0, "a"), Record(0, "b"), Record(0, "c")};
+    mixed[1].fields = mixed[1].fields.mid(0, 10);
+    mixed[2].fields = mixed[2].fields.mid(0, 14);
+    CardText::UpgradeCardRecords(mixed);
+    for (const EntryRecord& r : mixed)
+        EXPECT_EQ(r.fields.size(), 20);
+    EXPECT_EQ(mixed[0], Record(0, "a"));
+}
+
+TEST(CardText, MalformedTextIsRejectedAndLeavesTheModelAlone)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"four header lines", "0\n0\n0\n1\n"},
+        {"non-numeric header", "3x\n0\n0\n1\n0\nR\nK\n"},
+        {"negative count", "-1\n0\n0\n1\n0\nK\n"},
+        {"huge count", "99999999999999999999\n0\n0\n1\n0\nK\n"},
+        {"tree count larger than lines", "9\n0\n0\n1\n0\nR\nK\n"},
+        {"entry count larger than lines", "1\n21\n0\n1\n1\nR\nx\n\ta\nK\n97\n"},
+        {"alphabet count larger than lines", "1\n0\n64\n1\n1\nR\nK\n"},
+        {"no key line", "1\n0\n0\n0\n1\nR\n97\n"},
+        {"tree level jump of two", "3\n0\n0\n1\n3\nR\n\tA\n\t\t\tB\nK\n97\n0\n0\n"},
+    };
+    for (const Case& c : cases) {
+        CardModel card = SmallCard();
+        QString key = "unchanged";
+        QString error;
+        EXPECT_FALSE(Parse(c.text, card, key, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(card, SmallCard()) << c.name;
+        EXPECT_EQ(key, "unchanged") << c.name;
+    }
+
+    // A card with no alphabet lines, a card with no groups at all, and a text cut right
+    // after the key line are all sound.
+    CardModel card;
+    QString key;
+    EXPECT_TRUE(Parse("0\n0\n0\n1\n0\nK", card, key));
+    EXPECT_EQ(card.groups.Count(), 0);
+    EXPECT_EQ(key, "K");
+}
