@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One download of a full URL into a file. Only an HTTP 200 answer whose body arrived complete
+// counts: the body is written to a temporary file in the destination's folder and renamed over
+// the destination when complete. A failed transfer leaves no destination file.
+class FileDownload : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FileDownload(QNetworkAccessManager* network, QObject* parent = nullptr);
+    ~FileDownload() override;
+
+    // allowHttp false: the transfer must stay on https, redirects included.
+    // transferTimeoutMs: the transfer fails when no data moves for this long.
+    void Start(const QUrl& url, const QString& destinationPath, bool allowHttp, int transferTimeoutMs);
+    void Abort();
+
+    bool IsRunning() const;
+    bool Succeeded() const { return m_succeeded; }
+    QString ErrorText() const { return m_error; }
+    QString DestinationPath() const { return m_destination; }
+
+signals:
+    void Progress(qint64 received, qint64 total);
+    void Finished(bool ok);
+
+private:
+    void OnReadyRead();
+    void OnFinished();
+    void Fail(const QString& error);
+    bool StatusIsOk();
+
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QSaveFile> m_file;
+    QString m_destination;
+    QString m_error;
+    qint64 m_written = 0;
+    bool m_allowHttp = false;
+    bool m_succeeded = false;
+    bool m_done = false;
+};

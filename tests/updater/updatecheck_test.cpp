@@ -1,0 +1,156 @@
+#include "filedownload.h"
+#include "testhttpserver.h"
+#include "testprinters.h"
+#include "updatecheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString VersionPath = QStringLiteral("/download/Portable/Aggiorna.txt");
+
+class UpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_settings = UpdateSettings::Defaults(m_dir.path());
+        m_settings.baseUrl = m_server.BaseUrl();
+        m_settings.allowHttp = true;
+        m_settings.transferTimeoutMs = 2000;
+    }
+
+    void WriteMainExecutable(const QDateTime& modified)
+    {
+        QFile exe(m_settings.MainExecutablePath());
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("binary");
+        exe.flush();
+        ASSERT_TRUE(exe.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    UpdateCheck::Result Run()
+    {
+        UpdateCheck check(m_settings, &m_network);
+        QSignalSpy finished(&check, &UpdateCheck::Finished);
+        check.Start();
+        EXPECT_TRUE(finished.wait(5000));
+        return check.LastResult();
+    }
+
+    QString VersionFile() const { return m_settings.DownloadFolder() + QStringLiteral("Aggiorna.txt"); }
+
+    QTemporaryDir m_dir;
+    TestHttpServer m_server;
+    QNetworkAccessManager m_network;
+    UpdateSettings m_settings;
+};
+
+TEST_F(UpdateCheckTest, ComparesTheFirstLineWithTheExecutableDate)
+{
+    const QDate day(2026, 3, 10);
+    WriteMainExecutable(QDateTime(day, QTime(15, 30)));
+    struct Case
+    {
+        QByteArray body;
+        bool available;
+    } cases[] = {
+        {"10/03/2026\r\nnotes of the release\r\n", false},
+        {"11/03/2026\r\n", true},
+        {"10/03/2026 09.00.00\r\n", true},
+        {"10/03/2026 00:00:00", false},
+        {"09/03/2026 23.59.59\n", false},
+        {"2026-03-11\n", true},
+        {"", false},
+        {"abc\r\n11/03/2026\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        m_server.Set(VersionPath, c.body);
+        const UpdateCheck::Result result = Run();
+        EXPECT_EQ(result.available, c.available);
+        EXPECT_TRUE(result.reachedServer);
+        EXPECT_EQ(result.executableDateText, QStringLiteral("10/03/2026"));
+        EXPECT_FALSE(QFile::exists(VersionFile())) << "the version file is removed once read";
+    }
+}
+
+TEST_F(UpdateCheckTest, FailuresMeanNoUpdate)
+{
+    WriteMainExecutable(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+
+    // Not on the server.
+    UpdateCheck::Result result = Run();
+    EXPECT_FALSE(result.available);
+    EXPECT_FALSE(result.reachedServer);
+    EXPECT_FALSE(QFile::exists(VersionFile()));
+
+    // A server error page is not a version file, even when it starts with a date.
+    m_server.SetStatus(VersionPath, 500, "11/03/2026");
+    result = Run();
+    EXPECT_FALSE(result.available);
+    EXPECT_FALSE(QFile::exists(VersionFile()));
+
+    // A body cut short.
+    m_server.Set(VersionPath, "11/03/2026\r\n" + QByteArray(200, 'x'), TestHttpServer::Mode::Truncated);
+    result = Run();
+    EXPECT_FALSE(result.available);
+    EXPECT_FALSE(QFile::exists(VersionFile()));
+
+    // Plain http without permission: nothing is requested.
+    m_server.Set(VersionPath, "11/03/2026");
+    const qsizetype before = m_server.RequestedPaths().size();
+    m_settings.allowHttp = false;
+    result = Run();
+    EXPECT_FALSE(result.available);
+    EXPECT_EQ(m_server.RequestedPaths().size(), before);
+}
+
+TEST_F(UpdateCheckTest, MissingMainExecutableOffersNoUpdate)
+{
+    m_server.Set(VersionPath, "11/03/2099");
+    const UpdateCheck::Result result = Run();
+    EXPECT_FALSE(result.available);
+    EXPECT_EQ(result.executableDateText, QStringLiteral("00/00/000"));
+    EXPECT_EQ(result.siteLine, QStringLiteral("11/03/2099"));
+}
+
+TEST_F(UpdateCheckTest, DownloadReplacesOnlyWhenCompleteAndTimesOut)
+{
+    const QString target = m_dir.filePath(QStringLiteral("file.bin"));
+    QFile::remove(target);
+    const QByteArray body(300000, 'z');
+
+    m_server.Set(QStringLiteral("/full"), body);
+    {
+        FileDownload download(&m_network);
+        QSignalSpy finished(&download, &FileDownload::Finished);
+        download.Start(QUrl(m_server.BaseUrl().toString() + QStringLiteral("/full")), target, true, 2000);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_TRUE(download.Succeeded());
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), body);
+    }
+
+    m_server.Set(QStringLiteral("/stalled"), body, TestHttpServer::Mode::Stalled);
+    {
+        FileDownload download(&m_network);
+        QSignalSpy finished(&download, &FileDownload::Finished);
+        download.Start(QUrl(m_server.BaseUrl().toString() + QStringLiteral("/stalled")), target, true, 300);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_FALSE(download.Succeeded());
+        EXPECT_EQ(download.ErrorText(), QStringLiteral("download timed out"));
+    }
+    EXPECT_FALSE(QFile::exists(target)) << "a failed download leaves no file, not even an older one";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{}) << "no temporary file is left";
+}
+
+} // namespace
