@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Synthesised keyboard input into whatever window has the keyboard focus.
+// Keys are named by X keysym (see Keysyms); characters by their keysym too.
+class KeyInjector {
+public:
+    enum Modifier { ShiftModifier = 1, ControlModifier = 2, AltModifier = 4 };
+
+    virtual ~KeyInjector() = default;
+
+    // Empty when keys can be sent; otherwise a sentence for the user saying why not.
+    virtual QString Problem() const = 0;
+
+    // Brackets one burst of typing (a text, one SendKeys call): the first reads the current
+    // keyboard layout, the second puts back every key borrowed for a missing character.
+    virtual void BeginTyping() {}
+    virtual void EndTyping() {}
+
+    // One key transition of the key that carries this keysym, without any modifier of its own
+    // (modifiers: Shift_L, Control_L, Alt_L). False when no key carries it.
+    virtual bool KeyDown(std::uint32_t keysym) = 0;
+    virtual bool KeyUp(std::uint32_t keysym) = 0;
+    // Presses and releases the key of this keysym with the modifiers the active layout needs for
+    // it; a keysym that the layout lacks is typed through a spare key mapped to it for the
+    // purpose. False when it cannot be typed at all; then nothing was sent.
+    virtual bool TypeKeysym(std::uint32_t keysym) = 0;
+
+    // Shift, Ctrl and Alt keys currently down (Modifier bits).
+    virtual int HeldModifiers() = 0;
+    virtual bool CapsLock() = 0;
+    virtual void SetCapsLock(bool on) = 0;
+    virtual bool NumLock() = 0;
+    virtual void SetNumLock(bool on) = 0;
+    // True while the Escape key is down (the user asking a run to stop).
+    virtual bool EscapePressed() = 0;
+
+    // Waits until everything sent so far has reached the display server.
+    virtual void Sync() = 0;
+};
