@@ -7,6 +7,9 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
+
+namespace Botan { class BlockCipher; }
 
 enum TLbCipherMode { cmECB = 0, cmCBC = 1 };
 enum TLbKeySizeRDL { ks128 = 0, ks192 = 1, ks256 = 2 };
@@ -14,7 +17,11 @@ enum TLbKeySizeRDL { ks128 = 0, ks192 = 1, ks256 = 2 };
 // AES keyed from a passphrase through PassphraseDigest; text mode is the cipher stream in
 // Base64. ECB: blocks + a final block carrying the count of remaining bytes in byte 15.
 // CBC: a random seed block first, then as ECB but chained. Errors: ECipherException
-// "Invalid file format", CryptoError "Invalid Base64 Character".
+// "Invalid file format", CryptoError "Invalid Base64 Character". Decryption with a wrong key
+// or of damaged data fails with "Invalid file format" when the count byte is above 15 and
+// otherwise yields wrong bytes silently (the format has no check value).
+// Stream decryption writes blocks as it goes: a failure can leave part of the output written
+// (the file operations write through QSaveFile and keep the old output file on failure).
 class TLbRijndael {
 public:
     explicit TLbRijndael(TLbCipherMode mode = cmECB, TLbKeySizeRDL keySize = ks256);
@@ -28,11 +35,12 @@ public:
     TLbKeySizeRDL KeySize() const { return keySize_; }
     void SetKeySize(TLbKeySizeRDL keySize);
     int KeyLength() const; // 16, 24 or 32 bytes
+    // The 32-byte key buffer; its first KeyLength() bytes are the AES key, the rest are zero.
     const SecureBytes& Key() const { return key_; }
 
     void KeyFromPassphrase(ByteView passphrase);
-    void RandomKey();
-    void WipeKey();
+    void RandomKey(); // from RandomSource::Default()
+    void WipeKey();   // zeroes the key
 
     QString EncryptText(ByteView plain) const;
     SecureBytes DecryptText(QStringView base64) const;
@@ -50,7 +58,12 @@ public:
     static SecureBytes PassphraseDigest(ByteView data, std::size_t size = 256);
 
 private:
+    // The AES transform keyed with the current key, built on first use after a key change.
+    Botan::BlockCipher& Cipher() const;
+    void DropCipher();
+
     TLbCipherMode mode_;
     TLbKeySizeRDL keySize_;
     SecureBytes key_;
+    mutable std::unique_ptr<Botan::BlockCipher> aes_;
 };
