@@ -2,6 +2,7 @@
 
 #include "app/configtemplate.h"
 #include "app/cp1252codec.h"
+#include "app/textlines.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,19 +115,8 @@ QStringList ConfigFile::ReadLines(const QString& path, bool* ok)
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = data.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = data.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(DecodeLine(data.mid(start, i - start)));
-        if (c == '\r' && i + 1 < n && data.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(DecodeLine(data.mid(start)));
+    for (const QByteArray& line : TextLines::Split(data))
+        lines.append(DecodeLine(line));
     if (ok)
         *ok = true;
     return lines;
