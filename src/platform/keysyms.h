@@ -7,7 +7,7 @@
 // X keysym values the keystroke code needs, and the keysym of a Unicode character.
 // Plain constants so that headless code can name keys without the X headers.
 struct Keysyms {
-    static constexpr std::uint32_t NoSymbol = 0;
+    static constexpr std::uint32_t NoKey = 0; // no keysym (X calls it NoSymbol)
     static constexpr std::uint32_t Space = 0x0020;
     static constexpr std::uint32_t BackSpace = 0xff08;
     static constexpr std::uint32_t Tab = 0xff09;
@@ -39,7 +39,7 @@ struct Keysyms {
 
     // The keysym that types character c: the code point for Latin-1 graphic characters, the
     // euro sign's own keysym, 0x01000000 + code point for every other character; tab, line ends,
-    // backspace and escape give their keys. NoSymbol for other control characters and for
+    // backspace and escape give their keys. NoKey for other control characters and for
     // code points that are no characters (surrogates, beyond U+10FFFF).
     static constexpr std::uint32_t ForCharacter(char32_t c)
     {
@@ -55,7 +55,7 @@ struct Keysyms {
         if ((c >= 0x20 && c <= 0x7e) || (c >= 0xa0 && c <= 0xff))
             return c;
         if (c < 0x100 || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
-            return NoSymbol;
+            return NoKey;
         return UnicodeBase + c;
     }
 

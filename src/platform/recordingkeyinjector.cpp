@@ -28,7 +28,7 @@ bool RecordingKeyInjector::KeyUp(std::uint32_t keysym)
 
 bool RecordingKeyInjector::TypeKeysym(std::uint32_t keysym)
 {
-    if (keysym == Keysyms::NoSymbol || untypable.contains(keysym))
+    if (keysym == Keysyms::NoKey || untypable.contains(keysym))
         return false;
     Add(QStringLiteral("type ") + Keysyms::Name(keysym));
     return true;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/keyinjector.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+class X11Display;
+struct _XkbDesc;
+
+// Key injection through the XTEST extension.
+// A keysym is looked up in the active group of the current layout and typed with the
+// modifiers its level needs. A keysym the layout lacks borrows a spare key code (one with no
+// keysyms): the code is mapped to the keysym, pressed and released. Clients re-read the
+// keyboard map when they handle the change, which may be after further key events, so a
+// borrowed code keeps its keysym until the burst of typing ends (EndTyping) or the code is
+// needed for another keysym; in both cases only after a settle time since its last press.
+class X11KeyInjector : public KeyInjector {
+public:
+    explicit X11KeyInjector(std::shared_ptr<X11Display> display);
+    ~X11KeyInjector() override;
+    X11KeyInjector(const X11KeyInjector&) = delete;
+    X11KeyInjector& operator=(const X11KeyInjector&) = delete;
+
+    QString Problem() const override;
+    void BeginTyping() override;
+    void EndTyping() override;
+    bool KeyDown(std::uint32_t keysym) override;
+    bool KeyUp(std::uint32_t keysym) override;
+    bool TypeKeysym(std::uint32_t keysym) override;
+    int HeldModifiers() override;
+    bool CapsLock() override;
+    void SetCapsLock(bool on) override;
+    bool NumLock() override;
+    void SetNumLock(bool on) override;
+    bool EscapePressed() override;
+    void Sync() override;
+
+    // Time a borrowed key code keeps its keysym after its last press (default 60 ms).
+    void SetSettleTime(int ms) { settleMs_ = ms; }
+    // Number of key codes free for borrowing in the current layout.
+    int SpareKeyCount();
+    // Whether the current layout has a key for the keysym (no borrowing needed).
+    bool LayoutHas(std::uint32_t keysym);
+
+private:
+    struct Borrowed {
+        int keycode = 0;
+        std::uint32_t keysym = 0;
+        QElapsedTimer lastUse;
+    };
+
+    bool Ready() const;
+    void LoadKeymap();
+    bool FindKey(std::uint32_t keysym, int* keycode, unsigned* mods);
+    int Borrow(std::uint32_t keysym);
+    void WaitSettled(const Borrowed& b) const;
+    void RestoreBorrowed();
+    void Fake(int keycode, bool press);
+    void ReleaseAll();
+    unsigned LockedMods();
+
+    std::shared_ptr<X11Display> display_;
+    bool xtest_ = false;
+    _XkbDesc* xkb_ = nullptr;
+    int group_ = 0;
+    int modKeycodes_[8] = {};
+    QList<int> spare_;
+    QList<Borrowed> borrowed_; // least recently used first
+    QList<int> pressed_;       // key codes this injector holds down
+    int depth_ = 0;
+    int settleMs_ = 60;
+};

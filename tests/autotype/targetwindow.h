@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// The typing target: a separate Qt program on the X display (xcb) with one line edit.
+class TargetWindow {
+public:
+    ~TargetWindow();
+    // Starts the program with the window title; false when it did not report ready in time.
+    bool Start(const QString& title);
+    void Stop();
+    // The line edit's text; a null string when the program did not answer.
+    QString Text();
+    bool Clear();
+    // Waits until the text equals expected (or the timeout passes) and returns the last text.
+    QString WaitForText(const QString& expected, int timeoutMs = 5000);
+
+private:
+    QByteArray Ask(const QByteArray& command);
+    QProcess process_;
+};
