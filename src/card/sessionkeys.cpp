@@ -1,0 +1,206 @@
+#include "card/sessionkeys.h"
+
+#include "card/cardcontainer.h"
+#include "crypto/cryptoerror.h"
+#include "crypto/randomsource.h"
+#include "crypto/tlbrijndael.h"
+
+#include <QTime>
+
+#include <vector>
+
+namespace {
+
+QByteArray BuildPool()
+{
+    QByteArray pool("1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    // 33 punctuation marks (the apostrophe twice).
+    pool += "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~'";
+    // 28 signs of the upper half: currency signs, marks and fractions.
+    for (int b = 0xA1; b <= 0xBF; ++b)
+        if (b != 0xA8 && b != 0xAD && b != 0xB4)
+            pool += static_cast<char>(b);
+    // 64 accented letters (with the multiplication and division signs).
+    for (int b = 0xC0; b <= 0xFF; ++b)
+        pool += static_cast<char>(b);
+    return pool;
+}
+
+} // namespace
+
+SessionKeys::SessionKeys(SessionComponents components, ByteView sessionKeySecret)
+    : c_(components), sessionKeySecret_(ToSecure(sessionKeySecret))
+{
+}
+
+const QByteArray& SessionKeys::List_mia()
+{
+    static const QByteArray pool = BuildPool();
+    return pool;
+}
+
+SecureBytes SessionKeys::Draw(int count)
+{
+    const QByteArray& pool = List_mia();
+    SecureBytes out(static_cast<std::size_t>(count));
+    RandomSource& rng = RandomSource::Default();
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(pool.at(rng.Below(static_cast<std::uint32_t>(pool.size()))));
+    return out;
+}
+
+bool SessionKeys::MakeSessionPassphrase()
+{
+    SecureWipe(WrappedSessionPassphrase);
+    WrappedSessionPassphrase.clear();
+    try {
+        const SecureBytes passphrase = Draw(kSessionPassphraseLength);
+        const SecureBytes wrappingKey = Draw(kWrappingKeyLength);
+        c_.Rin1.KeyFromPassphrase(wrappingKey);
+        WrappedSessionPassphrase = c_.Rin1.EncryptText(passphrase);
+        return true;
+    } catch (const std::exception&) {
+        WrappedSessionPassphrase.clear();
+        return false;
+    }
+}
+
+QString SessionKeys::NewWrappedSessionKey()
+{
+    const SecureBytes key = Draw(kSessionKeyLength);
+    c_.Rinpas.KeyFromPassphrase(sessionKeySecret_);
+    return c_.Rinpas.EncryptText(key);
+}
+
+bool SessionKeys::MakeSessionKey()
+{
+    try {
+        QString fresh = NewWrappedSessionKey();
+        WrappedSessionKey.swap(fresh);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
+{
+    c_.Rinpas.KeyFromPassphrase(sessionKeySecret_);
+    return c_.Rinpas.DecryptText(wrapped);
+}
+
+bool SessionKeys::CanUnwrapSessionKey(const QString& wrapped) const
+{
+    try {
+        return UnwrapSessionKey(wrapped).size() == static_cast<std::size_t>(kSessionKeyLength);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void SessionKeys::LoadSessionKey()
+{
+    c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(WrappedSessionKey));
+}
+
+void SessionKeys::LoadSessionPassphrase()
+{
+    c_.Lbrd.KeyFromPassphrase(c_.Rin1.DecryptText(WrappedSessionPassphrase));
+}
+
+QString SessionKeys::WrapMaster(ByteView masterKey)
+{
+    LoadSessionPassphrase();
+    return c_.Lbrd.EncryptText(CardContainer::MasterPassphrase(masterKey));
+}
+
+void SessionKeys::WrapMasterPassphrase(ByteView masterKey)
+{
+    QString wrapped = WrapMaster(masterKey);
+    ForgetMasterPassphrase();
+    WrappedMasterPassphrase.swap(wrapped);
+}
+
+bool SessionKeys::MatchMasterPassphrase(ByteView masterKey)
+{
+    if (WrappedMasterPassphrase.isEmpty())
+        return false;
+    try {
+        const SecureBytes held = UnwrapMasterPassphrase();
+        const SecureBytes typed = CardContainer::MasterPassphrase(masterKey);
+        if (held.size() != typed.size())
+            return false;
+        std::uint8_t diff = 0;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            diff |= static_cast<std::uint8_t>(held[i] ^ typed[i]);
+        return diff == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+SecureBytes SessionKeys::UnwrapMasterPassphrase()
+{
+    LoadSessionPassphrase();
+    return c_.Lbrd.DecryptText(WrappedMasterPassphrase);
+}
+
+void SessionKeys::ForgetMasterPassphrase()
+{
+    SecureWipe(WrappedMasterPassphrase);
+    WrappedMasterPassphrase.clear();
+}
+
+QString SessionKeys::EncryptPassword(ByteView clear)
+{
+    LoadSessionKey();
+    return c_.Lbrd.EncryptText(clear);
+}
+
+SecureBytes SessionKeys::DecryptPassword(const QString& stored)
+{
+    LoadSessionKey();
+    return c_.Lbrd.DecryptText(stored);
+}
+
+ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)
+{
+    ReencryptResult result;
+    std::vector<SecureBytes> clear;
+    clear.reserve(static_cast<std::size_t>(records.size()));
+    int at = -1;
+    try {
+        if (!records.isEmpty()) {
+            LoadSessionKey();
+            for (at = 0; at < records.size(); ++at)
+                clear.push_back(c_.Lbrd.DecryptText(records.at(at).Field(Password)));
+            at = -1;
+        }
+        QString fresh = NewWrappedSessionKey();
+        QStringList encrypted;
+        encrypted.reserve(records.size());
+        if (!records.isEmpty()) {
+            c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(fresh));
+            for (const SecureBytes& password : clear)
+                encrypted.append(c_.Lbrd.EncryptText(password));
+        }
+        for (qsizetype i = 0; i < records.size(); ++i)
+            records[i].SetField(Password, encrypted.at(i));
+        WrappedSessionKey.swap(fresh);
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.damagedRecord = at;
+        result.error = QString::fromLatin1(e.what());
+    }
+    return result;
+}
+
+ReencryptResult SessionKeys::ReencryptPasswords(QList<EntryRecord>& records)
+{
+    ReencryptResult result = RenewSessionKey(records);
+    if (result.ok) {
+        ++lab_cripta;
+        Chart3Title = QStringLiteral(" Norvella encryption archive: ") + QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
+    }
+    return result;
+}

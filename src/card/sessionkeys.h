@@ -1,0 +1,99 @@
+#pragma once
+
+#include "crypto/securebytes.h"
+#include "workspace/entryrecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class TLbRijndael;
+
+// The wrapping components of the session keys (the data module's passphrase AES instances,
+// all cmCBC, ks256): Rin1 wraps the session passphrase, Rinpas the session key, Lbrd is the
+// shared working component every password user keys right before use.
+struct SessionComponents {
+    TLbRijndael& Rin1;
+    TLbRijndael& Rinpas;
+    TLbRijndael& Lbrd;
+};
+
+// Result of a re-encryption: on failure nothing changed; damagedRecord names the record whose
+// password did not decrypt (-1 when the failure was elsewhere, e.g. making the new key).
+struct ReencryptResult {
+    bool ok = true;
+    int damagedRecord = -1;
+    QString error;
+};
+
+// Key material of the open card, held only wrapped:
+//  - WrappedSessionPassphrase: 91 random pool characters under Rin1, whose key (41 random pool
+//    characters) exists nowhere else; made once per run.
+//  - WrappedSessionKey: 41 random pool characters under Rinpas keyed from SessionKeySecret;
+//    the entries' passwords are encrypted under it; stored in the card.
+//  - WrappedMasterPassphrase: the open card's master passphrase under the session passphrase.
+// The draws come from RandomSource::Default(), uniform over the pool List_mia.
+class SessionKeys {
+public:
+    static constexpr int kSessionPassphraseLength = 91;
+    static constexpr int kWrappingKeyLength = 41;
+    static constexpr int kSessionKeyLength = 41;
+
+    SessionKeys(SessionComponents components, ByteView sessionKeySecret);
+
+    // The pool of 187 single-byte (Windows-1252) characters: digits, letters, then 125
+    // punctuation marks, currency signs and accented letters (the apostrophe twice).
+    static const QByteArray& List_mia();
+
+    QString WrappedSessionPassphrase;
+    QString WrappedSessionKey;
+    QString WrappedMasterPassphrase;
+    int lab_cripta = 1;     // re-encryption counter the card panel shows
+    QString Chart3Title;    // " Norvella encryption archive: hh.mm.ss" of the last re-encryption
+
+    // Makes the session passphrase and its wrapping; false (and an empty field) on failure.
+    bool MakeSessionPassphrase();
+    // Makes a new session key; on failure the previous wrapped key stays and false is returned.
+    bool MakeSessionKey();
+
+    // Keys Lbrd with the clear session key / session passphrase. Throw CryptoError when the
+    // wrapped value does not unwrap.
+    void LoadSessionKey();
+    void LoadSessionPassphrase();
+
+    // WrappedMasterPassphrase := the master passphrase of P under the session passphrase.
+    void WrapMasterPassphrase(ByteView masterKey);
+    // The wrapped form without storing it (throws CryptoError).
+    QString WrapMaster(ByteView masterKey);
+    // True when P's master passphrase equals the wrapped one (false when none is held).
+    bool MatchMasterPassphrase(ByteView masterKey);
+    // The clear master passphrase (throws CryptoError when none is held).
+    SecureBytes UnwrapMasterPassphrase();
+    // Wipes the wrapped master passphrase (card closed or replaced).
+    void ForgetMasterPassphrase();
+
+    // True when the wrapped session key read from a card unwraps under SessionKeySecret.
+    bool CanUnwrapSessionKey(const QString& wrapped) const;
+
+    // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.
+    QString EncryptPassword(ByteView clear);
+    SecureBytes DecryptPassword(const QString& stored);
+
+    // Re-encrypts every record's password under a fresh session key, all or nothing: the
+    // passwords are decrypted into wiped memory, the new key is made, all are encrypted, and
+    // only then the records and the key are replaced. Counts and stamps the chart on success.
+    ReencryptResult ReencryptPasswords(QList<EntryRecord>& records);
+    // The same without the counter and the chart (the card writer's fresh key before a save).
+    ReencryptResult RenewSessionKey(QList<EntryRecord>& records);
+
+    TLbRijndael& Lbrd() { return c_.Lbrd; }
+
+private:
+    // A new wrapped session key, not yet stored (throws on failure).
+    QString NewWrappedSessionKey();
+    SecureBytes UnwrapSessionKey(const QString& wrapped) const;
+    static SecureBytes Draw(int count);
+
+    SessionComponents c_;
+    SecureBytes sessionKeySecret_;
+};

@@ -1,0 +1,145 @@
+#include "cardfixture.h"
+
+#include "crypto/randomsource.h"
+#include "crypto/tlbsha1.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QByteArray Bytes(const SecureBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); }
+
+// A source that works for a while and then fails, to break key making in the middle.
+class FailingSource final : public RandomSource {
+public:
+    explicit FailingSource(int goodFills) : left_(goodFills) {}
+    void Fill(std::uint8_t* out, std::size_t count) override
+    {
+        if (left_-- <= 0)
+            throw std::runtime_error("random source failed");
+        inner_.Fill(out, count);
+    }
+
+private:
+    int left_;
+    SeededRandomSource inner_{3};
+};
+
+} // namespace
+
+TEST(SessionKeys, PoolHas187SingleByteEntriesWithTheApostropheTwice)
+{
+    const QByteArray& pool = SessionKeys::List_mia();
+    ASSERT_EQ(pool.size(), 187);
+    EXPECT_TRUE(pool.startsWith("1234567890abc"));
+    EXPECT_EQ(pool.count('\''), 2);
+    QSet<char> distinct(pool.begin(), pool.end());
+    EXPECT_EQ(distinct.size(), 186);
+    EXPECT_FALSE(pool.contains(' '));
+}
+
+TEST(SessionKeys, MadeValuesHaveTheirSizesAndDifferEachTime)
+{
+    CardComponents c;
+    EXPECT_EQ(c.keys.WrappedSessionKey.size(), 88); // 41 bytes under cmCBC
+    EXPECT_EQ(c.keys.WrappedSessionPassphrase.size(), 152); // 91 bytes under cmCBC
+    const QString first = c.keys.WrappedSessionKey;
+    ASSERT_TRUE(c.keys.MakeSessionKey());
+    EXPECT_NE(c.keys.WrappedSessionKey, first);
+    c.Rinpas.KeyFromPassphrase(AsBytes(std::string_view("test session secret")));
+    const SecureBytes clear = c.Rinpas.DecryptText(c.keys.WrappedSessionKey);
+    ASSERT_EQ(clear.size(), 41u);
+    for (std::uint8_t b : clear)
+        EXPECT_TRUE(SessionKeys::List_mia().contains(static_cast<char>(b)));
+
+    // A failure while making a key keeps the previous one.
+    const QString kept = c.keys.WrappedSessionKey;
+    RandomSource::SetDefault(std::make_shared<FailingSource>(0));
+    EXPECT_FALSE(c.keys.MakeSessionKey());
+    RandomSource::SetDefault(nullptr);
+    EXPECT_EQ(c.keys.WrappedSessionKey, kept);
+}
+
+TEST(SessionKeys, MasterPassphraseWrapAndMatch)
+{
+    CardComponents c;
+    EXPECT_FALSE(c.keys.MatchMasterPassphrase(AsBytes(std::string_view("Abcde"))));
+    c.keys.WrapMasterPassphrase(AsBytes(std::string_view("Abcde")));
+    EXPECT_TRUE(c.keys.MatchMasterPassphrase(AsBytes(std::string_view("Abcde"))));
+    EXPECT_FALSE(c.keys.MatchMasterPassphrase(AsBytes(std::string_view("abcde"))));
+    EXPECT_FALSE(c.keys.MatchMasterPassphrase(AsBytes(std::string_view("Abcd"))));
+    EXPECT_EQ(Bytes(c.keys.UnwrapMasterPassphrase()), HexDigest(AsBytes(std::string_view("Abcde"))).toLatin1() + "Abcde");
+
+    // Re-encryptions replace the session key, never the session passphrase.
+    QList<EntryRecord> none;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(c.keys.ReencryptPasswords(none).ok);
+    EXPECT_TRUE(c.keys.MatchMasterPassphrase(AsBytes(std::string_view("Abcde"))));
+
+    c.keys.ForgetMasterPassphrase();
+    EXPECT_TRUE(c.keys.WrappedMasterPassphrase.isEmpty());
+    EXPECT_FALSE(c.keys.MatchMasterPassphrase(AsBytes(std::string_view("Abcde"))));
+}
+
+TEST(SessionKeys, FiftyReencryptionsKeepEveryPassword)
+{
+    CardComponents c;
+    CardModel card = MakeCard(c.keys, 5, 30, false);
+    const int counter = c.keys.lab_cripta;
+    QSet<QString> keysSeen{c.keys.WrappedSessionKey};
+    for (int run = 0; run < 50; ++run) {
+        const QString before = card.records[0].Field(Password);
+        ASSERT_TRUE(c.keys.ReencryptPasswords(card.records).ok);
+        EXPECT_NE(card.records[0].Field(Password), before);
+        keysSeen.insert(c.keys.WrappedSessionKey);
+    }
+    EXPECT_EQ(keysSeen.size(), 51);
+    EXPECT_EQ(c.keys.lab_cripta, counter + 50);
+    EXPECT_TRUE(QRegularExpression("^ Norvella encryption archive: \\d\\d\\.\\d\\d\\.\\d\\d$")
+                    .match(c.keys.Chart3Title)
+                    .hasMatch())
+        << c.keys.Chart3Title.toStdString();
+    for (int i = 0; i < card.records.size(); ++i)
+        EXPECT_EQ(Bytes(c.keys.DecryptPassword(card.records[i].Field(Password))), ClearPassword(i).toLatin1());
+
+    // With no records a new key is still made and counted.
+    QList<EntryRecord> none;
+    const QString key = c.keys.WrappedSessionKey;
+    ASSERT_TRUE(c.keys.ReencryptPasswords(none).ok);
+    EXPECT_NE(c.keys.WrappedSessionKey, key);
+    EXPECT_EQ(c.keys.lab_cripta, counter + 51);
+}
+
+TEST(SessionKeys, AFailedReencryptionChangesNothing)
+{
+    CardComponents c;
+    CardModel card = MakeCard(c.keys, 3, 12, false);
+    card.records[7].SetField(Password, "not base64!");
+    const auto records = card.records;
+    const QString key = c.keys.WrappedSessionKey;
+    const int counter = c.keys.lab_cripta;
+
+    ReencryptResult r = c.keys.ReencryptPasswords(card.records);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.damagedRecord, 7);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(card.records, records);
+    EXPECT_EQ(c.keys.WrappedSessionKey, key);
+    EXPECT_EQ(c.keys.lab_cripta, counter);
+
+    // A failure to make the new key, after every password was decrypted.
+    card.records = MakeCard(c.keys, 3, 12, false).records;
+    const auto good = card.records;
+    RandomSource::SetDefault(std::make_shared<FailingSource>(5));
+    r = c.keys.ReencryptPasswords(card.records);
+    RandomSource::SetDefault(nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.damagedRecord, -1);
+    EXPECT_EQ(card.records, good);
+    EXPECT_EQ(c.keys.WrappedSessionKey, key);
+    for (int i = 0; i < card.records.size(); ++i)
+        EXPECT_EQ(Bytes(c.keys.DecryptPassword(card.records[i].Field(Password))), ClearPassword(i).toLatin1());
+}
