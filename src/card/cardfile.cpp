@@ -1,0 +1,185 @@
+#include "card/cardfile.h"
+
+#include "card/cardtext.h"
+#include "crypto/cryptoerror.h"
+#include "crypto/tdcp_blockcipher.h"
+#include "crypto/tencodedstream.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+CardOutcome Outcome(CardResult result, const QString& detail)
+{
+    CardOutcome o;
+    o.result = result;
+    o.detail = detail;
+    return o;
+}
+
+} // namespace
+
+CardOutcome CardFile::SealCard(const CardModel& card, int cipherNumber, SessionKeys& keys,
+                               const CardCiphers& ciphers, int keyRounds, SecureBytes& out)
+{
+    SecureBytes text;
+    QString error;
+    if (!CardText::BuildCardPlaintext(card, keys.WrappedSessionKey, text, &error))
+        return Outcome(CardResult::CannotPerform, error);
+    try {
+        const SecureBytes master = keys.UnwrapMasterPassphrase();
+        const SecureBytes keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, master, keyRounds);
+        out = CardContainer::Seal(ciphers, cipherNumber, keyBlock, std::move(text));
+    } catch (const std::exception& e) {
+        return Outcome(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+    return {};
+}
+
+bool CardFile::WriteFileAtomically(const QString& path, ByteView bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+CardOutcome CardFile::SaveCardAs(const CardModel& card, CardState& state, SessionKeys& keys,
+                                 const CardCiphers& ciphers, const QString& path, int keyRounds)
+{
+    SecureBytes bytes;
+    CardOutcome o = SealCard(card, state.Lab_Alg, keys, ciphers, keyRounds, bytes);
+    if (!o.ok())
+        return o;
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        return Outcome(CardResult::CannotPerform, error);
+    state.Lab_path = path;
+    state.Percorso = path;
+    state.Lab_Opcl = false;
+    state.Lab_mod = 2;
+    state.Lab_salvico = false;
+    state.Lista_alfa = card.Listalfa;
+    return o;
+}
+
+CardOutcome CardFile::SaveCard(CardModel& card, CardState& state, SessionKeys& keys, const CardCiphers& ciphers,
+                               int keyRounds)
+{
+    const ReencryptResult renewed = keys.RenewSessionKey(card.records);
+    if (state.Percorso.isEmpty())
+        state.Percorso = state.Lab_path;
+    const QString path = state.Percorso;
+    if (path.isEmpty())
+        return Outcome(CardResult::CannotPerform, QStringLiteral("The card has no file name"));
+
+    SecureBytes bytes;
+    CardOutcome o = SealCard(card, state.Lab_Alg, keys, ciphers, keyRounds, bytes);
+    o.damagedRecord = renewed.damagedRecord;
+    if (!o.ok())
+        return o;
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error)) {
+        o.result = CardResult::CannotPerform;
+        o.detail = error;
+        return o;
+    }
+    if (!renewed.ok)
+        o.detail = renewed.error;
+    state.Lista_alfa = card.Listalfa;
+    state.Lab_mod = 2;
+    state.Lab_salvico = false;
+    state.Percorso = state.Lab_path;
+    return o;
+}
+
+CardOutcome CardFile::UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
+                                 CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
+{
+    if (file.size() < CardContainer::kCheckBlockSize)
+        return Outcome(CardResult::CannotOpenFile, QStringLiteral("The file is too short to be a card"));
+    SecureBytes body;
+    int number = -1;
+    try {
+        number = CardContainer::DetectCardCipher(ciphers, masterKey, file.first(CardContainer::kCheckBlockSize),
+                                                 keyRounds);
+        if (number < 0)
+            return Outcome(CardResult::PasswordMismatch, QStringLiteral("No cipher matches the check block"));
+        body.assign(file.begin() + CardContainer::kCheckBlockSize, file.end());
+        CardContainer::DecryptCardBody(ciphers.ByNumber(number), std::span<std::uint8_t>(body.data(), body.size()));
+    } catch (const std::exception& e) {
+        return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
+    }
+    TEncodedStream::UnscrambleInPlace(std::span<std::uint8_t>(body.data(), body.size()));
+    QString error;
+    if (!CardText::ParseCardPlaintext(body, out, wrappedSessionKey, &error))
+        return Outcome(CardResult::CannotOpenFile, error);
+    cipherNumber = number;
+    return {};
+}
+
+CardOutcome CardFile::OpenCard(const QString& path, ByteView masterKey, CardModel& card, CardState& state,
+                               SessionKeys& keys, const CardCiphers& ciphers, int keyRounds)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome(CardResult::CannotOpenFile, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Outcome(CardResult::CannotOpenFile, file.errorString());
+    file.close();
+
+    CardModel staged;
+    QString sessionKey;
+    int number = 0;
+    CardOutcome o = UnsealCard(AsBytes(bytes), masterKey, ciphers, keyRounds, staged, sessionKey, number);
+    if (!o.ok())
+        return o;
+    if (!keys.CanUnwrapSessionKey(sessionKey))
+        return Outcome(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"));
+    QString wrappedMaster;
+    try {
+        wrappedMaster = keys.WrapMaster(masterKey);
+    } catch (const std::exception& e) {
+        return Outcome(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+
+    card = std::move(staged);
+    keys.WrappedSessionKey = sessionKey;
+    keys.ForgetMasterPassphrase();
+    keys.WrappedMasterPassphrase = wrappedMaster;
+    keys.lab_cripta = 2;
+    state.Lab_Alg = number;
+    state.Lab_path = path;
+    state.Percorso = path;
+    state.Lab_mod = 2;
+    state.Lab_Opcl = false;
+    state.Lab_salvico = false;
+    state.Lista_alfa = card.Listalfa;
+    return o;
+}
+
+void CardFile::CloseCard(CardModel& card, CardState& state, SessionKeys& keys)
+{
+    card.Clear();
+    keys.ForgetMasterPassphrase();
+    keys.lab_cripta = 2;
+    state.Lab_path.clear();
+    state.Percorso.clear();
+    state.Lab_mod = 0;
+    state.Lab_Opcl = false;
+    state.Lab_salvico = false;
+    state.Lista_alfa.clear();
+}

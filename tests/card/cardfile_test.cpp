@@ -1,0 +1,344 @@
+#include "cardfixture.h"
+
+#include "card/cardtext.h"
+#include "crypto/randomsource.h"
+#include "crypto/tencodedstream.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRounds = 3;
+const std::string_view kKey = "Abcde";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray Bytes(const SecureBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); }
+
+void ExpectPasswords(SessionKeys& keys, const CardModel& card)
+{
+    for (int i = 0; i < card.records.size(); ++i)
+        ASSERT_EQ(Bytes(keys.DecryptPassword(card.records[i].Field(Password))), ClearPassword(i).toLatin1()) << i;
+}
+
+class CardFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    CardComponents c;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    // Saves a new card under the master key "Abcde" with the given cipher.
+    CardModel SaveNew(const QString& path, int entries, int cipher, CardState& state)
+    {
+        CardModel card = MakeCard(c.keys, 4, entries);
+        c.keys.WrapMasterPassphrase(AsBytes(kKey));
+        state.Lab_Alg = cipher;
+        state.Lab_Opcl = true;
+        state.Lab_mod = 1;
+        const CardOutcome o = CardFile::SaveCardAs(card, state, c.keys, c.ciphers, path, kRounds);
+        EXPECT_TRUE(o.ok()) << o.detail.toStdString();
+        return card;
+    }
+};
+
+} // namespace
+
+TEST_F(CardFileTest, RoundTripForEveryCipherAcrossTheChunkBoundary)
+{
+    for (int cipher = 0; cipher < 3; ++cipher) {
+        for (int entries : {0, 1, 30, 70}) {
+            SCOPED_TRACE(testing::Message() << "cipher " << cipher << ", entries " << entries);
+            const QString path = Path(QStringLiteral("card%1-%2.tlq").arg(cipher).arg(entries));
+            CardState saved;
+            const CardModel card = SaveNew(path, entries, cipher, saved);
+            EXPECT_EQ(saved.Lab_path, path);
+            EXPECT_FALSE(saved.Lab_Opcl);
+            EXPECT_EQ(saved.Lab_mod, 2);
+            EXPECT_EQ(saved.Lista_alfa, card.Listalfa);
+
+            SecureBytes text;
+            ASSERT_TRUE(CardText::BuildCardPlaintext(card, c.keys.WrappedSessionKey, text));
+            const QByteArray file = ReadAll(path);
+            EXPECT_EQ(file.size(), qsizetype(text.size() + 32));
+            if (entries == 70) {
+                EXPECT_GT(text.size(), 2 * CardContainer::kChunkSize);
+            }
+            namespace fs = std::filesystem;
+            EXPECT_EQ(fs::status(path.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+            // Another key round setting when opening does not matter.
+            CardComponents other;
+            CardModel opened;
+            CardState state;
+            const CardOutcome o = CardFile::OpenCard(path, AsBytes(kKey), opened, state, other.keys, other.ciphers, 1);
+            ASSERT_TRUE(o.ok()) << o.detail.toStdString();
+            EXPECT_EQ(opened, card);
+            EXPECT_EQ(state.Lab_Alg, cipher);
+            EXPECT_EQ(state.Lab_path, path);
+            EXPECT_EQ(state.Lab_mod, 2);
+            EXPECT_EQ(other.keys.WrappedSessionKey, c.keys.WrappedSessionKey);
+            EXPECT_EQ(other.keys.lab_cripta, 2);
+            EXPECT_TRUE(other.keys.MatchMasterPassphrase(AsBytes(kKey)));
+            ExpectPasswords(other.keys, opened);
+        }
+    }
+}
+
+TEST_F(CardFileTest, ContainerBodyAtExactChunkSizes)
+{
+    const SecureBytes keyBlock = CardContainer::DeriveCardKey(c.Lbr1, CardContainer::MasterPassphrase(AsBytes(kKey)), 2);
+    for (int cipher = 0; cipher < 3; ++cipher) {
+        for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{8192}, std::size_t{8193}, std::size_t{16384 + 13}}) {
+            SecureBytes text(size);
+            for (std::size_t i = 0; i < size; ++i)
+                text[i] = static_cast<std::uint8_t>(i * 7);
+            const SecureBytes sealed = CardContainer::Seal(c.ciphers, cipher, keyBlock, text);
+            ASSERT_EQ(sealed.size(), size + 32);
+            EXPECT_EQ(CardContainer::DetectCardCipher(c.ciphers, AsBytes(kKey), sealed, 1), cipher);
+            SecureBytes body(sealed.begin() + 32, sealed.end());
+            CardContainer::DecryptCardBody(c.ciphers.ByNumber(cipher), body);
+            TEncodedStream::UnscrambleInPlace(body);
+            EXPECT_EQ(body, text) << cipher << " " << size;
+            EXPECT_FALSE(c.ciphers.ByNumber(cipher).Initialized());
+        }
+    }
+}
+
+TEST_F(CardFileTest, CheckBlockAndKeyBlockRules)
+{
+    auto keyBlock = [&](std::string_view key, int rounds) {
+        return CardContainer::DeriveCardKey(c.Lbr1, CardContainer::MasterPassphrase(AsBytes(key)), rounds);
+    };
+    const SecureBytes k = keyBlock("Abcde", 1);
+    ASSERT_EQ(k.size(), 32u);
+    EXPECT_EQ(SecureBytes(k.begin() + 20, k.end()), SecureBytes(12, 0xFF));
+    EXPECT_EQ(keyBlock("Abcde", 50), k); // the rounds are a delay only
+    EXPECT_NE(keyBlock("abcde", 1), k);
+
+    const auto rijndael = CardContainer::MakeCheckBlock(c.rijndael1, k);
+    EXPECT_EQ(CardContainer::MakeCheckBlock(c.rijndael1, k), rijndael);
+    EXPECT_NE(CardContainer::MakeCheckBlock(c.twofish1, k), rijndael);
+    EXPECT_NE(CardContainer::MakeCheckBlock(c.blowfish1, k), CardContainer::MakeCheckBlock(c.twofish1, k));
+
+    // Two saves with the same key and cipher share the check block.
+    CardState s1, s2;
+    SaveNew(Path("a.tlq"), 3, 1, s1);
+    SaveNew(Path("b.tlq"), 3, 1, s2);
+    EXPECT_EQ(ReadAll(Path("a.tlq")).left(32), ReadAll(Path("b.tlq")).left(32));
+}
+
+TEST_F(CardFileTest, TwoSavesOfAnUnchangedCardDifferButOpenToTheSamePasswords)
+{
+    CardState state;
+    CardModel card = SaveNew(Path("c.tlq"), 12, 0, state);
+    state.Lab_salvico = true;
+    ASSERT_TRUE(CardFile::SaveCard(card, state, c.keys, c.ciphers, kRounds).ok());
+    EXPECT_FALSE(state.Lab_salvico);
+    const QByteArray first = ReadAll(Path("c.tlq"));
+    ASSERT_TRUE(CardFile::SaveCard(card, state, c.keys, c.ciphers, kRounds).ok());
+    const QByteArray second = ReadAll(Path("c.tlq"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.left(32), second.left(32));
+
+    for (const QByteArray& bytes : {first, second}) {
+        WriteAll(Path("copy.tlq"), bytes);
+        CardModel opened;
+        CardState st;
+        ASSERT_TRUE(CardFile::OpenCard(Path("copy.tlq"), AsBytes(kKey), opened, st, c.keys, c.ciphers, 1).ok());
+        ExpectPasswords(c.keys, opened);
+    }
+}
+
+TEST_F(CardFileTest, WrongKeyAndBadFilesChangeNothing)
+{
+    CardState saved;
+    SaveNew(Path("good.tlq"), 30, 2, saved);
+    const QByteArray good = ReadAll(Path("good.tlq"));
+
+    QByteArray random(2000, '\0');
+    SeededRandomSource(9).Fill(reinterpret_cast<std::uint8_t*>(random.data()), std::size_t(random.size()));
+    QByteArray flippedCheck = good;
+    flippedCheck[5] = char(flippedCheck[5] ^ 0x10);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::string_view key;
+        CardResult expected;
+    };
+    const Case cases[] = {
+        {"wrong key", good, "abcde", CardResult::PasswordMismatch},
+        {"empty file", QByteArray(), kKey, CardResult::CannotOpenFile},
+        {"31 bytes", good.left(31), kKey, CardResult::CannotOpenFile},
+        {"32 bytes", good.left(32), kKey, CardResult::CannotOpenFile},
+        {"random bytes", random, kKey, CardResult::PasswordMismatch},
+        {"check block bit flipped", flippedCheck, kKey, CardResult::PasswordMismatch},
+        {"body cut in the middle", good.left(good.size() / 2), kKey, CardResult::CannotOpenFile},
+        {"random body", good.left(32) + random, kKey, CardResult::CannotOpenFile},
+    };
+    for (const Case& k : cases) {
+        WriteAll(Path("bad.tlq"), k.bytes);
+        CardModel card = MakeCard(c.keys, 2, 3);
+        const CardModel before = card;
+        CardState state;
+        state.Lab_path = "previous";
+        const QString sessionKey = c.keys.WrappedSessionKey;
+        const CardOutcome o = CardFile::OpenCard(Path("bad.tlq"), AsBytes(k.key), card, state, c.keys, c.ciphers, 1);
+        EXPECT_EQ(o.result, k.expected) << k.name << ": " << o.detail.toStdString();
+        EXPECT_EQ(card, before) << k.name;
+        EXPECT_EQ(state.Lab_path, "previous") << k.name;
+        EXPECT_EQ(c.keys.WrappedSessionKey, sessionKey) << k.name;
+    }
+
+    CardModel card;
+    CardState state;
+    EXPECT_EQ(CardFile::OpenCard(Path("missing.tlq"), AsBytes(kKey), card, state, c.keys, c.ciphers, 1).result,
+              CardResult::CannotOpenFile);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("tmp").size(), 0);
+}
+
+TEST_F(CardFileTest, EveryBitFlipOfTheBodyOpensOrIsRejectedWhole)
+{
+    CardState saved;
+    SaveNew(Path("flip.tlq"), 2, 0, saved);
+    const QByteArray good = ReadAll(Path("flip.tlq"));
+    int rejected = 0;
+    for (qsizetype at = 32; at < good.size(); at += 7) {
+        QByteArray bytes = good;
+        bytes[at] = char(bytes[at] ^ (1 << (at % 8)));
+        CardModel model = MakeCard(c.keys, 1, 1);
+        const CardModel before = model;
+        CardState state;
+        const CardOutcome o = CardFile::UnsealCard(AsBytes(bytes), AsBytes(kKey), c.ciphers, 1, model,
+                                                   state.Lab_path, state.Lab_Alg);
+        if (!o.ok()) {
+            ++rejected;
+            EXPECT_EQ(o.result, CardResult::CannotOpenFile);
+            EXPECT_EQ(model, before);
+        }
+    }
+    EXPECT_GT(rejected, 0);
+}
+
+TEST_F(CardFileTest, OldFourteenFieldCardOpensUpgraded)
+{
+    QByteArray text = "2\r\n30\r\n0\r\n1\r\n2\r\nRoot\r\n\tBanca\r\n";
+    QStringList clear;
+    c.keys.LoadSessionKey();
+    for (int r = 0; r < 2; ++r) {
+        text += "Banca\r\n";
+        const QByteArray fields[14] = {"Bank " + QByteArray::number(r), "www.bank.example", "me",
+                                       c.Lbrd.EncryptText(AsBytes(ClearPassword(r).toLatin1())).toLatin1(),
+                                       "Word", "1", "Banca", "01/02/09 10.11.12", "60", "1", "MEDIA",
+                                       "Italiano", "5.00", "0"};
+        for (const QByteArray& f : fields)
+            text += "\t" + f + "\r\n";
+    }
+    text += c.keys.WrappedSessionKey.toLatin1() + "\r\n97\r\n9\r\n";
+    const SecureBytes keyBlock = CardContainer::DeriveCardKey(c.Lbr1, CardContainer::MasterPassphrase(AsBytes(kKey)), 1);
+    WriteAll(Path("old.tlq"), Bytes(CardContainer::Seal(c.ciphers, 0, keyBlock, ToSecure(AsBytes(text)))));
+
+    CardModel card;
+    CardState state;
+    const CardOutcome o = CardFile::OpenCard(Path("old.tlq"), AsBytes(kKey), card, state, c.keys, c.ciphers, 1);
+    ASSERT_TRUE(o.ok()) << o.detail.toStdString();
+    ASSERT_EQ(card.records.size(), 2);
+    for (const EntryRecord& r : card.records) {
+        ASSERT_EQ(r.fields.size(), 20);
+        EXPECT_EQ(r.Field(EntryStamp), "01/02/2009 10.11.12");
+        EXPECT_EQ(r.Field(ExpiryStamp), "----");
+        EXPECT_EQ(r.Field(Reserved5), "----");
+    }
+    ExpectPasswords(c.keys, card);
+    EXPECT_EQ(card.groups.ListIndex, (QList<int>{1, 1}));
+}
+
+TEST_F(CardFileTest, AFailedSaveLeavesTheOldFileByteIdentical)
+{
+    CardState state;
+    CardModel card = SaveNew(Path("keep.tlq"), 5, 0, state);
+    const QByteArray before = ReadAll(Path("keep.tlq"));
+    card = MakeCard(c.keys, 4, 200); // much larger than the file-size limit below
+    const CardState stateBefore = state;
+
+    // Writes beyond 4 KiB fail (EFBIG) while the limit is in force.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CardOutcome o = CardFile::SaveCard(card, state, c.keys, c.ciphers, kRounds);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(o.result, CardResult::CannotPerform);
+    EXPECT_EQ(ReadAll(Path("keep.tlq")), before);
+    EXPECT_EQ(state.Lab_salvico, stateBefore.Lab_salvico);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.tlq"});
+
+    // An unwritable target and a card with no name are reported too.
+    EXPECT_EQ(CardFile::SaveCardAs(card, state, c.keys, c.ciphers, Path("no/such/dir/x.tlq"), 1).result,
+              CardResult::CannotPerform);
+    CardState unnamed;
+    EXPECT_EQ(CardFile::SaveCard(card, unnamed, c.keys, c.ciphers, 1).result, CardResult::CannotPerform);
+    // Nothing the writer cannot store in Windows-1252 reaches the disk.
+    card.records[0].SetField(Site, QString::fromUtf8("\u4e2d"));
+    const CardOutcome bad = CardFile::SaveCard(card, state, c.keys, c.ciphers, 1);
+    EXPECT_EQ(bad.result, CardResult::CannotPerform);
+    EXPECT_EQ(ReadAll(Path("keep.tlq")), before);
+}
+
+TEST_F(CardFileTest, SaveWithADamagedPasswordKeepsTheOldKeyAndStillWrites)
+{
+    CardState state;
+    CardModel card = SaveNew(Path("d.tlq"), 4, 0, state);
+    card.records[2].SetField(Password, "@@@");
+    const QString key = c.keys.WrappedSessionKey;
+    const CardOutcome o = CardFile::SaveCard(card, state, c.keys, c.ciphers, 1);
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ(o.damagedRecord, 2);
+    EXPECT_EQ(c.keys.WrappedSessionKey, key);
+    CardModel opened;
+    CardState st;
+    ASSERT_TRUE(CardFile::OpenCard(Path("d.tlq"), AsBytes(kKey), opened, st, c.keys, c.ciphers, 1).ok());
+    EXPECT_EQ(opened.records[2].Field(Password), "@@@");
+}
+
+TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey)
+{
+    CardState state;
+    CardModel card = SaveNew(Path("s.tlq"), 3, 0, state);
+    SessionKeys otherSecret({c.Rin1, c.Rinpas, c.Lbrd}, AsBytes(std::string_view("another secret")));
+    otherSecret.MakeSessionPassphrase();
+    CardModel opened;
+    CardState st;
+    EXPECT_EQ(CardFile::OpenCard(Path("s.tlq"), AsBytes(kKey), opened, st, otherSecret, c.ciphers, 1).result,
+              CardResult::CannotOpenFile);
+
+    CardFile::CloseCard(card, state, c.keys);
+    EXPECT_TRUE(card.records.isEmpty());
+    EXPECT_TRUE(c.keys.WrappedMasterPassphrase.isEmpty());
+    EXPECT_EQ(state.Lab_mod, 0);
+    EXPECT_TRUE(state.Lab_path.isEmpty());
+}
