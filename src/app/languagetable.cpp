@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "app/cp1252codec.h"
+#include "app/dataresources.h"
 #include "app/textlines.h"
 #include "crypto/tencodedstream.h"
 
@@ -10,10 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-static void InitDataResource()
-{
-    Q_INIT_RESOURCE(norvella_data);
-}
+static_assert(LanguageTable::kDefaultStreamKey == TEncodedStream::kDefaultKey);
 
 namespace {
 
@@ -39,7 +37,7 @@ LanguageTable::LanguageTable(const QString& programFolder) : programFolder_(prog
 const QStringList& LanguageTable::BuiltInRows()
 {
     static const QStringList rows = [] {
-        InitDataResource();
+        DataResources::Init();
         QFile f(QStringLiteral(":/lingua_ita.txt"));
         QStringList out;
         if (f.open(QIODevice::ReadOnly)) {
@@ -84,7 +82,7 @@ LanguageTable::LoadResult LanguageTable::LoadLanguagePack()
         return LoadResult::Missing;
     }
     QStringList rows;
-    if (!ReadPack(path, &rows)) {
+    if (!ReadPack(path, &rows, nullptr, StreamKey)) {
         RestoreBuiltIn();
         return LoadResult::PackError;
     }
@@ -139,9 +137,9 @@ QString LanguageTable::PackFilePath(const QString& programFolder, const QString&
     return {};
 }
 
-bool LanguageTable::ReadPack(const QString& path, QStringList* rows, QString* error)
+bool LanguageTable::ReadPack(const QString& path, QStringList* rows, QString* error, std::uint8_t key)
 {
-    TEncodedStream f(path);
+    TEncodedStream f(path, key);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
@@ -168,7 +166,7 @@ bool LanguageTable::ReadPack(const QString& path, QStringList* rows, QString* er
     return true;
 }
 
-bool LanguageTable::WritePack(const QString& path, const QStringList& rows, QString* error)
+bool LanguageTable::WritePack(const QString& path, const QStringList& rows, QString* error, std::uint8_t key)
 {
     QByteArray plain;
     for (const QString& row : rows) {
@@ -187,7 +185,7 @@ bool LanguageTable::WritePack(const QString& path, const QStringList& rows, QStr
             *error = f.errorString();
         return false;
     }
-    const QByteArray data = TEncodedStream::Scramble(plain);
+    const QByteArray data = TEncodedStream::Scramble(plain, key);
     if (f.write(data) != data.size() || !f.commit()) {
         if (error)
             *error = f.errorString();

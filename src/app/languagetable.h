@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class ConfigFile;
 
 // The user-interface string table `List_lingua` (688 rows read by row number), the built-in
@@ -15,6 +17,7 @@ public:
     static constexpr const char* kPackFolder = "Lingue";
     static constexpr const char* kSettingKey = "NorvLanguagePack";
     static constexpr int kSettingLine = 95;
+    static constexpr std::uint8_t kDefaultStreamKey = 0x4E;
 
     enum class LoadResult {
         BuiltIn,   // "Italiano": the built-in rows
@@ -29,6 +32,8 @@ public:
     QStringList List_lingua;
     QStringList List_ita;
     QString Lab_lang;
+    // The encoded stream's key for packs (the data module's setting).
+    std::uint8_t StreamKey = kDefaultStreamKey;
 
     // Row n of the active table; empty for a row that does not exist.
     QString Row(int n) const;
@@ -52,9 +57,11 @@ public:
     // A pack name is a bare file name: no folder parts.
     static bool IsBareName(const QString& language);
     // Reads a pack's rows; false for an unreadable file or fewer than 688 lines.
-    static bool ReadPack(const QString& path, QStringList* rows, QString* error = nullptr);
+    static bool ReadPack(const QString& path, QStringList* rows, QString* error = nullptr,
+                         std::uint8_t key = kDefaultStreamKey);
     // Writes rows as a pack, atomically; false when a row cannot be held in Windows-1252.
-    static bool WritePack(const QString& path, const QStringList& rows, QString* error = nullptr);
+    static bool WritePack(const QString& path, const QStringList& rows, QString* error = nullptr,
+                          std::uint8_t key = kDefaultStreamKey);
 
 private:
     void RestoreBuiltIn();

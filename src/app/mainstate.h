@@ -144,7 +144,7 @@ struct MainState {
         bool DialogMenu = false; // PopupActionBarEx4 while a dialog is open, else PopupActionBarEx2
     };
     TrayIconState TrayIcon1;
-    QString Image_cifra = QStringLiteral(":/icons/32/folder-locked.png");
+    QString Image_cifra = QStringLiteral(":/icons/32/channel-secure.png"); // written as "Cifra.ico"
 
     // --- shell controls used by the shell only
     bool Lcan = false;

@@ -1,0 +1,108 @@
+#include "app/tmodulo1.h"
+
+#include "app/configfile.h"
+#include "app/cp1252codec.h"
+#include "crypto/tencodedstream.h"
+
+#include <QMap>
+
+namespace {
+
+ImageList MakeImageList1()
+{
+    const auto p = [](const char* name) { return ImageList::Path(16, name); };
+    return ImageList(16,
+                     {
+                         // The thirteen default groups of a new card.
+                         {0, p("computer")},
+                         {1, p("web-browser")},
+                         {2, p("network-workgroup")},
+                         {3, p("network-wired")},
+                         {4, p("application-x-executable")},
+                         {5, p("mail-unread")},
+                         {6, p("chat-message-new")},
+                         {7, p("x-office-document")},
+                         {8, p("accessories-dictionary")},
+                         {9, p("x-office-spreadsheet")},
+                         {10, p("mail-send")},
+                         {11, p("applications-utilities")},
+                         {12, p("channel-secure")},
+                         {13, p("preferences-desktop-locale")},
+                         {17, p("system-lock-screen")},
+                         {44, p("audio-volume-muted")},
+                         {48, p("emblem-ok")},
+                         {60, p("process-stop")},
+                         {92, p("audio-x-generic")},
+                         {97, p("user-home")},
+                         {101, p("accessories-dictionary")},
+                         {102, p("preferences-desktop-locale")},
+                         {103, p("emblem-documents")},
+                         {112, p("folder-saved-search")},
+                         {120, p("dialog-warning")},
+                         {125, p("x-office-calendar")},
+                     },
+                     p("dialog-password"));
+}
+
+ImageList MakeImageList2()
+{
+    const auto p = [](const char* name) { return ImageList::Path(24, name); };
+    return ImageList(24, {{2, p("window-close")}, {47, p("help-browser")}, {65, p("object-select")}}, p("dialog-password"));
+}
+
+ImageList MakeImageList3()
+{
+    const auto p = [](const char* name) { return ImageList::Path(32, name); };
+    return ImageList(32, {{17, p("channel-secure")}, {18, p("system-lock-screen")}, {23, p("preferences-desktop-locale")}},
+                     p("channel-secure"));
+}
+
+SecureBytes ReadSecret(const IniReader& ini, const char* key, const char* builtIn)
+{
+    QString value = ini.ReadString(QString::fromLatin1(ConfigFile::kSection), QString::fromLatin1(key), QString());
+    bool ok = !value.isEmpty();
+    QByteArray bytes = ok ? Cp1252Codec::Encode(value, &ok) : QByteArray();
+    SecureBytes out = ok ? ToSecure(AsBytes(bytes)) : ToSecure(AsBytes(std::string_view(builtIn)));
+    SecureWipe(value);
+    SecureWipe(bytes);
+    return out;
+}
+
+} // namespace
+
+TModulo1::TModulo1(const QString& programFolder)
+    : ImageList1(MakeImageList1()),
+      ImageList2(MakeImageList2()),
+      ImageList3(MakeImageList3()),
+      ImageList4(16, {}, ImageList::Path(16, "dialog-password")),
+      ImageList6(24, {}, ImageList::Path(24, "dialog-password")),
+      programFolder_(programFolder),
+      encodedStreamKey_(TEncodedStream::kDefaultKey)
+{
+    ReloadSecrets();
+}
+
+TDCP_blockcipher* TModulo1::BlockCipher(int cipherNumber)
+{
+    switch (cipherNumber) {
+    case 0:
+        return &rijndael1;
+    case 1:
+        return &twofish1;
+    case 2:
+        return &blowfish1;
+    default:
+        return nullptr;
+    }
+}
+
+void TModulo1::ReloadSecrets()
+{
+    const IniReader ini = ConfigFile(programFolder_).Reader();
+    fileSecret_ = ReadSecret(ini, kFileSecretKey, kDefaultFileSecret);
+    sessionKeySecret_ = ReadSecret(ini, kSessionKeySecretKey, kDefaultSessionKeySecret);
+    umbrixTestKey_ = ReadSecret(ini, kUmbrixTestKeyKey, kDefaultUmbrixTestKey);
+    const int key = ini.ReadInteger(QString::fromLatin1(ConfigFile::kSection), QString::fromLatin1(kEncodedStreamKeyKey),
+                                    TEncodedStream::kDefaultKey);
+    encodedStreamKey_ = key >= 0 && key <= 255 ? static_cast<std::uint8_t>(key) : TEncodedStream::kDefaultKey;
+}
