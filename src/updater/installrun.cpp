@@ -1,0 +1,191 @@
+#include "installrun.h"
+
+#include "filedownload.h"
+#include "mainprogramcontrol.h"
+#include "packageinstaller.h"
+#include "signatureverifier.h"
+
+#include <QDir>
+#include <QFile>
+
+InstallRun::InstallRun(const UpdateSettings& settings, QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), m_settings(settings), m_network(network)
+{
+    m_main = new MainProgramControl(m_settings, this);
+    connect(m_main, &MainProgramControl::Finished, this, &InstallRun::OnMainClosed);
+}
+
+InstallRun::~InstallRun() = default;
+
+QString InstallRun::PackagePath() const
+{
+    return m_settings.DownloadFolder() + QLatin1String(UpdateSettings::PackageFileName);
+}
+
+QString InstallRun::SignaturePath() const
+{
+    return m_settings.DownloadFolder() + QLatin1String(UpdateSettings::SignatureFileName);
+}
+
+void InstallRun::Start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_critical = false;
+    m_mainClosed = false;
+    m_package.clear();
+    m_error.clear();
+
+    emit StepStarted(Step::Download);
+    const QString invalid = m_settings.Validate();
+    if (!invalid.isEmpty()) {
+        emit StepFinished(Step::Download, false);
+        End(Outcome::DownloadFailed, invalid);
+        return;
+    }
+    if (!QDir().mkpath(m_settings.DownloadFolder())) {
+        emit StepFinished(Step::Download, false);
+        End(Outcome::DownloadFailed, QStringLiteral("cannot create the download folder"));
+        return;
+    }
+    StartDownload(m_settings.PackageUrl(), PackagePath(), &InstallRun::OnPackageDownloaded);
+}
+
+void InstallRun::StartDownload(const QUrl& url, const QString& path, void (InstallRun::*next)(bool))
+{
+    m_download = new FileDownload(m_network, this);
+    connect(m_download, &FileDownload::Progress, this, &InstallRun::Progress);
+    connect(m_download, &FileDownload::Finished, this, next);
+    m_download->Start(url, path, m_settings.allowHttp, m_settings.transferTimeoutMs);
+}
+
+void InstallRun::OnPackageDownloaded(bool ok)
+{
+    const QString error = m_download->ErrorText();
+    m_download->deleteLater();
+    m_download = nullptr;
+    if (!ok) {
+        emit StepFinished(Step::Download, false);
+        End(Outcome::DownloadFailed, QStringLiteral("package: %1").arg(error));
+        return;
+    }
+    StartDownload(m_settings.SignatureUrl(), SignaturePath(), &InstallRun::OnSignatureDownloaded);
+}
+
+void InstallRun::OnSignatureDownloaded(bool ok)
+{
+    const QString error = m_download->ErrorText();
+    m_download->deleteLater();
+    m_download = nullptr;
+    emit StepFinished(Step::Download, ok);
+    if (!ok) {
+        // Without its signature the package is never installed.
+        End(Outcome::SignatureInvalid, QStringLiteral("signature: %1").arg(error));
+        return;
+    }
+    Verify();
+}
+
+void InstallRun::Verify()
+{
+    emit StepStarted(Step::Verify);
+    QFile packageFile(PackagePath());
+    QFile signatureFile(SignaturePath());
+    if (!packageFile.open(QIODevice::ReadOnly) || !signatureFile.open(QIODevice::ReadOnly)) {
+        emit StepFinished(Step::Verify, false);
+        End(Outcome::SignatureInvalid, QStringLiteral("cannot read the downloaded files"));
+        return;
+    }
+    // The bytes that are verified are the bytes that get installed.
+    m_package = packageFile.readAll();
+    const QByteArray signature = signatureFile.readAll();
+    packageFile.close();
+    signatureFile.close();
+
+    QString error;
+    if (!SignatureVerifier::Verify(m_package, signature, m_settings.publicKey, &error)) {
+        emit StepFinished(Step::Verify, false);
+        End(Outcome::SignatureInvalid, error);
+        return;
+    }
+    PackageInstaller inspector(m_settings.programFolder);
+    if (!inspector.Inspect(m_package)) {
+        emit StepFinished(Step::Verify, false);
+        End(Outcome::PackageRejected, inspector.ErrorText());
+        return;
+    }
+    emit StepFinished(Step::Verify, true);
+
+    emit StepStarted(Step::CloseMain);
+    m_critical = true;
+    m_main->CloseAll();
+}
+
+void InstallRun::OnMainClosed(bool ok)
+{
+    m_mainClosed = m_main->WasRunning();
+    emit StepFinished(Step::CloseMain, ok);
+    if (!ok) {
+        End(Outcome::CloseFailed, QStringLiteral("the main program did not end"));
+        return;
+    }
+    Install();
+}
+
+void InstallRun::Install()
+{
+    emit StepStarted(Step::Install);
+    PackageInstaller installer(m_settings.programFolder);
+    const bool ok = installer.Install(m_package);
+    emit StepFinished(Step::Install, ok);
+    if (!ok) {
+        End(installer.LastFailure() == PackageInstaller::Failure::Damaged ||
+                    installer.LastFailure() == PackageInstaller::Failure::Unsafe
+                ? Outcome::PackageRejected
+                : Outcome::InstallFailed,
+            installer.ErrorText());
+        return;
+    }
+    End(Outcome::Success, {});
+}
+
+void InstallRun::Cancel()
+{
+    if (!m_running || m_critical)
+        return;
+    if (m_download) {
+        m_download->disconnect(this);
+        m_download->Abort();
+        m_download->deleteLater();
+        m_download = nullptr;
+    }
+    m_running = false;
+    RemoveDownloads();
+}
+
+void InstallRun::RemoveDownloads()
+{
+    QFile::remove(PackagePath());
+    QFile::remove(SignaturePath());
+    QDir().rmdir(m_settings.DownloadFolder());   // only when empty
+}
+
+void InstallRun::End(Outcome outcome, const QString& error)
+{
+    m_outcome = outcome;
+    m_error = error;
+    m_package.clear();
+    RemoveDownloads();
+
+    // After a successful install the new main program is started; after a failure, the one that
+    // was closed for the update is started again.
+    if (outcome == Outcome::Success || m_mainClosed) {
+        emit StepStarted(Step::Restart);
+        const bool started = m_main->StartMainProgram();
+        emit StepFinished(Step::Restart, started);
+    }
+    m_critical = false;
+    m_running = false;
+    emit Finished(outcome);
+}

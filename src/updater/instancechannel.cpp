@@ -1,0 +1,35 @@
+#include "instancechannel.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+
+std::optional<QString> InstanceChannel::Request(const QString& channelName, const QString& command, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(channelName);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        return std::nullopt;
+    socket.write(command.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+        return std::nullopt;
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            answer += socket.readAll();
+            if (answer.contains('\n'))
+                break;
+            return std::nullopt;
+        }
+        answer += socket.readAll();
+        if (answer.size() > 65536)
+            return std::nullopt;
+    }
+    socket.disconnectFromServer();
+    answer.truncate(answer.indexOf('\n'));
+    if (answer.endsWith('\r'))
+        answer.chop(1);
+    return QString::fromUtf8(answer);
+}

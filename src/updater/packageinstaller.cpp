@@ -1,0 +1,345 @@
+#include "packageinstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+struct PackageInstaller::Entry
+{
+    zip_uint64_t index = 0;
+    QString path;          // safe relative path
+    bool directory = false;
+    bool executable = false;
+    zip_uint64_t size = 0;
+};
+
+namespace {
+
+struct ZipCloser
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+// Opens an archive held in memory; the bytes must outlive the handle.
+ZipHandle OpenArchive(const QByteArray& package, QString* error)
+{
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    zip_source_t* source = zip_source_buffer_create(package.constData(), static_cast<zip_uint64_t>(package.size()), 0, &zipError);
+    if (!source) {
+        *error = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zipError);
+    if (!archive) {
+        *error = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_source_free(source);
+    }
+    zip_error_fini(&zipError);
+    return ZipHandle(archive);
+}
+
+bool RenamePath(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString LastOsError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool IsExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && (info.permissions() & QFileDevice::ExeOwner);
+}
+
+QFileDevice::Permissions ModeFor(bool executable)
+{
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                    QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (executable)
+        mode |= QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return mode;
+}
+
+} // namespace
+
+PackageInstaller::PackageInstaller(const QString& programFolder)
+{
+    const QFileInfo info(programFolder);
+    m_folder = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : info.canonicalFilePath();
+    if (!m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
+}
+
+bool PackageInstaller::Fail(Failure failure, const QString& error)
+{
+    m_failure = failure;
+    m_error = error;
+    return false;
+}
+
+std::optional<QString> PackageInstaller::SafeRelativePath(const QString& entryName)
+{
+    QString name = entryName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(name).hasMatch())
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return std::nullopt;
+        for (const QChar c : part) {
+            if (c.unicode() < 0x20)
+                return std::nullopt;
+        }
+        parts << part;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
+{
+    zip_t* archive = static_cast<zip_t*>(handle);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        return Fail(Failure::Damaged, QStringLiteral("cannot list the package"));
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        const char* rawName = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
+        if (!rawName)
+            return Fail(Failure::Damaged, QStringLiteral("entry %1 has no name").arg(i));
+        const QString name = QString::fromUtf8(rawName);
+        const std::optional<QString> path = SafeRelativePath(name);
+        if (!path)
+            return Fail(Failure::Unsafe, QStringLiteral("unsafe entry name \"%1\"").arg(name));
+
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, i, 0, &stat) != 0)
+            return Fail(Failure::Damaged, QStringLiteral("cannot read entry \"%1\"").arg(name));
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is encrypted").arg(name));
+
+        Entry entry;
+        entry.index = i;
+        entry.path = *path;
+        entry.directory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t mode = attributes >> 16;
+            const zip_uint32_t type = mode & S_IFMT;
+            if (type == S_IFDIR)
+                entry.directory = true;
+            else if (type != 0 && type != S_IFREG)
+                return Fail(Failure::Unsafe, QStringLiteral("entry \"%1\" is a link or a special file").arg(name));
+            entry.executable = (mode & 0111) != 0;
+        }
+        if (entry.path.isEmpty()) {
+            if (!entry.directory)
+                return Fail(Failure::Unsafe, QStringLiteral("unsafe entry name \"%1\"").arg(name));
+            continue;   // the program folder itself
+        }
+        entries << entry;
+    }
+    if (std::none_of(entries.cbegin(), entries.cend(), [](const Entry& e) { return !e.directory; }))
+        return Fail(Failure::Damaged, QStringLiteral("the package holds no files"));
+    return true;
+}
+
+bool PackageInstaller::Inspect(const QByteArray& package)
+{
+    m_failure = Failure::None;
+    m_error.clear();
+    QString error;
+    const ZipHandle archive = OpenArchive(package, &error);
+    if (!archive)
+        return Fail(Failure::Damaged, QStringLiteral("not a readable archive: %1").arg(error));
+    QList<Entry> entries;
+    return ReadEntries(archive.get(), entries);
+}
+
+bool PackageInstaller::Install(const QByteArray& package)
+{
+    m_failure = Failure::None;
+    m_error.clear();
+    m_installed.clear();
+
+    QString error;
+    const ZipHandle archive = OpenArchive(package, &error);
+    if (!archive)
+        return Fail(Failure::Damaged, QStringLiteral("not a readable archive: %1").arg(error));
+    QList<Entry> entries;
+    if (!ReadEntries(archive.get(), entries))
+        return false;
+
+    // Stage: everything is extracted and checked before the program folder changes.
+    QTemporaryDir staging(m_folder + QStringLiteral(".Updater-staging-XXXXXX"));
+    if (!staging.isValid())
+        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the staging folder: %1").arg(staging.errorString()));
+    const QString stage = staging.path() + QLatin1Char('/');
+    QStringList files;
+    QStringList folders;
+    for (const Entry& entry : entries) {
+        if (entry.directory) {
+            if (!QDir().mkpath(stage + entry.path))
+                return Fail(Failure::WriteFailed, QStringLiteral("cannot stage folder \"%1\"").arg(entry.path));
+            folders << entry.path;
+            continue;
+        }
+        const QString target = stage + entry.path;
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\"").arg(entry.path));
+        ZipFileHandle in(zip_fopen_index(archive.get(), entry.index, 0));
+        if (!in)
+            return Fail(Failure::Damaged, QStringLiteral("cannot read \"%1\": %2")
+                                              .arg(entry.path, QString::fromUtf8(zip_strerror(archive.get()))));
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+        char buffer[65536];
+        zip_uint64_t total = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+            if (n < 0)
+                return Fail(Failure::Damaged, QStringLiteral("damaged entry \"%1\": %2")
+                                                  .arg(entry.path, QString::fromUtf8(zip_file_strerror(in.get()))));
+            if (n == 0)
+                break;
+            if (out.write(buffer, n) != n)
+                return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+            total += static_cast<zip_uint64_t>(n);
+        }
+        if (total != entry.size)
+            return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is incomplete").arg(entry.path));
+        if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError))
+            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+        const bool executable = entry.executable || IsExecutableFile(m_folder + entry.path);
+        if (!QFile::setPermissions(target, ModeFor(executable)))
+            return Fail(Failure::WriteFailed, QStringLiteral("cannot set the mode of \"%1\"").arg(entry.path));
+        files.removeAll(entry.path);
+        files << entry.path;
+    }
+
+    // Commit: move each staged file into place, keeping what it replaces until the end.
+    QTemporaryDir backupDir(m_folder + QStringLiteral(".Updater-backup-XXXXXX"));
+    if (!backupDir.isValid())
+        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the backup folder: %1").arg(backupDir.errorString()));
+    const QString backup = backupDir.path() + QLatin1Char('/');
+
+    struct Move
+    {
+        QString path;
+        bool keptOld = false;
+        bool placed = false;
+    };
+    QList<Move> journal;
+    QStringList createdFolders;
+
+    // Creates the missing folders of a relative path in the program folder, refusing to pass
+    // through a link or a file.
+    auto ensureFolder = [&](const QString& relative, QString* why) {
+        QString current = m_folder;
+        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            current += part;
+            const QFileInfo info(current);
+            if (info.isSymLink()) {
+                *why = QStringLiteral("\"%1\" in the program folder is a link").arg(current);
+                return false;
+            }
+            if (info.exists() && !info.isDir()) {
+                *why = QStringLiteral("\"%1\" in the program folder is not a folder").arg(current);
+                return false;
+            }
+            if (!info.exists()) {
+                if (!QDir().mkdir(current)) {
+                    *why = QStringLiteral("cannot create \"%1\"").arg(current);
+                    return false;
+                }
+                createdFolders << current;
+            }
+            current += QLatin1Char('/');
+        }
+        return true;
+    };
+
+    auto rollback = [&]() {
+        bool complete = true;
+        for (qsizetype i = journal.size() - 1; i >= 0; --i) {
+            const Move& move = journal[i];
+            const QString target = m_folder + move.path;
+            if (move.placed && !QFile::remove(target))
+                complete = false;
+            if (move.keptOld && !RenamePath(backup + move.path, target))
+                complete = false;
+        }
+        for (qsizetype i = createdFolders.size() - 1; i >= 0; --i)
+            QDir().rmdir(createdFolders[i]);
+        if (!complete)
+            backupDir.setAutoRemove(false);   // the user's old files stay there
+        return complete;
+    };
+
+    auto failCommit = [&](const QString& why) {
+        if (rollback())
+            return Fail(Failure::WriteFailed, why);
+        return Fail(Failure::RollbackIncomplete,
+                    QStringLiteral("%1; some replaced files remain in \"%2\"").arg(why, backupDir.path()));
+    };
+
+    QString why;
+    for (const QString& folder : folders) {
+        if (!ensureFolder(folder, &why))
+            return failCommit(why);
+    }
+    for (const QString& path : files) {
+        const QString target = m_folder + path;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && !ensureFolder(path.left(slash), &why))
+            return failCommit(why);
+        Move move{path, false, false};
+        const QFileInfo existing(target);
+        if (existing.exists() || existing.isSymLink()) {
+            if (existing.isDir() && !existing.isSymLink())
+                return failCommit(QStringLiteral("\"%1\" in the program folder is a folder").arg(path));
+            const QString kept = backup + path;
+            if (!QDir().mkpath(QFileInfo(kept).path()) || !RenamePath(target, kept))
+                return failCommit(QStringLiteral("cannot move \"%1\" aside: %2").arg(path, LastOsError()));
+            move.keptOld = true;
+        }
+        journal << move;
+        if (!RenamePath(stage + path, target))
+            return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
+        journal.last().placed = true;
+    }
+    m_installed = files;
+    return true;
+}

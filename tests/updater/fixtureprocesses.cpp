@@ -1,0 +1,95 @@
+#include "fixtureprocesses.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+FixtureProcesses::FixtureProcesses(const QString& logPath) : m_log(logPath) {}
+
+FixtureProcesses::~FixtureProcesses()
+{
+    // End by pid only what this test started or what the update program started for it.
+    for (const QString& line : LogLines()) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() >= 3 && parts[0] == QLatin1String("start")) {
+            const qint64 pid = parts[1].toLongLong();
+            if (IsAlive(pid))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
+    for (QProcess* process : m_processes) {
+        process->waitForFinished(2000);
+        delete process;
+    }
+}
+
+bool FixtureProcesses::Install(const QString& folder)
+{
+    const QString target = folder + QStringLiteral("/Norvella");
+    QFile::remove(target);
+    if (!QFile::copy(QStringLiteral(NORVELLA_FIXTURE_PATH), target))
+        return false;
+    return QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+qint64 FixtureProcesses::Start(const QString& folder, const QString& channelName, bool ignoreTerm)
+{
+    const QString executable = QFileInfo(folder + QStringLiteral("/Norvella")).canonicalFilePath();
+    const int before = static_cast<int>(LogLines().filter(QStringLiteral(" ") + executable).size());
+    auto* process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NORVELLA_FIXTURE_LOG"), m_log);
+    if (channelName.isEmpty())
+        env.insert(QStringLiteral("NORVELLA_FIXTURE_NO_CHANNEL"), QStringLiteral("1"));
+    else
+        env.insert(QStringLiteral("NORVELLA_CHANNEL_NAME"), channelName);
+    if (ignoreTerm)
+        env.insert(QStringLiteral("NORVELLA_FIXTURE_IGNORE_TERM"), QStringLiteral("1"));
+    process->setProcessEnvironment(env);
+    process->setProgram(executable);
+    process->start();
+    m_processes << process;
+    if (!process->waitForStarted(5000) || !WaitForStart(executable, before + 1, 5000))
+        return -1;
+    return process->processId();
+}
+
+QStringList FixtureProcesses::LogLines() const
+{
+    QFile file(m_log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool FixtureProcesses::IsAlive(qint64 pid) const
+{
+    // A zombie has no executable link any more.
+    return pid > 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).exists();
+}
+
+QList<qint64> FixtureProcesses::Alive(const QString& executable) const
+{
+    QList<qint64> pids;
+    for (const QString& line : LogLines()) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() >= 3 && parts[0] == QLatin1String("start") && parts.mid(2).join(QLatin1Char(' ')) == executable &&
+            IsAlive(parts[1].toLongLong()))
+            pids << parts[1].toLongLong();
+    }
+    return pids;
+}
+
+bool FixtureProcesses::WaitForStart(const QString& executable, int count, int timeoutMs) const
+{
+    return QTest::qWaitFor(
+        [&] { return LogLines().filter(QStringLiteral(" ") + executable).filter(QStringLiteral("start ")).size() >= count; },
+        timeoutMs);
+}

@@ -1,0 +1,67 @@
+#include "testpackage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <botan/auto_rng.h>
+#include <botan/ed25519.h>
+#include <botan/pubkey.h>
+
+#include <zip.h>
+
+#include <stdexcept>
+
+QByteArray TestPackage::Zip(const QList<Entry>& entries)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("package.zip")));
+    int error = 0;
+    zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("cannot create test archive");
+    for (const Entry& entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        zip_int64_t index = -1;
+        if (entry.name.endsWith(QLatin1Char('/'))) {
+            index = zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, entry.data.constData(), static_cast<zip_uint64_t>(entry.data.size()), 0);
+            index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0)
+                zip_source_free(source);
+        }
+        if (index < 0)
+            throw std::runtime_error("cannot add test entry");
+        if (entry.unixMode != 0)
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
+        else
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot write test archive");
+    QFile file(dir.filePath(QStringLiteral("package.zip")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read test archive");
+    return file.readAll();
+}
+
+TestPackage::KeyPair TestPackage::NewKeyPair()
+{
+    Botan::AutoSeeded_RNG rng;
+    const Botan::Ed25519_PrivateKey key(rng);
+    const Botan::secure_vector<std::uint8_t> secret = key.get_private_key();
+    KeyPair pair;
+    pair.publicKey = key.get_public_key();
+    pair.privateKey.assign(secret.begin(), secret.begin() + 32);
+    return pair;
+}
+
+QByteArray TestPackage::Sign(const QByteArray& data, const KeyPair& pair)
+{
+    Botan::AutoSeeded_RNG rng;
+    const Botan::Ed25519_PrivateKey key(Botan::secure_vector<std::uint8_t>(pair.privateKey.begin(), pair.privateKey.end()));
+    Botan::PK_Signer signer(key, rng, "Pure");
+    const std::vector<std::uint8_t> signature =
+        signer.sign_message(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()), rng);
+    return QByteArray(reinterpret_cast<const char*>(signature.data()), static_cast<qsizetype>(signature.size()));
+}

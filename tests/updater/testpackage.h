@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Builds ZIP update packages and Ed25519 signatures for the tests.
+class TestPackage
+{
+public:
+    struct Entry
+    {
+        QString name;
+        QByteArray data;
+        std::uint32_t unixMode = 0100644;   // 0: no Unix attributes at all
+    };
+
+    static QByteArray Zip(const QList<Entry>& entries);
+
+    struct KeyPair
+    {
+        std::vector<std::uint8_t> publicKey;
+        std::vector<std::uint8_t> privateKey;   // 32-byte seed
+    };
+    static KeyPair NewKeyPair();
+    static QByteArray Sign(const QByteArray& data, const KeyPair& key);
+};
