@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/messageboxhost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// Message boxes as modal QMessageBox windows titled "Norvella" over the given parent.
+class QtMessageBoxHost : public MessageBoxHost {
+public:
+    explicit QtMessageBoxHost(QWidget* parent = nullptr);
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    Answer Show(Type type, const QString& text, Buttons buttons) override;
+
+private:
+    QPointer<QWidget> parent_;
+};

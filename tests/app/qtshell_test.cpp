@@ -1,0 +1,67 @@
+#include "app/ui/qtmessageboxhost.h"
+#include "app/ui/qtsoundplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Answers the next modal message box with the given button.
+void AnswerNextBox(QMessageBox::StandardButton button, QString* seenText)
+{
+    QTimer::singleShot(0, [button, seenText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        *seenText = box->text();
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+TEST(QtMessageBoxHost, ShowsTheTextAndReturnsTheAnswer)
+{
+    QtMessageBoxHost host;
+    QString seen;
+    AnswerNextBox(QMessageBox::Yes, &seen);
+    EXPECT_EQ(host.Show(MessageBoxHost::Type::Warning, QStringLiteral("Scheda modificata: memorizzare?"),
+                        MessageBoxHost::Buttons::YesNo),
+              MessageBoxHost::Answer::Yes);
+    EXPECT_EQ(seen, QStringLiteral("Scheda modificata: memorizzare?"));
+
+    AnswerNextBox(QMessageBox::Ok, &seen);
+    EXPECT_EQ(host.Show(MessageBoxHost::Type::Error, QStringLiteral("Impossibile aprire il file!"),
+                        MessageBoxHost::Buttons::Ok),
+              MessageBoxHost::Answer::Ok);
+    AnswerNextBox(QMessageBox::Cancel, &seen);
+    EXPECT_EQ(host.Show(MessageBoxHost::Type::Information, QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel),
+              MessageBoxHost::Answer::Cancel);
+}
+
+TEST(QtSoundPlayer, PlaysWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("beep.wav"));
+    {
+        // A valid, tiny PCM wave file: 8 kHz, 8-bit mono, 80 samples.
+        QByteArray data(80, '\x80');
+        QByteArray h;
+        auto u32 = [&h](quint32 v) { for (int i = 0; i < 4; ++i) h += char((v >> (8 * i)) & 0xFF); };
+        auto u16 = [&h](quint16 v) { h += char(v & 0xFF); h += char(v >> 8); };
+        h += "RIFF"; u32(36 + data.size()); h += "WAVEfmt "; u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
+        h += "data"; u32(data.size());
+        QFile f(wav);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(h + data);
+    }
+    QtSoundPlayer player;
+    player.Play(wav);
+    EXPECT_EQ(player.CurrentFile(), wav);
+    player.Play(wav); // replaces the one still playing
+    EXPECT_EQ(player.CurrentFile(), wav);
+}
