@@ -123,7 +123,7 @@ public:
                 break;
             default: {
                 const std::uint32_t keysym = Keysyms::ForCharacter(c);
-                if (keysym == Keysyms::NoSymbol) {
+                if (keysym == Keysyms::NoKey) {
                     Message(SendKeysParser::InvalidCharacterText());
                 } else {
                     Type(keysym);
@@ -180,14 +180,14 @@ public:
             }
 
             const QList<uint> nameChars = name.toUcs4();
-            std::uint32_t keysym = Keysyms::NoSymbol;
+            std::uint32_t keysym = Keysyms::NoKey;
             if (nameChars.size() == 1) {
                 keysym = Keysyms::ForCharacter(nameChars[0]);
-                if (keysym == Keysyms::NoSymbol)
+                if (keysym == Keysyms::NoKey)
                     continue; // a character with no key: nothing is sent, no message
             } else {
                 keysym = SendKeysParser::NamedKey(name);
-                if (keysym == Keysyms::NoSymbol) {
+                if (keysym == Keysyms::NoKey) {
                     Message(SendKeysParser::InvalidKeyNameText());
                     continue;
                 }
@@ -260,5 +260,5 @@ std::uint32_t SendKeysParser::NamedKey(const QString& name)
         if (name == QLatin1String(e.name))
             return e.keysym;
     }
-    return Keysyms::NoSymbol;
+    return Keysyms::NoKey;
 }

@@ -5,6 +5,8 @@
 #include "platform/keysyms.h"
 #include "platform/recordingkeyinjector.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 namespace {

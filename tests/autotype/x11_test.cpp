@@ -8,16 +8,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// Readable failure output for texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

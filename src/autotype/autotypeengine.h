@@ -1,0 +1,119 @@
+#pragma once
+
+#include "crypto/securebytes.h"
+
+#include <QString>
+#include <QUrl>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class AutoTypeNotifier;
+class KeyInjector;
+class SiteOpener;
+class SndKey32;
+class WindowSystem;
+
+// The recipe player: compiles a recipe, validates it, opens the site, activates its window and
+// plays the steps into it (texts, user name, password, named keys, pauses).
+//
+// It types only into the window it activated: when no window carries the site's title, or the
+// active window changes while it plays, it stops and reports it. Esc (or Cancel()) stops a run.
+class AutoTypeEngine {
+public:
+    enum class Outcome {
+        Nothing, // empty site: nothing happened
+        Cleared, // empty recipe: only the working lists were emptied
+        Invalid, // the recipe does not compile or validate: nothing was typed
+        Passed,  // every step was played
+        Failed,  // the replay stopped on an error, a lost window or a cancel (a box said why)
+        Busy,    // a run was already playing
+    };
+    enum class PasswordEncoding { Windows1252, Utf8 };
+
+    struct Job {
+        QString site;              // opened when it is an http/https address; the target window's title
+        QString recipe;            // gets the closing "-" when it lacks one (the host stores it back)
+        QStringList texts;         // line n is typed by "testo-n"
+        QString userName;
+        // Yields the clear password right when a password step types it; the bytes are wiped after.
+        std::function<SecureBytes()> password;
+        PasswordEncoding passwordEncoding = PasswordEncoding::Windows1252;
+    };
+
+    // How the host reacts: the recipe window shows a verdict and needs a site, the main window not.
+    struct HostStyle {
+        bool showVerdict = true;
+        bool requireSite = true;
+    };
+
+    AutoTypeEngine(KeyInjector& keys, WindowSystem& windows, SiteOpener& opener, AutoTypeNotifier& notifier);
+    ~AutoTypeEngine();
+    AutoTypeEngine(const AutoTypeEngine&) = delete;
+    AutoTypeEngine& operator=(const AutoTypeEngine&) = delete;
+
+    void SetHostStyle(HostStyle style) { style_ = style; }
+    // Pacing: pause after each typed character (80 ms) and after activation (100 ms).
+    void SetCharacterDelay(int ms) { characterDelay_ = ms; }
+    void SetActivationPause(int ms) { activationPause_ = ms; }
+    // The raw wait (QThread::msleep by default); long waits are cut into short slices.
+    void SetSleepFunction(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
+
+    // The Test action: compile, validate, and when valid open, activate and play.
+    Outcome SbTestClick(Job& job);
+    // Asks a running replay to stop after the current key.
+    void Cancel() { cancelRequested_ = true; }
+    bool Running() const { return running_; }
+
+    // Working state of the last run, as the host's hidden lists show it.
+    const QStringList& Listbox3() const { return tokens_; }
+    const QStringList& ListBox4() const { return steps_; }
+    bool LabErr() const { return labErr_; }
+    // True when the last run ended normally (the host resets its close guard then).
+    bool CloseGuardReset() const { return closeGuardReset_; }
+
+    static constexpr int kMaxRepeat = 999;
+    static constexpr int kMaxSleepMs = 60000;
+    static QString Caption() { return QStringLiteral("Auto-typing"); }
+    static QString PassedText() { return QStringLiteral("Test passed!"); }
+    static QString FailedText() { return QStringLiteral("Test failed!"); }
+    // The address a site opens: http and https addresses (and "www." names, as http); an
+    // invalid QUrl for anything else, which is then only a window title.
+    static QUrl SiteUrl(const QString& site);
+
+private:
+    class Stop; // thrown inside a replay, caught in SbTestClick
+
+    void Play(const Job& job);
+    void PlayStep(const Job& job, const QString& step);
+    void EnsureTarget(const Job& job);
+    void CheckTarget();
+    void TypeCharacters(const char32_t* chars, std::size_t count, const QString& what);
+    void TypeQString(const QString& text, const QString& what);
+    void TypePassword(const Job& job);
+    void SendNamed(const QString& keys, int count);
+    void Pause(int ms);
+    bool Cancelled();
+    static int Argument(const QString& step, int limit);
+
+    KeyInjector& keys_;
+    WindowSystem& windows_;
+    SiteOpener& opener_;
+    AutoTypeNotifier& notifier_;
+    std::unique_ptr<SndKey32> sndkey_;
+    HostStyle style_;
+    int characterDelay_ = 80;
+    int activationPause_ = 100;
+    std::function<void(int)> sleep_;
+
+    QStringList tokens_;
+    QStringList steps_;
+    bool labErr_ = false;
+    bool closeGuardReset_ = false;
+    bool running_ = false;
+    bool cancelRequested_ = false;
+    std::uint64_t target_ = 0;
+    QString site_;
+};
