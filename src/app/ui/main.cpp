@@ -1,12 +1,39 @@
-#include "app/ui/frmplaceholder.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/qtmessageboxhost.h"
+#include "app/ui/qtsoundplayer.h"
 #include "app/ui/singleinstance.h"
+#include "app/ui/tfrmmain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// The folder of the executable; when it cannot be written, the user's data folder instead.
+QString ProgramFolder(MessageBoxHost& box)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (QFileInfo(folder).isWritable())
+        return folder;
+    const QString fallback =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Norvella/");
+    QDir().mkpath(fallback);
+    box.Show(MessageBoxHost::Type::Warning,
+             QStringLiteral("The program folder %1 cannot be written: settings and cards are kept in %2.")
+                 .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(fallback)),
+             MessageBoxHost::Buttons::Ok);
+    return fallback;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvella"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));
 
     // One instance per user: a later start asks the running one to come forward and ends
     // at once, with no window and without touching any file.
@@ -16,14 +43,14 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    FrmPlaceholder w(QStringLiteral("Norvella"),
-                     QStringLiteral("Norvella: the main window is not built yet."));
-    QObject::connect(&instance, &SingleInstance::RaiseRequested, &w, [&w] {
-        w.showNormal();
-        w.raise();
-        w.activateWindow();
-    });
-    QObject::connect(&instance, &SingleInstance::CloseRequested, &w, &QWidget::close);
-    w.show();
+    QtSoundPlayer player;
+    QtMessageBoxHost box;
+    NorvellaApp norvella(ProgramFolder(box), QCoreApplication::arguments().mid(1), player, box);
+    norvella.Create();
+    TFrmMain* main = norvella.FrmMain;
+    box.SetParent(main);
+    QObject::connect(&instance, &SingleInstance::RaiseRequested, main, &TFrmMain::RestoreAndRaise);
+    QObject::connect(&instance, &SingleInstance::CloseRequested, main, &QWidget::close);
+    main->show();
     return app.exec();
 }

@@ -1,0 +1,339 @@
+#include "app/ui/mainlayout.h"
+
+#include "app/ui/mainactions.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QWidget* Cover(QWidget* parent, const char* name)
+{
+    auto* cover = Named(new QFrame(parent), name);
+    static_cast<QFrame*>(cover)->setFrameShape(QFrame::StyledPanel);
+    cover->setAutoFillBackground(true);
+    return cover;
+}
+
+QChartView* SmallChart(QWidget* parent, const char* name)
+{
+    auto* chart = new QChart();
+    chart->legend()->hide();
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    auto* view = Named(new QChartView(chart, parent), name);
+    view->setRenderHint(QPainter::Antialiasing, false);
+    return view;
+}
+
+}  // namespace
+
+MainLayout::MainLayout(QMainWindow* window, const MainActions& actions)
+{
+    BuildToolBars(window, actions);
+    auto* central = Named(new QWidget(window), "MainArea");
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    BuildWorkArea(central);
+    BuildSummaryRow(central);
+    BuildProgramPanel(central);
+    // From the bottom up: status bar (the window's own), program panel, summary row.
+    column->addWidget(Panel4, 1);
+    column->addWidget(Sb1);
+    column->addWidget(Panel1);
+    window->setCentralWidget(central);
+    BuildStatusBar(window);
+}
+
+void MainLayout::BuildToolBars(QMainWindow* window, const MainActions& actions)
+{
+    ToolBar1 = Named(new QToolBar(window), "ToolBar1");
+    ToolBar2 = Named(new QToolBar(window), "ToolBar2");
+    for (QToolBar* bar : {ToolBar1, ToolBar2}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(24, 24));
+        bar->setFixedHeight(34);
+        bar->toggleViewAction()->setVisible(false);
+    }
+    actions.FillToolBar1(ToolBar1);
+    ToolBar1->addSeparator();
+    SearchBox = Named(new QStackedWidget(ToolBar1), "SearchBox");
+    SearchBox->setFixedWidth(160);
+    Pan3 = Cover(SearchBox, "Pan3");
+    EdRic = Named(new QLineEdit(SearchBox), "EdRic");
+    SearchBox->addWidget(Pan3);
+    SearchBox->addWidget(EdRic);
+    ToolBar1->addWidget(SearchBox);
+    img_port = Named(new QLabel(ToolBar1), "img_port");
+    img_clp = Named(new QLabel(ToolBar1), "img_clp");
+    ToolBar1->addWidget(img_port);
+    ToolBar1->addWidget(img_clp);
+
+    actions.FillToolBar2(ToolBar2);
+    if (QWidget* lockButton = ToolBar2->widgetForAction(actions["Bloccosche"]))
+        lockButton->setObjectName(QStringLiteral("Tb21"));
+    ToolBar2->addSeparator();
+    lab_ses = Named(new QLabel(QStringLiteral("00.00"), ToolBar2), "lab_ses");
+    Lab_cron = Named(new QLabel(QStringLiteral("00 00 00"), ToolBar2), "Lab_cron");
+    Lab_mouse = Named(new QLabel(QStringLiteral("00 00"), ToolBar2), "Lab_mouse");
+    for (QLabel* l : {lab_ses, Lab_cron, Lab_mouse}) {
+        l->setContentsMargins(6, 0, 6, 0);
+        ToolBar2->addWidget(l);
+    }
+    Panlock = Named(new QWidget(ToolBar2), "Panlock");
+    auto* lockRow = new QHBoxLayout(Panlock);
+    lockRow->setContentsMargins(4, 0, 4, 0);
+    Imglock = Named(new QLabel(Panlock), "Imglock");
+    lockRow->addWidget(Imglock);
+    QAction* lockPanel = ToolBar2->addWidget(Panlock);
+    lockPanel->setObjectName(QStringLiteral("PanlockItem"));
+    Panlock->hide();
+    lockPanel->setVisible(false);
+
+    // CoolBar1: the two bars one above the other.
+    window->addToolBar(Qt::TopToolBarArea, ToolBar1);
+    window->addToolBarBreak(Qt::TopToolBarArea);
+    window->addToolBar(Qt::TopToolBarArea, ToolBar2);
+}
+
+void MainLayout::BuildWorkArea(QWidget* parent)
+{
+    Panel4 = Named(new QWidget(parent), "Panel4");
+    auto* row = new QHBoxLayout(Panel4);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(3);
+
+    TreeArea = Named(new QStackedWidget(Panel4), "TreeArea");
+    TreeArea->setFixedWidth(218);
+    Tw2 = Named(new QTreeWidget(TreeArea), "Tw2");
+    Tw2->setHeaderHidden(true);
+    Tw2->setMouseTracking(true);
+    Pan1 = Cover(TreeArea, "Pan1");
+    TreeArea->addWidget(Tw2);
+    TreeArea->addWidget(Pan1);
+    TreeArea->setCurrentWidget(Pan1);
+    row->addWidget(TreeArea);
+
+    Panel2 = Named(new QWidget(Panel4), "Panel2");
+    auto* right = new QHBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(3);
+    GridArea = Named(new QStackedWidget(Panel2), "GridArea");
+    Lv_pas = Named(new QTableWidget(0, 7, GridArea), "Lv_pas");
+    Lv_pas->verticalHeader()->hide();
+    Lv_pas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lv_pas->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lv_pas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lv_pas->setShowGrid(false);
+    Lv_pas->setMouseTracking(true);
+    Lv_pas->horizontalHeader()->setStretchLastSection(true);
+    Lv_pas->setColumnWidth(0, 22);
+    Lv_pas->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+    for (int c = 1; c < 7; ++c)
+        Lv_pas->setHorizontalHeaderItem(c, new QTableWidgetItem());
+    Pan2 = Cover(GridArea, "Pan2");
+    GridArea->addWidget(Lv_pas);
+    GridArea->addWidget(Pan2);
+    GridArea->setCurrentWidget(Pan2);
+    right->addWidget(GridArea, 1);
+
+    Panscheda = Named(new QWidget(Panel2), "Panscheda");
+    Panscheda->setFixedWidth(190);
+    Panscheda->setEnabled(false);
+    auto* card = new QVBoxLayout(Panscheda);
+    card->setContentsMargins(0, 0, 0, 0);
+    Gb1 = Named(new QGroupBox(Panscheda), "Gb1");
+    auto* g1 = new QVBoxLayout(Gb1);
+    Lab_datalfa = Named(new QLabel(Gb1), "Lab_datalfa");
+    Dt1 = Named(new QLabel(Gb1), "Dt1");
+    Lab_datalfa->setMouseTracking(true);
+    Dt1->setMouseTracking(true);
+    g1->addWidget(Lab_datalfa);
+    g1->addWidget(Dt1);
+    card->addWidget(Gb1);
+    Gb2 = Named(new QGroupBox(Panscheda), "Gb2");
+    auto* g2 = new QGridLayout(Gb2);
+    const char* buttons[] = {"Sbatt", "Sbinsca", "SbScad", "SbNeut"};
+    const char* labels[] = {"lab_scatti", "lab_scain", "lab_scadu", "Lab_scaneu"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = Named(new QToolButton(Gb2), buttons[i]);
+        auto* l = Named(new QLabel(Gb2), labels[i]);
+        expiryButtons << b;
+        expiryLabels << l;
+        g2->addWidget(b, i, 0);
+        g2->addWidget(l, i, 1);
+    }
+    card->addWidget(Gb2);
+    Chart3 = SmallChart(Panscheda, "Chart3");
+    Chart3->chart()->addSeries(new QLineSeries(Chart3->chart()));
+    card->addWidget(Chart3, 1);
+    right->addWidget(Panscheda);
+    row->addWidget(Panel2, 1);
+}
+
+void MainLayout::BuildSummaryRow(QWidget* parent)
+{
+    Sb1 = Named(new QFrame(parent), "Sb1");
+    static_cast<QFrame*>(Sb1)->setFrameShape(QFrame::StyledPanel);
+    Sb1->setFixedHeight(47);
+    auto* row = new QHBoxLayout(Sb1);
+    row->setContentsMargins(6, 2, 6, 2);
+    const char* captions[] = {"Lab_voci", "Lab_password", "Lab_gruppo", "Lab_valutazione", "Lab_clipboard",
+                              "Lab_contenuti"};
+    for (const char* name : captions)
+        summaryCaptions << Named(new QLabel(Sb1), name);
+    Lab_nodi = Named(new QLabel(Sb1), "Lab_nodi");
+    Lab_pass = Named(new QLabel(Sb1), "Lab_pass");
+    Lab_group = Named(new QLabel(Sb1), "Lab_group");
+    Lab_valut = Named(new QLabel(Sb1), "Lab_valut");
+    Lab_clipbo = Named(new QLabel(Sb1), "Lab_clipbo");
+    Lab_ins = Named(new QLabel(Sb1), "Lab_ins");
+    Lab_scad = Named(new QLabel(Sb1), "Lab_scad");
+    QLabel* values[] = {Lab_nodi, Lab_pass, Lab_group, Lab_valut, Lab_clipbo};
+    for (int i = 0; i < 5; ++i) {
+        row->addWidget(summaryCaptions[i]);
+        values[i]->setMinimumWidth(60);
+        row->addWidget(values[i]);
+        row->addSpacing(8);
+    }
+    row->addWidget(summaryCaptions[5]);
+    row->addWidget(Lab_ins);
+    row->addWidget(Lab_scad);
+    row->addStretch(1);
+}
+
+void MainLayout::BuildProgramPanel(QWidget* parent)
+{
+    Panel1 = Named(new QFrame(parent), "Panel1");
+    static_cast<QFrame*>(Panel1)->setFrameShape(QFrame::StyledPanel);
+    Panel1->setFixedHeight(141);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 2, 4, 2);
+
+    // Tips, with the language-pack panel laid over them while a pack is active.
+    TipArea = Named(new QStackedWidget(Panel1), "TipArea");
+    TipArea->setFixedWidth(250);
+    auto* tips = Named(new QWidget(TipArea), "TipPage");
+    auto* tipColumn = new QVBoxLayout(tips);
+    tipColumn->setContentsMargins(0, 0, 0, 0);
+    auto* tipHead = new QHBoxLayout();
+    Lab_tip = Named(new QLabel(tips), "Lab_tip");
+    Sbtipdown = Named(new QToolButton(tips), "Sbtipdown");
+    Sbtipup = Named(new QToolButton(tips), "Sbtipup");
+    Sbtipdown->setArrowType(Qt::LeftArrow);
+    Sbtipup->setArrowType(Qt::RightArrow);
+    tipHead->addWidget(Lab_tip, 1);
+    tipHead->addWidget(Sbtipdown);
+    tipHead->addWidget(Sbtipup);
+    tipColumn->addLayout(tipHead);
+    stip = Named(new QPlainTextEdit(tips), "stip");
+    stip->setReadOnly(true);
+    tipColumn->addWidget(stip, 1);
+    Pantip = Named(new QWidget(TipArea), "Pantip");
+    auto* packColumn = new QVBoxLayout(Pantip);
+    packColumn->setContentsMargins(0, 0, 0, 0);
+    gbpack = Named(new QGroupBox(Pantip), "gbpack");
+    auto* packBox = new QVBoxLayout(gbpack);
+    Lab_pack = Named(new QLabel(gbpack), "Lab_pack");
+    List_pack = Named(new QListWidget(gbpack), "List_pack");
+    packBox->addWidget(Lab_pack);
+    packBox->addWidget(List_pack, 1);
+    packColumn->addWidget(gbpack);
+    TipArea->addWidget(tips);
+    TipArea->addWidget(Pantip);
+    row->addWidget(TipArea);
+
+    Gb_op = Named(new QGroupBox(Panel1), "Gb_op");
+    auto* options = new QGridLayout(Gb_op);
+    const char* names[] = {"SbNorv", "Sbcifra", "Sbcicli", "SbUmbrix", "SbPaswmem",
+                           "Sbmemsic", "Sbcomp", "SbEsten", "SbInter", "Sbdizio"};
+    for (int i = 0; i < 10; ++i) {
+        auto* b = Named(new QToolButton(Gb_op), names[i]);
+        b->setIconSize(QSize(22, 22));
+        optionButtons << b;
+        options->addWidget(b, i / 5, i % 5);
+    }
+    row->addWidget(Gb_op);
+
+    auto* safety = Named(new QGroupBox(Panel1), "Gb_sicurezza");
+    auto* grid = new QGridLayout(safety);
+    const char* captions[] = {"AKL", "ABFA", "UMBRIX"};
+    QLabel** pictures[] = {&Imgakl, &ImgAbfa, &Imumbrix};
+    const char* pictureNames[] = {"Imgakl", "ImgAbfa", "Imumbrix"};
+    for (int i = 0; i < 3; ++i) {
+        auto* caption = new QLabel(QString::fromLatin1(captions[i]), safety);
+        *pictures[i] = Named(new QLabel(safety), pictureNames[i]);
+        (*pictures[i])->setFixedSize(20, 20);
+        grid->addWidget(*pictures[i], i, 0);
+        grid->addWidget(caption, i, 1);
+    }
+    Chart1 = SmallChart(safety, "Chart1");
+    Series1 = new QBarSeries(Chart1->chart());
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Chart1->chart()->addSeries(Series1);
+    Chart1->setFixedWidth(110);
+    grid->addWidget(Chart1, 0, 2, 3, 1);
+    row->addWidget(safety);
+
+    Gb_bol = Named(new QGroupBox(Panel1), "Gb_bol");
+    Gb_bol->setFocusPolicy(Qt::StrongFocus);
+    auto* bulletin = new QVBoxLayout(Gb_bol);
+    Memo4 = Named(new QPlainTextEdit(Gb_bol), "Memo4");
+    Memo4->setReadOnly(true);
+    bulletin->addWidget(Memo4, 1);
+    auto* links = new QHBoxLayout();
+    for (int i = 1; i <= 7; ++i) {
+        auto* b = new QToolButton(Gb_bol);
+        b->setObjectName(QStringLiteral("SpeedButton") + QString::number(i));
+        linkButtons << b;
+        links->addWidget(b);
+    }
+    links->addStretch(1);
+    bulletin->addLayout(links);
+    row->addWidget(Gb_bol, 1);
+}
+
+void MainLayout::BuildStatusBar(QMainWindow* window)
+{
+    QStatusBar* bar = window->statusBar();
+    bar->setObjectName(QStringLiteral("Status1"));
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {770, 110, 100};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("Status1Panel") + QString::number(i));
+        panel->setMinimumWidth(i == 0 ? 200 : widths[i]);
+        panel->setMaximumWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        Status1 << panel;
+        bar->addWidget(panel, i == 0 ? 1 : 0);
+    }
+}

@@ -1,0 +1,195 @@
+#include "app/ui/norvellaapp.h"
+
+#include "app/eventsounds.h"
+#include "app/languagetable.h"
+#include "app/messages.h"
+#include "app/ui/grayoverlay.h"
+#include "app/ui/tfrmglass.h"
+#include "app/ui/tfrmintro.h"
+#include "app/ui/tfrmlanguage.h"
+#include "app/ui/tfrmmain.h"
+#include "app/ui/tfrmstandin.h"
+
+#include <QDir>
+
+namespace {
+
+struct OnDemand {
+    const char* className;
+    const char* title;
+};
+
+// Windows made on demand; each shows a placeholder until its own part of the program exists.
+const OnDemand kOnDemand[] = {
+    {"TFrmGenera", "Norvella Vorlex Algorithm"},
+    {"TFrmSetting", "Parametri di sicurezza"},
+    {"TFrmRicerca", "Trova password"},
+    {"TFrmAlfa", "Alfabeto personale"},
+    {"TFrmGlobal", "Sicurezza archivio"},
+    {"TFrmAnalizza", "Analisi password"},
+    {"TFrmOpzioni", "Opzioni del programma"},
+    {"TFrmBackup", "Backup delle schede in archivio"},
+    {"TFrmAbout", "Profilo About Norvella"},
+    {"TFrmClipboard", "Vedi clipboard"},
+};
+
+}  // namespace
+
+NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
+                         MessageBoxHost& box)
+    : m_programFolder(programFolder), m_parameters(parameters), m_box(box)
+{
+    m_language = std::make_unique<LanguageTable>(programFolder);
+    m_sounds = std::make_unique<EventSounds>(programFolder, player);
+    m_messages = std::make_unique<Messages>(*m_language, box, *m_sounds);
+    for (const OnDemand& form : kOnDemand) {
+        const QString className = QString::fromLatin1(form.className);
+        const QString title = QString::fromUtf8(form.title);
+        m_factories.insert(className, [this, className, title](QWidget* owner) -> QDialog* {
+            auto* standIn = new TFrmStandIn(className, title, owner);
+            // The real windows report their showing and hiding; so do their placeholders.
+            standIn->onShow = [this] { FrmMain->OnDialogShown(); };
+            standIn->onHide = [this] { FrmMain->OnDialogClosed(); };
+            return standIn;
+        });
+    }
+}
+
+NorvellaApp::~NorvellaApp()
+{
+    delete FrmMain;
+    FrmMain = nullptr;
+}
+
+QStringList NorvellaApp::OnDemandClasses()
+{
+    QStringList names;
+    for (const OnDemand& form : kOnDemand)
+        names << QString::fromLatin1(form.className);
+    return names;
+}
+
+void NorvellaApp::SetFormFactory(const QString& className, FormFactory factory)
+{
+    m_factories.insert(className, std::move(factory));
+}
+
+NorvellaApp::FormFactory NorvellaApp::Factory(const QString& className) const
+{
+    return m_factories.value(className);
+}
+
+QString NorvellaApp::Lingua(int row) const
+{
+    return m_language->Row(row);
+}
+
+TFrmStandIn* NorvellaApp::StandIn(const QString& className, const QString& title)
+{
+    auto* standIn = new TFrmStandIn(className, title, FrmMain);
+    standIn->onShow = [this] { FrmMain->OnDialogShown(); };
+    standIn->onHide = [this] { FrmMain->OnDialogClosed(); };
+    return standIn;
+}
+
+void NorvellaApp::Create()
+{
+    // The data module comes first; its shared components live with their own layers.
+    FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
+    FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), QStringLiteral("Matrice alfabeto personale"));
+    FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));
+    FrmGruppi = StandIn(QStringLiteral("TFrmGruppi"), QStringLiteral("Gruppo"));
+
+    TFrmStandIn* pasw = StandIn(QStringLiteral("TFrmPasw"), QStringLiteral("Password"));
+    pasw->onHide = [this] {
+        FrmMain->State().Lab_virtual = 0;
+        FrmMain->GrayForm1()->Ungray();
+        FrmMain->OnDialogClosed();
+    };
+    FrmPasw = pasw;
+    FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
+
+    TFrmStandIn* salva = StandIn(QStringLiteral("TFrmSalva"), QStringLiteral("Nuova scheda"));
+    salva->onShow = [this, salva] {
+        FrmMain->OnDialogShown();
+        salva->SetDetail(salva->property("Label1").toString() == QLatin1String("1")
+                             || FrmMain->State().Lab_master
+                         ? QStringLiteral("Cambia Master Key")
+                         : QString());
+    };
+    salva->onHide = [this, salva] {
+        FrmMain->State().Lab_virtual = 0;
+        FrmMain->State().Lab_master = false;
+        salva->setProperty("Label1", QStringLiteral("0"));
+        FrmMain->GrayForm1()->Ungray();
+        FrmMain->OnDialogClosed();
+    };
+    FrmSalva = salva;
+
+    TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), QStringLiteral("Cifratura e compressione dei file"));
+    cifra->onShow = [this, cifra] {
+        FrmMain->Config().EnsureIniFile();
+        FrmMain->OnDialogShown();
+        // Takes over every parameter that is not a card.
+        QStringList files;
+        for (const QString& line : FrmMain->State().Memo2) {
+            if (line.right(3) != QLatin1String("tlq"))
+                files << line;
+        }
+        FrmMain->State().Memo2.clear();
+        cifra->setProperty("Lw2", files);
+        cifra->SetDetail(files.join(QLatin1Char('\n')));
+    };
+    FrmCifrafile = cifra;
+
+    // The splash instance that is never shown: its only duty is to clear the clipboard.
+    TFrmIntro::ClearClipboard();
+
+    TFrmStandIn* apri = StandIn(QStringLiteral("TFrmApri"), QStringLiteral("Apri scheda"));
+    FrmMain->Config().EnsureIniFile();
+    apri->onShow = [this, apri] {
+        FrmMain->OnDialogShown();
+        apri->SetDetail(FrmMain->State().Lab_path);
+    };
+    apri->onHide = [this] {
+        FrmMain->State().Memo2.clear();
+        FrmMain->State().Lab_virtual = 0;
+        FrmMain->GrayForm1()->Ungray();
+        FrmMain->OnDialogClosed();
+    };
+    FrmApri = apri;
+
+    TFrmStandIn* shell = StandIn(QStringLiteral("TFrmShell"), QStringLiteral("Selezionare la cartella da cifrare"));
+    shell->onShow = nullptr;
+    shell->onHide = nullptr;
+    FrmShell = shell;
+
+    TFrmGlass::Hooks glass;
+    glass.routing = [this] { return FrmMain->State().Lab_virtual; };
+    glass.showDialog = [this](int routing) {
+        if (routing == 1 && FrmSalva)
+            FrmSalva->setProperty("Label1", FrmMain->State().Lab_master ? QStringLiteral("1") : QStringLiteral("0"));
+        FrmMain->ShowRoutedCardDialog(routing);
+    };
+    glass.gray = [this] {
+        FrmMain->GrayForm1()->Gray();
+        FrmMain->State().GrayForm1 = true;
+        FrmMain->repaint();
+    };
+    glass.ungray = [this] {
+        FrmMain->GrayForm1()->Ungray();
+        FrmMain->State().GrayForm1 = false;
+    };
+    FrmGlass = new TFrmGlass(std::move(glass), FrmMain);
+
+    TFrmStandIn* virtualHolder = StandIn(QStringLiteral("TFrmVirtual"), QStringLiteral("Caratteri virtuali"));
+    virtualHolder->onShow = nullptr;
+    virtualHolder->onHide = nullptr;
+    FrmVirtual = virtualHolder;
+    FrmAutocompo = StandIn(QStringLiteral("TFrmAutocompo"), QStringLiteral("Auto digitazione report"));
+    TFrmStandIn* uac = StandIn(QStringLiteral("TFrmUac"), QStringLiteral("Norvella modifiche"));
+    uac->onShow = [this] { FrmMain->GrayForm1()->Gray(); };
+    uac->onHide = [this] { FrmMain->GrayForm1()->Ungray(); };
+    FrmUac = uac;
+    FrmLanguage = new TFrmLanguage(*this, FrmMain);
+}

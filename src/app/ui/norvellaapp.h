@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class EventSounds;
+class LanguageTable;
+class MessageBoxHost;
+class Messages;
+class SoundPlayer;
+
+class QDialog;
+class QWidget;
+class TFrmGlass;
+class TFrmLanguage;
+class TFrmMain;
+class TFrmStandIn;
+
+// The running program: every window made at start-up, in the start-up order, reachable from
+// this one object (a test builds a fresh set in a temporary program folder), the factories of
+// the windows made on demand, and the hooks through which later layers (card, workspace,
+// sounds, messages) plug into the main window.
+class NorvellaApp {
+public:
+    // Calls into the card and workspace layers; each is optional until that layer exists.
+    struct Hooks {
+        std::function<void()> makeSessionKeys;      // session passphrase and key, temp-list ciphers
+        std::function<void()> reencryptPasswords;   // fresh session key for every password in memory
+        std::function<void()> saveCard;
+        std::function<void()> tidyRecentList;
+        std::function<void()> buildRecentMenu;
+        std::function<void()> clearKeyMaterial;     // wrapped passphrases of the open card
+        std::function<void()> stopClipboardCountdown;
+        std::function<void()> removeSearchGroup;
+        std::function<void()> checkUpdatesAndBulletin;
+        std::function<void()> showNextTip;
+        // The inactivity minutes have reached the configured count (lock, close, minimise, end).
+        std::function<void()> inactivityReached;
+        // Opens a help topic (context number).
+        std::function<void(int context)> showHelp;
+    };
+
+    // The player and the message-box host are the program's real ones, or a test's fakes.
+    NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
+                MessageBoxHost& box);
+    ~NorvellaApp();
+    NorvellaApp(const NorvellaApp&) = delete;
+    NorvellaApp& operator=(const NorvellaApp&) = delete;
+
+    // Creates the data module and the windows in the start-up order.
+    void Create();
+
+    Hooks hooks;
+
+    QString ProgramFolder() const { return m_programFolder; }
+    QStringList Parameters() const { return m_parameters; }
+
+    // Row n of the active language table.
+    QString Lingua(int row) const;
+    LanguageTable& Language() { return *m_language; }
+    EventSounds& Sounds() { return *m_sounds; }
+    Messages& Msgs() { return *m_messages; }
+    MessageBoxHost& Box() { return m_box; }
+
+    TFrmMain* FrmMain = nullptr;
+    QPointer<QDialog> FrmStalfa;
+    QPointer<QDialog> FrmStpasw;
+    QPointer<QDialog> FrmGruppi;
+    QPointer<QDialog> FrmPasw;
+    QPointer<QDialog> FrmScheda;
+    QPointer<QDialog> FrmSalva;
+    QPointer<QDialog> FrmCifrafile;
+    QPointer<QDialog> FrmApri;
+    QPointer<QDialog> FrmShell;
+    QPointer<TFrmGlass> FrmGlass;
+    QPointer<QDialog> FrmVirtual;
+    QPointer<QDialog> FrmAutocompo;
+    QPointer<QDialog> FrmUac;
+    QPointer<TFrmLanguage> FrmLanguage;
+
+    // Windows made on demand by ShowFormModal, by class name ("TFrmGenera", "TFrmOpzioni", ...).
+    using FormFactory = std::function<QDialog*(QWidget* owner)>;
+    void SetFormFactory(const QString& className, FormFactory factory);
+    FormFactory Factory(const QString& className) const;
+    static QStringList OnDemandClasses();
+
+private:
+    TFrmStandIn* StandIn(const QString& className, const QString& title);
+
+    QString m_programFolder;
+    QStringList m_parameters;
+    MessageBoxHost& m_box;
+    std::unique_ptr<LanguageTable> m_language;
+    std::unique_ptr<EventSounds> m_sounds;
+    std::unique_ptr<Messages> m_messages;
+    QHash<QString, FormFactory> m_factories;
+};

@@ -1,0 +1,53 @@
+#include "app/ui/tfrmglass.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TFrmGlass::TFrmGlass(Hooks hooks, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("FrmGlass"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowOpacity(0.0);
+    setFixedSize(6, 6);
+    m_timer.setInterval(1);
+    m_timer.setSingleShot(false);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_timer.stop();
+        accept();
+    });
+}
+
+TFrmGlass::~TFrmGlass()
+{
+    m_timer.stop();
+}
+
+void TFrmGlass::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    if (m_hooks.gray)
+        m_hooks.gray();
+    // The routed dialog runs its own modal loop once this one has started.
+    QMetaObject::invokeMethod(this, &TFrmGlass::Route, Qt::QueuedConnection);
+}
+
+void TFrmGlass::hideEvent(QHideEvent* event)
+{
+    // The routed dialogs take the grey away when they hide; a backdrop that showed nothing
+    // must not leave the main window greyed either.
+    if (m_hooks.ungray)
+        m_hooks.ungray();
+    QDialog::hideEvent(event);
+}
+
+void TFrmGlass::Route()
+{
+    const int routing = m_hooks.routing ? m_hooks.routing() : 0;
+    if (routing >= 1 && routing <= 3 && m_hooks.showDialog)
+        m_hooks.showDialog(routing);
+    m_timer.start();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+// The backdrop of the anti-keylogger mode: a tiny, fully transparent modal window that greys
+// the main window, shows the card dialog named by the routing value and closes itself on the
+// first tick after that dialog has returned, so the launcher's modal call returns with it.
+class TFrmGlass : public QDialog {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<int()> routing;        // Lab_virtual: 1 new card, 2 open, 3 entry editor
+        std::function<void(int)> showDialog;  // shows the routed dialog modally
+        std::function<void()> gray;
+        std::function<void()> ungray;
+    };
+    explicit TFrmGlass(Hooks hooks, QWidget* parent = nullptr);
+    ~TFrmGlass() override;
+
+    QTimer* Timer() { return &m_timer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Route();
+
+    Hooks m_hooks;
+    QTimer m_timer;
+};

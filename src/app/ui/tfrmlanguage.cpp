@@ -1,0 +1,182 @@
+#include "app/ui/tfrmlanguage.h"
+
+#include "app/languagetable.h"
+#include "app/messages.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/tfrmmain.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Odd rows of the list are painted on a pale blue-grey.
+const QColor kOddRow(0xE9, 0xF3, 0xF3);
+
+QIcon StateIcon(const QStyle* style, bool active)
+{
+    return style->standardIcon(active ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton);
+}
+
+}  // namespace
+
+TFrmLanguage::TFrmLanguage(NorvellaApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("FrmLanguage"));
+    resize(420, 340);
+    auto* column = new QVBoxLayout(this);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("lab_titololan"));
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    m_title->setFont(bold);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("lab_sottotitololan"));
+    column->addWidget(m_title);
+    column->addWidget(m_subtitle);
+
+    m_lwlan = new QTreeWidget(this);
+    m_lwlan->setObjectName(QStringLiteral("Lwlan"));
+    m_lwlan->setColumnCount(3);
+    m_lwlan->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("LINGUA"), QStringLiteral("SELEZIONE")});
+    m_lwlan->setRootIsDecorated(false);
+    m_lwlan->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lwlan->header()->resizeSection(0, 40);
+    m_lwlan->header()->resizeSection(1, 180);
+    connect(m_lwlan, &QTreeWidget::itemClicked, this, [this] { LwlanClick(); });
+    column->addWidget(m_lwlan, 1);
+
+    auto* buttons = new QHBoxLayout();
+    m_sbHelp = new QToolButton(this);
+    m_sbHelp->setObjectName(QStringLiteral("SbHelp"));
+    m_sbOk = new QToolButton(this);
+    m_sbOk->setObjectName(QStringLiteral("SbOk"));
+    m_sbOk->setText(QStringLiteral("OK"));
+    m_sbClose = new QToolButton(this);
+    m_sbClose->setObjectName(QStringLiteral("SbClose"));
+    for (QToolButton* b : {m_sbHelp, m_sbOk, m_sbClose})
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    buttons->addWidget(m_sbHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(m_sbOk);
+    buttons->addWidget(m_sbClose);
+    column->addLayout(buttons);
+    connect(m_sbOk, &QToolButton::clicked, this, &TFrmLanguage::SbOkClick);
+    connect(m_sbClose, &QToolButton::clicked, this, &TFrmLanguage::SbCloseClick);
+    connect(m_sbHelp, &QToolButton::clicked, this, &TFrmLanguage::SbHelpClick);
+
+    // Creation: the built-in rows are kept aside; the chosen language is loaded.
+    Table().ReadLanguageSetting(m_app.FrmMain->Config());
+    LoadPackReporting();
+}
+
+LanguageTable& TFrmLanguage::Table()
+{
+    return m_app.Language();
+}
+
+QString TFrmLanguage::Lab_lang() const
+{
+    return m_app.Language().Lab_lang;
+}
+
+void TFrmLanguage::LoadPackReporting()
+{
+    if (Table().LoadLanguagePack() == LanguageTable::LoadResult::PackError)
+        m_app.Msgs().MsgPackErrors();
+}
+
+void TFrmLanguage::showEvent(QShowEvent* event)
+{
+    const LanguageTable& t = Table();
+    m_title->setText(t.Row(672));
+    m_subtitle->setText(t.Row(673));
+    m_lwlan->headerItem()->setText(1, t.Row(674).toUpper());
+    m_lwlan->headerItem()->setText(2, t.Row(427).toUpper());
+    m_sbClose->setText(QStringLiteral("&") + t.Row(275));
+    m_sbClose->setToolTip(t.Row(275));
+    m_sbHelp->setText(QStringLiteral("&") + t.Row(276));
+    m_sbHelp->setToolTip(t.Row(276));
+    setWindowTitle(QString());
+    m_app.FrmMain->SaveLayoutSettings();
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_sbClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_sbHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    m_sbOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_app.FrmMain->OnDialogShown();
+    Table().ReadLanguageSetting(m_app.FrmMain->Config());
+    FillLanguageList();
+    QDialog::showEvent(event);
+}
+
+void TFrmLanguage::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        m_app.FrmMain->OnDialogClosed();
+}
+
+void TFrmLanguage::FillLanguageList()
+{
+    const LanguageTable& t = Table();
+    m_listBox1 = t.FillLanguageList();
+    m_lwlan->clear();
+    for (int i = 0; i < m_listBox1.size(); ++i) {
+        auto* item = new QTreeWidgetItem(m_lwlan);
+        item->setText(0, QStringLiteral(" "));
+        item->setText(1, m_listBox1[i].left(m_listBox1[i].size() - 4));
+        item->setText(2, t.Row(192));
+        item->setIcon(2, StateIcon(style(), false));
+        if (i % 2 == 1) {
+            for (int c = 0; c < 3; ++c)
+                item->setBackground(c, kOddRow);
+        }
+    }
+    for (int i = 0; i < m_lwlan->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_lwlan->topLevelItem(i);
+        if (item->text(1) == t.Lab_lang) {
+            m_lwlan->setCurrentItem(item);
+            item->setText(2, t.Row(191));
+            item->setIcon(2, StateIcon(style(), true));
+            break;
+        }
+    }
+}
+
+void TFrmLanguage::LwlanClick()
+{
+    for (int i = 0; i < m_lwlan->topLevelItemCount(); ++i)
+        m_lwlan->topLevelItem(i)->setIcon(2, StateIcon(style(), false));
+    QTreeWidgetItem* item = m_lwlan->currentItem();
+    if (!item)
+        return;
+    Table().Lab_lang = item->text(1);
+    item->setIcon(2, StateIcon(style(), true));
+    LoadPackReporting();
+}
+
+void TFrmLanguage::SbOkClick()
+{
+    Table().SaveLanguageSetting(m_app.FrmMain->Config());
+    m_app.FrmMain->LoadSettings();
+    m_app.FrmMain->ApplyLanguage();
+    close();
+}
+
+void TFrmLanguage::SbCloseClick()
+{
+    close();
+}
+
+void TFrmLanguage::SbHelpClick()
+{
+    if (m_app.hooks.showHelp)
+        m_app.hooks.showHelp(48);
+}

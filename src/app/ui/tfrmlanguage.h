@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class LanguageTable;
+class NorvellaApp;
+class QLabel;
+class QToolButton;
+class QTreeWidget;
+
+// The language window: lists "Italiano" and the packs in "Lingue", loads the pack the user
+// clicks at once, and on OK stores the choice and has the main window re-apply its captions.
+// It is made at start-up, last, and loads the chosen table then.
+class TFrmLanguage : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmLanguage(NorvellaApp& app, QWidget* parent = nullptr);
+
+    LanguageTable& Table();
+    QString Lab_lang() const;
+    QTreeWidget* Lwlan() const { return m_lwlan; }
+    const QStringList& ListBox1() const { return m_listBox1; }
+
+    void FillLanguageList();
+    void LwlanClick();
+    void SbOkClick();
+    void SbCloseClick();
+    void SbHelpClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void LoadPackReporting();
+
+    NorvellaApp& m_app;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QTreeWidget* m_lwlan = nullptr;
+    QToolButton* m_sbOk = nullptr;
+    QToolButton* m_sbClose = nullptr;
+    QToolButton* m_sbHelp = nullptr;
+    QStringList m_listBox1;
+};

@@ -1,0 +1,985 @@
+#include "app/ui/tfrmmain.h"
+
+#include "app/eventsounds.h"
+#include "app/languagerowmap.h"
+#include "app/languagetable.h"
+#include "app/mainsettings.h"
+#include "app/messageboxhost.h"
+#include "app/ui/grayoverlay.h"
+#include "app/ui/mainactions.h"
+#include "app/ui/mainlayout.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/tfrmglass.h"
+#include "app/ui/tfrmintro.h"
+#include "app/ui/tfrmlanguage.h"
+#include "app/ui/tfrmstandin.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QString TwoDigits(int n)
+{
+    return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
+}
+
+// Counter labels hold decimal text; anything else leaves the tick without effect.
+bool ReadCounter(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QStringList& parameters)
+    : m_app(app),
+      m_programFolder(QDir::fromNativeSeparators(programFolder).endsWith(QLatin1Char('/'))
+                          ? QDir::fromNativeSeparators(programFolder)
+                          : QDir::fromNativeSeparators(programFolder) + QLatin1Char('/')),
+      m_config(m_programFolder)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setMinimumSize(500, 500);
+    resize(972, 646 + 21 + 77 + 21);
+
+    m_actions = std::make_unique<MainActions>(this);
+    m_actions->BuildMenuBar(menuBar());
+    menuBar()->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    m_layout = std::make_unique<MainLayout>(this, *m_actions);
+    m_grayForm1 = new GrayOverlay(this, QColor(20, 20, 30, 110), QStringLiteral("GrayForm1"));
+    m_grayForm2 = new GrayOverlay(this, QColor(112, 66, 20, 90), QStringLiteral("GrayForm2"));
+
+    const char* timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5"};
+    for (int i = 0; i < 5; ++i) {
+        m_timers[i].setObjectName(QString::fromLatin1(timerNames[i]));
+        m_timers[i].setInterval(1000);
+    }
+    connect(&m_timers[0], &QTimer::timeout, this, &TFrmMain::InactivityTick);
+    connect(&m_timers[3], &QTimer::timeout, this, &TFrmMain::SessionTick);
+
+    BuildTray();
+    Wire();
+    for (const MainActions::Spec& spec : MainActions::Specs()) {
+        QAction* action = Action(spec.name);
+        if (spec.captionRow >= 0)
+            action->setText(m_app.Lingua(spec.captionRow));
+        if (spec.hintRow >= 0)
+            action->setToolTip(m_app.Lingua(spec.hintRow));
+    }
+    ApplyLanguage();
+
+    // Disabled until the start-up is complete (the splash, or the show handler with parameters).
+    menuBar()->setEnabled(false);
+    m_layout->ToolBar1->setEnabled(false);
+    m_layout->ToolBar2->setEnabled(false);
+    m_layout->Panel1->setEnabled(false);
+    for (QAction* a : m_popupNormal->actions())
+        a->setEnabled(false);
+
+    // Creation handler.
+    WriteFolderIcon();
+    if (m_app.hooks.makeSessionKeys)
+        m_app.hooks.makeSessionKeys();
+    if (parameters.isEmpty()) {
+        TFrmIntro::Hooks splashHooks;
+        splashHooks.playStartSound = [this] {
+            m_app.Sounds().PlaySongOpenPrg();
+        };
+        splashHooks.onHide = [this] { StartClocks(); };
+        splashHooks.onClose = [this] {
+            m_splash = nullptr;
+            EnableStartupControls();
+        };
+        m_splash = new TFrmIntro(std::move(splashHooks), nullptr);
+        m_splash->setWindowIcon(windowIcon());
+        m_splash->ShowOnTop();
+    }
+    m_state.Memo2 = parameters;
+    m_helpFile = QCoreApplication::applicationFilePath() + QStringLiteral(".hlp");
+}
+
+TFrmMain::~TFrmMain()
+{
+    // Destruction handler: four of the five timers stop; the key material goes.
+    for (int i = 0; i < 4; ++i)
+        m_timers[i].stop();
+    m_state.Timer1 = m_state.Timer2 = m_state.Timer3 = false;
+    if (m_app.hooks.clearKeyMaterial)
+        m_app.hooks.clearKeyMaterial();
+    m_grayForm1->Ungray();
+    m_grayForm2->Ungray();
+    if (m_splash)
+        delete m_splash.data();
+}
+
+QAction* TFrmMain::Action(const char* name) const
+{
+    return m_actions->Get(QString::fromLatin1(name));
+}
+
+QTimer* TFrmMain::Timer(int n)
+{
+    return (n >= 1 && n <= 5) ? &m_timers[n - 1] : nullptr;
+}
+
+void TFrmMain::BuildTray()
+{
+    m_popupNormal = new QMenu(this);
+    m_popupNormal->setObjectName(QStringLiteral("PopupActionBarEx2"));
+    m_ripristina1 = m_popupNormal->addAction(QString());
+    m_ripristina1->setObjectName(QStringLiteral("Ripristina1"));
+    m_popupNormal->addAction(Action("Helponline"));
+    m_popupNormal->addSeparator();
+    for (const char* n : {"Linguaggio", "Vorlex", "Cifrafile", "Autocompo", "Backup", "Opzioni"})
+        m_popupNormal->addAction(Action(n));
+    QMenu* view = m_popupNormal->addMenu(QString());
+    view->setObjectName(QStringLiteral("PopVisualizza1"));
+    for (const char* n : {"Rigadistato", "Pannellonorvella", "Rigadiriepilogo", "Barrapulsanti", "Pannelloscheda",
+                          "Grigliapas"})
+        view->addAction(Action(n));
+
+    m_popupDialog = new QMenu(this);
+    m_popupDialog->setObjectName(QStringLiteral("PopupActionBarEx4"));
+    m_riduciaicona1 = m_popupDialog->addAction(QString());
+    m_riduciaicona1->setObjectName(QStringLiteral("Riduciaicona1"));
+    m_popupDialog->addSeparator()->setObjectName(QStringLiteral("N42"));
+    m_popupDialog->addAction(Action("Helponline"));
+    m_riduciaicona1->setVisible(false);
+
+    m_trayMenu = m_popupNormal;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setObjectName(QStringLiteral("TrayIcon1"));
+        m_tray->setToolTip(QStringLiteral("Norvella Freeware 4.0 professional"));
+        m_tray->setContextMenu(m_trayMenu);
+        m_tray->setIcon(windowIcon());
+        m_tray->show();
+    }
+    m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
+}
+
+void TFrmMain::SetTrayMenu(QMenu* menu)
+{
+    m_trayMenu = menu;
+    m_state.TrayIcon1.DialogMenu = (menu == m_popupDialog);
+    if (m_tray)
+        m_tray->setContextMenu(menu);
+}
+
+void TFrmMain::Wire()
+{
+    auto on = [this](const char* name, void (TFrmMain::*handler)()) {
+        connect(Action(name), &QAction::triggered, this, handler);
+    };
+    on("Parametri", &TFrmMain::ParametriExecute);
+    on("Cambiamaster", &TFrmMain::CambiamasterExecute);
+    on("Crealfa", &TFrmMain::CrealfaExecute);
+    on("Sicarc", &TFrmMain::SicarcExecute);
+    on("Analipas", &TFrmMain::AnalipasExecute);
+    on("Vorlex", &TFrmMain::VorlexExecute);
+    on("Cifrafile", &TFrmMain::CifrafileExecute);
+    on("Opzioni", &TFrmMain::OpzioniExecute);
+    on("Backup", &TFrmMain::BackupExecute);
+    on("Linguaggio", &TFrmMain::LinguaggioExecute);
+    on("About", &TFrmMain::AboutExecute);
+    on("Autocompo", &TFrmMain::AutocompoExecute);
+    on("Helponline", &TFrmMain::HelponlineExecute);
+    on("Rigadistato", &TFrmMain::RigadistatoExecute);
+    on("Pannellonorvella", &TFrmMain::PannellonorvellaExecute);
+    on("Rigadiriepilogo", &TFrmMain::RigadiriepilogoExecute);
+    on("Barrapulsanti", &TFrmMain::BarrapulsantiExecute);
+    on("Pannelloscheda", &TFrmMain::PannelloschedaExecute);
+    on("Grigliapas", &TFrmMain::GrigliapasExecute);
+    connect(Action("FileExit1"), &QAction::triggered, this, &QWidget::close);
+
+    // Help topics by context number (contents and topic search open the index).
+    const std::pair<const char*, int> topics[] = {{"Contenuti", 0}, {"Cercaperargomento", -1},
+                                                  {"Iniziareconnorvella", 21}, {"Cifratura", 5},
+                                                  {"Condizioniutilizzo", 29}};
+    for (const auto& [name, context] : topics) {
+        const int topic = context;
+        connect(Action(name), &QAction::triggered, this, [this, topic] {
+            if (m_app.hooks.showHelp)
+                m_app.hooks.showHelp(topic);
+        });
+    }
+
+    // Every other command opens what a later version builds.
+    const char* pending[] = {"Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome",
+                             "FilePrintSetup1", "FilePageSetup1", "Inchiaro", "Protetto", "Gruppochiaro",
+                             "Gruppoprotetto", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas",
+                             "Modipasw", "Cancellapas", "Paswsel", "Tuttepas", "Nascondi", "Trovapas", "Clipbo",
+                             "Userclipbo", "Apriweb", "Apriwebautologin", "Vediclipbo", "Pulclipbo", "Riepilog",
+                             "Visualizzatutte", "Attive", "Inscadenza", "Scadute", "passwneutre", "Bloccosche",
+                             "Vedicifratura", "Homenorv", "Notizieinrilievo", "Chisiamo", "Ilforum",
+                             "Newscomunicati", "Paginaggiorna", "Paginadown", "Norvupdator", "Istituto1",
+                             "Istituto2"};
+    for (const char* name : pending) {
+        QAction* action = Action(name);
+        connect(action, &QAction::triggered, this, [this, action] {
+            const QString title = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+            const QString command = action->objectName();
+            ShowFormModal(
+                [title, command](QWidget* owner) -> QDialog* { return new TFrmStandIn(command, title, owner); });
+        });
+    }
+
+    // Option buttons of the program panel open the options window on their page.
+    for (int i = 0; i < m_layout->optionButtons.size(); ++i) {
+        QToolButton* button = m_layout->optionButtons[i];
+        const int page = i + 1;
+        connect(button, &QToolButton::clicked, this, [this, page] { OpenOptionsPage(page); });
+        button->installEventFilter(this);
+    }
+    for (QToolButton* button : m_layout->expiryButtons)
+        button->installEventFilter(this);
+    // The bulletin's link buttons run the web-link commands.
+    const char* links[] = {"Homenorv", "Notizieinrilievo", "Ilforum", "Paginaggiorna", "Paginadown",
+                           "Norvupdator", "Newscomunicati"};
+    for (int i = 0; i < 7; ++i)
+        m_layout->linkButtons[i]->setDefaultAction(Action(links[i]));
+    // The tip memo never keeps the focus: it goes on to the bulletin box.
+    m_layout->stip->installEventFilter(this);
+    m_layout->Lv_pas->viewport()->installEventFilter(this);
+    m_layout->Tw2->viewport()->installEventFilter(this);
+
+    connect(m_ripristina1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
+    connect(m_riduciaicona1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
+}
+
+// ---------------------------------------------------------------- windows on demand, hooks
+
+void TFrmMain::ShowFormModal(const std::function<QDialog*(QWidget* owner)>& create)
+{
+    if (!create)
+        return;
+    std::unique_ptr<QDialog> form(create(this));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->exec();
+}
+
+void TFrmMain::ShowFormModal(const QString& className)
+{
+    ShowFormModal(m_app.Factory(className));
+}
+
+void TFrmMain::OnDialogShown()
+{
+    m_ripristina1->setEnabled(false);
+    if (m_state.Lab_ev3 && CardHasEntries() && m_app.hooks.reencryptPasswords)
+        m_app.hooks.reencryptPasswords();
+    m_timers[0].stop();
+    m_state.Timer1 = false;
+    m_ripristina1->setEnabled(true);
+    SetTrayMenu(m_popupDialog);
+    const QString chm = m_programFolder + QStringLiteral("Norvella.chm");
+    if (QFileInfo::exists(chm))
+        m_helpFile = chm;
+    m_riduciaicona1->setVisible(false);
+}
+
+void TFrmMain::OnDialogClosed()
+{
+    m_ripristina1->setEnabled(true);
+    m_timers[0].start();
+    m_state.Timer1 = true;
+    SetTrayMenu(m_popupNormal);
+    m_riduciaicona1->setVisible(true);
+    if (m_state.lab_ev4 && CardHasEntries() && m_app.hooks.reencryptPasswords)
+        m_app.hooks.reencryptPasswords();
+}
+
+// ---------------------------------------------------------------- status bar
+
+QString TFrmMain::CipherDescription(int alg)
+{
+    switch (alg) {
+    case 0:
+        return QStringLiteral("    Rijndael 128 Bit Block Cipher using 256 Bit Key");
+    case 1:
+        return QStringLiteral("    Twofish 128 Bit Block Cipher using 256 Bit Key");
+    case 2:
+        return QStringLiteral("    Blowfish 64 Bit Block Cipher using 448 Bit Key");
+    default:
+        return QString();
+    }
+}
+
+namespace {
+QString FileNameOf(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+}  // namespace
+
+QString TFrmMain::StatusPanel1(const QString& path)
+{
+    const QString name = FileNameOf(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.left(dot);
+}
+
+QString TFrmMain::StatusPanel0(const QString& path, qint64 size, int alg)
+{
+    QString text = QStringLiteral(" ") + path;
+    if (size >= 0) {
+        // Always "." before the decimals, whatever the locale.
+        text += QStringLiteral("    Byte ") + QString::number(size) + QStringLiteral("   Kb ")
+                + QString::number(double(size) / 1024.0, 'f', 2);
+    }
+    return text + CipherDescription(alg);
+}
+
+void TFrmMain::RefreshStatus()
+{
+    m_state.Lab_grup = QStringLiteral("0");
+    const QString path = m_state.Lab_path;
+    if (path.isEmpty()) {
+        m_state.Status1[1].clear();
+        m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware");
+    } else {
+        const QString fileName = FileNameOf(path);
+        m_state.Status1[1] = StatusPanel1(path);
+        if (m_state.Lab_status != QLatin1String("1")) {
+            m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware \n") + fileName;
+        } else {
+            m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware\n") + fileName + QLatin1Char(' ')
+                                     + m_app.Lingua(237) + QLatin1Char(' ')
+                                     + QTime::currentTime().toString(QStringLiteral("hh.mm"));
+        }
+        m_state.Percorso = path;
+        m_state.Status1[2] = QStringLiteral("Talvane Ship: ready");
+        // Measured by a size query: a read-only card still shows its size.
+        const QFileInfo info(path);
+        m_state.Status1[0] = StatusPanel0(path, info.isFile() ? info.size() : -1, m_state.Lab_Alg);
+        int topLevel = 0;
+        for (const TreeNodeItem& node : m_state.Tw2)
+            topLevel += node.Level == 0 ? 1 : 0;
+        m_state.Lab_grup = QString::number(topLevel);
+    }
+    for (int i = 0; i < 3; ++i)
+        m_layout->Status1[i]->setText(m_state.Status1[i]);
+    if (m_tray)
+        m_tray->setToolTip(m_state.TrayIcon1.Hint);
+}
+
+// ---------------------------------------------------------------- language
+
+void TFrmMain::ListLanguagePacks()
+{
+    m_layout->List_pack->clear();
+    const QDir folder(m_programFolder + QStringLiteral("Lingue"));
+    const QStringList packs = folder.entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : packs) {
+        auto* item = new QListWidgetItem(name, m_layout->List_pack);
+        item->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    }
+}
+
+void TFrmMain::ApplyLanguage()
+{
+    const LanguageRowMap::Application applied =
+        LanguageRowMap::ApplyLanguage(m_app.Language(), m_layout->List_pack->count());
+    m_layout->Lab_pack->setText(applied.Lab_pack);
+    m_layout->gbpack->setTitle(applied.gbpack);
+    m_layout->TipArea->setCurrentWidget(applied.Pantip ? m_layout->Pantip : m_layout->TipArea->widget(0));
+
+    // Menu-bar headings and entries that have no object name of their own in the map.
+    static const QHash<QString, QString> aliases = {
+        {QStringLiteral("MenuFile"), QStringLiteral("File1")},
+        {QStringLiteral("MenuImpostazioni"), QStringLiteral("Impostazioni1")},
+        {QStringLiteral("MenuScheda"), QStringLiteral("Scheda1")},
+        {QStringLiteral("MenuStrumenti"), QStringLiteral("Strumenti1")},
+        {QStringLiteral("MenuVisualizza"), QStringLiteral("Visualizza1")},
+        {QStringLiteral("MenuAiuto"), QStringLiteral("Aiuto1")},
+        {QStringLiteral("MenuSchedeRecenti"), QStringLiteral("Schederecenti1")},
+        {QStringLiteral("MenuStampaScheda"), QStringLiteral("Stampascheda1")},
+        {QStringLiteral("MenuInChiaro"), QStringLiteral("Inchiaro")},
+        {QStringLiteral("MenuProtetto"), QStringLiteral("Protetto")},
+        {QStringLiteral("MenuChiudiSessione"), QStringLiteral("FileExit1")},
+        {QStringLiteral("MenuModificaGruppo"), QStringLiteral("Modifica")},
+        {QStringLiteral("MenuDecodificaPassword"), QStringLiteral("Decodificapassword1")},
+        {QStringLiteral("MenuSostituisciPassword"), QStringLiteral("Nascondi")},
+        {QStringLiteral("MenuVediClipboard"), QStringLiteral("Vediclipbo")},
+        {QStringLiteral("MenuScadenzePassword"), QStringLiteral("Scadenzepassword1")},
+        {QStringLiteral("MenuSitoWeb"), QStringLiteral("Norvellasitoweb1")},
+        {QStringLiteral("MenuHomeNorvella"), QStringLiteral("Homenorv")},
+        {QStringLiteral("MenuNotizieInRilievo"), QStringLiteral("Notizieinrilievo")},
+        {QStringLiteral("MenuChiSiamo"), QStringLiteral("Chisiamo")},
+        {QStringLiteral("MenuForum"), QStringLiteral("Ilforum")},
+        {QStringLiteral("MenuNewsComunicati"), QStringLiteral("Newscomunicati")},
+        {QStringLiteral("MenuAggiornamenti"), QStringLiteral("Aggiornamenti3")},
+        {QStringLiteral("MenuIstituto1"), QStringLiteral("Istituto3")},
+        {QStringLiteral("MenuIstituto2"), QStringLiteral("Istituto2")},
+    };
+    for (const LanguageRowMap::Text& text : applied.Texts) {
+        const QString name = aliases.value(text.Control, text.Control);
+        const bool hint = text.What == LanguageRowMap::Property::Hint;
+        if (name.startsWith(QLatin1String("Lv_pas.Column"))) {
+            const int column = name.mid(13).toInt();
+            if (QTableWidgetItem* header = m_layout->Lv_pas->horizontalHeaderItem(column))
+                header->setText(text.Value);
+        } else if (QAction* action = m_actions->Get(name)) {
+            hint ? action->setToolTip(text.Value) : action->setText(text.Value);
+        } else if (QMenu* menu = findChild<QMenu*>(name)) {
+            if (!hint)
+                menu->setTitle(text.Value);
+        } else if (auto* box = findChild<QGroupBox*>(name)) {
+            hint ? box->setToolTip(text.Value) : box->setTitle(text.Value);
+        } else if (auto* button = findChild<QAbstractButton*>(name)) {
+            hint ? button->setToolTip(text.Value) : button->setText(text.Value);
+        } else if (auto* label = findChild<QLabel*>(name)) {
+            hint ? label->setToolTip(text.Value) : label->setText(text.Value);
+        }
+        // Controls of windows and menus that later parts of the program build are skipped.
+    }
+    for (int i = 0; i < 6; ++i)
+        m_layout->summaryCaptions[i]->setText(m_app.Lingua(203 + i));
+    const QString trayCaption = m_state.Lab_status == QLatin1String("1") ? m_app.Lingua(180) : m_app.Lingua(179);
+    m_ripristina1->setText(trayCaption);
+    m_riduciaicona1->setText(trayCaption);
+}
+
+// ---------------------------------------------------------------- settings and view
+
+void TFrmMain::LoadSettings()
+{
+    ::LoadSettings(m_config, m_state, m_view);
+    if (m_view.Width > 0 && m_view.Height > 0)
+        resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
+    ApplyView();
+    RefreshSafetyChart();
+    const QStyle* s = style();
+    auto icon = [s](int index) {
+        return s->standardIcon(index == 48 ? QStyle::SP_DialogApplyButton
+                               : index == 120 ? QStyle::SP_MessageBoxWarning
+                                              : QStyle::SP_DialogCancelButton).pixmap(18, 18);
+    };
+    m_layout->Imgakl->setPixmap(icon(m_state.Imgakl));
+    m_layout->ImgAbfa->setPixmap(icon(m_state.ImgAbfa));
+    m_layout->Imumbrix->setPixmap(icon(m_state.Imumbrix));
+}
+
+void TFrmMain::SaveLayoutSettings()
+{
+    m_view.Width = width();
+    m_view.Height = height();
+    ::SaveLayoutSettings(m_config, m_state, m_view);
+}
+
+void TFrmMain::RefreshSafetyChart()
+{
+    QBarSeries* series = m_layout->Series1;
+    series->clear();
+    const bool values[] = {m_state.Graf1, m_state.Graf2, m_state.Graf3};
+    const QColor colors[] = {Qt::blue, palette().color(QPalette::Button), palette().color(QPalette::ToolTipBase)};
+    const char* names[] = {"AKL", "ABFA", "UMBRIX"};
+    for (int i = 0; i < 3; ++i) {
+        auto* set = new QBarSet(QString::fromLatin1(names[i]));
+        set->append(values[i] ? 1.0 : 0.0);
+        set->setColor(colors[i]);
+        series->append(set);
+    }
+    m_layout->Chart1->chart()->createDefaultAxes();
+    for (QAbstractAxis* axis : m_layout->Chart1->chart()->axes()) {
+        axis->setVisible(false);
+        if (axis->orientation() == Qt::Vertical)
+            axis->setRange(0, 1);
+    }
+    m_layout->Chart1->show();
+}
+
+void TFrmMain::ApplyView()
+{
+    statusBar()->setVisible(m_view.Rigadistato);
+    m_layout->Panel1->setVisible(m_view.Pannellonorvella);
+    m_layout->Sb1->setVisible(m_view.Rigadiriepilogo);
+    m_layout->ToolBar2->setVisible(m_view.Barrapulsanti);
+    m_layout->Panscheda->setVisible(m_view.Pannelloscheda);
+    m_layout->Lv_pas->setShowGrid(m_view.Grigliapas);
+    Action("Rigadistato")->setChecked(m_view.Rigadistato);
+    Action("Pannellonorvella")->setChecked(m_view.Pannellonorvella);
+    Action("Rigadiriepilogo")->setChecked(m_view.Rigadiriepilogo);
+    Action("Barrapulsanti")->setChecked(m_view.Barrapulsanti);
+    Action("Pannelloscheda")->setChecked(m_view.Pannelloscheda);
+    Action("Grigliapas")->setChecked(m_view.Grigliapas);
+}
+
+void TFrmMain::RigadistatoExecute()
+{
+    m_view.Rigadistato = statusBar()->isHidden();
+    ApplyView();
+    SaveLayoutSettings();
+}
+
+void TFrmMain::PannellonorvellaExecute()
+{
+    m_view.Pannellonorvella = m_layout->Panel1->isHidden();
+    ApplyView();
+    SaveLayoutSettings();
+}
+
+void TFrmMain::RigadiriepilogoExecute()
+{
+    // This one goes by the tick rather than by what is shown; the action has toggled it already.
+    m_view.Rigadiriepilogo = !m_view.Rigadiriepilogo;
+    ApplyView();
+    SaveLayoutSettings();
+}
+
+void TFrmMain::BarrapulsantiExecute()
+{
+    m_view.Barrapulsanti = m_layout->ToolBar2->isHidden();
+    ApplyView();
+    SaveLayoutSettings();
+}
+
+void TFrmMain::PannelloschedaExecute()
+{
+    if (!m_layout->Panscheda->isHidden()) {
+        m_timers[4].stop();
+        m_state.Timer5 = false;
+        m_view.Pannelloscheda = false;
+    } else {
+        if (CardHasEntries()) {
+            m_timers[4].start();
+            m_state.Timer5 = true;
+        }
+        m_view.Pannelloscheda = true;
+    }
+    ApplyView();
+    SaveLayoutSettings();
+}
+
+void TFrmMain::GrigliapasExecute()
+{
+    m_view.Grigliapas = !m_layout->Lv_pas->showGrid();
+    ApplyView();
+    SaveLayoutSettings();
+}
+
+void TFrmMain::SyncCovers()
+{
+    m_layout->TreeArea->setCurrentWidget(m_state.Pan1 ? m_layout->Pan1 : static_cast<QWidget*>(m_layout->Tw2));
+    m_layout->GridArea->setCurrentWidget(m_state.Pan2 ? m_layout->Pan2 : static_cast<QWidget*>(m_layout->Lv_pas));
+    m_layout->SearchBox->setCurrentWidget(m_state.Pan3 ? m_layout->Pan3 : static_cast<QWidget*>(m_layout->EdRic));
+    m_layout->Panlock->setVisible(m_state.Panlock);
+    if (QAction* item = m_layout->ToolBar2->findChild<QAction*>(QStringLiteral("PanlockItem")))
+        item->setVisible(m_state.Panlock);
+    m_layout->Panscheda->setEnabled(m_state.Panscheda);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TFrmMain::EnableStartupControls()
+{
+    menuBar()->setEnabled(true);
+    m_layout->ToolBar1->setEnabled(true);
+    m_layout->ToolBar2->setEnabled(true);
+    m_layout->Panel1->setEnabled(true);
+    for (QAction* a : m_popupNormal->actions())
+        a->setEnabled(true);
+}
+
+void TFrmMain::StartClocks()
+{
+    m_timers[3].start();
+    m_timers[0].start();
+    m_state.Timer1 = true;
+    m_state.lab_ses = QTime::currentTime().toString(QStringLiteral("hh.mm"));
+    m_layout->lab_ses->setText(m_state.lab_ses);
+}
+
+void TFrmMain::RestoreAndRaise()
+{
+    if (isMinimized() || isHidden())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFrmMain::WriteFolderIcon()
+{
+    const QString path = m_programFolder + QStringLiteral("Cifra.ico");
+    if (QFileInfo::exists(path))
+        return;
+    QImage picture(m_state.Image_cifra);
+    if (picture.isNull())
+        picture = style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(32, 32).toImage();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (!picture.save(&file, "ICO") && !picture.save(&file, "PNG")) {
+        file.cancelWriting();
+        return;
+    }
+    if (file.commit())
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+void TFrmMain::WriteSiteShortcut()
+{
+    const QString path = m_programFolder + QStringLiteral("Norvella Sito Web.URL");
+    if (QFileInfo::exists(path))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write("[InternetShortcut]\r\nURL=https://www.norvella.org/\r\n");
+    file.commit();
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    LoadSettings();
+    m_config.EnsureIniFile();
+    if (m_app.hooks.tidyRecentList)
+        m_app.hooks.tidyRecentList();
+    if (m_app.hooks.buildRecentMenu)
+        m_app.hooks.buildRecentMenu();
+    if (m_app.hooks.checkUpdatesAndBulletin)
+        m_app.hooks.checkUpdatesAndBulletin();
+    ListLanguagePacks();
+    ApplyLanguage();
+    m_state.Panscheda = false;
+    m_state.Lcan = true;
+    SyncCovers();
+    WriteSiteShortcut();
+    if (!m_state.Lab_rip) {
+        m_state.LblMin = QStringLiteral("00");
+        m_state.Lbsc = QStringLiteral("00");
+        m_state.Lab_sec = m_state.Lab_min = m_state.Lab_ore = QStringLiteral("00");
+        setWindowTitle(QString::fromLatin1(kTitle));
+        if (m_app.hooks.showNextTip)
+            m_app.hooks.showNextTip();
+    }
+    if (!m_app.Parameters().isEmpty()) {
+        EnableStartupControls();
+        StartClocks();
+        // The card or the files named on the command line open once the window is up.
+        QMetaObject::invokeMethod(this, &TFrmMain::OpenParameters, Qt::QueuedConnection);
+    }
+}
+
+void TFrmMain::OpenParameters()
+{
+    if (m_state.Memo2.isEmpty())
+        return;
+    const QString first = m_state.Memo2.first();
+    m_state.EdCrip = first.right(4);
+    if (m_state.EdCrip == QLatin1String(".tlq")) {
+        m_state.Lab_path = first;
+        if (m_app.FrmApri)
+            m_app.FrmApri->exec();
+    } else if (m_app.FrmCifrafile) {
+        m_app.FrmCifrafile->exec();
+    }
+}
+
+// ---------------------------------------------------------------- timers
+
+void TFrmMain::InactivityTick()
+{
+    int seconds = 0;
+    int minutes = 0;
+    if (!ReadCounter(m_state.Lbsc, &seconds) || !ReadCounter(m_state.LblMin, &minutes))
+        return;
+    ++seconds;
+    if (seconds >= 60) {
+        seconds = 0;
+        ++minutes;
+        m_state.LblMin = TwoDigits(minutes);
+    }
+    m_state.Lbsc = TwoDigits(seconds);
+    if (m_state.LblMin == m_state.Lab_minat && m_app.hooks.inactivityReached)
+        m_app.hooks.inactivityReached();
+}
+
+void TFrmMain::SessionTick()
+{
+    int s = 0;
+    int m = 0;
+    int h = 0;
+    if (!ReadCounter(m_state.Lab_sec, &s) || !ReadCounter(m_state.Lab_min, &m) || !ReadCounter(m_state.Lab_ore, &h))
+        return;
+    if (++s >= 60) {
+        s = 0;
+        if (++m >= 60) {
+            m = 0;
+            ++h;
+        }
+    }
+    m_state.Lab_sec = TwoDigits(s);
+    m_state.Lab_min = TwoDigits(m);
+    m_state.Lab_ore = TwoDigits(h);
+    m_state.Lab_cron = m_state.Lab_ore + QLatin1Char(' ') + m_state.Lab_min + QLatin1Char(' ') + m_state.Lab_sec;
+    m_layout->Lab_cron->setText(m_state.Lab_cron);
+}
+
+// ---------------------------------------------------------------- launchers
+
+void TFrmMain::LaunchPreamble()
+{
+    if (m_timers[1].isActive() && m_app.hooks.stopClipboardCountdown)
+        m_app.hooks.stopClipboardCountdown();
+    if (m_app.hooks.removeSearchGroup)
+        m_app.hooks.removeSearchGroup();
+}
+
+void TFrmMain::ParametriExecute()
+{
+    if (m_state.Pan1)
+        return;
+    LaunchPreamble();
+    if (!m_state.Panel7)
+        ShowFormModal(QStringLiteral("TFrmSetting"));
+}
+
+void TFrmMain::CambiamasterExecute()
+{
+    if (!Action("Cambiamaster")->isEnabled())
+        return;
+    LaunchPreamble();
+    if (m_state.Panel7)
+        return;
+    m_state.Lab_master = true;
+    if (m_state.lab_akl) {
+        m_state.Lab_virtual = 1;
+        if (m_app.FrmGlass)
+            m_app.FrmGlass->exec();
+    } else if (m_app.FrmSalva) {
+        m_app.FrmSalva->exec();
+    }
+}
+
+void TFrmMain::CrealfaExecute()
+{
+    LaunchPreamble();
+    if (!m_state.Panel7)
+        ShowFormModal(QStringLiteral("TFrmAlfa"));
+}
+
+void TFrmMain::SicarcExecute()
+{
+    if (m_state.Pan1 || !CardHasEntries())
+        return;
+    LaunchPreamble();
+    if (!m_state.Panel7)
+        ShowFormModal(QStringLiteral("TFrmGlobal"));
+}
+
+void TFrmMain::AnalipasExecute()
+{
+    const QTableWidget* grid = m_layout->Lv_pas;
+    if (grid->rowCount() == 0 || grid->selectionModel()->selectedRows().isEmpty() || m_state.Pan1)
+        return;
+    LaunchPreamble();
+    if (!m_state.Panel7)
+        ShowFormModal(QStringLiteral("TFrmAnalizza"));
+}
+
+void TFrmMain::VorlexExecute()
+{
+    LaunchPreamble();
+    ShowFormModal(QStringLiteral("TFrmGenera"));
+}
+
+void TFrmMain::CifrafileExecute()
+{
+    LaunchPreamble();
+    if (m_app.FrmCifrafile)
+        m_app.FrmCifrafile->exec();
+}
+
+void TFrmMain::OpzioniExecute()
+{
+    LaunchPreamble();
+    ShowFormModal(QStringLiteral("TFrmOpzioni"));
+}
+
+void TFrmMain::OpenOptionsPage(int page)
+{
+    m_state.Lab_opzioni = page;
+    ShowFormModal(QStringLiteral("TFrmOpzioni"));
+}
+
+void TFrmMain::BackupExecute()
+{
+    LaunchPreamble();
+    ShowFormModal(QStringLiteral("TFrmBackup"));
+}
+
+void TFrmMain::LinguaggioExecute()
+{
+    LaunchPreamble();
+    if (!m_state.Panel7 && m_app.FrmLanguage)
+        m_app.FrmLanguage->exec();
+}
+
+void TFrmMain::AboutExecute()
+{
+    if (!m_state.Panel7)
+        ShowFormModal(QStringLiteral("TFrmAbout"));
+}
+
+void TFrmMain::AutocompoExecute()
+{
+    if (m_timers[1].isActive() && m_app.hooks.stopClipboardCountdown)
+        m_app.hooks.stopClipboardCountdown();
+    if (!m_state.Panel7 && m_app.FrmAutocompo)
+        m_app.FrmAutocompo->exec();
+}
+
+void TFrmMain::HelponlineExecute()
+{
+    if (m_app.hooks.showHelp)
+        m_app.hooks.showHelp(48);
+}
+
+void TFrmMain::ShowRoutedCardDialog(int routing)
+{
+    QDialog* dialog = routing == 1 ? m_app.FrmSalva.data()
+                      : routing == 2 ? m_app.FrmApri.data()
+                      : routing == 3 ? m_app.FrmPasw.data()
+                                     : nullptr;
+    if (dialog)
+        dialog->exec();
+}
+
+void TFrmMain::ShowNewCardDialog()
+{
+    if (m_state.lab_akl) {
+        m_state.Lab_virtual = 1;
+        if (m_app.FrmGlass)
+            m_app.FrmGlass->exec();
+    } else if (m_app.FrmSalva) {
+        m_app.FrmSalva->exec();
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TFrmMain::AskSaveCard()
+{
+    m_app.Sounds().PlaySongMessage();
+    auto ask = [this](int row) {
+        return m_app.Box().Show(MessageBoxHost::Type::Warning, m_app.Lingua(row), MessageBoxHost::Buttons::YesNo)
+               == MessageBoxHost::Answer::Yes;
+    };
+    if (!m_state.Lab_path.isEmpty()) {
+        if (ask(231) && m_app.hooks.saveCard)
+            m_app.hooks.saveCard();
+    } else if (ask(230)) {
+        m_grayForm2->Ungray();
+        ShowNewCardDialog();
+    }
+}
+
+void TFrmMain::ClearClipboardAtClose()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    const QMimeData* content = clipboard->mimeData();
+    const bool holdsText = content && content->hasText();
+    // A value we copied ourselves and that still waits for its timed clearing never outlives us.
+    if (holdsText && (m_state.Lab_pulclip || m_state.Lab_clpval || m_state.Abil_clip))
+        clipboard->clear();
+    m_state.Abil_clip = false;
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    // The close query always allows the close.
+    m_state.Lcan = false;
+    m_config.EnsureIniFile();
+    m_app.Sounds().PlaySongClosePrg();
+    m_grayForm2->Gray();
+    if (m_state.LblMin != m_state.Lab_minat && Action("Salvscheda")->isEnabled())
+        AskSaveCard();
+    ClearClipboardAtClose();
+    m_layout->Tw2->clear();
+    m_layout->Lv_pas->setRowCount(0);
+    m_state.Tw2.clear();
+    m_state.Lv_pas.clear();
+    m_state.Lv_pas1.clear();
+    m_state.Lv_list.clear();
+    m_state.Lv_report.clear();
+    m_state.Memcd1.clear();
+    m_state.Memcd2.clear();
+    m_state.Memcd3.clear();
+    m_state.Memcd4.clear();
+    SaveLayoutSettings();
+    event->accept();
+    if (m_tray)
+        m_tray->hide();
+    if (m_splash)
+        m_splash->close();
+}
+
+void TFrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    m_layout->Lv_pas->setColumnWidth(2, m_layout->Lv_pas->width() < 780 ? 162 : 180);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (m_layout->optionButtons.contains(qobject_cast<QToolButton*>(watched)) && m_timers[1].isActive()
+            && m_app.hooks.stopClipboardCountdown)
+            m_app.hooks.stopClipboardCountdown();
+        if (m_layout->expiryButtons.contains(qobject_cast<QToolButton*>(watched)))
+            m_state.lab_pulscad = true;
+    } else if (event->type() == QEvent::FocusIn && watched == m_layout->stip) {
+        m_layout->Gb_bol->setFocus();
+    } else if (event->type() == QEvent::MouseMove
+               && (watched == m_layout->Lv_pas->viewport() || watched == m_layout->Tw2->viewport())) {
+        m_state.LblMin = QStringLiteral("00");
+        m_state.Lbsc = QStringLiteral("00");
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_state.Lab_mouse = QString::asprintf("%d, %d", p.x(), p.y());
+        m_layout->Lab_mouse->setText(m_state.Lab_mouse);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

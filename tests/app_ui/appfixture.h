@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/messageboxhost.h"
+#include "app/soundplayer.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/tfrmmain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A message box that records what it was asked and gives a set answer.
+class FakeBox : public MessageBoxHost {
+public:
+    Answer Show(Type, const QString& text, Buttons) override
+    {
+        texts << text;
+        return answer;
+    }
+    QStringList texts;
+    Answer answer = Answer::No;
+};
+
+class FakePlayer : public SoundPlayer {
+public:
+    void Play(const QString& file) override { played << file; }
+    QStringList played;
+};
+
+// A fresh program in a temporary program folder.
+class AppFixture {
+public:
+    explicit AppFixture(const QStringList& parameters = {}, const std::function<void(const QString&)>& prepare = {})
+    {
+        if (prepare)
+            prepare(Folder());
+        app = std::make_unique<NorvellaApp>(Folder(), parameters, player, box);
+    }
+    ~AppFixture()
+    {
+        if (app && app->FrmMain) {
+            // Closing without a save prompt and without message boxes.
+            app->FrmMain->hide();
+        }
+    }
+    QString Folder() const { return dir.path() + QLatin1Char('/'); }
+    TFrmMain& Main() { return *app->FrmMain; }
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile f(Folder() + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    FakeBox box;
+    FakePlayer player;
+    std::unique_ptr<NorvellaApp> app;
+};
+
+// Runs check on the next modal window that opens, then closes it; true when one opened.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> check, bool close = true)
+        : m_check(std::move(check)), m_close(close)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_current && !m_current->isVisible())
+                m_current = nullptr;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == m_current)
+                return;
+            m_current = modal;
+            ++count;
+            if (m_check)
+                m_check(modal);
+            if (m_close)
+                modal->close();
+        });
+        m_timer.start();
+    }
+    int count = 0;
+
+private:
+    std::function<void(QWidget*)> m_check;
+    bool m_close;
+    QTimer m_timer;
+    QPointer<QWidget> m_current;
+};

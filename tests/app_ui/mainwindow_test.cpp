@@ -1,0 +1,556 @@
+#include "appfixture.h"
+
+#include "app/configtemplate.h"
+#include "app/languagetable.h"
+#include "app/ui/grayoverlay.h"
+#include "app/ui/mainlayout.h"
+#include "app/ui/tfrmglass.h"
+#include "app/ui/tfrmintro.h"
+#include "app/ui/tfrmlanguage.h"
+#include "app/ui/tfrmstandin.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+QMenu* TopMenu(TFrmMain& main, const char* name)
+{
+    return main.menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+}
+
+void WriteConfigLine(const QString& folder, int line, const QString& text)
+{
+    QStringList lines = ConfigTemplate::Lines();
+    lines[line] = text;
+    ConfigFile::WriteLines(folder + QStringLiteral("Norvella.ini"), lines);
+}
+
+// ---------------------------------------------------------------- start-up
+
+TEST(MainWindowStart, FirstStartWritesTheTemplateBeforeTheWindowIsShown)
+{
+    AppFixture f;
+    f.app->Create();
+    EXPECT_FALSE(f.Main().isVisible());
+    QFile golden(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Norvella.ini.golden"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.ReadFile(QStringLiteral("Norvella.ini")), golden.readAll());
+
+    f.Main().show();
+    EXPECT_EQ(f.Main().windowTitle(), QStringLiteral("Norvella Freeware 4.0 Professional"));
+    // Menu headings, actions and their hints are rows of the language table.
+    EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), f.app->Lingua(0));
+    EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(TopMenu(f.Main(), "Aiuto1")->title(), QStringLiteral("&Aiuto"));
+    EXPECT_EQ(f.Main().Action("Nuovascheda")->text(), QStringLiteral("&Nuova scheda..."));
+    EXPECT_EQ(f.Main().Action("Nuovascheda")->toolTip(), QStringLiteral("Nuova scheda"));
+    EXPECT_EQ(f.Main().Action("Vorlex")->toolTip(), QStringLiteral("Norvella Vorlex Algorithm"));
+    EXPECT_EQ(f.Main().Action("Nuovascheda")->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+    EXPECT_EQ(f.Main().Action("Grigliapas")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    EXPECT_EQ(f.Main().Action("About")->shortcut(), QKeySequence(QStringLiteral("F7")));
+    // Card commands wait for a card; the printer set-up and the exit are always there.
+    EXPECT_FALSE(f.Main().Action("Salvscheda")->isEnabled());
+    EXPECT_FALSE(f.Main().Action("Riepilog")->isEnabled());
+    EXPECT_TRUE(f.Main().Action("FilePrintSetup1")->isEnabled());
+    // The tool bars show the same action objects as the menus.
+    EXPECT_TRUE(f.Main().Layout().ToolBar1->actions().contains(f.Main().Action("Aprischeda")));
+    EXPECT_TRUE(f.Main().Layout().ToolBar2->actions().contains(f.Main().Action("Opzioni")));
+    EXPECT_EQ(f.Main().Layout().Lv_pas->horizontalHeaderItem(1)->text(), QStringLiteral("IDENTIFICATIVO"));
+    // Files written beside the program when missing.
+    EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Cifra.ico")));
+    EXPECT_TRUE(f.ReadFile(QStringLiteral("Norvella Sito Web.URL")).startsWith("[InternetShortcut]\r\nURL="));
+}
+
+TEST(MainWindowStart, ExistingFilesBesideTheProgramAreNotRewritten)
+{
+    AppFixture f({}, [](const QString& folder) {
+        for (const char* name : {"Cifra.ico", "Norvella Sito Web.URL"}) {
+            QFile file(folder + QString::fromLatin1(name));
+            file.open(QIODevice::WriteOnly);
+            file.write("mine");
+        }
+        WriteConfigLine(folder, 95, QStringLiteral("NorvLanguagePack = Italiano"));
+    });
+    const QByteArray config = f.ReadFile(QStringLiteral("Norvella.ini"));
+    f.app->Create();
+    f.Main().show();
+    EXPECT_EQ(f.ReadFile(QStringLiteral("Cifra.ico")), QByteArray("mine"));
+    EXPECT_EQ(f.ReadFile(QStringLiteral("Norvella Sito Web.URL")), QByteArray("mine"));
+    EXPECT_EQ(f.ReadFile(QStringLiteral("Norvella.ini")), config);
+}
+
+TEST(MainWindowStart, WithAPackChosenTheCaptionsComeFromThePack)
+{
+    AppFixture f({}, [](const QString& folder) {
+        QStringList rows = LanguageTable::BuiltInRows();
+        rows[0] = QStringLiteral("&Archive");
+        rows[1] = QStringLiteral("&New card...");
+        rows[87] = QStringLiteral("New card");
+        rows[166] = QStringLiteral("IDENTIFIER");
+        QDir().mkpath(folder + QStringLiteral("Lingue"));
+        ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/English.pkg"), rows));
+        WriteConfigLine(folder, 95, QStringLiteral("NorvLanguagePack = English"));
+    });
+    f.app->Create();
+    f.Main().show();
+    EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&Archive"));
+    EXPECT_EQ(f.Main().Action("Nuovascheda")->text(), QStringLiteral("&New card..."));
+    EXPECT_EQ(f.Main().Action("Nuovascheda")->toolTip(), QStringLiteral("New card"));
+    EXPECT_EQ(f.Main().Layout().Lv_pas->horizontalHeaderItem(1)->text(), QStringLiteral("IDENTIFIER"));
+    EXPECT_EQ(f.Main().Layout().TipArea->currentWidget(), f.Main().Layout().Pantip);
+    EXPECT_EQ(f.Main().Layout().Lab_pack->text(), QStringLiteral("English language packs is active"));
+    EXPECT_EQ(f.Main().Layout().gbpack->title(), QStringLiteral("Norvella Language packs: 1"));
+    EXPECT_TRUE(f.box.texts.isEmpty());
+}
+
+TEST(MainWindowStart, ADamagedPackLeavesItalianAndSaysSo)
+{
+    AppFixture f({}, [](const QString& folder) {
+        QDir().mkpath(folder + QStringLiteral("Lingue"));
+        ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/Corto.pkg"),
+                                             LanguageTable::BuiltInRows().mid(0, 100)));
+        WriteConfigLine(folder, 95, QStringLiteral("NorvLanguagePack = Corto"));
+    });
+    f.app->Create();
+    f.Main().show();
+    ASSERT_EQ(f.box.texts.size(), 1);
+    EXPECT_EQ(f.box.texts[0], QStringLiteral("Errori nel file Pack !"));
+    EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&File"));
+    EXPECT_NE(f.Main().Layout().TipArea->currentWidget(), f.Main().Layout().Pantip);
+}
+
+// ---------------------------------------------------------------- parameters and splash
+
+TEST(MainWindowStart, WithoutParametersTheMenusWaitForTheSplash)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("left over"));
+    AppFixture f;
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.show();
+    QPointer<TFrmIntro> splash = main.Splash();
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->size(), QSize(380, 253));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_FALSE(main.menuBar()->isEnabled());
+    EXPECT_FALSE(main.Layout().ToolBar1->isEnabled());
+    EXPECT_FALSE(main.Layout().Panel1->isEnabled());
+    EXPECT_FALSE(main.Timer(1)->isActive());
+    EXPECT_FALSE(main.Timer(4)->isActive());
+    EXPECT_EQ(splash->Timer()->interval(), 3000);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
+    QMetaObject::invokeMethod(splash->Timer(), "timeout", Qt::DirectConnection);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_TRUE(main.menuBar()->isEnabled());
+    EXPECT_TRUE(main.Layout().ToolBar2->isEnabled());
+    EXPECT_TRUE(main.Layout().Panel1->isEnabled());
+    EXPECT_TRUE(main.Ripristina1()->isEnabled());
+    EXPECT_TRUE(main.Timer(1)->isActive());
+    EXPECT_TRUE(main.Timer(4)->isActive());
+    EXPECT_FALSE(main.State().lab_ses.isEmpty());
+    EXPECT_EQ(f.player.played, QStringList());  // "No Sound" in the template
+    // Freed once its handler has returned.
+    QTRY_VERIFY(!splash);
+}
+
+TEST(MainWindowStart, ACardParameterOpensTheOpenDialogWithItsPath)
+{
+    AppFixture f({QStringLiteral("/d/Banca.tlq")});
+    f.app->Create();
+    EXPECT_EQ(f.Main().Splash(), nullptr);
+    QString shownPath;
+    QString shownClass;
+    bool menusEnabled = false;
+    bool clocks = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        shownClass = qobject_cast<TFrmStandIn*>(modal) ? qobject_cast<TFrmStandIn*>(modal)->ClassName() : QString();
+        shownPath = qobject_cast<TFrmStandIn*>(modal) ? qobject_cast<TFrmStandIn*>(modal)->Detail() : QString();
+        menusEnabled = f.Main().menuBar()->isEnabled();
+        clocks = f.Main().Timer(4)->isActive();
+    });
+    f.Main().show();
+    EXPECT_TRUE(f.Main().menuBar()->isEnabled());
+    QTRY_COMPARE(watcher.count, 1);
+    EXPECT_EQ(shownClass, QStringLiteral("TFrmApri"));
+    EXPECT_EQ(shownPath, QStringLiteral("/d/Banca.tlq"));
+    EXPECT_EQ(f.Main().State().Lab_path, QStringLiteral("/d/Banca.tlq"));
+    EXPECT_EQ(f.Main().State().EdCrip, QStringLiteral(".tlq"));
+    EXPECT_TRUE(menusEnabled);
+    EXPECT_TRUE(clocks);
+    QTRY_VERIFY(f.Main().State().Memo2.isEmpty());  // the open dialog clears it when it hides
+}
+
+TEST(MainWindowStart, OtherParametersGoToTheFileEncryptionWindow)
+{
+    struct Case {
+        QStringList parameters;
+        QStringList takenFiles;
+    };
+    const Case cases[] = {
+        // The card test looks at the exact lower-case ending.
+        {{QStringLiteral("/d/Banca.TLQ")}, {QStringLiteral("/d/Banca.TLQ")}},
+        {{QStringLiteral("/d/foto.jpg"), QStringLiteral("/d/altra.tlq"), QStringLiteral("/d/b.txt")},
+         {QStringLiteral("/d/foto.jpg"), QStringLiteral("/d/b.txt")}},
+    };
+    for (const Case& c : cases) {
+        AppFixture f(c.parameters);
+        f.app->Create();
+        QString shownClass;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
+                shownClass = standIn->ClassName();
+        });
+        f.Main().show();
+        QTRY_COMPARE(watcher.count, 1);
+        EXPECT_EQ(shownClass, QStringLiteral("TFrmCifrafile"));
+        EXPECT_EQ(f.app->FrmCifrafile->property("Lw2").toStringList(), c.takenFiles);
+        EXPECT_TRUE(f.Main().State().Lab_path.isEmpty());
+        EXPECT_TRUE(f.Main().State().Memo2.isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------- dialogs
+
+TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
+{
+    AppFixture f({QStringLiteral("--")});
+    f.app->Create();
+    int reencryptions = 0;
+    f.app->hooks.reencryptPasswords = [&] { ++reencryptions; };
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    ASSERT_TRUE(main.Timer(1)->isActive());
+
+    struct Case {
+        bool ev3, ev4, entries;
+        int expected;
+    };
+    const Case cases[] = {{true, true, true, 2}, {true, true, false, 0}, {true, false, true, 1}, {false, false, true, 0}};
+    for (const Case& c : cases) {
+        reencryptions = 0;
+        main.State().Lab_ev3 = c.ev3;
+        main.State().lab_ev4 = c.ev4;
+        main.State().Lv_pas1.clear();
+        if (c.entries)
+            main.State().Lv_pas1.append(ListViewItem{});
+        main.State().Lbsc = QStringLiteral("10");
+        bool timerDuring = true;
+        QMenu* trayDuring = nullptr;
+        bool minimiseItemDuring = true;
+        ModalWatcher watcher([&](QWidget*) {
+            timerDuring = main.Timer(1)->isActive();
+            trayDuring = main.TrayMenu();
+            minimiseItemDuring = main.Riduciaicona1()->isVisible();
+            // Ticks while the dialog is open do not count.
+            QTest::qWait(1100);
+        });
+        main.VorlexExecute();
+        EXPECT_EQ(watcher.count, 1);
+        EXPECT_FALSE(timerDuring);
+        EXPECT_EQ(trayDuring, main.PopupActionBarEx4());
+        EXPECT_FALSE(minimiseItemDuring);
+        EXPECT_EQ(main.State().Lbsc, QStringLiteral("10"));
+        EXPECT_TRUE(main.Timer(1)->isActive());
+        EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+        EXPECT_EQ(reencryptions, c.expected) << c.ev3 << c.ev4 << c.entries;
+    }
+}
+
+class Exploding : public QDialog {
+public:
+    Exploding(QWidget* owner, bool* destroyed) : QDialog(owner), m_destroyed(destroyed) {}
+    ~Exploding() override { *m_destroyed = true; }
+
+protected:
+    void showEvent(QShowEvent*) override { throw std::runtime_error("window failed"); }
+
+private:
+    bool* m_destroyed;
+};
+
+TEST(MainWindowDialogs, ShowFormModalFreesItsWindowAlsoWhenItThrows)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    bool destroyed = false;
+    EXPECT_THROW(f.Main().ShowFormModal([&](QWidget* owner) { return new Exploding(owner, &destroyed); }),
+                 std::runtime_error);
+    EXPECT_TRUE(destroyed);
+
+    // An ordinary window made on demand is owned by the main window and freed afterwards.
+    QPointer<QWidget> made;
+    QWidget* owner = nullptr;
+    ModalWatcher watcher([&](QWidget* modal) {
+        made = modal;
+        owner = modal->parentWidget();
+    });
+    f.Main().ShowFormModal(QStringLiteral("TFrmOpzioni"));
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(owner, &f.Main());
+    EXPECT_TRUE(made.isNull());
+}
+
+TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    QStringList opened;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
+            opened << standIn->ClassName();
+        else
+            opened << modal->objectName();
+    });
+    main.Action("Vorlex")->trigger();
+    main.Action("Opzioni")->trigger();
+    main.Action("Backup")->trigger();
+    main.Action("Cifrafile")->trigger();
+    main.Action("Autocompo")->trigger();
+    main.Action("About")->trigger();
+    main.Action("Linguaggio")->trigger();
+    // Commands that need an unlocked card do nothing while the cover shows.
+    main.ParametriExecute();
+    main.SicarcExecute();
+    main.AnalipasExecute();
+    EXPECT_EQ(opened, QStringList({"TFrmGenera", "TFrmOpzioni", "TFrmBackup", "TFrmCifrafile", "TFrmAutocompo",
+                                   "TFrmAbout", "FrmLanguage"}));
+    opened.clear();
+    main.State().Pan1 = false;
+    main.State().Lv_pas1.append(ListViewItem{});
+    main.ParametriExecute();
+    main.SicarcExecute();
+    EXPECT_EQ(opened, QStringList({"TFrmSetting", "TFrmGlobal"}));
+
+    // The option buttons open the options window on their page.
+    int page = -1;
+    f.app->SetFormFactory(QStringLiteral("TFrmOpzioni"), [&](QWidget* owner) {
+        page = main.State().Lab_opzioni;
+        return new QDialog(owner);
+    });
+    QTest::mouseClick(main.Layout().optionButtons[7], Qt::LeftButton);
+    EXPECT_EQ(page, 8);
+}
+
+TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.Action("Cambiamaster")->setEnabled(true);
+
+    struct Seen {
+        QString className;
+        QString label1;
+        bool grey = false;
+    };
+    for (bool akl : {true, false}) {
+        main.State().lab_akl = akl;
+        QList<Seen> seen;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
+                seen.append({standIn->ClassName(), standIn->property("Label1").toString(),
+                             main.GrayForm1()->IsGray()});
+        });
+        main.CambiamasterExecute();
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_EQ(seen[0].className, QStringLiteral("TFrmSalva"));
+        EXPECT_EQ(seen[0].grey, akl);
+        if (akl) {
+            EXPECT_EQ(seen[0].label1, QStringLiteral("1"));
+        }
+        EXPECT_FALSE(main.GrayForm1()->IsGray());
+        EXPECT_EQ(main.State().Lab_virtual, 0);
+        EXPECT_FALSE(f.app->FrmGlass->isVisible());
+    }
+
+    // Routing "0": nothing is shown and the backdrop closes itself, leaving no grey.
+    main.State().Lab_virtual = 0;
+    ModalWatcher none([](QWidget*) {}, false);
+    f.app->FrmGlass->exec();
+    EXPECT_FALSE(main.GrayForm1()->IsGray());
+}
+
+// ---------------------------------------------------------------- view and status
+
+TEST(MainWindowView, ViewTogglesStackInOrderAndWriteTheirLines)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    auto orderHolds = [&] {
+        const QWidget* central = main.centralWidget();
+        const int summaryBottom = main.Layout().Sb1->mapTo(&main, QPoint(0, main.Layout().Sb1->height())).y();
+        const int panelTop = main.Layout().Panel1->mapTo(&main, QPoint(0, 0)).y();
+        const int panelBottom = panelTop + main.Layout().Panel1->height();
+        const int statusTop = main.statusBar()->mapTo(&main, QPoint(0, 0)).y();
+        return central && summaryBottom <= panelTop && panelBottom <= statusTop;
+    };
+    QTRY_VERIFY(orderHolds());
+    main.Action("Rigadistato")->trigger();
+    main.Action("Pannellonorvella")->trigger();
+    EXPECT_TRUE(main.statusBar()->isHidden());
+    EXPECT_TRUE(main.Layout().Panel1->isHidden());
+    EXPECT_FALSE(main.Action("Rigadistato")->isChecked());
+    main.Action("Rigadistato")->trigger();
+    main.Action("Pannellonorvella")->trigger();
+    QTRY_VERIFY(orderHolds());
+    EXPECT_TRUE(main.Action("Pannellonorvella")->isChecked());
+
+    main.Action("Rigadiriepilogo")->trigger();
+    main.Action("Barrapulsanti")->trigger();
+    main.Action("Pannelloscheda")->trigger();
+    main.Action("Grigliapas")->trigger();
+    EXPECT_TRUE(main.Layout().Sb1->isHidden());
+    EXPECT_TRUE(main.Layout().ToolBar2->isHidden());
+    EXPECT_TRUE(main.Layout().Panscheda->isHidden());
+    EXPECT_TRUE(main.Layout().Lv_pas->showGrid());
+    const QStringList lines = ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"));
+    ASSERT_GE(lines.size(), 162);
+    EXPECT_EQ(lines[118], QStringLiteral("NorvStatusBarVisible = True"));
+    EXPECT_EQ(lines[119], QStringLiteral("NorvPanelProgramVisible = True"));
+    EXPECT_EQ(lines[120], QStringLiteral("NorvSummaryPanelVisible = False"));
+    EXPECT_EQ(lines[121], QStringLiteral("NorvToolBarVisible = False"));
+    EXPECT_EQ(lines[122], QStringLiteral("NorvGridPaswVisible = True"));
+    EXPECT_EQ(lines[154], QStringLiteral("NorvFilePanelVisible = False"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("NorvWindowState = ")));
+
+    // A new start reads them back.
+    main.close();
+    AppFixture again({QStringLiteral("x")});
+    again.app.reset();
+    NorvellaApp second(f.Folder(), {QStringLiteral("x")}, f.player, f.box);
+    second.Create();
+    second.FrmMain->State().Memo2.clear();
+    second.FrmMain->show();
+    EXPECT_TRUE(second.FrmMain->Layout().Sb1->isHidden());
+    EXPECT_FALSE(second.FrmMain->Action("Barrapulsanti")->isChecked());
+    EXPECT_TRUE(second.FrmMain->Layout().Lv_pas->showGrid());
+}
+
+TEST(MainWindowStatus, PanelTextsForACardFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Banca.tlq");
+    QFile card(path);
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write(QByteArray(1536, 'x'));
+    card.close();
+    EXPECT_EQ(TFrmMain::StatusPanel0(path, 1536, 1),
+              QStringLiteral(" ") + path
+                  + QStringLiteral("    Byte 1536   Kb 1.50    Twofish 128 Bit Block Cipher using 256 Bit Key"));
+    EXPECT_EQ(TFrmMain::StatusPanel1(path), QStringLiteral("Banca"));
+    EXPECT_EQ(TFrmMain::StatusPanel1(QStringLiteral("/x/a.b.tlq")), QStringLiteral("a.b"));
+    EXPECT_EQ(TFrmMain::StatusPanel1(QStringLiteral("/x/senzapunto")), QString());
+    EXPECT_EQ(TFrmMain::StatusPanel0(QStringLiteral("/x/c.tlq"), 2048, 7), QStringLiteral(" /x/c.tlq    Byte 2048   Kb 2.00"));
+
+    // The window measures the file without opening it for writing: a read-only card shows its size.
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    QLocale::setDefault(QLocale(QLocale::Italian));
+    main.State().Lab_path = path;
+    main.State().Lab_Alg = 1;
+    main.State().Tw2 = {{QStringLiteral("Root"), 0, 0}, {QStringLiteral("Banca"), 1, 0}, {QStringLiteral("Altro"), 0, 0}};
+    main.RefreshStatus();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(main.Layout().Status1[0]->text(), TFrmMain::StatusPanel0(path, 1536, 1));
+    EXPECT_EQ(main.Layout().Status1[1]->text(), QStringLiteral("Banca"));
+    EXPECT_EQ(main.Layout().Status1[2]->text(), QStringLiteral("Talvane Ship: ready"));
+    EXPECT_EQ(main.State().Lab_grup, QStringLiteral("2"));
+    EXPECT_EQ(main.State().Percorso, path);
+    EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware \nBanca.tlq"));
+
+    // A card file that is gone still shows its path and cipher.
+    main.State().Lab_path = dir.path() + QStringLiteral("/Sparita.tlq");
+    main.RefreshStatus();
+    EXPECT_EQ(main.Layout().Status1[0]->text(), QStringLiteral(" ") + main.State().Lab_path
+                                                    + TFrmMain::CipherDescription(1));
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
+{
+    struct Case {
+        bool saveEnabled;
+        QString path;
+        QStringList asked;
+    };
+    const Case cases[] = {
+        {false, QString(), {}},
+        {true, QString(), {QStringLiteral("Creata una nuova scheda: memorizzare?")}},
+        {true, QStringLiteral("/d/Banca.tlq"), {QStringLiteral("Scheda modificata: memorizzare?")}},
+    };
+    for (const Case& c : cases) {
+        AppFixture f({QStringLiteral("x")});
+        f.app->Create();
+        int saves = 0;
+        f.app->hooks.saveCard = [&] { ++saves; };
+        f.box.answer = MessageBoxHost::Answer::Yes;
+        TFrmMain& main = f.Main();
+        main.State().Memo2.clear();
+        main.show();
+        main.Action("Salvscheda")->setEnabled(c.saveEnabled);
+        main.State().Lab_path = c.path;
+        ModalWatcher watcher([](QWidget*) {});
+        main.close();
+        EXPECT_EQ(f.box.texts, c.asked);
+        EXPECT_EQ(saves, c.path.isEmpty() ? 0 : 1);
+        EXPECT_EQ(watcher.count, (c.saveEnabled && c.path.isEmpty()) ? 1 : 0);  // the new-card dialog
+    }
+}
+
+TEST(MainWindowClose, AValueWaitingToBeClearedLeavesTheClipboardAtClose)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.State().Lab_pulclip = false;
+    main.State().Lab_clpval = false;
+    main.State().Abil_clip = true;
+    QGuiApplication::clipboard()->setText(QStringLiteral("s3cret"));
+    main.close();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST(MainWindowInstance, ARaiseRequestRestoresAMinimisedWindow)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.showMinimized();
+    QTRY_VERIFY(main.isMinimized());
+    main.RestoreAndRaise();
+    QTRY_VERIFY(!main.isMinimized());
+    EXPECT_TRUE(main.isVisible());
+}
+
+}  // namespace
