@@ -1,6 +1,7 @@
 #include "crypto/tdcp_blockcipher.h"
 
 #include "crypto/cryptoerror.h"
+#include "crypto/xorblocks.h"
 
 #include <botan/block_cipher.h>
 #include <botan/mem_ops.h>
@@ -10,13 +11,8 @@
 
 namespace {
 
-// In-place chained decryption copies at most this much cipher text at a time.
-constexpr std::size_t kInPlaceSegment = 64 * 1024;
-
-bool Overlaps(const std::uint8_t* a, const std::uint8_t* b, std::size_t size)
-{
-    return a < b + size && b < a + size;
-}
+// Chained decryption works through segments of at most this size (cache-sized).
+constexpr std::size_t kSegment = 16 * 1024;
 
 std::unique_ptr<Botan::BlockCipher> KeyedCipher(const char* name, ByteView key)
 {
@@ -83,6 +79,7 @@ void TDCP_blockcipher::WipeKey()
     }
     iv_.assign(B(), 0xFF);
     chain_.assign(B(), 0xFF);
+    scratch_.clear();
     keyed_ = false;
 }
 
@@ -124,7 +121,7 @@ void TDCP_blockcipher::EncryptChained(const std::uint8_t* in, std::uint8_t* out,
         Botan::BlockCipher& cipher = *cipher_;
         for (std::size_t i = 0; i < n; ++i) {
             std::uint8_t* dst = out + i * b;
-            Botan::xor_buf(dst, in + i * b, prev, b);
+            xorblocks::XorBlock(dst, in + i * b, prev, b);
             cipher.encrypt_n(dst, dst, 1);
             prev = dst;
         }
@@ -139,28 +136,20 @@ void TDCP_blockcipher::DecryptChained(const std::uint8_t* in, std::uint8_t* out,
     RequireKeyed();
     const std::size_t b = B();
     const std::size_t n = size / b;
-    if (n > 0) {
-        if (!Overlaps(in, out, n * b)) {
-            // Every block decrypted by one call, then the chain XORed over the result.
-            cipher_->decrypt_n(in, out, n);
-            Botan::xor_buf(out, chain_.data(), b);
-            Botan::xor_buf(out + b, in, (n - 1) * b);
-            std::memcpy(chain_.data(), in + (n - 1) * b, b);
-        } else {
-            // In place: keep the cipher text of each segment, which the chain needs.
-            const std::size_t segmentBlocks = kInPlaceSegment / b;
-            for (std::size_t done = 0; done < n;) {
-                const std::size_t m = std::min(segmentBlocks, n - done);
-                scratch_.resize(m * b);
-                std::memcpy(scratch_.data(), in + done * b, m * b);
-                std::uint8_t* dst = out + done * b;
-                cipher_->decrypt_n(scratch_.data(), dst, m);
-                Botan::xor_buf(dst, chain_.data(), b);
-                Botan::xor_buf(dst + b, scratch_.data(), (m - 1) * b);
-                std::memcpy(chain_.data(), scratch_.data() + (m - 1) * b, b);
-                done += m;
-            }
-        }
+    // Segment by segment: the cipher text is copied aside (the chain needs it once the output
+    // overwrites it; the copy also brings it into the cache fast), all its blocks are decrypted
+    // by one call, then the chain is XORed over the result.
+    const std::size_t segmentBlocks = kSegment / b;
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t m = std::min(segmentBlocks, n - done);
+        std::uint8_t* dst = out + done * b;
+        scratch_.resize(m * b);
+        std::memcpy(scratch_.data(), in + done * b, m * b);
+        cipher_->decrypt_n(scratch_.data(), dst, m);
+        xorblocks::XorBlock(dst, dst, chain_.data(), b);
+        xorblocks::XorBytes(dst + b, dst + b, scratch_.data(), (m - 1) * b);
+        std::memcpy(chain_.data(), scratch_.data() + (m - 1) * b, b);
+        done += m;
     }
     if (const std::size_t r = size % b)
         EncryptTail(in + n * b, out + n * b, r);

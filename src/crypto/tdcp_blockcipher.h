@@ -32,7 +32,7 @@ public:
 
     void EncryptBlock(const std::uint8_t* in, std::uint8_t* out);
     void DecryptBlock(const std::uint8_t* in, std::uint8_t* out);
-    // in and out may be the same buffer.
+    // in and out may be the same buffer (but not otherwise overlap).
     void EncryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t size);
     void DecryptChained(const std::uint8_t* in, std::uint8_t* out, std::size_t size);
     void EncryptFeedback(const std::uint8_t* in, std::uint8_t* out, std::size_t size);
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<Botan::BlockCipher> cipher_;
     SecureBytes iv_;
     SecureBytes chain_;
-    // Copy of cipher text for in-place chained decryption (cipher text only, never a secret).
+    // Cipher text of the segment being decrypted by DecryptChained (never a secret).
     std::vector<std::uint8_t> scratch_;
 };
 

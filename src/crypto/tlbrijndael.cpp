@@ -2,6 +2,7 @@
 
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
+#include "crypto/xorblocks.h"
 
 #include <botan/block_cipher.h>
 #include <botan/mem_ops.h>
@@ -203,7 +204,7 @@ void EncryptBlocks(const Botan::BlockCipher& c, bool cbc, std::uint8_t* chain, c
     const std::uint8_t* prev = chain;
     for (std::size_t i = 0; i < n; ++i) {
         std::uint8_t* dst = out + i * kBlock;
-        Botan::xor_buf(dst, in + i * kBlock, prev, kBlock);
+        xorblocks::Xor16(dst, in + i * kBlock, prev);
         c.encrypt_n(dst, dst, 1);
         prev = dst;
     }
@@ -219,8 +220,8 @@ void DecryptBlocks(const Botan::BlockCipher& c, bool cbc, std::uint8_t* chain, c
     c.decrypt_n(in, out, n);
     if (!cbc)
         return;
-    Botan::xor_buf(out, chain, kBlock);
-    Botan::xor_buf(out + kBlock, in, (n - 1) * kBlock);
+    xorblocks::Xor16(out, out, chain);
+    xorblocks::XorBytes(out + kBlock, out + kBlock, in, (n - 1) * kBlock);
     std::memcpy(chain, in + (n - 1) * kBlock, kBlock);
 }
 

@@ -309,7 +309,7 @@ std::vector<ChainCase> AllChainCases()
 {
     std::vector<ChainCase> cases;
     for (const char* cipher : {"Rijndael", "Twofish", "Blowfish"})
-        for (const std::size_t size : {0, 1, 15, 16, 17, 37, 8192, 8193})
+        for (const std::size_t size : {0, 1, 15, 16, 17, 37, 8192, 8193, 40005})
             cases.push_back({cipher, size});
     return cases;
 }
