@@ -1,5 +1,7 @@
+#include "autotype/autotypeengine.h"
 #include "autotype/recordingnotifier.h"
 #include "autotype/sndkey32.h"
+#include "platform/recordingsiteopener.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11windowsystem.h"
@@ -34,6 +36,8 @@ protected:
         keys = std::make_unique<X11KeyInjector>(display);
         windows = std::make_unique<X11WindowSystem>(display);
         sndkey = std::make_unique<SndKey32>(*keys, *windows, notifier);
+        engine = std::make_unique<AutoTypeEngine>(*keys, *windows, opener, notifier);
+        engine->SetCharacterDelay(2);
         ASSERT_TRUE(keys->Problem().isEmpty()) << qPrintable(keys->Problem());
     }
 
@@ -59,6 +63,8 @@ protected:
     std::unique_ptr<X11WindowSystem> windows;
     RecordingNotifier notifier;
     std::unique_ptr<SndKey32> sndkey;
+    RecordingSiteOpener opener;
+    std::unique_ptr<AutoTypeEngine> engine;
 };
 
 } // namespace
@@ -75,5 +81,95 @@ TEST_F(X11Fixture, SendKeysTypesEveryCharacterExactly)
     ASSERT_TRUE(sndkey->SendKeys(QString::fromUtf8("é€aÚ¶{{}{}}{~}@#|\\ Zz09"), false));
     EXPECT_EQ(target.WaitForText(QString::fromUtf8(kProofText)), QString::fromUtf8(kProofText));
     EXPECT_TRUE(notifier.lines.isEmpty()) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(keys->HeldModifiers(), 0);
+}
+
+TEST_F(X11Fixture, EngineTypesTextsUserNameAndPasswordExactly)
+{
+    TargetWindow target;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    AutoTypeEngine::Job job;
+    job.site = "Target";
+    job.texts = QStringList{QString::fromUtf8("é€a")};
+    job.userName = QString::fromUtf8("Ú¶{}~@#");
+    int decrypts = 0;
+    job.password = [&] {
+        ++decrypts;
+        return ToSecure(AsBytes(std::string_view("|\\ Zz09")));
+    };
+    job.recipe = "testo-0-username-password";
+    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(target.WaitForText(QString::fromUtf8(kProofText)), QString::fromUtf8(kProofText));
+    EXPECT_EQ(decrypts, 1);
+    EXPECT_EQ(notifier.lines, QStringList{"verdict passed"});
+}
+
+TEST_F(X11Fixture, ActivateWindowByTitlePrefersTheExactTitle)
+{
+    TargetWindow lower, exact;
+    const std::uint64_t lowerId = StartTarget(lower, "foobar");
+    const std::uint64_t exactId = StartTarget(exact, "Foo");
+    ASSERT_NE(lowerId, 0u);
+    ASSERT_NE(exactId, 0u);
+
+    std::uint64_t found = 0;
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Foo", &found));
+    EXPECT_EQ(found, exactId);
+    ASSERT_TRUE(sndkey->SendKeys("x", false));
+    EXPECT_EQ(exact.WaitForText("x"), "x");
+
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("FOOB", &found));
+    EXPECT_EQ(found, lowerId);
+    EXPECT_EQ(windows->ActiveWindow(), lowerId);
+
+    exact.Stop();
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target window that does not exist") == false);
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("FOO", &found));
+    EXPECT_EQ(found, lowerId);
+    ASSERT_TRUE(sndkey->SendKeys("y", false));
+    EXPECT_EQ(lower.WaitForText("y"), "y");
+}
+
+TEST_F(X11Fixture, SiteWithoutAWindowTypesNothing)
+{
+    TargetWindow target;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target"));
+    AutoTypeEngine::Job job;
+    job.site = "Nowhere";
+    job.texts = QStringList{"secret"};
+    job.recipe = "testo-0-enter-1";
+    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(notifier.lines.value(0), "verdict failed");
+    QThread::msleep(300);
+    EXPECT_EQ(target.Text(), "");
+}
+
+TEST_F(X11Fixture, FocusMovedAwayStopsTheTyping)
+{
+    TargetWindow target, other;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    const std::uint64_t otherId = StartTarget(other, "Other");
+    ASSERT_NE(otherId, 0u);
+
+    // Without pauses the host handles its events exactly once per typed character.
+    engine->SetCharacterDelay(0);
+    engine->SetActivationPause(0);
+    int characters = 0;
+    notifier.onProcessEvents = [&] {
+        if (++characters == 3) {
+            ASSERT_TRUE(windows->Activate(otherId));
+        }
+    };
+    AutoTypeEngine::Job job;
+    job.site = "Target";
+    job.texts = QStringList{"abcdefghij"};
+    job.recipe = "testo-0";
+    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
+    EXPECT_TRUE(notifier.lines.value(1).contains("no longer the active one")) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(target.WaitForText("abc"), "abc");
+    QThread::msleep(200);
+    EXPECT_EQ(target.Text(), "abc");
+    EXPECT_EQ(other.Text(), "");
     EXPECT_EQ(keys->HeldModifiers(), 0);
 }
