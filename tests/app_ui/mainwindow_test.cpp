@@ -554,3 +554,22 @@ TEST(MainWindowInstance, ARaiseRequestRestoresAMinimisedWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// For a look at the layout by eye: NORVELLA_SCREENSHOT=<file.png> under a real X display.
+TEST(MainWindowLook, ScreenshotOnRequest)
+{
+    const QString target = qEnvironmentVariable("NORVELLA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "set NORVELLA_SCREENSHOT to a file name to take one";
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    QTest::qWait(500);
+    main.grab().save(target);
+}
+
+}  // namespace

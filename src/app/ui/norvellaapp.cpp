@@ -3,6 +3,7 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
+#include "app/tmodulo1.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
@@ -94,7 +95,7 @@ TFrmStandIn* NorvellaApp::StandIn(const QString& className, const QString& title
 
 void NorvellaApp::Create()
 {
-    // The data module comes first; its shared components live with their own layers.
+    Modulo1 = std::make_unique<TModulo1>(m_programFolder);
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), QStringLiteral("Matrice alfabeto personale"));
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));

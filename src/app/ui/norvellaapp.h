@@ -20,6 +20,7 @@ class TFrmGlass;
 class TFrmLanguage;
 class TFrmMain;
 class TFrmStandIn;
+class TModulo1;
 
 // The running program: every window made at start-up, in the start-up order, reachable from
 // this one object (a test builds a fresh set in a temporary program folder), the factories of
@@ -67,6 +68,8 @@ public:
     Messages& Msgs() { return *m_messages; }
     MessageBoxHost& Box() { return m_box; }
 
+    // The data module: shared cipher components, secrets and image lists.
+    std::unique_ptr<TModulo1> Modulo1;
     TFrmMain* FrmMain = nullptr;
     QPointer<QDialog> FrmStalfa;
     QPointer<QDialog> FrmStpasw;

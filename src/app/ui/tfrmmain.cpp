@@ -5,6 +5,9 @@
 #include "app/languagetable.h"
 #include "app/mainsettings.h"
 #include "app/messageboxhost.h"
+#include "app/dataresources.h"
+#include "app/imagelist.h"
+#include "app/tmodulo1.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainactions.h"
 #include "app/ui/mainlayout.h"
@@ -70,6 +73,7 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
                           : QDir::fromNativeSeparators(programFolder) + QLatin1Char('/')),
       m_config(m_programFolder)
 {
+    DataResources::Init();
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromLatin1(kTitle));
     setMinimumSize(500, 500);
@@ -90,6 +94,7 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
     connect(&m_timers[0], &QTimer::timeout, this, &TFrmMain::InactivityTick);
     connect(&m_timers[3], &QTimer::timeout, this, &TFrmMain::SessionTick);
 
+    SetPictures();
     BuildTray();
     Wire();
     for (const MainActions::Spec& spec : MainActions::Specs()) {
@@ -153,6 +158,69 @@ QAction* TFrmMain::Action(const char* name) const
 QTimer* TFrmMain::Timer(int n)
 {
     return (n >= 1 && n <= 5) ? &m_timers[n - 1] : nullptr;
+}
+
+void TFrmMain::SetPictures()
+{
+    // Pictures of the commands: the program's own icon set, the style's standard icons for the rest.
+    const std::pair<const char*, const char*> pictures[] = {
+        {"Nuovascheda", "x-office-document"}, {"Aprischeda", "SP_DialogOpenButton"},
+        {"Chiudischeda", "window-close"}, {"Salvscheda", "SP_DialogSaveButton"},
+        {"Gruppo", "SP_FileDialogNewFolder"}, {"Sottogruppo", "SP_DirIcon"},
+        {"Modifica", "SP_FileDialogDetailedView"}, {"Cancella", "SP_TrashIcon"},
+        {"Inseriscipas", "dialog-password"}, {"Modipasw", "SP_FileDialogContentsView"},
+        {"Cancellapas", "process-stop"}, {"Paswsel", "channel-secure"}, {"Tuttepas", "emblem-documents"},
+        {"Nascondi", "SP_BrowserReload"}, {"Trovapas", "folder-saved-search"}, {"Clipbo", "mail-send"},
+        {"Userclipbo", "user-home"}, {"Vediclipbo", "mail-unread"}, {"Riepilog", "x-office-spreadsheet"},
+        {"Parametri", "applications-utilities"}, {"Cambiamaster", "SP_DialogResetButton"},
+        {"Crealfa", "accessories-dictionary"}, {"Sicarc", "emblem-ok"}, {"Analipas", "SP_FileDialogInfoView"},
+        {"Visualizzatutte", "SP_FileDialogListView"}, {"Bloccosche", "system-lock-screen"},
+        {"Linguaggio", "preferences-desktop-locale"}, {"Vorlex", "application-x-executable"},
+        {"Cifrafile", "SP_DriveHDIcon"}, {"Autocompo", "chat-message-new"}, {"Backup", "computer"},
+        {"Opzioni", "SP_ComputerIcon"}, {"Contenuti", "help-browser"},
+        {"Cercaperargomento", "SP_FileDialogContentsView"}, {"Iniziareconnorvella", "SP_MessageBoxQuestion"},
+        {"Helponline", "web-browser"}, {"Homenorv", "web-browser"}, {"About", "SP_MessageBoxInformation"},
+        {"FileExit1", "SP_DialogCloseButton"}, {"Notizieinrilievo", "mail-unread"}, {"Chisiamo", "user-home"},
+        {"Ilforum", "network-workgroup"}, {"Newscomunicati", "chat-message-new"},
+        {"Paginaggiorna", "emblem-documents"}, {"Paginadown", "network-wired"},
+        {"Norvupdator", "application-x-executable"}};
+    const std::pair<const char*, QStyle::StandardPixmap> standard[] = {
+        {"SP_DialogOpenButton", QStyle::SP_DialogOpenButton}, {"SP_DialogSaveButton", QStyle::SP_DialogSaveButton},
+        {"SP_FileDialogNewFolder", QStyle::SP_FileDialogNewFolder}, {"SP_DirIcon", QStyle::SP_DirIcon},
+        {"SP_FileDialogDetailedView", QStyle::SP_FileDialogDetailedView}, {"SP_TrashIcon", QStyle::SP_TrashIcon},
+        {"SP_FileDialogContentsView", QStyle::SP_FileDialogContentsView}, {"SP_BrowserReload", QStyle::SP_BrowserReload},
+        {"SP_DialogResetButton", QStyle::SP_DialogResetButton}, {"SP_FileDialogInfoView", QStyle::SP_FileDialogInfoView},
+        {"SP_FileDialogListView", QStyle::SP_FileDialogListView}, {"SP_DriveHDIcon", QStyle::SP_DriveHDIcon},
+        {"SP_ComputerIcon", QStyle::SP_ComputerIcon}, {"SP_MessageBoxQuestion", QStyle::SP_MessageBoxQuestion},
+        {"SP_MessageBoxInformation", QStyle::SP_MessageBoxInformation},
+        {"SP_DialogCloseButton", QStyle::SP_DialogCloseButton}};
+    auto icon = [&](const char* name) {
+        for (const auto& [key, pixmap] : standard) {
+            if (qstrcmp(key, name) == 0)
+                return style()->standardIcon(pixmap);
+        }
+        return QIcon(ImageList::Path(24, name));
+    };
+    for (const auto& [action, name] : pictures)
+        Action(action)->setIcon(icon(name));
+    for (QToolBar* bar : {m_layout->ToolBar1, m_layout->ToolBar2})
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    const char* options[] = {"applications-utilities", "channel-secure", "x-office-calendar", "dialog-password",
+                             "system-lock-screen", "computer", "emblem-documents", "x-office-document",
+                             "preferences-desktop-locale", "accessories-dictionary"};
+    for (int i = 0; i < 10; ++i)
+        m_layout->optionButtons[i]->setIcon(icon(options[i]));
+    const char* expiry[] = {"emblem-ok", "dialog-warning", "process-stop", "x-office-calendar"};
+    for (int i = 0; i < 4; ++i)
+        m_layout->expiryButtons[i]->setIcon(QIcon(ImageList::Path(16, expiry[i])));
+    for (QToolButton* b : m_layout->linkButtons)
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    const TModulo1& modulo = *m_app.Modulo1;
+    setWindowIcon(QIcon(modulo.ImageList3.IconFile(TModulo1::kTrayUsable)));
+    m_layout->img_port->setPixmap(QIcon(ImageList::Path(24, "application-x-executable")).pixmap(24, 24));
+    m_layout->Imglock->setPixmap(QIcon(modulo.ImageList1.IconFile(TModulo1::kIconLock)).pixmap(16, 16));
 }
 
 void TFrmMain::BuildTray()
@@ -485,12 +553,8 @@ void TFrmMain::LoadSettings()
         resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
     ApplyView();
     RefreshSafetyChart();
-    const QStyle* s = style();
-    auto icon = [s](int index) {
-        return s->standardIcon(index == 48 ? QStyle::SP_DialogApplyButton
-                               : index == 120 ? QStyle::SP_MessageBoxWarning
-                                              : QStyle::SP_DialogCancelButton).pixmap(18, 18);
-    };
+    const ImageList& images = m_app.Modulo1->ImageList1;
+    auto icon = [&images](int index) { return QIcon(images.IconFile(index)).pixmap(18, 18); };
     m_layout->Imgakl->setPixmap(icon(m_state.Imgakl));
     m_layout->ImgAbfa->setPixmap(icon(m_state.ImgAbfa));
     m_layout->Imumbrix->setPixmap(icon(m_state.Imumbrix));

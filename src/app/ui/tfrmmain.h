@@ -129,6 +129,7 @@ protected:
 
 private:
     void Wire();
+    void SetPictures();
     void BuildTray();
     void WriteFolderIcon();
     void WriteSiteShortcut();
