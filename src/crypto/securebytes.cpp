@@ -9,8 +9,10 @@ void SecureWipe(QByteArray& a)
     if (a.isDetached() && a.capacity() > 0) {
         a.resize(a.capacity());
         Botan::secure_scrub_memory(a.data(), static_cast<std::size_t>(a.size()));
+        a.resize(0); // keeps the zeroed buffer for reuse
+    } else {
+        a.clear();
     }
-    a.clear();
 }
 
 void SecureWipe(QString& s)
@@ -18,6 +20,8 @@ void SecureWipe(QString& s)
     if (s.isDetached() && s.capacity() > 0) {
         s.resize(s.capacity());
         Botan::secure_scrub_memory(s.data(), static_cast<std::size_t>(s.size()) * sizeof(QChar));
+        s.resize(0);
+    } else {
+        s.clear();
     }
-    s.clear();
 }

@@ -22,6 +22,7 @@ enum TLbKeySizeRDL { ks128 = 0, ks192 = 1, ks256 = 2 };
 // otherwise yields wrong bytes silently (the format has no check value).
 // Stream decryption writes blocks as it goes: a failure can leave part of the output written
 // (the file operations write through QSaveFile and keep the old output file on failure).
+// One instance serves one caller at a time: the keyed AES transform is kept between calls.
 class TLbRijndael {
 public:
     explicit TLbRijndael(TLbCipherMode mode = cmECB, TLbKeySizeRDL keySize = ks256);
