@@ -23,6 +23,7 @@ void FileDownload::Start(const QUrl& url, const QString& destinationPath, bool a
     m_error.clear();
     m_written = 0;
     m_succeeded = false;
+    m_gotAnswer = false;
     m_done = false;
 
     const QString scheme = url.scheme().toLower();
@@ -58,6 +59,8 @@ void FileDownload::Abort()
 bool FileDownload::StatusIsOk()
 {
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        m_gotAnswer = true;
     return status.isValid() && status.toInt() == 200;
 }
 
@@ -83,6 +86,7 @@ void FileDownload::OnFinished()
 {
     if (m_done || !m_reply)
         return;
+    StatusIsOk();   // notes whether the server answered at all
     if (m_reply->error() != QNetworkReply::NoError) {
         const bool timedOut = m_reply->error() == QNetworkReply::OperationCanceledError;
         Fail(timedOut ? QStringLiteral("download timed out") : m_reply->errorString());

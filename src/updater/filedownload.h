@@ -28,6 +28,8 @@ public:
 
     bool IsRunning() const;
     bool Succeeded() const { return m_succeeded; }
+    // The server answered with an HTTP status (whatever it was): the network itself works.
+    bool GotAnswer() const { return m_gotAnswer; }
     QString ErrorText() const { return m_error; }
     QString DestinationPath() const { return m_destination; }
 
@@ -49,5 +51,6 @@ private:
     qint64 m_written = 0;
     bool m_allowHttp = false;
     bool m_succeeded = false;
+    bool m_gotAnswer = false;
     bool m_done = false;
 };

@@ -55,13 +55,12 @@ void UpdateCheck::Start()
 void UpdateCheck::OnDownloaded(bool ok)
 {
     const QString path = m_download->DestinationPath();
+    m_result.reachedServer = m_download->GotAnswer();
     if (!ok) {
         m_result.error = m_download->ErrorText();
         Finish();
         return;
     }
-    m_result.reachedServer = true;
-
     QFile file(path);
     QByteArray firstLine;
     if (file.open(QIODevice::ReadOnly)) {
@@ -94,4 +93,17 @@ void UpdateCheck::Finish()
     }
     m_running = false;
     emit Finished(m_result.available);
+}
+
+void UpdateCheck::Cancel()
+{
+    if (!m_running)
+        return;
+    if (m_download) {
+        m_download->disconnect(this);
+        m_download->Abort();
+        delete m_download;
+        m_download = nullptr;
+    }
+    m_running = false;
 }

@@ -19,7 +19,7 @@ public:
     struct Result
     {
         bool available = false;
-        bool reachedServer = false;      // the version file arrived
+        bool reachedServer = false;      // the server answered (even with an error status)
         QString executableDateText;      // "dd/MM/yyyy", or "00/00/000" without a main executable
         QString siteLine;                // first line of the version file, or "00/00/000"
         QString error;                   // why the check ended without an update, for diagnostics
@@ -28,6 +28,8 @@ public:
     UpdateCheck(const UpdateSettings& settings, QNetworkAccessManager* network, QObject* parent = nullptr);
 
     void Start();
+    // Stops a running check; its download leaves no file behind. Finished is not emitted.
+    void Cancel();
     bool IsRunning() const { return m_running; }
     const Result& LastResult() const { return m_result; }
 

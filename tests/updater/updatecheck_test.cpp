@@ -86,10 +86,10 @@ TEST_F(UpdateCheckTest, FailuresMeanNoUpdate)
 {
     WriteMainExecutable(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
 
-    // Not on the server.
+    // Not on the server: the server answered, but there is no update.
     UpdateCheck::Result result = Run();
     EXPECT_FALSE(result.available);
-    EXPECT_FALSE(result.reachedServer);
+    EXPECT_TRUE(result.reachedServer);
     EXPECT_FALSE(QFile::exists(VersionFile()));
 
     // A server error page is not a version file, even when it starts with a date.
@@ -103,6 +103,14 @@ TEST_F(UpdateCheckTest, FailuresMeanNoUpdate)
     result = Run();
     EXPECT_FALSE(result.available);
     EXPECT_FALSE(QFile::exists(VersionFile()));
+
+    // No server at all.
+    const QUrl working = m_settings.baseUrl;
+    m_settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+    result = Run();
+    EXPECT_FALSE(result.available);
+    EXPECT_FALSE(result.reachedServer);
+    m_settings.baseUrl = working;
 
     // Plain http without permission: nothing is requested.
     m_server.Set(VersionPath, "11/03/2026");

@@ -1,0 +1,396 @@
+#include "tfrmmain.h"
+
+#include "updatecheck.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+const char* const Caption = "Norvella Updater Portable Version...";
+const char* const Active = "Connessione attiva";
+const char* const NotActive = "Connessione non attiva";
+const char* const NoUpdates = "Non sono disponibili nuovi aggiornamenti";
+const char* const Updates = "Sono disponibili nuovi aggiornamenti";
+const char* const BadServerAddress = "Indirizzo del server di aggiornamento non valido";
+const char* const Completed = "Procedura completata";
+const char* const RestartNotice = "Al termine della procedura Norvella verrà riavviato";
+const char* const Close = "&Chiudi";
+const char* const Update = "&Aggiorna";
+
+QString StepRow(InstallRun::Step step)
+{
+    switch (step) {
+    case InstallRun::Step::Download:
+        return QStringLiteral("Download del pacchetto di aggiornamento...");
+    case InstallRun::Step::Verify:
+        return QStringLiteral("Verifica della firma del pacchetto...");
+    case InstallRun::Step::CloseMain:
+        return QStringLiteral("Chiusura di Norvella...");
+    case InstallRun::Step::Install:
+        return QStringLiteral("Installazione dei file...");
+    case InstallRun::Step::Restart:
+        return QStringLiteral("Riavvio di Norvella...");
+    }
+    return {};
+}
+
+QString StepOperation(InstallRun::Step step)
+{
+    switch (step) {
+    case InstallRun::Step::Download:
+        return QStringLiteral("Sto scaricando il pacchetto di aggiornamento");
+    case InstallRun::Step::Verify:
+        return QStringLiteral("Sto verificando la firma del pacchetto");
+    case InstallRun::Step::CloseMain:
+        return QStringLiteral("Sto chiudendo Norvella");
+    case InstallRun::Step::Install:
+        return QStringLiteral("Sto installando l'aggiornamento");
+    case InstallRun::Step::Restart:
+        return QStringLiteral("Sto riavviando Norvella");
+    }
+    return {};
+}
+
+QString OutcomeText(InstallRun::Outcome outcome)
+{
+    switch (outcome) {
+    case InstallRun::Outcome::Success:
+        return QString::fromUtf8(Completed);
+    case InstallRun::Outcome::DownloadFailed:
+        return QStringLiteral("Download non riuscito: nessun file modificato");
+    case InstallRun::Outcome::SignatureInvalid:
+        return QStringLiteral("Firma del pacchetto non valida: nessun file modificato");
+    case InstallRun::Outcome::PackageRejected:
+        return QStringLiteral("Pacchetto danneggiato o non sicuro: nessun file modificato");
+    case InstallRun::Outcome::CloseFailed:
+        return QStringLiteral("Impossibile chiudere Norvella: nessun file modificato");
+    case InstallRun::Outcome::InstallFailed:
+        return QStringLiteral("Installazione non riuscita: file originali ripristinati");
+    }
+    return {};
+}
+
+QLabel* Picture(QWidget* parent, QStyle::StandardPixmap which, int size)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(parent->style()->standardIcon(which).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(const UpdateSettings& settings, QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_settings(settings)
+{
+    m_network = new QNetworkAccessManager(this);
+    m_connection = new ConnectionMonitor(this);
+    m_check = new UpdateCheck(m_settings, m_network, this);
+    m_install = new InstallRun(m_settings, m_network, this);
+    connect(m_connection, &ConnectionMonitor::StateChanged, this, &TFrmMain::ShowConnection);
+    connect(m_check, &UpdateCheck::Progress, this, &TFrmMain::DownloadProgress);
+    connect(m_check, &UpdateCheck::Finished, this, &TFrmMain::OnCheckFinished);
+    connect(m_install, &InstallRun::Progress, this, &TFrmMain::DownloadProgress);
+    connect(m_install, &InstallRun::StepStarted, this, &TFrmMain::OnStepStarted);
+    connect(m_install, &InstallRun::StepFinished, this, &TFrmMain::OnStepFinished);
+    connect(m_install, &InstallRun::Finished, this, &TFrmMain::OnInstallFinished);
+    Timer1.setInterval(m_settings.tickIntervalMs);
+    connect(&Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain()
+{
+    m_check->Cancel();
+    m_install->Cancel();
+}
+
+void TFrmMain::FormCreate()
+{
+    setWindowTitle(QString::fromUtf8(Caption));
+    setFixedSize(531, 290);
+    lab_name = m_settings.MainExecutablePath();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(4);
+
+    // Header band.
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("header"));
+    header->setStyleSheet(QStringLiteral("#header { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                         "stop:0 #0b2d5b, stop:1 #3a78c2); } QLabel { color: white; }"));
+    header->setFixedHeight(52);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(10, 4, 10, 4);
+    headerLayout->addWidget(Picture(header, QStyle::SP_BrowserReload, 32));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    Lab_titolo = new QLabel(QStringLiteral("Norvella Updater"), header);
+    QFont bold = Lab_titolo->font();
+    bold.setBold(true);
+    Lab_titolo->setFont(bold);
+    Lab_sottotitolo = new QLabel(QStringLiteral("Updater per Norvella 4.0 Professional Portable Version"), header);
+    titles->addWidget(Lab_titolo);
+    titles->addWidget(Lab_sottotitolo);
+    headerLayout->addLayout(titles, 1);
+    layout->addWidget(header);
+
+    // Status panel: connection pictures, connection state, result of the check.
+    auto* status = new QHBoxLayout;
+    status->setContentsMargins(10, 0, 10, 0);
+    auto* pictures = new QWidget(this);
+    pictures->setFixedSize(24, 24);
+    Image3 = Picture(pictures, QStyle::SP_DriveNetIcon, 24);
+    Image2 = Picture(pictures, QStyle::SP_MessageBoxCritical, 24);   // lies over Image3
+    Image2->move(0, 0);
+    Image3->move(0, 0);
+    Image2->raise();
+    status->addWidget(pictures);
+    auto* statusTexts = new QVBoxLayout;
+    statusTexts->setSpacing(0);
+    lab_con = new QLabel(QString::fromUtf8(NotActive), this);
+    lab_spia = new QLabel(this);
+    lab_spia->hide();
+    statusTexts->addWidget(lab_con);
+    statusTexts->addWidget(lab_spia);
+    status->addLayout(statusTexts, 1);
+    layout->addLayout(status);
+
+    lab_oper = new QLabel(this);
+    lab_oper->setFont(bold);
+    lab_oper->setContentsMargins(10, 0, 10, 0);
+    layout->addWidget(lab_oper);
+
+    Lw1 = new QTableWidget(0, 3, this);
+    Lw1->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OPERAZIONI"), QStringLiteral("RIS")});
+    Lw1->verticalHeader()->hide();
+    Lw1->setColumnWidth(0, 45);
+    Lw1->setColumnWidth(1, 400);
+    Lw1->horizontalHeader()->setStretchLastSection(true);
+    Lw1->setShowGrid(true);
+    Lw1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lw1->setFocusPolicy(Qt::NoFocus);   // the list never holds the focus
+    Lw1->verticalHeader()->setDefaultSectionSize(18);
+    Lw1->setIconSize(QSize(14, 14));
+    auto* listRow = new QHBoxLayout;
+    listRow->setContentsMargins(10, 0, 10, 0);
+    listRow->addWidget(Lw1);
+    layout->addLayout(listRow, 1);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(12);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(10, 0, 10, 0);
+    progressRow->addWidget(ProgressBar1);
+    layout->addLayout(progressRow);
+
+    // Lower panel.
+    auto* lower = new QHBoxLayout;
+    lower->setContentsMargins(10, 0, 10, 0);
+    auto* lowerTexts = new QVBoxLayout;
+    lowerTexts->setSpacing(0);
+    lab_per = new QLabel(this);
+    lab_per->setFont(bold);
+    auto* notice = new QHBoxLayout;
+    lab_img = Picture(this, QStyle::SP_MessageBoxInformation, 16);
+    lab_sic = new QLabel(QString::fromUtf8(RestartNotice), this);
+    lab_img->hide();
+    lab_sic->hide();
+    notice->addWidget(lab_img);
+    notice->addWidget(lab_sic, 1);
+    lowerTexts->addWidget(lab_per);
+    lowerTexts->addLayout(notice);
+    lower->addLayout(lowerTexts, 1);
+    Sb_proc = new QPushButton(QString::fromUtf8(Close), this);
+    connect(Sb_proc, &QPushButton::clicked, this, &TFrmMain::Sb_procClick);
+    lower->addWidget(Sb_proc, 0, Qt::AlignBottom);
+    layout->addLayout(lower);
+
+    // Centred on the desktop.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFrmMain::FormShow()
+{
+    setWindowTitle(QString::fromUtf8(Caption));
+    lab_sic->hide();
+    lab_img->hide();
+    const ConnectionMonitor::State state = m_connection->Current();
+    ShowConnection(state);
+    if (state != ConnectionMonitor::State::Offline)
+        CheckForUpdate();
+}
+
+void TFrmMain::ShowConnection(ConnectionMonitor::State state)
+{
+    if (state == ConnectionMonitor::State::Unknown)
+        return;   // the check's own request decides
+    const bool online = state == ConnectionMonitor::State::Online;
+    Image2->setVisible(!online);
+    lab_con->setText(QString::fromUtf8(online ? Active : NotActive));
+}
+
+void TFrmMain::CheckForUpdate()
+{
+    lab_spia->setText(QString::fromUtf8(NoUpdates));
+    lab_spia->show();
+    Sb_proc->setText(QString::fromUtf8(Close));
+    Lab_ag = false;
+    m_check->Start();
+}
+
+void TFrmMain::OnCheckFinished()
+{
+    const UpdateCheck::Result& result = m_check->LastResult();
+    Lab_exe = result.executableDateText;
+    Lab_sito = result.siteLine;
+    if (m_connection->Current() == ConnectionMonitor::State::Unknown && m_settings.Validate().isEmpty()) {
+        Image2->setVisible(!result.reachedServer);
+        lab_con->setText(QString::fromUtf8(result.reachedServer ? Active : NotActive));
+    }
+    if (!m_settings.Validate().isEmpty())
+        lab_spia->setText(QString::fromUtf8(BadServerAddress));
+    if (result.available && Lab_cont == 0) {
+        lab_spia->setText(QString::fromUtf8(Updates));
+        Lab_ag = true;
+        Sb_proc->setText(QString::fromUtf8(Update));
+    }
+}
+
+void TFrmMain::DownloadProgress(qint64 received, qint64 total)
+{
+    if (total <= 0)
+        return;   // size not known yet
+    // The bar counts in kilobytes when the package is too large for its int range.
+    const int scale = total > std::numeric_limits<int>::max() ? 1024 : 1;
+    ProgressBar1->setMaximum(static_cast<int>(total / scale));
+    ProgressBar1->setValue(static_cast<int>(qBound<qint64>(0, received, total) / scale));
+    if (ProgressBar1->value() > 1)
+        lab_per->setText(QStringLiteral("Percentuale aggiornamento: %1%").arg(qBound<qint64>(0, received, total) * 100 / total));
+}
+
+void TFrmMain::Sb_procClick()
+{
+    Sb_proc->setEnabled(false);
+    Timer1.start();
+}
+
+void TFrmMain::AddRow(const QString& operation, bool ok)
+{
+    const int row = Lw1->rowCount();
+    Lw1->insertRow(row);
+    auto* id = new QTableWidgetItem(style()->standardIcon(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton),
+                                    QStringLiteral(" "));
+    auto* result = new QTableWidgetItem(ok ? QStringLiteral("Ok") : QStringLiteral("Errore"));
+    result->setTextAlignment(Qt::AlignCenter);
+    Lw1->setItem(row, 0, id);
+    Lw1->setItem(row, 1, new QTableWidgetItem(operation));
+    Lw1->setItem(row, 2, result);
+    Lw1->scrollToBottom();
+}
+
+void TFrmMain::Timer1Timer()
+{
+    ++Lab_cont;
+    if (!Lab_ag) {
+        Timer1.stop();
+        close();
+        return;
+    }
+    switch (Lab_cont) {
+    case 1:
+        lab_oper->setText(QStringLiteral("Sto tentando di connettermi al sito"));
+        break;
+    case 5:
+        // The check already reached the server and found the package: these rows report it.
+        AddRow(QStringLiteral("Connessione al sito ") + m_settings.Host() + QStringLiteral("..."), true);
+        lab_oper->setText(QStringLiteral("Sto analizzando gli aggiornamenti"));
+        break;
+    case 10:
+        AddRow(QStringLiteral("Analisi degli aggiornamenti..."), true);
+        lab_oper->setText(QStringLiteral("Sto preparando la procedura di aggiornamento"));
+        break;
+    case 20:
+        Timer1.stop();
+        lab_oper->setText(QStringLiteral("Avvio procedura"));
+        lab_sic->show();
+        lab_img->show();
+        m_install->Start();
+        return;
+    default:
+        break;
+    }
+    lab_oper->setText(lab_oper->text() + QLatin1Char('.'));
+}
+
+void TFrmMain::OnStepStarted(InstallRun::Step step)
+{
+    lab_oper->setText(StepOperation(step) + QStringLiteral("..."));
+}
+
+void TFrmMain::OnStepFinished(InstallRun::Step step, bool ok)
+{
+    AddRow(StepRow(step), ok);
+}
+
+void TFrmMain::OnInstallFinished(InstallRun::Outcome outcome)
+{
+    const bool ok = outcome == InstallRun::Outcome::Success;
+    AddRow(QStringLiteral("Procedura aggiornamento"), ok);
+    lab_spia->setText(OutcomeText(outcome));
+    lab_oper->setText(ok ? QStringLiteral("Aggiornamento completato") : QStringLiteral("Aggiornamento non riuscito"));
+    if (ok)
+        close();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event)
+{
+    // Once the main program has been asked to close, the run goes on until it is started again.
+    if (m_install->InCriticalPhase()) {
+        event->ignore();
+        return;
+    }
+    Timer1.stop();
+    m_check->Cancel();
+    m_install->Cancel();
+    FormHide();
+    event->accept();
+}
+
+void TFrmMain::FormHide()
+{
+    QDir().rmdir(m_settings.DownloadFolder());   // only when empty
+}

@@ -1,0 +1,296 @@
+#include "fixtureprocesses.h"
+#include "testhttpserver.h"
+#include "testpackage.h"
+#include "testprinters.h"
+#include "tfrmmain.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+const QString VersionPath = QStringLiteral("/download/Portable/Aggiorna.txt");
+
+class TFrmMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = QFileInfo(m_dir.path()).canonicalFilePath();
+        m_channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        m_log = m_dir.filePath(QStringLiteral("fixture.log"));
+        qputenv("NORVELLA_CHANNEL_NAME", m_channel.toUtf8());
+        qputenv("NORVELLA_FIXTURE_LOG", m_log.toUtf8());
+        m_fixtures = std::make_unique<FixtureProcesses>(m_log);
+        ASSERT_TRUE(FixtureProcesses::Install(m_folder));
+        QFile exe(m_folder + QStringLiteral("/Norvella"));
+        ASSERT_TRUE(exe.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(exe.setFileTime(QDateTime(QDate(2026, 3, 10), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+
+    void TearDown() override
+    {
+        m_fixtures.reset();
+        qunsetenv("NORVELLA_CHANNEL_NAME");
+        qunsetenv("NORVELLA_FIXTURE_LOG");
+    }
+
+    UpdateSettings Settings() const
+    {
+        UpdateSettings s = UpdateSettings::Defaults(m_folder);
+        s.baseUrl = m_server.BaseUrl();
+        s.allowHttp = true;
+        s.publicKey = m_key.publicKey;
+        s.channelName = m_channel;
+        s.tickIntervalMs = 5;
+        s.transferTimeoutMs = 3000;
+        s.closeWaitMs = 3000;
+        s.terminateWaitMs = 1000;
+        return s;
+    }
+
+    // Shows a window and waits for its check to end.
+    std::unique_ptr<TFrmMain> Show(ConnectionMonitor::State connection = ConnectionMonitor::State::Online)
+    {
+        auto window = std::make_unique<TFrmMain>(Settings());
+        window->Connection()->SetForcedState(connection);
+        const qsizetype before = m_server.RequestedPaths().size();
+        window->show();
+        if (connection != ConnectionMonitor::State::Offline) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.RequestedPaths().size() > before && !QFile::exists(VersionFile()); }, 5000));
+        }
+        QTest::qWait(20);
+        return window;
+    }
+
+    QString Downloads() const { return m_folder + QStringLiteral("/Downloads"); }
+    QString VersionFile() const { return Downloads() + QStringLiteral("/Aggiorna.txt"); }
+
+    static QStringList Rows(const TFrmMain& w)
+    {
+        QStringList rows;
+        for (int r = 0; r < w.Lw1->rowCount(); ++r)
+            rows << w.Lw1->item(r, 1)->text() + QStringLiteral(" | ") + w.Lw1->item(r, 2)->text();
+        return rows;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_channel;
+    QString m_log;
+    TestHttpServer m_server;
+    TestPackage::KeyPair m_key = TestPackage::NewKeyPair();
+    std::unique_ptr<FixtureProcesses> m_fixtures;
+};
+
+TEST_F(TFrmMainTest, ShowsTheResultOfTheCheck)
+{
+    struct Case
+    {
+        QByteArray line;
+        bool update;
+    } cases[] = {
+        {"10/03/2026", false},
+        {"11/03/2026", true},
+        {"10/03/2026 08.15.00", true},
+        {"", false},
+        {"abc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        m_server.Set(VersionPath, c.line + "\r\n");
+        const auto w = Show();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Norvella Updater Portable Version..."));
+        EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione attiva"));
+        EXPECT_FALSE(w->Image2->isVisible());
+        EXPECT_TRUE(w->lab_spia->isVisible());
+        EXPECT_EQ(w->lab_spia->text(), c.update ? QStringLiteral("Sono disponibili nuovi aggiornamenti")
+                                                : QStringLiteral("Non sono disponibili nuovi aggiornamenti"));
+        EXPECT_EQ(w->Sb_proc->text(), c.update ? QStringLiteral("&Aggiorna") : QStringLiteral("&Chiudi"));
+        EXPECT_EQ(w->Lab_ag, c.update);
+        EXPECT_EQ(w->Lab_exe, QStringLiteral("10/03/2026"));
+        EXPECT_FALSE(w->lab_sic->isVisible());
+        EXPECT_FALSE(QFile::exists(VersionFile()));
+        w->close();
+        EXPECT_FALSE(QFileInfo::exists(Downloads())) << "the empty download folder is removed at close";
+    }
+
+    // A download folder that still holds a file stays.
+    m_server.Set(VersionPath, "10/03/2026");
+    const auto w = Show();
+    QFile other(Downloads() + QStringLiteral("/keep.bin"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    w->close();
+    EXPECT_TRUE(QFile::exists(other.fileName()));
+}
+
+TEST_F(TFrmMainTest, OfflineChecksNothingAndTheIndicatorFollowsTheConnection)
+{
+    m_server.Set(VersionPath, "11/03/2026");
+    const auto w = Show(ConnectionMonitor::State::Offline);
+    QTest::qWait(50);
+    EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
+    EXPECT_TRUE(w->Image2->isVisible());
+    EXPECT_FALSE(w->lab_spia->isVisible());
+    EXPECT_EQ(w->Sb_proc->text(), QStringLiteral("&Chiudi"));
+    EXPECT_TRUE(m_server.RequestedPaths().isEmpty());
+
+    w->Connection()->SetForcedState(ConnectionMonitor::State::Online);
+    EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione attiva"));
+    EXPECT_FALSE(w->Image2->isVisible());
+    w->Connection()->SetForcedState(ConnectionMonitor::State::Offline);
+    EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
+    EXPECT_TRUE(w->Image2->isVisible());
+    QTest::qWait(50);
+    EXPECT_TRUE(m_server.RequestedPaths().isEmpty()) << "the check is not repeated";
+    EXPECT_FALSE(w->Lab_ag);
+}
+
+TEST_F(TFrmMainTest, WithoutAConnectionReportTheRequestDecides)
+{
+    auto w = std::make_unique<TFrmMain>([&] {
+        UpdateSettings s = Settings();
+        s.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+        return s;
+    }());
+    w->Connection()->SetForcedState(ConnectionMonitor::State::Unknown);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Image2->isVisible(); }, 5000));
+    EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
+    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Non sono disponibili nuovi aggiornamenti"));
+}
+
+TEST_F(TFrmMainTest, CloseButtonEndsAtTheFirstTick)
+{
+    m_server.Set(VersionPath, "10/03/2026");
+    const auto w = Show();
+    ASSERT_TRUE(QFileInfo::exists(Downloads()));
+    QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+    EXPECT_FALSE(w->Sb_proc->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
+    EXPECT_EQ(w->Lab_cont, 1);
+    EXPECT_FALSE(QFileInfo::exists(Downloads()));
+}
+
+TEST_F(TFrmMainTest, ProgressLabelShowsPercentOnlyPastTheFirstBytes)
+{
+    m_server.Set(VersionPath, "10/03/2026");
+    const auto w = Show();
+    w->lab_per->clear();
+    w->DownloadProgress(1, 100);
+    EXPECT_EQ(w->lab_per->text(), QString());
+    w->DownloadProgress(0, 100);
+    EXPECT_EQ(w->lab_per->text(), QString());
+    w->DownloadProgress(37, 100);
+    EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+    EXPECT_EQ(w->ProgressBar1->value(), 37);
+    EXPECT_EQ(w->lab_per->text(), QStringLiteral("Percentuale aggiornamento: 37%"));
+    w->DownloadProgress(5, -1);
+    EXPECT_EQ(w->lab_per->text(), QStringLiteral("Percentuale aggiornamento: 37%")) << "kept while the size is unknown";
+}
+
+TEST_F(TFrmMainTest, UpdateRunsTheStepsInstallsAndRestarts)
+{
+    const qint64 running = m_fixtures->Start(m_folder, m_channel);
+    ASSERT_GT(running, 0);
+    const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}});
+    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
+    m_server.Set(VersionPath, "11/03/2026");
+
+    const auto w = Show();
+    ASSERT_TRUE(w->Lab_ag);
+    QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 20000));
+    EXPECT_EQ(Rows(*w), (QStringList{
+                            QStringLiteral("Connessione al sito 127.0.0.1... | Ok"),
+                            QStringLiteral("Analisi degli aggiornamenti... | Ok"),
+                            QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
+                            QStringLiteral("Verifica della firma del pacchetto... | Ok"),
+                            QStringLiteral("Chiusura di Norvella... | Ok"),
+                            QStringLiteral("Installazione dei file... | Ok"),
+                            QStringLiteral("Riavvio di Norvella... | Ok"),
+                            QStringLiteral("Procedura aggiornamento | Ok"),
+                        }));
+    EXPECT_EQ(w->Lab_cont, 20);
+    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Procedura completata"));
+    EXPECT_TRUE(w->lab_sic->isVisibleTo(w.get()));
+    EXPECT_TRUE(m_fixtures->LogLines().contains(QStringLiteral("close %1").arg(running)));
+    EXPECT_TRUE(m_fixtures->WaitForStart(m_folder + QStringLiteral("/Norvella"), 2, 5000));
+    QFile readme(m_folder + QStringLiteral("/readme.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readme.readAll(), QByteArray("nuovo"));
+    EXPECT_FALSE(QFileInfo::exists(Downloads()));
+}
+
+TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
+{
+    const qint64 running = m_fixtures->Start(m_folder, m_channel);
+    ASSERT_GT(running, 0);
+    const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}});
+    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, TestPackage::NewKeyPair()));
+    m_server.Set(VersionPath, "11/03/2026");
+
+    const auto w = Show();
+    QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Lw1->rowCount() == 5; }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Rows(*w).mid(2), (QStringList{
+                                   QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
+                                   QStringLiteral("Verifica della firma del pacchetto... | Errore"),
+                                   QStringLiteral("Procedura aggiornamento | Errore"),
+                               }));
+    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Firma del pacchetto non valida: nessun file modificato"));
+    EXPECT_NE(w->lab_spia->text(), QStringLiteral("Procedura completata"));
+    EXPECT_FALSE(w->Sb_proc->isEnabled());
+    EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/readme.txt")));
+    EXPECT_FALSE(QFileInfo::exists(Downloads()));
+    EXPECT_TRUE(m_fixtures->IsAlive(running));
+}
+
+TEST(Updater, ASecondInstanceEndsAtOnce)
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("Updater"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UPDATER_PATH), exe));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("NORVELLA_UPDATER_LOCK"), dir.filePath(QStringLiteral("Updater.lock")));
+    env.insert(QStringLiteral("NORVELLA_CHANNEL_NAME"), QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128));
+    const QStringList args{QStringLiteral("--base-url"), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("--allow-http")};
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(exe, args);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    // The window's check creates "Downloads": by then the first instance holds its lock.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(dir.filePath(QStringLiteral("Downloads"))); }, 5000));
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Updater.lock"))));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(exe, args);
+    EXPECT_TRUE(second.waitForFinished(5000)) << "the second instance ends by itself";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance is left alone";
+
+    first.kill();   // the process this test started
+    first.waitForFinished(5000);
+}
+
+} // namespace
