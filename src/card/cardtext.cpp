@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -12,18 +14,21 @@ namespace {
 // has no Windows-1252 byte.
 bool AppendText(SecureBytes& out, const QString& text)
 {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(text.size()));
+    std::uint8_t* d = out.data() + at;
     for (QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c == u'\r' || c == u'\n') {
-            out.push_back(' ');
+            *d++ = ' ';
         } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(static_cast<std::uint8_t>(c));
+            *d++ = static_cast<std::uint8_t>(c);
         } else {
             bool ok = false;
             const QByteArray b = Cp1252Codec::Encode(QString(qc), &ok);
             if (!ok || b.size() != 1)
                 return false;
-            out.push_back(static_cast<std::uint8_t>(b.at(0)));
+            *d++ = static_cast<std::uint8_t>(b.at(0));
         }
     }
     return true;
@@ -50,27 +55,61 @@ struct Line {
 QList<Line> SplitLines(ByteView text)
 {
     QList<Line> lines;
+    const std::uint8_t* p = text.data();
+    const std::size_t n = text.size();
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::uint8_t b = text[i];
-        if (b == '\r' || b == '\n') {
-            lines.append({start, i - start});
-            if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+    while (start < n) {
+        const void* lf = std::memchr(p + start, '\n', n - start);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - p) : n;
+        // Within [start, end): lines ended by a CR (a CR right before the LF ends the line too).
+        std::size_t s = start;
+        for (;;) {
+            const void* cr = s < end ? std::memchr(p + s, '\r', end - s) : nullptr;
+            if (!cr) {
+                if (s < end || lf)
+                    lines.append({s, end - s});
+                break;
+            }
+            const std::size_t c = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - p);
+            lines.append({s, c - s});
+            s = c + 1;
+            if (s == end)
+                break;
         }
-        ++i;
+        start = end + 1;
     }
-    if (start < text.size())
-        lines.append({start, text.size() - start});
     return lines;
 }
 
+// Code points of the bytes 0x80..0x9F, the only bytes whose Windows-1252 character differs
+// from the byte's own value.
+const std::array<char16_t, 32>& HighTable()
+{
+    static const std::array<char16_t, 32> table = [] {
+        std::array<char16_t, 32> t{};
+        QByteArray bytes;
+        for (int b = 0x80; b < 0xA0; ++b)
+            bytes.append(static_cast<char>(b));
+        const QString decoded = Cp1252Codec::Decode(bytes);
+        for (int i = 0; i < 32; ++i)
+            t[static_cast<std::size_t>(i)] = decoded.at(i).unicode();
+        return t;
+    }();
+    return table;
+}
+
+// Windows-1252 bytes to text in one allocation (cards hold hundreds of thousands of lines).
 QString Decode(ByteView text, Line line)
 {
-    return Cp1252Codec::Decode(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(text.data() + line.start), static_cast<qsizetype>(line.size)));
+    const std::uint8_t* p = text.data() + line.start;
+    QString out(static_cast<qsizetype>(line.size), Qt::Uninitialized);
+    QChar* d = out.data();
+    const auto& high = HighTable();
+    for (std::size_t i = 0; i < line.size; ++i) {
+        const std::uint8_t b = p[i];
+        d[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t{b});
+    }
+    return out;
 }
 
 // Leading and trailing blanks and control characters removed.
@@ -113,19 +152,32 @@ bool Fail(QString* error, const QString& why)
 bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedSessionKey, SecureBytes& out,
                                   QString* error)
 {
+    // The exact size up front: one byte per character, CR LF per line, numbers aside.
     qint64 entryLines = 0;
-    for (const EntryRecord& r : card.records)
+    std::size_t size = 16 * 6;
+    for (const EntryRecord& r : card.records) {
         entryLines += 1 + r.fields.size();
+        size += static_cast<std::size_t>(r.GroupTag.size()) + 2;
+        for (const QString& value : r.fields)
+            size += static_cast<std::size_t>(value.size()) + 3;
+    }
+    for (const GroupNode& n : card.groups.nodes)
+        size += static_cast<std::size_t>(n.depth + n.text.size()) + 2;
+    for (const QString& line : card.Listalfa)
+        size += static_cast<std::size_t>(line.size()) + 2;
+    size += static_cast<std::size_t>(wrappedSessionKey.size()) + 2 + 13 * static_cast<std::size_t>(card.groups.ListBox11.size());
 
     SecureBytes text;
-    text.reserve(static_cast<std::size_t>(64 + card.groups.Count() * 24 + entryLines * 20 + card.Listalfa.size() * 8));
+    text.reserve(size);
     AppendNumberLine(text, card.groups.Count());
     AppendNumberLine(text, entryLines);
     AppendNumberLine(text, card.Listalfa.size());
     AppendNumberLine(text, 1);
     AppendNumberLine(text, card.groups.ListBox11.size());
 
-    auto put = [&](const QString& line, const char* what, qsizetype index) {
+    auto put = [&](const QString& line, const char* what, qsizetype index, bool fieldLine = false) {
+        if (fieldLine)
+            text.push_back('\t');
         if (AppendText(text, line)) {
             AppendLineEnd(text);
             return true;
@@ -145,7 +197,7 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
         if (!put(r.GroupTag, "Entry", i))
             return false;
         for (const QString& value : r.fields)
-            if (!put(QLatin1Char('\t') + value, "Entry", i))
+            if (!put(value, "Entry", i, true))
                 return false;
     }
     for (qsizetype i = 0; i < card.Listalfa.size(); ++i)
