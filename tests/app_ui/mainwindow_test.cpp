@@ -573,3 +573,127 @@ TEST(MainWindowLook, ScreenshotOnRequest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindowHints, ExpiryHintCountsWholeDaysEitherWay)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));
+    struct Case {
+        const char* inserted;
+        const char* expiry;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"10/02/2026 12.00.00", "20/03/2026 12.00.00", "+ 10"},
+        {"10/02/2026 12.00.00", "08/03/2026 12.00.00", "- 2"},
+        {"10/02/2026 12.00.00", "10/02/2026 12.00.00", ""},  // expiry equal to the insertion
+        {"10/02/2026 12.00.00", "10/02/2026 20.00.00", ""},  // less than half a day apart
+        {"10/02/26", "15/03/26", "+ 4"},  // two-digit years; 4.5 days round to the even 4
+        {"10/02/2026 12.00.00", "not a date", ""},
+        {"", "20/03/2026 12.00.00", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TFrmMain::ExpiryHint(QString::fromLatin1(c.inserted), QString::fromLatin1(c.expiry), now),
+                  QString::fromLatin1(c.hint))
+            << c.inserted << " " << c.expiry;
+}
+
+TEST(MainWindowHints, AlphabetDateShowsItsItalianWeekday)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.State().LblMin = QStringLiteral("03");
+    main.Layout().Lab_datalfa->setText(QStringLiteral("12/12/2026"));  // a Saturday
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(main.Layout().Lab_datalfa, &move);
+    EXPECT_EQ(main.Layout().Lab_datalfa->toolTip(), QStringLiteral("Sabato"));
+    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+}
+
+TEST(MainWindowClocks, CountersCountAndTheSessionClockReads)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    int reached = 0;
+    f.app->hooks.inactivityReached = [&] { ++reached; };
+    main.State().Lab_minat = QStringLiteral("05");
+    main.State().LblMin = QStringLiteral("04");
+    main.State().Lbsc = QStringLiteral("59");
+    QMetaObject::invokeMethod(main.Timer(1), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(main.State().LblMin, QStringLiteral("05"));
+    EXPECT_EQ(main.State().Lbsc, QStringLiteral("00"));
+    EXPECT_EQ(reached, 1);
+
+    main.State().Lab_ore = QStringLiteral("99");
+    main.State().Lab_min = QStringLiteral("59");
+    main.State().Lab_sec = QStringLiteral("59");
+    QMetaObject::invokeMethod(main.Timer(4), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(main.State().Lab_cron, QStringLiteral("100 00 00"));
+    EXPECT_EQ(main.Layout().Lab_cron->text(), QStringLiteral("100 00 00"));
+    // A counter that holds no number leaves the tick without effect.
+    main.State().Lab_sec = QStringLiteral("x");
+    QMetaObject::invokeMethod(main.Timer(4), "timeout", Qt::DirectConnection);
+    EXPECT_EQ(main.State().Lab_cron, QStringLiteral("100 00 00"));
+}
+
+TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
+{
+    AppFixture f({QStringLiteral("x")}, [](const QString& folder) {
+        QStringList rows = LanguageTable::BuiltInRows();
+        rows[0] = QStringLiteral("&Archive");
+        rows[672] = QStringLiteral("Language choice");
+        QDir().mkpath(folder + QStringLiteral("Lingue"));
+        ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/English.pkg"), rows));
+    });
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&File"));
+    TFrmLanguage* window = f.app->FrmLanguage;
+
+    // Clicking and closing without OK: the table changes, the captions and the setting do not.
+    QStringList listed;
+    QString title;
+    ModalWatcher watcher([&](QWidget* modal) {
+        ASSERT_EQ(modal, window);
+        QTreeWidget* list = window->Lwlan();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << list->topLevelItem(i)->text(1);
+        QTreeWidgetItem* english = list->topLevelItem(1);
+        list->setCurrentItem(english);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(english).center());
+        title = window->findChild<QLabel*>(QStringLiteral("lab_titololan"))->text();
+    });
+    main.LinguaggioExecute();
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Italiano"), QStringLiteral("English")}));
+    EXPECT_EQ(title, QStringLiteral("Selezione della lingua"));
+    EXPECT_EQ(f.app->Lingua(0), QStringLiteral("&Archive"));
+    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
+              QStringLiteral("NorvLanguagePack = Italiano"));
+
+    // With OK the choice is stored and the window speaks the pack.
+    ModalWatcher confirm(
+        [&](QWidget*) {
+            window->Lwlan()->setCurrentItem(window->Lwlan()->topLevelItem(1));
+            window->LwlanClick();
+            QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
+        },
+        false);
+    main.LinguaggioExecute();
+    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&Archive"));
+    EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
+              QStringLiteral("NorvLanguagePack = English"));
+    EXPECT_EQ(main.Layout().TipArea->currentWidget(), main.Layout().Pantip);
+    EXPECT_TRUE(main.Timer(1)->isActive());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "app/messageboxhost.h"
 #include "app/dataresources.h"
 #include "app/imagelist.h"
+#include "app/italiandatenames.h"
 #include "app/tmodulo1.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainactions.h"
@@ -23,6 +24,7 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QClipboard>
+#include <cmath>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -343,6 +345,10 @@ void TFrmMain::Wire()
     m_layout->stip->installEventFilter(this);
     m_layout->Lv_pas->viewport()->installEventFilter(this);
     m_layout->Tw2->viewport()->installEventFilter(this);
+    for (QLabel* label : {m_layout->Lab_datalfa, m_layout->Dt1, m_layout->Lab_ins, m_layout->Lab_scad}) {
+        label->setMouseTracking(true);
+        label->installEventFilter(this);
+    }
 
     connect(m_ripristina1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
     connect(m_riduciaicona1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
@@ -465,6 +471,35 @@ void TFrmMain::RefreshStatus()
         m_layout->Status1[i]->setText(m_state.Status1[i]);
     if (m_tray)
         m_tray->setToolTip(m_state.TrayIcon1.Hint);
+}
+
+// ---------------------------------------------------------------- hover hints
+
+QDateTime TFrmMain::ReadDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* pattern : {"dd/MM/yyyy hh.mm.ss", "dd/MM/yyyy", "dd/MM/yy hh.mm.ss", "dd/MM/yy"}) {
+        QDateTime value = QDateTime::fromString(t, QString::fromLatin1(pattern));
+        if (value.isValid()) {
+            if (value.date().year() < 1950)
+                value = value.addYears(100);
+            return value;
+        }
+    }
+    return QDateTime(QLocale::system().toDate(t, QLocale::ShortFormat), QTime(0, 0));
+}
+
+QString TFrmMain::ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now)
+{
+    const QDateTime scad = ReadDateText(expiry);
+    const QDateTime ins = ReadDateText(inserted);
+    if (!scad.isValid() || !ins.isValid())
+        return QString();
+    constexpr double kDay = 86400.0;
+    if (std::nearbyint(double(ins.secsTo(scad)) / kDay) == 0.0)
+        return QString();
+    const double days = std::nearbyint(std::abs(double(now.secsTo(scad))) / kDay);
+    return (scad > now ? QStringLiteral("+ ") : QStringLiteral("- ")) + QString::number(qint64(days));
 }
 
 // ---------------------------------------------------------------- language
@@ -1035,6 +1070,22 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
             m_app.hooks.stopClipboardCountdown();
         if (m_layout->expiryButtons.contains(qobject_cast<QToolButton*>(watched)))
             m_state.lab_pulscad = true;
+    } else if (event->type() == QEvent::MouseMove
+               && (watched == m_layout->Lab_datalfa || watched == m_layout->Dt1)) {
+        m_state.LblMin = QStringLiteral("00");
+        m_state.Lbsc = QStringLiteral("00");
+        auto* label = static_cast<QLabel*>(watched);
+        const QDateTime date = ReadDateText(label->text());
+        if (date.isValid())
+            label->setToolTip(ItalianDateNames::Format(date, QStringLiteral("dddd")));
+    } else if (event->type() == QEvent::MouseMove
+               && (watched == m_layout->Lab_ins || watched == m_layout->Lab_scad)) {
+        m_state.LblMin = QStringLiteral("00");
+        m_state.Lbsc = QStringLiteral("00");
+        const QString hint = ExpiryHint(m_layout->Lab_ins->text(), m_layout->Lab_scad->text(),
+                                        QDateTime::currentDateTime());
+        m_layout->Lab_ins->setToolTip(hint);
+        m_layout->Lab_scad->setToolTip(hint);
     } else if (event->type() == QEvent::FocusIn && watched == m_layout->stip) {
         m_layout->Gb_bol->setFocus();
     } else if (event->type() == QEvent::MouseMove

@@ -5,6 +5,7 @@
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -120,6 +121,11 @@ public:
     static QString StatusPanel0(const QString& path, qint64 size, int alg);
     static QString StatusPanel1(const QString& path);
     static QString CipherDescription(int alg);
+    // Hover hint of the summary row's expiry: "+ n" days left, "- n" days past, empty when the
+    // expiry equals the insertion (less than half a day apart) or a date does not read.
+    static QString ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now);
+    // A date or date-time text as the records and labels hold it; invalid when it does not read.
+    static QDateTime ReadDateText(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
