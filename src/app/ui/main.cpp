@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -25,6 +29,23 @@ QString ProgramFolder(MessageBoxHost& box)
                  .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(fallback)),
              MessageBoxHost::Buttons::Ok);
     return fallback;
+}
+
+// For the start-up benchmark: reports the monotonic clock when the main window has been shown
+// and at the first idle of the event loop, then ends the program.
+void StartupProbe()
+{
+    auto stamp = [](const char* what) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+    };
+    stamp("shown");
+    QTimer::singleShot(0, [stamp] {
+        stamp("idle");
+        QCoreApplication::exit(0);
+    });
 }
 
 }  // namespace
@@ -52,5 +73,7 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::RaiseRequested, main, &TFrmMain::RestoreAndRaise);
     QObject::connect(&instance, &SingleInstance::CloseRequested, main, &QWidget::close);
     main->show();
+    if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
+        StartupProbe();
     return app.exec();
 }
