@@ -20,6 +20,7 @@ void Stamp(const char* what)
 
 int main(int argc, char** argv)
 {
+    Stamp("main");
     QApplication app(argc, argv);
     QMainWindow window;
     window.setCentralWidget(new QLabel(QStringLiteral("Norvella"), &window));

@@ -23,6 +23,7 @@ long long NowNs()
 }
 
 struct Moments {
+    double mainMs = 0;
     double shownMs = 0;
     double idleMs = 0;
     bool ok = false;
@@ -45,15 +46,19 @@ Moments RunOnce(const QString& exe, const QStringList& args, const QString& inst
     Moments m;
     if (!process.waitForFinished(30000))
         return m;
+    long long entry = 0;
     long long shown = 0;
     long long idle = 0;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("shown "))
+        if (line.startsWith("main "))
+            entry = line.mid(5).toLongLong();
+        else if (line.startsWith("shown "))
             shown = line.mid(6).toLongLong();
         else if (line.startsWith("idle "))
             idle = line.mid(5).toLongLong();
     }
     m.ok = shown > 0 && idle > 0;
+    m.mainMs = double(entry - start) / 1e6;
     m.shownMs = double(shown - start) / 1e6;
     m.idleMs = double(idle - start) / 1e6;
     return m;
@@ -65,6 +70,7 @@ void Measure(benchmark::State& state, const QString& exe, const QStringList& arg
 {
     const QString instance = QStringLiteral("NorvellaBench-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
     RunOnce(exe, args, instance);  // warm-up: first-run files, page cache
+    double entry = 0;
     double shown = 0;
     double idle = 0;
     int runs = 0;
@@ -75,14 +81,16 @@ void Measure(benchmark::State& state, const QString& exe, const QStringList& arg
             return;
         }
         state.SetIterationTime(m.shownMs / 1000.0);
+        entry += m.mainMs;
         shown += m.shownMs;
         idle += m.idleMs;
         ++runs;
     }
     if (runs > 0) {
+        state.counters["main_ms"] = entry / runs;
         state.counters["shown_ms"] = shown / runs;
         state.counters["idle_ms"] = idle / runs;
-        g_means[key] = {shown / runs, idle / runs, true};
+        g_means[key] = {entry / runs, shown / runs, idle / runs, true};
     }
 }
 
@@ -111,11 +119,12 @@ int main(int argc, char** argv)
     if (g_means.count("minimal") && g_means.count("norvella")) {
         const Moments& a = g_means["minimal"];
         const Moments& b = g_means["norvella"];
-        std::printf("\n%-28s %12s %12s\n", "process start to", "window shown", "first idle");
-        std::printf("%-28s %9.1f ms %9.1f ms\n", "minimal Qt Widgets window", a.shownMs, a.idleMs);
-        std::printf("%-28s %9.1f ms %9.1f ms\n", "Norvella (parameter)", b.shownMs, b.idleMs);
-        std::printf("%-28s %11.2fx %11.2fx   (target: within 1.5x)\n", "ratio", b.shownMs / a.shownMs,
-                    b.idleMs / a.idleMs);
+        std::printf("\n%-28s %12s %12s %12s\n", "process start to", "main()", "window shown", "first idle");
+        std::printf("%-28s %9.1f ms %9.1f ms %9.1f ms\n", "minimal Qt Widgets window", a.mainMs, a.shownMs,
+                    a.idleMs);
+        std::printf("%-28s %9.1f ms %9.1f ms %9.1f ms\n", "Norvella (parameter)", b.mainMs, b.shownMs, b.idleMs);
+        std::printf("%-28s %11.2fx %11.2fx %11.2fx   (target: within 1.5x)\n", "ratio", b.mainMs / a.mainMs,
+                    b.shownMs / a.shownMs, b.idleMs / a.idleMs);
     }
     return 0;
 }

@@ -33,14 +33,17 @@ QString ProgramFolder(MessageBoxHost& box)
 
 // For the start-up benchmark: reports the monotonic clock when the main window has been shown
 // and at the first idle of the event loop, then ends the program.
+void ProbeStamp(const char* what)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+}
+
 void StartupProbe()
 {
-    auto stamp = [](const char* what) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-        std::fflush(stdout);
-    };
+    auto stamp = ProbeStamp;
     stamp("shown");
     QTimer::singleShot(0, [stamp] {
         stamp("idle");
@@ -52,6 +55,8 @@ void StartupProbe()
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
+        ProbeStamp("main");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));

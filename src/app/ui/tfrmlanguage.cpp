@@ -2,6 +2,7 @@
 
 #include "app/languagetable.h"
 #include "app/messages.h"
+#include "app/tmodulo1.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
 
@@ -19,9 +20,9 @@ namespace {
 // Odd rows of the list are painted on a pale blue-grey.
 const QColor kOddRow(0xE9, 0xF3, 0xF3);
 
-QIcon StateIcon(const QStyle* style, bool active)
+QIcon StateIcon(const TModulo1& modulo, bool active)
 {
-    return style->standardIcon(active ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton);
+    return QIcon(modulo.ImageList1.IconFile(active ? TModulo1::kIconOn : TModulo1::kIconOff));
 }
 
 }  // namespace
@@ -106,10 +107,11 @@ void TFrmLanguage::showEvent(QShowEvent* event)
     m_sbHelp->setToolTip(t.Row(276));
     setWindowTitle(QString());
     m_app.FrmMain->SaveLayoutSettings();
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_sbClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    m_sbHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    m_sbOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    const TModulo1& modulo = *m_app.Modulo1;
+    setWindowIcon(QIcon(modulo.ImageList3.IconFile(23)));
+    m_sbClose->setIcon(QIcon(modulo.ImageList2.IconFile(2)));
+    m_sbHelp->setIcon(QIcon(modulo.ImageList2.IconFile(47)));
+    m_sbOk->setIcon(QIcon(modulo.ImageList2.IconFile(65)));
     m_app.FrmMain->OnDialogShown();
     Table().ReadLanguageSetting(m_app.FrmMain->Config());
     FillLanguageList();
@@ -133,7 +135,7 @@ void TFrmLanguage::FillLanguageList()
         item->setText(0, QStringLiteral(" "));
         item->setText(1, m_listBox1[i].left(m_listBox1[i].size() - 4));
         item->setText(2, t.Row(192));
-        item->setIcon(2, StateIcon(style(), false));
+        item->setIcon(2, StateIcon(*m_app.Modulo1, false));
         if (i % 2 == 1) {
             for (int c = 0; c < 3; ++c)
                 item->setBackground(c, kOddRow);
@@ -144,7 +146,7 @@ void TFrmLanguage::FillLanguageList()
         if (item->text(1) == t.Lab_lang) {
             m_lwlan->setCurrentItem(item);
             item->setText(2, t.Row(191));
-            item->setIcon(2, StateIcon(style(), true));
+            item->setIcon(2, StateIcon(*m_app.Modulo1, true));
             break;
         }
     }
@@ -153,12 +155,12 @@ void TFrmLanguage::FillLanguageList()
 void TFrmLanguage::LwlanClick()
 {
     for (int i = 0; i < m_lwlan->topLevelItemCount(); ++i)
-        m_lwlan->topLevelItem(i)->setIcon(2, StateIcon(style(), false));
+        m_lwlan->topLevelItem(i)->setIcon(2, StateIcon(*m_app.Modulo1, false));
     QTreeWidgetItem* item = m_lwlan->currentItem();
     if (!item)
         return;
     Table().Lab_lang = item->text(1);
-    item->setIcon(2, StateIcon(style(), true));
+    item->setIcon(2, StateIcon(*m_app.Modulo1, true));
     LoadPackReporting();
 }
 

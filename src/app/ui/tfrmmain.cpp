@@ -164,45 +164,29 @@ QTimer* TFrmMain::Timer(int n)
 
 void TFrmMain::SetPictures()
 {
-    // Pictures of the commands: the program's own icon set, the style's standard icons for the rest.
+    // Pictures of the commands, from the program's own icon set (loaded when first painted).
     const std::pair<const char*, const char*> pictures[] = {
-        {"Nuovascheda", "x-office-document"}, {"Aprischeda", "SP_DialogOpenButton"},
-        {"Chiudischeda", "window-close"}, {"Salvscheda", "SP_DialogSaveButton"},
-        {"Gruppo", "SP_FileDialogNewFolder"}, {"Sottogruppo", "SP_DirIcon"},
-        {"Modifica", "SP_FileDialogDetailedView"}, {"Cancella", "SP_TrashIcon"},
-        {"Inseriscipas", "dialog-password"}, {"Modipasw", "SP_FileDialogContentsView"},
+        {"Nuovascheda", "x-office-document"}, {"Aprischeda", "emblem-documents"},
+        {"Chiudischeda", "window-close"}, {"Salvscheda", "object-select"},
+        {"Gruppo", "network-workgroup"}, {"Sottogruppo", "network-wired"},
+        {"Modifica", "x-office-spreadsheet"}, {"Cancella", "process-stop"},
+        {"Inseriscipas", "dialog-password"}, {"Modipasw", "x-office-document"},
         {"Cancellapas", "process-stop"}, {"Paswsel", "channel-secure"}, {"Tuttepas", "emblem-documents"},
-        {"Nascondi", "SP_BrowserReload"}, {"Trovapas", "folder-saved-search"}, {"Clipbo", "mail-send"},
+        {"Nascondi", "dialog-warning"}, {"Trovapas", "folder-saved-search"}, {"Clipbo", "mail-send"},
         {"Userclipbo", "user-home"}, {"Vediclipbo", "mail-unread"}, {"Riepilog", "x-office-spreadsheet"},
-        {"Parametri", "applications-utilities"}, {"Cambiamaster", "SP_DialogResetButton"},
-        {"Crealfa", "accessories-dictionary"}, {"Sicarc", "emblem-ok"}, {"Analipas", "SP_FileDialogInfoView"},
-        {"Visualizzatutte", "SP_FileDialogListView"}, {"Bloccosche", "system-lock-screen"},
+        {"Parametri", "applications-utilities"}, {"Cambiamaster", "dialog-password"},
+        {"Crealfa", "accessories-dictionary"}, {"Sicarc", "emblem-ok"}, {"Analipas", "folder-saved-search"},
+        {"Visualizzatutte", "emblem-documents"}, {"Bloccosche", "system-lock-screen"},
         {"Linguaggio", "preferences-desktop-locale"}, {"Vorlex", "application-x-executable"},
-        {"Cifrafile", "SP_DriveHDIcon"}, {"Autocompo", "chat-message-new"}, {"Backup", "computer"},
-        {"Opzioni", "SP_ComputerIcon"}, {"Contenuti", "help-browser"},
-        {"Cercaperargomento", "SP_FileDialogContentsView"}, {"Iniziareconnorvella", "SP_MessageBoxQuestion"},
-        {"Helponline", "web-browser"}, {"Homenorv", "web-browser"}, {"About", "SP_MessageBoxInformation"},
-        {"FileExit1", "SP_DialogCloseButton"}, {"Notizieinrilievo", "mail-unread"}, {"Chisiamo", "user-home"},
+        {"Cifrafile", "channel-secure"}, {"Autocompo", "chat-message-new"}, {"Backup", "computer"},
+        {"Opzioni", "applications-utilities"}, {"Contenuti", "help-browser"},
+        {"Cercaperargomento", "folder-saved-search"}, {"Iniziareconnorvella", "help-browser"},
+        {"Helponline", "web-browser"}, {"Homenorv", "web-browser"}, {"About", "help-browser"},
+        {"FileExit1", "window-close"}, {"Notizieinrilievo", "mail-unread"}, {"Chisiamo", "user-home"},
         {"Ilforum", "network-workgroup"}, {"Newscomunicati", "chat-message-new"},
         {"Paginaggiorna", "emblem-documents"}, {"Paginadown", "network-wired"},
         {"Norvupdator", "application-x-executable"}};
-    const std::pair<const char*, QStyle::StandardPixmap> standard[] = {
-        {"SP_DialogOpenButton", QStyle::SP_DialogOpenButton}, {"SP_DialogSaveButton", QStyle::SP_DialogSaveButton},
-        {"SP_FileDialogNewFolder", QStyle::SP_FileDialogNewFolder}, {"SP_DirIcon", QStyle::SP_DirIcon},
-        {"SP_FileDialogDetailedView", QStyle::SP_FileDialogDetailedView}, {"SP_TrashIcon", QStyle::SP_TrashIcon},
-        {"SP_FileDialogContentsView", QStyle::SP_FileDialogContentsView}, {"SP_BrowserReload", QStyle::SP_BrowserReload},
-        {"SP_DialogResetButton", QStyle::SP_DialogResetButton}, {"SP_FileDialogInfoView", QStyle::SP_FileDialogInfoView},
-        {"SP_FileDialogListView", QStyle::SP_FileDialogListView}, {"SP_DriveHDIcon", QStyle::SP_DriveHDIcon},
-        {"SP_ComputerIcon", QStyle::SP_ComputerIcon}, {"SP_MessageBoxQuestion", QStyle::SP_MessageBoxQuestion},
-        {"SP_MessageBoxInformation", QStyle::SP_MessageBoxInformation},
-        {"SP_DialogCloseButton", QStyle::SP_DialogCloseButton}};
-    auto icon = [&](const char* name) {
-        for (const auto& [key, pixmap] : standard) {
-            if (qstrcmp(key, name) == 0)
-                return style()->standardIcon(pixmap);
-        }
-        return QIcon(ImageList::Path(24, name));
-    };
+    auto icon = [](const char* name) { return QIcon(ImageList::Path(24, name)); };
     for (const auto& [action, name] : pictures)
         Action(action)->setIcon(icon(name));
     for (QToolBar* bar : {m_layout->ToolBar1, m_layout->ToolBar2})
@@ -511,7 +495,7 @@ void TFrmMain::ListLanguagePacks()
     const QStringList packs = folder.entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : packs) {
         auto* item = new QListWidgetItem(name, m_layout->List_pack);
-        item->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        item->setIcon(QIcon(m_app.Modulo1->ImageList1.IconFile(13)));
     }
 }
 
@@ -740,7 +724,7 @@ void TFrmMain::WriteFolderIcon()
         return;
     QImage picture(m_state.Image_cifra);
     if (picture.isNull())
-        picture = style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(32, 32).toImage();
+        picture = QImage(m_app.Modulo1->ImageList3.IconFile(TModulo1::kTrayUsable));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
