@@ -74,6 +74,8 @@ public:
     // True when the last run ended normally (the host resets its close guard then).
     bool CloseGuardReset() const { return closeGuardReset_; }
 
+    static constexpr int kDefaultCharacterDelayMs = 80;
+    static constexpr int kDefaultActivationPauseMs = 100;
     static constexpr int kMaxRepeat = 999;
     static constexpr int kMaxSleepMs = 60000;
     static QString Caption() { return QStringLiteral("Auto-typing"); }
@@ -104,8 +106,8 @@ private:
     AutoTypeNotifier& notifier_;
     std::unique_ptr<SndKey32> sndkey_;
     HostStyle style_;
-    int characterDelay_ = 80;
-    int activationPause_ = 100;
+    int characterDelay_ = kDefaultCharacterDelayMs;
+    int activationPause_ = kDefaultActivationPauseMs;
     std::function<void(int)> sleep_;
 
     QStringList tokens_;

@@ -18,6 +18,8 @@ struct _XkbDesc;
 // keyboard map when they handle the change, which may be after further key events, so a
 // borrowed code keeps its keysym until the burst of typing ends (EndTyping) or the code is
 // needed for another keysym; in both cases only after a settle time since its last press.
+// Every map change makes each client read the whole map again, so a client falls behind by
+// about that much per change: giving codes back also waits for that backlog.
 class X11KeyInjector : public KeyInjector {
 public:
     explicit X11KeyInjector(std::shared_ptr<X11Display> display);
@@ -39,8 +41,13 @@ public:
     bool EscapePressed() override;
     void Sync() override;
 
-    // Time a borrowed key code keeps its keysym after its last press (default 60 ms).
-    void SetSettleTime(int ms) { settleMs_ = ms; }
+    // Time a borrowed key code keeps its keysym after its last press (default 60 ms), and the
+    // time a client is allowed per map change to catch up (default 20 ms).
+    void SetSettleTime(int ms, int perChangeMs = 20)
+    {
+        settleMs_ = ms;
+        perChangeMs_ = perChangeMs;
+    }
     // Number of key codes free for borrowing in the current layout.
     int SpareKeyCount();
     // Whether the current layout has a key for the keysym (no borrowing needed).
@@ -57,7 +64,9 @@ private:
     void LoadKeymap();
     bool FindKey(std::uint32_t keysym, int* keycode, unsigned* mods);
     int Borrow(std::uint32_t keysym);
-    void WaitSettled(const Borrowed& b) const;
+    // Waits until the borrowed codes' last presses (or only the oldest one's) and every map change
+    // had time to reach clients.
+    void WaitForClients(bool oldestOnly);
     void RestoreBorrowed();
     void Fake(int keycode, bool press);
     void ReleaseAll();
@@ -73,4 +82,7 @@ private:
     QList<int> pressed_;       // key codes this injector holds down
     int depth_ = 0;
     int settleMs_ = 60;
+    int perChangeMs_ = 20;
+    int changes_ = 0;           // map changes since the borrowed codes were last given back
+    QElapsedTimer firstChange_; // since the first of them
 };

@@ -77,7 +77,7 @@ QString TargetWindow::WaitForText(const QString& expected, int timeoutMs)
     timer.start();
     QString text = Text();
     while (text != expected && timer.elapsed() < timeoutMs) {
-        QThread::msleep(20);
+        QThread::msleep(5);
         text = Text();
     }
     return text;

@@ -84,6 +84,24 @@ TEST_F(X11Fixture, SendKeysTypesEveryCharacterExactly)
     EXPECT_EQ(keys->HeldModifiers(), 0);
 }
 
+TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)
+{
+    // More different characters than spare key codes: codes are borrowed, reused and given back
+    // while the target is still catching up with the keyboard map changes.
+    TargetWindow target;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    QString text;
+    for (int i = 0; i < keys->SpareKeyCount() + 6; ++i)
+        text.append(QChar(0x0100 + i));
+    engine->SetCharacterDelay(0);
+    AutoTypeEngine::Job job;
+    job.site = "Target";
+    job.texts = QStringList{text};
+    job.recipe = "testo-0";
+    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(target.WaitForText(text), text);
+}
+
 TEST_F(X11Fixture, EngineTypesTextsUserNameAndPasswordExactly)
 {
     TargetWindow target;

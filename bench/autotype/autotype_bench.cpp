@@ -1,0 +1,130 @@
+// Typing speed into a real window on the X display ($DISPLAY, e.g. an Xvfb with a window manager):
+//   Xvfb :151 -screen 0 1280x1024x24 & DISPLAY=:151 matchbox-window-manager -use_titlebar no &
+//   DISPLAY=:151 build/bench/bench_autotype
+// The player runs with its pacing set to zero; each iteration types one text and waits until the
+// target window holds all of it. Counters: characters per second, milliseconds per character.
+#include "autotype/autotypeengine.h"
+#include "autotype/recordingnotifier.h"
+#include "platform/recordingsiteopener.h"
+#include "platform/x11display.h"
+#include "platform/x11keyinjector.h"
+#include "platform/x11windowsystem.h"
+#include "targetwindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Rig {
+    std::shared_ptr<X11Display> display = X11Display::Open();
+    X11KeyInjector keys{display};
+    X11WindowSystem windows{display};
+    RecordingSiteOpener opener;
+    RecordingNotifier notifier;
+    AutoTypeEngine engine{keys, windows, opener, notifier};
+    TargetWindow target;
+    bool ready = false;
+
+    Rig()
+    {
+        if (!display->Handle() || !target.Start(QStringLiteral("Bench target")))
+            return;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !ready) {
+            for (const WindowSystem::Window& w : windows.TopLevelWindows())
+                ready = ready || w.title == QLatin1String("Bench target");
+            QThread::msleep(20);
+        }
+        engine.SetCharacterDelay(0);
+        engine.SetActivationPause(0);
+        engine.SetHostStyle({false, true});
+    }
+};
+
+Rig& TheRig()
+{
+    static Rig rig;
+    return rig;
+}
+
+void TypeText(benchmark::State& state, const QString& text, bool borrows = false)
+{
+    Rig& rig = TheRig();
+    if (!rig.ready) {
+        state.SkipWithError("no X display or the target window did not start");
+        return;
+    }
+    AutoTypeEngine::Job job;
+    job.site = QStringLiteral("Bench target");
+    job.texts = QStringList{text};
+    double typingMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.target.Clear();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        job.recipe = QStringLiteral("testo-0");
+        if (rig.engine.SbTestClick(job) != AutoTypeEngine::Outcome::Passed) {
+            state.SkipWithError(qPrintable(rig.notifier.lines.join('\n')));
+            return;
+        }
+        if (rig.target.WaitForText(text) != text) {
+            std::fprintf(stderr, "got: %s\n", qPrintable(rig.target.Text()));
+            state.SkipWithError("the target window did not receive the text");
+            return;
+        }
+        typingMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    const double chars = static_cast<double>(state.iterations()) * static_cast<double>(text.size());
+    state.counters["chars_per_s"] = benchmark::Counter(chars, benchmark::Counter::kIsRate);
+    state.counters["ms_per_char"] = typingMs / chars;
+    if (borrows)
+        state.counters["spare_keys"] = rig.keys.SpareKeyCount();
+    state.counters["default_pacing_ms"] = AutoTypeEngine::kDefaultCharacterDelayMs;
+}
+
+// Characters the layout has.
+void BM_TypeLayoutCharacters(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text.append(QChar(u'a' + i % 26));
+    TypeText(state, text);
+}
+BENCHMARK(BM_TypeLayoutCharacters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Characters the layout lacks, all different: each one borrows a spare key code and maps it.
+// Without pacing, the time clients are allowed to re-read the map after each change (20 ms)
+// bounds the speed; with the default pacing of 80 ms per character it costs nothing.
+void BM_TypeRemappedCharacters(benchmark::State& state)
+{
+    QString text;
+    for (int i = 0; i < state.range(0); ++i)
+        text.append(QChar(0x0100 + i)); // Latin Extended-A
+    TypeText(state, text, true);
+}
+BENCHMARK(BM_TypeRemappedCharacters)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!X11Display::Open()->Handle())
+        std::fprintf(stderr, "bench_autotype needs an X display: set DISPLAY (an Xvfb with a window manager)\n");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
