@@ -12,7 +12,7 @@ namespace {
 
 // Appends text as Windows-1252 bytes; line breaks become blanks. False when a character
 // has no Windows-1252 byte.
-bool AppendText(SecureBytes& out, const QString& text)
+bool AppendText(SecureBytes& out, QStringView text)
 {
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(text.size()));
@@ -156,10 +156,10 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     qint64 entryLines = 0;
     std::size_t size = 16 * 6;
     for (const EntryRecord& r : card.records) {
-        entryLines += 1 + r.fields.size();
+        entryLines += 1 + r.FieldCount();
         size += static_cast<std::size_t>(r.GroupTag.size()) + 2;
-        for (const QString& value : r.fields)
-            size += static_cast<std::size_t>(value.size()) + 3;
+        for (int f = 0; f < r.FieldCount(); ++f)
+            size += static_cast<std::size_t>(r.FieldView(f).size()) + 3;
     }
     for (const GroupNode& n : card.groups.nodes)
         size += static_cast<std::size_t>(n.depth + n.text.size()) + 2;
@@ -175,7 +175,7 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     AppendNumberLine(text, 1);
     AppendNumberLine(text, card.groups.ListBox11.size());
 
-    auto put = [&](const QString& line, const char* what, qsizetype index, bool fieldLine = false) {
+    auto put = [&](QStringView line, const char* what, qsizetype index, bool fieldLine = false) {
         if (fieldLine)
             text.push_back('\t');
         if (AppendText(text, line)) {
@@ -196,8 +196,8 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
         const EntryRecord& r = card.records.at(i);
         if (!put(r.GroupTag, "Entry", i))
             return false;
-        for (const QString& value : r.fields)
-            if (!put(value, "Entry", i, true))
+        for (int f = 0; f < r.FieldCount(); ++f)
+            if (!put(r.FieldView(f), "Entry", i, true))
                 return false;
     }
     for (qsizetype i = 0; i < card.Listalfa.size(); ++i)
@@ -255,7 +255,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         const std::uint8_t first = line.size > 0 ? text[line.start] : 0;
         if (first == '\t') {
             if (current)
-                current->fields.append(Decode(text, Trimmed(text, line)));
+                current->AppendField(Decode(text, Trimmed(text, line)));
         } else if (first == '@') {
             if (current) {
                 const std::uint8_t d = line.size > 1 ? text[line.start + 1] : 0;
@@ -265,7 +265,6 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             staged.records.append(EntryRecord{});
             current = &staged.records.last();
             current->GroupTag = Decode(text, line);
-            current->fields.reserve(EntryRecord::kFieldCount);
         }
     }
 
@@ -299,10 +298,11 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
 void CardText::UpgradeCardRecords(QList<EntryRecord>& records)
 {
     for (EntryRecord& r : records) {
-        while (r.fields.size() < EntryRecord::kFieldCount)
-            r.fields.append(EntryRecord::Empty());
-        QString& stamp = r.fields[EntryStamp];
-        if (stamp.size() == 17)
+        r.PadFields();
+        if (r.FieldView(EntryStamp).size() == 17) {
+            QString stamp = r.Field(EntryStamp);
             stamp.insert(6, QStringLiteral("20"));
+            r.SetField(EntryStamp, stamp);
+        }
     }
 }

@@ -14,7 +14,7 @@ bool EntryAccept::AcceptInsert(const EntryInput& input, int groupNode, const QSt
         return false;
     EntryRecord r;
     r.GroupTag = QStringLiteral(" ");
-    r.fields = {OrEmptyMark(input.identifier),
+    r.SetFields({OrEmptyMark(input.identifier),
                 OrEmptyMark(input.site),
                 OrEmptyMark(input.userName),
                 keys.EncryptPassword(input.password),
@@ -33,7 +33,7 @@ bool EntryAccept::AcceptInsert(const EntryInput& input, int groupNode, const QSt
                 input.recipe,
                 EntryRecord::ExpiryFlagFor(input.insertDate, input.expiryDate),
                 EntryRecord::Empty(),
-                EntryRecord::Empty()};
+                EntryRecord::Empty()});
     records.append(r);
     groups.RebuildListIndex(records);
     return true;
@@ -90,7 +90,6 @@ std::optional<bool> EntryAccept::AcceptModify(const EntryInput& input, const Ent
     record.SetField(TypingTexts, EntryRecord::EncodeTypingTexts(input.typingLines));
     record.SetField(TypingRecipe, input.recipe);
     record.SetField(ExpiryFlag, EntryRecord::ExpiryFlagFor(input.insertDate, input.expiryDate));
-    while (record.fields.size() < EntryRecord::kFieldCount)
-        record.fields.append(EntryRecord::Empty());
+    record.PadFields();
     return changed;
 }

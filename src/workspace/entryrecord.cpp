@@ -2,19 +2,92 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+QStringView EntryRecord::FieldView(int i) const
+{
+    if (i < 0 || i >= ends_.size())
+        return {};
+    const qsizetype start = i == 0 ? 0 : ends_[i - 1];
+    return QStringView(text_).sliced(start, ends_[i] - start);
+}
+
 void EntryRecord::SetField(int i, const QString& value)
 {
     if (i < 0)
         return;
-    while (fields.size() <= i)
-        fields.append(Empty());
-    fields[i] = value;
+    PadFields(i + 1);
+    const qsizetype start = i == 0 ? 0 : ends_[i - 1];
+    const qsizetype oldSize = ends_[i] - start;
+    text_.replace(start, oldSize, value);
+    const qsizetype delta = value.size() - oldSize;
+    for (qsizetype j = i; j < ends_.size(); ++j)
+        ends_[j] += delta;
+}
+
+void EntryRecord::AppendField(QStringView value)
+{
+    text_.append(value);
+    ends_.append(text_.size());
+}
+
+void EntryRecord::PadFields(int count)
+{
+    static constexpr QStringView empty = u"----";
+    while (ends_.size() < count)
+        AppendField(empty);
+}
+
+QStringList EntryRecord::Fields() const
+{
+    QStringList out;
+    out.reserve(ends_.size());
+    for (int i = 0; i < ends_.size(); ++i)
+        out.append(Field(i));
+    return out;
+}
+
+void EntryRecord::SetFields(const QStringList& values)
+{
+    qsizetype characters = 0;
+    for (const QString& v : values)
+        characters += v.size();
+    ClearFields(characters, static_cast<int>(values.size()));
+    for (const QString& v : values)
+        AppendField(v);
+}
+
+void EntryRecord::ClearFields(qsizetype characters, int count)
+{
+    text_.clear();
+    text_.reserve(characters);
+    ends_.clear();
+    ends_.reserve(count);
+}
+
+void EntryRecord::SetPackedFields(QString packed, std::span<const qsizetype> ends)
+{
+    ends_.clear();
+    ends_.reserve(static_cast<qsizetype>(ends.size()));
+    qsizetype last = 0;
+    for (qsizetype e : ends) {
+        last = std::clamp(e, last, packed.size());
+        ends_.append(last);
+    }
+    packed.truncate(last);
+    text_ = std::move(packed);
+}
+
+bool EntryRecord::operator==(const EntryRecord& other) const
+{
+    return GroupTag == other.GroupTag && listImage == other.listImage && ends_ == other.ends_
+        && text_ == other.text_;
 }
 
 int EntryRecord::GroupIndex() const
 {
     bool ok = false;
-    const int v = Field(GroupNodeIndex).toInt(&ok);
+    const int v = FieldView(GroupNodeIndex).toInt(&ok);
     return ok && v >= 0 ? v : -1;
 }
 

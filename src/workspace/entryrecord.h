@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <optional>
+#include <span>
 
 // Field positions of an entry record, in the order the card stores them.
 enum EntryField : int {
@@ -34,6 +37,11 @@ enum EntryField : int {
 
 // One password entry: a caption (the group tag) and its text fields in fixed order.
 // Records are addressed by their position in the card's record list.
+//
+// The fields live in one string, one after the other, with the end of each kept beside it:
+// a card holds hundreds of thousands of fields, and one allocation per record (rather than
+// per field) keeps opening and closing it cheap. Field(i) copies one field out; FieldView(i)
+// looks at it in place until the record next changes.
 class EntryRecord {
 public:
     static constexpr int kFieldCount = 20;
@@ -43,11 +51,28 @@ public:
     static QString Empty() { return QStringLiteral("----"); }
 
     QString GroupTag;   // caption
-    QStringList fields; // normally kFieldCount values
     int listImage = -1; // list image set by an "@n" line of the card; -1 when none
 
-    QString Field(int i) const { return i >= 0 && i < fields.size() ? fields.at(i) : QString(); }
+    // Normally kFieldCount; a record read from a card holds as many fields as it had lines.
+    int FieldCount() const { return static_cast<int>(ends_.size()); }
+    // Field i; an empty string when there is no such field.
+    QString Field(int i) const { return FieldView(i).toString(); }
+    QStringView FieldView(int i) const;
+    // Sets field i, first adding "----" fields up to it when the record is shorter.
     void SetField(int i, const QString& value);
+    // Adds a field after the last one.
+    void AppendField(QStringView value);
+    // Adds "----" fields until the record holds count fields.
+    void PadFields(int count = kFieldCount);
+    // All fields as a list (a copy), and all fields replaced.
+    QStringList Fields() const;
+    void SetFields(const QStringList& values);
+    // Every field removed; room kept for `characters` characters in `count` fields.
+    void ClearFields(qsizetype characters = 0, int count = kFieldCount);
+    // All fields replaced by the fields packed back to back in `packed`, field i ending at
+    // ends[i] (a reader that decodes a record in one go). Ends that run backwards or past the
+    // text are clamped, and text after the last end is dropped.
+    void SetPackedFields(QString packed, std::span<const qsizetype> ends);
 
     // The group index of field 5, or -1 when it is not a decimal number.
     int GroupIndex() const;
@@ -67,5 +92,9 @@ public:
     // "S" when the expiry date differs from the insertion date, "N" when they are equal.
     static QString ExpiryFlagFor(QDate insertion, QDate expiry);
 
-    bool operator==(const EntryRecord&) const = default;
+    bool operator==(const EntryRecord& other) const;
+
+private:
+    QString text_;                                // the fields, back to back
+    QVarLengthArray<qsizetype, kFieldCount> ends_; // end of each field in text_
 };

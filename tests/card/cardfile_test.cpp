@@ -264,7 +264,7 @@ TEST_F(CardFileTest, OldFourteenFieldCardOpensUpgraded)
     ASSERT_TRUE(o.ok()) << o.detail.toStdString();
     ASSERT_EQ(card.records.size(), 2);
     for (const EntryRecord& r : card.records) {
-        ASSERT_EQ(r.fields.size(), 20);
+        ASSERT_EQ(r.FieldCount(), 20);
         EXPECT_EQ(r.Field(EntryStamp), "01/02/2009 10.11.12");
         EXPECT_EQ(r.Field(ExpiryStamp), "----");
         EXPECT_EQ(r.Field(Reserved5), "----");

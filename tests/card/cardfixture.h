@@ -46,14 +46,14 @@ inline CardModel MakeCard(SessionKeys& keys, int groups, int entries, bool alpha
         EntryRecord r;
         r.GroupTag = QStringLiteral(" ");
         const int group = groups > 0 ? 1 + i % groups : 0;
-        r.fields = {QStringLiteral("Entry %1").arg(i), QStringLiteral("https://site%1.example/login").arg(i),
+        r.SetFields({QStringLiteral("Entry %1").arg(i), QStringLiteral("https://site%1.example/login").arg(i),
                     QStringLiteral("user%1@example.org").arg(i),
                     keys.Lbrd().EncryptText(AsBytes(ClearPassword(i).toLatin1())), QStringLiteral("Word%1").arg(i),
                     QString::number(group), card.groups.nodes.at(group).text, QStringLiteral("01/02/2024 10.11.12"),
                     QStringLiteral("55"), QStringLiteral("3"), QStringLiteral("MEDIA"), QStringLiteral("Italiano"),
                     QStringLiteral("4.50"), QStringLiteral("0"), QStringLiteral("01/02/2025 10.11.12"),
                     QStringLiteral("----"), QString(), QStringLiteral("S"), QStringLiteral("----"),
-                    QStringLiteral("----")};
+                    QStringLiteral("----")});
         card.records.append(r);
     }
     card.groups.RebuildListIndex(card.records);

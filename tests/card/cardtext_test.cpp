@@ -21,7 +21,7 @@ EntryRecord Record(int group, const QString& id)
     EntryRecord r;
     r.GroupTag = " ";
     for (int i = 0; i < EntryRecord::kFieldCount; ++i)
-        r.fields.append(QStringLiteral("f%1").arg(i));
+        r.AppendField(QStringLiteral("f%1").arg(i));
     r.SetField(Identifier, id);
     r.SetField(GroupNodeIndex, QString::number(group));
     r.SetField(EntryStamp, "01/02/2009 10.11.12");
@@ -52,7 +52,7 @@ TEST(CardText, WorkedExampleLineForLine)
     ASSERT_TRUE(CardText::BuildCardPlaintext(SmallCard(), "KEY==", text));
     QStringList expected{"3", "21", "0", "1", "3", "Root", "\tComputer", "\tInternet", " "};
     for (int i = 0; i < 20; ++i)
-        expected.append("\t" + SmallCard().records[0].fields[i]);
+        expected.append("\t" + SmallCard().records[0].Field(i));
     expected << "KEY==" << "97" << "0" << "1";
     EXPECT_EQ(expected.size(), 33);
     EXPECT_EQ(Lines(text), expected);
@@ -159,7 +159,7 @@ TEST(CardText, OldFourteenFieldRecordsAreUpgraded)
     ASSERT_TRUE(Parse(text, card, key));
     ASSERT_EQ(card.records.size(), 2);
     for (const EntryRecord& r : card.records) {
-        EXPECT_EQ(r.fields.size(), 20);
+        EXPECT_EQ(r.FieldCount(), 20);
         for (int f = 14; f < 20; ++f)
             EXPECT_EQ(r.Field(f), "----");
     }
@@ -169,11 +169,11 @@ TEST(CardText, OldFourteenFieldRecordsAreUpgraded)
 
     // Every short record is padded, not only up to the first short one.
     QList<EntryRecord> mixed{Record(0, "a"), Record(0, "b"), Record(0, "c")};
-    mixed[1].fields = mixed[1].fields.mid(0, 10);
-    mixed[2].fields = mixed[2].fields.mid(0, 14);
+    mixed[1].SetFields(mixed[1].Fields().mid(0, 10));
+    mixed[2].SetFields(mixed[2].Fields().mid(0, 14));
     CardText::UpgradeCardRecords(mixed);
     for (const EntryRecord& r : mixed)
-        EXPECT_EQ(r.fields.size(), 20);
+        EXPECT_EQ(r.FieldCount(), 20);
     EXPECT_EQ(mixed[0], Record(0, "a"));
 }
 

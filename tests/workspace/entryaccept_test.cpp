@@ -60,8 +60,8 @@ TEST(EntryAccept, InsertStoresTheTwentyFieldsWithTheEncryptedPassword)
     ASSERT_EQ(records.size(), 1);
     const EntryRecord& r = records[0];
     EXPECT_EQ(r.GroupTag, " ");
-    EXPECT_EQ(r.fields.size(), 20);
-    EXPECT_EQ(r.fields.mid(0, 3), (QStringList{"----", "----", "----"}));
+    EXPECT_EQ(r.FieldCount(), 20);
+    EXPECT_EQ(r.Fields().mid(0, 3), (QStringList{"----", "----", "----"}));
     EXPECT_EQ(Bytes(k.keys.DecryptPassword(r.Field(Password))), "hunter2");
     EXPECT_EQ(r.Field(GroupNodeIndex), "2");
     EXPECT_EQ(r.Field(GroupName), "Internet");

@@ -33,9 +33,38 @@ TEST(EntryRecord, FieldAccess)
     EXPECT_EQ(r.Field(5), QString());
     EXPECT_EQ(r.GroupIndex(), -1);
     r.SetField(GroupNodeIndex, "12");
-    EXPECT_EQ(r.fields.size(), 6);
+    EXPECT_EQ(r.FieldCount(), 6);
     EXPECT_EQ(r.Field(0), "----");
     EXPECT_EQ(r.GroupIndex(), 12);
     r.SetField(GroupNodeIndex, "-3");
     EXPECT_EQ(r.GroupIndex(), -1);
+}
+
+TEST(EntryRecord, FieldsKeepTheirValuesWhenAnotherChangesSize)
+{
+    EntryRecord r;
+    r.SetFields({"alpha", "", "gamma", "delta"});
+    r.SetField(1, "a much longer beta");
+    r.SetField(2, "");
+    r.SetField(0, "A");
+    EXPECT_EQ(r.Fields(), (QStringList{"A", "a much longer beta", "", "delta"}));
+    EXPECT_EQ(r.FieldView(3), u"delta");
+    EXPECT_EQ(r.Field(4), QString());
+    EXPECT_EQ(r.Field(-1), QString());
+
+    EntryRecord same;
+    for (const char* v : {"A", "a much longer beta", "", "delta"})
+        same.AppendField(QString::fromLatin1(v));
+    EXPECT_EQ(r, same);
+    same.SetField(2, "x");
+    EXPECT_NE(r, same);
+
+    r.PadFields();
+    EXPECT_EQ(r.FieldCount(), EntryRecord::kFieldCount);
+    EXPECT_EQ(r.Field(19), "----");
+
+    // Packed fields: ends past the text or running backwards are clamped.
+    const qsizetype ends[] = {2, 1, 5, 99};
+    r.SetPackedFields(QStringLiteral("abcdefg"), ends);
+    EXPECT_EQ(r.Fields(), (QStringList{"ab", "", "cde", "fg"}));
 }

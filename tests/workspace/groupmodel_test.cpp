@@ -23,7 +23,7 @@ QList<EntryRecord> OnePerGroup(GroupModel& m)
     for (int i = 0; i < m.Count(); ++i) {
         EntryRecord r;
         r.GroupTag = QStringLiteral(" ");
-        r.fields = QStringList(EntryRecord::kFieldCount, EntryRecord::Empty());
+        r.SetFields(QStringList(EntryRecord::kFieldCount, EntryRecord::Empty()));
         r.SetField(Identifier, m.nodes.at(i).text);
         r.SetField(GroupNodeIndex, QString::number(i));
         r.SetField(GroupName, m.nodes.at(i).text);
