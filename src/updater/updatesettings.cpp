@@ -18,7 +18,7 @@ const char* const ServerFolder = "/download/Portable/";
 
 // Names of the single-instance channels can be redirected, so that tests never reach a real
 // running program of the same user.
-const char* const ChannelOverrideVariable = "NORVELLA_CHANNEL_NAME";
+const char* const ChannelOverrideVariable = "NORVELLA_INSTANCE_NAME";
 const char* const LockOverrideVariable = "NORVELLA_UPDATER_LOCK";
 
 QString WithTrailingSlash(const QString& folder)

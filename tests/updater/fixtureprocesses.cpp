@@ -49,7 +49,7 @@ qint64 FixtureProcesses::Start(const QString& folder, const QString& channelName
     if (channelName.isEmpty())
         env.insert(QStringLiteral("NORVELLA_FIXTURE_NO_CHANNEL"), QStringLiteral("1"));
     else
-        env.insert(QStringLiteral("NORVELLA_CHANNEL_NAME"), channelName);
+        env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), channelName);
     if (ignoreTerm)
         env.insert(QStringLiteral("NORVELLA_FIXTURE_IGNORE_TERM"), QStringLiteral("1"));
     process->setProcessEnvironment(env);

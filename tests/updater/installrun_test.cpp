@@ -83,14 +83,14 @@ protected:
         m_fixtures = std::make_unique<FixtureProcesses>(m_log);
         // The update program starts the main program with its own environment: the restarted
         // stand-in must find the same channel and log.
-        qputenv("NORVELLA_CHANNEL_NAME", m_channel.toUtf8());
+        qputenv("NORVELLA_INSTANCE_NAME", m_channel.toUtf8());
         qputenv("NORVELLA_FIXTURE_LOG", m_log.toUtf8());
     }
 
     void TearDown() override
     {
         m_fixtures.reset();
-        qunsetenv("NORVELLA_CHANNEL_NAME");
+        qunsetenv("NORVELLA_INSTANCE_NAME");
         qunsetenv("NORVELLA_FIXTURE_LOG");
     }
 

@@ -1,5 +1,5 @@
 // Stand-in for the main program in the update program's tests: listens on the single-instance
-// channel named by NORVELLA_CHANNEL_NAME, answers "where" with its own path, "raise" with "ok",
+// channel named by NORVELLA_INSTANCE_NAME, answers "where" with its own path, "raise" with "ok",
 // and on "close" answers "ok" and ends. Appends "start <pid> <path>" and "close <pid>" lines to
 // the file named by NORVELLA_FIXTURE_LOG. NORVELLA_FIXTURE_NO_CHANNEL=1 runs without the channel;
 // NORVELLA_FIXTURE_IGNORE_TERM=1 ignores SIGTERM.
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     const QByteArray pid = QByteArray::number(::getpid());
 
     QLocalServer server;
-    const QString channel = qEnvironmentVariable("NORVELLA_CHANNEL_NAME");
+    const QString channel = qEnvironmentVariable("NORVELLA_INSTANCE_NAME");
     if (!channel.isEmpty() && qEnvironmentVariable("NORVELLA_FIXTURE_NO_CHANNEL") != QLatin1String("1")) {
         if (!server.listen(channel)) {
             QLocalServer::removeServer(channel);

@@ -30,7 +30,7 @@ protected:
         m_folder = QFileInfo(m_dir.path()).canonicalFilePath();
         m_channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
         m_log = m_dir.filePath(QStringLiteral("fixture.log"));
-        qputenv("NORVELLA_CHANNEL_NAME", m_channel.toUtf8());
+        qputenv("NORVELLA_INSTANCE_NAME", m_channel.toUtf8());
         qputenv("NORVELLA_FIXTURE_LOG", m_log.toUtf8());
         m_fixtures = std::make_unique<FixtureProcesses>(m_log);
         ASSERT_TRUE(FixtureProcesses::Install(m_folder));
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         m_fixtures.reset();
-        qunsetenv("NORVELLA_CHANNEL_NAME");
+        qunsetenv("NORVELLA_INSTANCE_NAME");
         qunsetenv("NORVELLA_FIXTURE_LOG");
     }
 
@@ -270,7 +270,7 @@ TEST(Updater, ASecondInstanceEndsAtOnce)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("NORVELLA_UPDATER_LOCK"), dir.filePath(QStringLiteral("Updater.lock")));
-    env.insert(QStringLiteral("NORVELLA_CHANNEL_NAME"), QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128));
+    env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128));
     const QStringList args{QStringLiteral("--base-url"), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("--allow-http")};
 
     QProcess first;
