@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/listviewitem.h"
-#include "app/treenodeitem.h"
+#include "card/cardmodel.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +12,9 @@
 // are shown or compared as text stay QString. Images hold an image index (-1 = no picture),
 // panels and menu items their visibility, timers whether they run.
 // The configuration lines (`ListConf`) live in ConfigFile, the template (`ListBox9`) in
-// ConfigTemplate; the language table in LanguageTable.
+// ConfigTemplate; the language table in LanguageTable. The open card (tree, records,
+// alphabet) is Card and its path, cipher and save state CardSt; the session keys with the
+// re-encryption counter belong to the main window's SessionKeys.
 struct MainState {
     // --- settings (LoadSettings)
     bool Graf1 = false;   // anti-keylogger option on
@@ -44,13 +46,11 @@ struct MainState {
     int KeyRounds = 0; // Lab_stand x Lab_spin2 + Lab_spin1
 
     // --- card (subsystem 3)
-    int Lab_Alg = 0;     // 0 Rijndael, 1 Twofish, 2 Blowfish
-    int lab_cripta = 1;  // in-memory re-encryptions
-    int Lab_mod = 0;     // 0 no card, 1 new card not saved, 2 card file open
-    QString Lab_path;
-    bool Lab_salvico = false;
-    QString Percorso;
+    CardModel Card;      // Tw2, ListBox11, ListIndex, Lv_pas1, Listalfa
+    CardState CardSt;    // Lab_path, Percorso, Lab_Alg, Lab_mod, Lab_Opcl, Lab_salvico, Lista_alfa
     bool Timer3 = false; // re-encryption clock
+    bool Lab_saveas = false;                   // a save under a new name of a card that had a path
+    QString Lab_dir = QStringLiteral("Lab_dir"); // the path the last save under a new name started from
 
     // --- lock
     bool Image6 = false;
@@ -84,19 +84,13 @@ struct MainState {
     bool Timer2 = false; // clipboard countdown
 
     // --- lists
-    QStringList Lista_alfa;
-    QStringList Listalfa;
     QStringList Memcd1;
     QStringList Memcd2;
     QStringList Memcd3;
     QStringList Memcd4;
-    QList<int> ListBox11;
     QStringList ListBox12;
     QStringList ListBox3;
-    QList<int> ListIndex;
     QList<ListViewItem> Lv_pas;
-    QList<ListViewItem> Lv_pas1;
-    QList<TreeNodeItem> Tw2;
     QList<ListViewItem> Lv_list;
     QList<ListViewItem> Lv_report;
 

@@ -4,6 +4,8 @@
 #include "app/soundplayer.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
+#include "card/sessionkeys.h"
+#include "crypto/securebytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +66,19 @@ public:
     FakePlayer player;
     std::unique_ptr<NorvellaApp> app;
 };
+
+// Adds a record to the open card with its password encrypted under the current session key.
+inline void AddEntry(TFrmMain& main, const QString& password, int group = 1)
+{
+    EntryRecord r;
+    r.GroupTag = QStringLiteral(" ");
+    r.PadFields();
+    r.SetField(EntryField::Identifier, QStringLiteral("Voce %1").arg(main.Card().records.size()));
+    r.SetField(EntryField::Password, main.Keys().EncryptPassword(AsBytes(password.toLatin1())));
+    r.SetField(EntryField::GroupNodeIndex, QString::number(group));
+    main.Card().records.append(r);
+    main.Card().groups.RebuildListIndex(main.Card().records);
+}
 
 // Runs check on the next modal window that opens, then closes it; true when one opened.
 class ModalWatcher {

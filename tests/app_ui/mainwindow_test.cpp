@@ -188,7 +188,7 @@ TEST(MainWindowStart, ACardParameterOpensTheOpenDialogWithItsPath)
     QTRY_COMPARE(watcher.count, 1);
     EXPECT_EQ(shownClass, QStringLiteral("TFrmApri"));
     EXPECT_EQ(shownPath, QStringLiteral("/d/Banca.tlq"));
-    EXPECT_EQ(f.Main().State().Lab_path, QStringLiteral("/d/Banca.tlq"));
+    EXPECT_EQ(f.Main().State().CardSt.Lab_path, QStringLiteral("/d/Banca.tlq"));
     EXPECT_EQ(f.Main().State().EdCrip, QStringLiteral(".tlq"));
     EXPECT_TRUE(menusEnabled);
     EXPECT_TRUE(clocks);
@@ -219,7 +219,7 @@ TEST(MainWindowStart, OtherParametersGoToTheFileEncryptionWindow)
         QTRY_COMPARE(watcher.count, 1);
         EXPECT_EQ(shownClass, QStringLiteral("TFrmCifrafile"));
         EXPECT_EQ(f.app->FrmCifrafile->property("Lw2").toStringList(), c.takenFiles);
-        EXPECT_TRUE(f.Main().State().Lab_path.isEmpty());
+        EXPECT_TRUE(f.Main().State().CardSt.Lab_path.isEmpty());
         EXPECT_TRUE(f.Main().State().Memo2.isEmpty());
     }
 }
@@ -230,8 +230,6 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
 {
     AppFixture f({QStringLiteral("--")});
     f.app->Create();
-    int reencryptions = 0;
-    f.app->hooks.reencryptPasswords = [&] { ++reencryptions; };
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
@@ -243,12 +241,12 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
     };
     const Case cases[] = {{true, true, true, 2}, {true, true, false, 0}, {true, false, true, 1}, {false, false, true, 0}};
     for (const Case& c : cases) {
-        reencryptions = 0;
         main.State().Lab_ev3 = c.ev3;
         main.State().lab_ev4 = c.ev4;
-        main.State().Lv_pas1.clear();
+        main.Card().records.clear();
         if (c.entries)
-            main.State().Lv_pas1.append(ListViewItem{});
+            AddEntry(main, QStringLiteral("segreto"));
+        const int counted = main.Keys().lab_cripta;
         main.State().Lbsc = QStringLiteral("10");
         bool timerDuring = true;
         QMenu* trayDuring = nullptr;
@@ -268,7 +266,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         EXPECT_EQ(main.State().Lbsc, QStringLiteral("10"));
         EXPECT_TRUE(main.Timer(1)->isActive());
         EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
-        EXPECT_EQ(reencryptions, c.expected) << c.ev3 << c.ev4 << c.entries;
+        EXPECT_EQ(main.Keys().lab_cripta - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
     }
 }
 
@@ -335,7 +333,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
                                    "TFrmAbout", "FrmLanguage"}));
     opened.clear();
     main.State().Pan1 = false;
-    main.State().Lv_pas1.append(ListViewItem{});
+    AddEntry(main, QStringLiteral("segreto"));
     main.ParametriExecute();
     main.SicarcExecute();
     EXPECT_EQ(opened, QStringList({"TFrmSetting", "TFrmGlobal"}));
@@ -472,22 +470,22 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
     f.app->Create();
     TFrmMain& main = f.Main();
     QLocale::setDefault(QLocale(QLocale::Italian));
-    main.State().Lab_path = path;
-    main.State().Lab_Alg = 1;
-    main.State().Tw2 = {{QStringLiteral("Root"), 0, 0}, {QStringLiteral("Banca"), 1, 0}, {QStringLiteral("Altro"), 0, 0}};
+    main.CardSt().Lab_path = path;
+    main.CardSt().Lab_Alg = 1;
+    main.Card().groups.nodes = {{QStringLiteral("Root"), 0}, {QStringLiteral("Banca"), 1}, {QStringLiteral("Altro"), 0}};
     main.RefreshStatus();
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(main.Layout().Status1[0]->text(), TFrmMain::StatusPanel0(path, 1536, 1));
     EXPECT_EQ(main.Layout().Status1[1]->text(), QStringLiteral("Banca"));
     EXPECT_EQ(main.Layout().Status1[2]->text(), QStringLiteral("Talvane Ship: ready"));
     EXPECT_EQ(main.State().Lab_grup, QStringLiteral("2"));
-    EXPECT_EQ(main.State().Percorso, path);
+    EXPECT_EQ(main.CardSt().Percorso, path);
     EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware \nBanca.tlq"));
 
     // A card file that is gone still shows its path and cipher.
-    main.State().Lab_path = dir.path() + QStringLiteral("/Sparita.tlq");
+    main.CardSt().Lab_path = dir.path() + QStringLiteral("/Sparita.tlq");
     main.RefreshStatus();
-    EXPECT_EQ(main.Layout().Status1[0]->text(), QStringLiteral(" ") + main.State().Lab_path
+    EXPECT_EQ(main.Layout().Status1[0]->text(), QStringLiteral(" ") + main.CardSt().Lab_path
                                                     + TFrmMain::CipherDescription(1));
 }
 
@@ -515,7 +513,7 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
         main.State().Memo2.clear();
         main.show();
         main.Action("Salvscheda")->setEnabled(c.saveEnabled);
-        main.State().Lab_path = c.path;
+        main.CardSt().Lab_path = c.path;
         ModalWatcher watcher([](QWidget*) {});
         main.close();
         EXPECT_EQ(f.box.texts, c.asked);

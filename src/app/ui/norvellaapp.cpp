@@ -150,7 +150,7 @@ void NorvellaApp::Create()
     FrmMain->Config().EnsureIniFile();
     apri->onShow = [this, apri] {
         FrmMain->OnDialogShown();
-        apri->SetDetail(FrmMain->State().Lab_path);
+        apri->SetDetail(FrmMain->State().CardSt.Lab_path);
     };
     apri->onHide = [this] {
         FrmMain->State().Memo2.clear();

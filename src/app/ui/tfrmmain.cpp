@@ -17,6 +17,7 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmstandin.h"
+#include "card/sessionkeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,6 +119,11 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
 
     // Creation handler.
     WriteFolderIcon();
+    TModulo1& modulo = *m_app.Modulo1;
+    m_keys = std::make_unique<SessionKeys>(SessionComponents{modulo.Rin1, modulo.Rinpas, modulo.Lbrd},
+                                           modulo.SessionKeySecret());
+    m_keys->MakeSessionPassphrase();
+    m_keys->MakeSessionKey();
     if (m_app.hooks.makeSessionKeys)
         m_app.hooks.makeSessionKeys();
     if (parameters.isEmpty()) {
@@ -144,8 +150,9 @@ TFrmMain::~TFrmMain()
     for (int i = 0; i < 4; ++i)
         m_timers[i].stop();
     m_state.Timer1 = m_state.Timer2 = m_state.Timer3 = false;
-    if (m_app.hooks.clearKeyMaterial)
-        m_app.hooks.clearKeyMaterial();
+    m_keys->ForgetMasterPassphrase();
+    m_keys->WrappedSessionPassphrase.fill(QLatin1Char('0'));
+    m_keys->WrappedSessionPassphrase.clear();
     m_grayForm1->Ungray();
     m_grayForm2->Ungray();
     if (m_splash)
@@ -338,6 +345,86 @@ void TFrmMain::Wire()
     connect(m_riduciaicona1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
 }
 
+// ---------------------------------------------------------------- the open card
+
+CardCiphers TFrmMain::Ciphers() const
+{
+    TModulo1& modulo = *m_app.Modulo1;
+    return CardCiphers{modulo.Lbr1, modulo.rijndael1, modulo.twofish1, modulo.blowfish1};
+}
+
+void TFrmMain::RefreshCardViews()
+{
+    // The group tree: one item per node in tree order, each under the last shallower one.
+    const GroupModel& groups = m_state.Card.groups;
+    QTreeWidget* tree = m_layout->Tw2;
+    const int selected = [tree] {
+        const QTreeWidgetItem* current = tree->currentItem();
+        return current ? current->data(0, Qt::UserRole).toInt() : 0;
+    }();
+    tree->clear();
+    QList<QTreeWidgetItem*> parents;
+    const ImageList& images = m_app.Modulo1->ImageList1;
+    for (int i = 0; i < groups.Count(); ++i) {
+        const GroupNode& node = groups.nodes[i];
+        const int depth = std::min<int>(node.depth, static_cast<int>(parents.size()));
+        parents.resize(depth);
+        auto* item = depth == 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents.last());
+        item->setText(0, node.text);
+        item->setData(0, Qt::UserRole, i);
+        const int image = groups.ImageOf(i);
+        if (image >= 0)
+            item->setIcon(0, QIcon(images.IconFile(image)));
+        parents.append(item);
+    }
+    tree->expandAll();
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == selected) {
+            tree->setCurrentItem(*it);
+            break;
+        }
+    }
+    if (!tree->currentItem() && tree->topLevelItemCount() > 0)
+        tree->setCurrentItem(tree->topLevelItem(0));
+
+    // The record grid: the records of the selected group, or all of them.
+    QTableWidget* grid = m_layout->Lv_pas;
+    grid->setRowCount(0);
+    const int group = tree->currentItem() ? tree->currentItem()->data(0, Qt::UserRole).toInt() : -1;
+    const QList<EntryRecord>& records = m_state.Card.records;
+    for (int r = 0; r < records.size(); ++r) {
+        if (!m_state.Lab_tutti && records[r].GroupIndex() != group)
+            continue;
+        const int row = grid->rowCount();
+        grid->insertRow(row);
+        auto* first = new QTableWidgetItem();
+        first->setData(Qt::UserRole, r);
+        grid->setItem(row, 0, first);
+        const int fields[] = {EntryField::Identifier, EntryField::Site, EntryField::UserName};
+        for (int c = 0; c < 3; ++c)
+            grid->setItem(row, c + 1, new QTableWidgetItem(records[r].Field(fields[c])));
+        grid->setItem(row, 4, new QTableWidgetItem(QStringLiteral("********")));
+        grid->setItem(row, 5, new QTableWidgetItem(records[r].Field(EntryField::EntryStamp)));
+        grid->setItem(row, 6, new QTableWidgetItem(records[r].Field(EntryField::ExpiryStamp)));
+    }
+}
+
+void TFrmMain::NotifyCardChanged()
+{
+    RefreshCardViews();
+    emit CardChanged();
+}
+
+bool TFrmMain::ReencryptPasswords()
+{
+    const ReencryptResult result = m_keys->ReencryptPasswords(m_state.Card.records);
+    if (!result.ok)
+        return false;
+    m_layout->Chart3->chart()->setTitle(m_keys->Chart3Title);
+    return true;
+}
+
 // ---------------------------------------------------------------- windows on demand, hooks
 
 void TFrmMain::ShowFormModal(const std::function<QDialog*(QWidget* owner)>& create)
@@ -359,8 +446,8 @@ void TFrmMain::ShowFormModal(const QString& className)
 void TFrmMain::OnDialogShown()
 {
     m_ripristina1->setEnabled(false);
-    if (m_state.Lab_ev3 && CardHasEntries() && m_app.hooks.reencryptPasswords)
-        m_app.hooks.reencryptPasswords();
+    if (m_state.Lab_ev3 && CardHasEntries())
+        ReencryptPasswords();
     m_timers[0].stop();
     m_state.Timer1 = false;
     m_ripristina1->setEnabled(true);
@@ -378,8 +465,8 @@ void TFrmMain::OnDialogClosed()
     m_state.Timer1 = true;
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
-    if (m_state.lab_ev4 && CardHasEntries() && m_app.hooks.reencryptPasswords)
-        m_app.hooks.reencryptPasswords();
+    if (m_state.lab_ev4 && CardHasEntries())
+        ReencryptPasswords();
 }
 
 // ---------------------------------------------------------------- status bar
@@ -427,7 +514,7 @@ QString TFrmMain::StatusPanel0(const QString& path, qint64 size, int alg)
 void TFrmMain::RefreshStatus()
 {
     m_state.Lab_grup = QStringLiteral("0");
-    const QString path = m_state.Lab_path;
+    const QString path = m_state.CardSt.Lab_path;
     if (path.isEmpty()) {
         m_state.Status1[1].clear();
         m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware");
@@ -441,14 +528,14 @@ void TFrmMain::RefreshStatus()
                                      + m_app.Lingua(237) + QLatin1Char(' ')
                                      + QTime::currentTime().toString(QStringLiteral("hh.mm"));
         }
-        m_state.Percorso = path;
+        m_state.CardSt.Percorso = path;
         m_state.Status1[2] = QStringLiteral("Talvane Ship: ready");
         // Measured by a size query: a read-only card still shows its size.
         const QFileInfo info(path);
-        m_state.Status1[0] = StatusPanel0(path, info.isFile() ? info.size() : -1, m_state.Lab_Alg);
+        m_state.Status1[0] = StatusPanel0(path, info.isFile() ? info.size() : -1, m_state.CardSt.Lab_Alg);
         int topLevel = 0;
-        for (const TreeNodeItem& node : m_state.Tw2)
-            topLevel += node.Level == 0 ? 1 : 0;
+        for (const GroupNode& node : m_state.Card.groups.nodes)
+            topLevel += node.depth == 0 ? 1 : 0;
         m_state.Lab_grup = QString::number(topLevel);
     }
     for (int i = 0; i < 3; ++i)
@@ -791,7 +878,7 @@ void TFrmMain::OpenParameters()
     const QString first = m_state.Memo2.first();
     m_state.EdCrip = first.right(4);
     if (m_state.EdCrip == QLatin1String(".tlq")) {
-        m_state.Lab_path = first;
+        m_state.CardSt.Lab_path = first;
         if (m_app.FrmApri)
             m_app.FrmApri->exec();
     } else if (m_app.FrmCifrafile) {
@@ -989,7 +1076,7 @@ void TFrmMain::AskSaveCard()
         return m_app.Box().Show(MessageBoxHost::Type::Warning, m_app.Lingua(row), MessageBoxHost::Buttons::YesNo)
                == MessageBoxHost::Answer::Yes;
     };
-    if (!m_state.Lab_path.isEmpty()) {
+    if (!m_state.CardSt.Lab_path.isEmpty()) {
         if (ask(231) && m_app.hooks.saveCard)
             m_app.hooks.saveCard();
     } else if (ask(230)) {
@@ -1023,9 +1110,8 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     ClearClipboardAtClose();
     m_layout->Tw2->clear();
     m_layout->Lv_pas->setRowCount(0);
-    m_state.Tw2.clear();
+    m_state.Card.Clear();
     m_state.Lv_pas.clear();
-    m_state.Lv_pas1.clear();
     m_state.Lv_list.clear();
     m_state.Lv_report.clear();
     m_state.Memcd1.clear();

@@ -4,6 +4,8 @@
 #include "app/ui/tfrmintro.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
+#include "card/cardcontainer.h"
+#include "card/cardmodel.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -21,6 +23,7 @@ class GrayOverlay;
 class MainActions;
 class MainLayout;
 class NorvellaApp;
+class SessionKeys;
 class TFrmIntro;
 
 // The main window: menus and tool bars over one set of actions, the work area, the summary
@@ -55,6 +58,22 @@ public:
     QAction* Ripristina1() const { return m_ripristina1; }
     QAction* Riduciaicona1() const { return m_riduciaicona1; }
     TFrmIntro* Splash() const { return m_splash; }
+
+    // The open card, the one copy every window reads and changes: groups, records and
+    // alphabet (Card), path, cipher and save state (CardSt), and the session keys that hold
+    // the master passphrase and protect the passwords (Keys, on the data module's components).
+    CardModel& Card() { return m_state.Card; }
+    CardState& CardSt() { return m_state.CardSt; }
+    SessionKeys& Keys() { return *m_keys; }
+    // The data module's card components (key derivation and the three block ciphers).
+    CardCiphers Ciphers() const;
+    // Shows Card() in the group tree and the record grid.
+    void RefreshCardViews();
+    // After a change of Card(): refreshes the views and emits CardChanged.
+    void NotifyCardChanged();
+    // Every password in memory under a fresh session key; counts it and titles the chart.
+    // False (and nothing changed) when a password does not decrypt.
+    bool ReencryptPasswords();
 
     // Runs a window made on demand modally, owned by this window, and frees it when its modal
     // loop ends, by an exception too (which then reaches the caller).
@@ -115,7 +134,7 @@ public:
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }
-    bool CardHasEntries() const { return !m_state.Lv_pas1.isEmpty(); }
+    bool CardHasEntries() const { return m_state.Card.HasRecords(); }
 
     // Texts the status refresh writes, for a path, its size (-1: unknown) and cipher number.
     static QString StatusPanel0(const QString& path, qint64 size, int alg);
@@ -126,6 +145,13 @@ public:
     static QString ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now);
     // A date or date-time text as the records and labels hold it; invalid when it does not read.
     static QDateTime ReadDateText(const QString& text);
+
+signals:
+    // The card's content changed (groups, records, alphabet); views refill themselves.
+    void CardChanged();
+    // A card was opened from a file or a new card started; and the card was closed.
+    void CardOpened();
+    void CardClosed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -151,6 +177,7 @@ private:
     QString m_programFolder;
     QString m_helpFile;
     MainState m_state;
+    std::unique_ptr<SessionKeys> m_keys;
     ViewSettings m_view;
     ConfigFile m_config;
     std::unique_ptr<MainActions> m_actions;
