@@ -1,0 +1,141 @@
+#include "workspace/clipboardguard.h"
+
+#include "app/eventsounds.h"
+#include "app/languagetable.h"
+#include "workspace/clipboardaccess.h"
+#include "workspace/countdowntimer.h"
+
+#include <QCryptographicHash>
+
+ClipboardGuard::ClipboardGuard(ClipboardAccess& clipboard, CountdownTimer& timer, EventSounds& sounds,
+                               const LanguageTable& language)
+    : clipboard_(clipboard), timer_(timer), sounds_(sounds), language_(language), clipbo_(language.Row(208))
+{
+}
+
+bool ClipboardGuard::Timer2() const { return timer_.IsActive(); }
+
+QByteArray ClipboardGuard::Digest(const QString& text)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2),
+                                    QCryptographicHash::Sha256);
+}
+
+QString ClipboardGuard::CountdownText() const
+{
+    return language_.Row(239) + QLatin1Char(' ') + QString::number(nmclip_) + QLatin1Char(' ') + language_.Row(240);
+}
+
+void ClipboardGuard::Changed()
+{
+    if (onChanged)
+        onChanged();
+}
+
+bool ClipboardGuard::HoldsOwnValue() const
+{
+    if (digest_.isEmpty() || !clipboard_.HoldsText())
+        return false;
+    QString text = clipboard_.Text();
+    const bool own = Digest(text) == digest_;
+    text.fill(QLatin1Char(' '));
+    return own;
+}
+
+void ClipboardGuard::ClearOwnValue()
+{
+    if (HoldsOwnValue())
+        clipboard_.Clear();
+    digest_.clear();
+}
+
+ClipboardGuard::CopyResult ClipboardGuard::Copy(const QString& text)
+{
+    if (abilClip_)
+        return CopyResult::Pending;
+    sounds_.PlaySongClipboardWrite();
+    if (!clipboard_.SetText(text, true))
+        return CopyResult::Failed;
+    abilClip_ = true;
+    digest_ = Digest(text);
+    if (Lab_clip) {
+        nmclip_ = Lab_nmclip1;
+        clip1_ = 0; // a countdown stopped between its two zero ticks must not shorten this one
+        iconsShown_ = true;
+        clipbo_ = CountdownText();
+        timer_.Start();
+    }
+    Changed();
+    return CopyResult::Copied;
+}
+
+QString ClipboardGuard::RefusalText() const
+{
+    QString text = language_.Row(647) + QLatin1Char('!');
+    if (timer_.IsActive())
+        text += QLatin1Char(' ') + CountdownText();
+    else
+        text += QLatin1Char(' ') + language_.Row(32).remove(QLatin1Char('&'));
+    return text;
+}
+
+void ClipboardGuard::Tick()
+{
+    iconsShown_ = true;
+    nmclip_ = std::max(0, nmclip_ - 1);
+    clipbo_ = CountdownText();
+    if (nmclip_ == 0) {
+        ClearOwnValue();
+        ++clip1_;
+        clipbo_ = language_.Row(241);
+        if (clip1_ == 1)
+            sounds_.PlaySongClipboardClear();
+        iconsShown_ = false;
+        if (clip1_ >= 2) {
+            timer_.Stop();
+            clip1_ = 0;
+            clipbo_ = language_.Row(208);
+        }
+        abilClip_ = false;
+        if (onReselect)
+            onReselect();
+    }
+    Changed();
+}
+
+void ClipboardGuard::StopClipboardCountdown()
+{
+    ClearOwnValue();
+    timer_.Stop();
+    abilClip_ = false;
+    nmclip_ = 0;
+    clip1_ = 0;
+    iconsShown_ = false;
+    clipbo_ = language_.Row(208);
+    if (onReselect)
+        onReselect();
+    Changed();
+}
+
+void ClipboardGuard::EndPendingCopy()
+{
+    if (timer_.IsActive()) {
+        StopClipboardCountdown();
+        return;
+    }
+    abilClip_ = false;
+    iconsShown_ = false;
+    Changed();
+}
+
+void ClipboardGuard::ManualClear()
+{
+    sounds_.PlaySongClipboardManualClear();
+    timer_.Stop();
+    clipboard_.Clear();
+    digest_.clear();
+    abilClip_ = false;
+    nmclip_ = 0;
+    clip1_ = 0;
+    Changed();
+}

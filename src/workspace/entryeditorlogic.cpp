@@ -1,0 +1,91 @@
+#include "workspace/entryeditorlogic.h"
+
+#include "app/cp1252codec.h"
+
+#include <QSet>
+
+QString EntryEditorLogic::SingleLine(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            out.append(c);
+    return out;
+}
+
+QString EntryEditorLogic::UpperFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QString first = text.left(1).toUpper();
+    return first == text.left(1) ? text : first + text.mid(1);
+}
+
+std::optional<QString> EntryEditorLogic::CompleteWww(const QString& site, bool suffixOn)
+{
+    if (suffixOn && (site == QLatin1String("w") || site == QLatin1String("W")))
+        return QStringLiteral("www.");
+    return std::nullopt;
+}
+
+int EntryEditorLogic::ValidityDays(QDate insertion, QDate expiry)
+{
+    const qint64 days = insertion.daysTo(expiry);
+    return days < 0 ? 0 : static_cast<int>(days);
+}
+
+std::optional<QDate> EntryEditorLogic::ExpiryFromDays(QDate insertion, const QString& days)
+{
+    if (days.isEmpty() || days.size() > kMaxValidityDigits)
+        return std::nullopt;
+    bool ok = false;
+    const int n = days.toInt(&ok);
+    if (!ok || n < 0)
+        return std::nullopt;
+    return insertion.addDays(n);
+}
+
+bool EntryEditorLogic::TypingLineStorable(const QString& line) { return !line.contains(QLatin1Char('-')); }
+
+bool EntryEditorLogic::TypingLinesStorable(const QStringList& lines)
+{
+    for (const QString& l : lines)
+        if (!TypingLineStorable(l))
+            return false;
+    return true;
+}
+
+EntryEditorLogic::PasswordCheck EntryEditorLogic::CheckPassword(const QString& password)
+{
+    if (password.isEmpty())
+        return PasswordCheck::Empty;
+    if (password.size() < 5)
+        return PasswordCheck::TooShort;
+    if (!Cp1252Codec::CanEncode(password))
+        return PasswordCheck::NotStorable;
+    return PasswordCheck::Ok;
+}
+
+QTime EntryEditorLogic::UniqueStampTime(const QList<EntryRecord>& records, QDate insertion, QTime now, int except)
+{
+    const QString day = EntryRecord::FormatStamp(insertion, QTime(0, 0)).left(10);
+    QSet<QString> taken;
+    for (int i = 0; i < records.size(); ++i) {
+        if (i == except)
+            continue;
+        const QStringView stamp = records.at(i).FieldView(EntryStamp);
+        if (stamp.startsWith(day))
+            taken.insert(stamp.toString());
+    }
+    QTime t = now;
+    for (int guard = 0; guard < 86400; ++guard) {
+        if (!taken.contains(EntryRecord::FormatStamp(insertion, t)))
+            return t;
+        const QTime next = t.addSecs(1);
+        if (next < t) // past midnight: the same day has no free second left after this one
+            break;
+        t = next;
+    }
+    return now;
+}

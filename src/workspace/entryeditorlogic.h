@@ -1,0 +1,47 @@
+#pragma once
+
+#include "workspace/entryrecord.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <optional>
+
+// The entry editor's field rules without the window.
+class EntryEditorLogic {
+public:
+    static constexpr int kMaxIdentifier = 70;
+    static constexpr int kMaxUserName = 70;
+    static constexpr int kMaxSubstituteWord = 70;
+    static constexpr int kMaxPassword = 40;
+    static constexpr int kMaxValidityDigits = 4;
+
+    // TAB, CR and LF removed: a single-line field must not split the card's lines.
+    static QString SingleLine(const QString& text);
+    // The first character upper-cased (identifier and substitute word).
+    static QString UpperFirst(const QString& text);
+    // "w" or "W" typed as the whole site with the suffix option on becomes "www.".
+    static std::optional<QString> CompleteWww(const QString& site, bool suffixOn);
+
+    // Validity days shown for the two dates: the whole days from insertion to expiry, "0"
+    // when the expiry lies before the insertion.
+    static int ValidityDays(QDate insertion, QDate expiry);
+    // Typing a validity: the expiry the days give, nothing for text that is not a number.
+    static std::optional<QDate> ExpiryFromDays(QDate insertion, const QString& days);
+
+    // Typing-text lines end with "-" in the card, so a line may not contain one.
+    static bool TypingLineStorable(const QString& line);
+    static bool TypingLinesStorable(const QStringList& lines);
+
+    enum class PasswordCheck { Ok, Empty, TooShort, NotStorable };
+    // Empty: nothing to accept; TooShort: 1 to 4 characters; NotStorable: a character the
+    // card's Windows-1252 text cannot hold.
+    static PasswordCheck CheckPassword(const QString& password);
+
+    // The time for the stamps of an accept: now, or the next free second when another record
+    // (any but `except`) already holds the stamp date + time.
+    static QTime UniqueStampTime(const QList<EntryRecord>& records, QDate insertion, QTime now, int except = -1);
+};

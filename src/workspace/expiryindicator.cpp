@@ -1,0 +1,47 @@
+#include "workspace/expiryindicator.h"
+
+std::optional<int> ExpiryIndicator::DaysLeft(const EntryRecord& record, QDate today)
+{
+    const QString stamp = record.Field(ExpiryStamp);
+    if (stamp == EntryRecord::Empty())
+        return std::nullopt;
+    const auto moment = EntryRecord::ParseStamp(stamp);
+    if (!moment)
+        return std::nullopt;
+    return static_cast<int>(today.daysTo(moment->date()));
+}
+
+int ExpiryIndicator::IconForDays(int days)
+{
+    if (days >= 4)
+        return kActive;
+    if (days >= 0)
+        return kExpiring;
+    return kExpired;
+}
+
+int ExpiryIndicator::RowIcon(const EntryRecord& record, QDate today)
+{
+    if (record.FieldView(ExpiryStamp) == EntryRecord::Empty())
+        return kNone;
+    const QStringView flag = record.FieldView(ExpiryFlag);
+    if (flag == u"N")
+        return kNeutral;
+    if (flag != u"S")
+        return kNone;
+    const auto days = DaysLeft(record, today);
+    return days ? IconForDays(*days) : kNone;
+}
+
+int ExpiryIndicator::SummaryIcon(const EntryRecord& record, QDate today)
+{
+    const QStringView flag = record.FieldView(ExpiryFlag);
+    if (flag == u"N")
+        return kNeutral;
+    if (flag == u"S") {
+        const int icon = RowIcon(record, today);
+        if (icon != kNone)
+            return icon;
+    }
+    return kExpired;
+}

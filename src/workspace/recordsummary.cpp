@@ -1,0 +1,51 @@
+#include "workspace/recordsummary.h"
+
+#include "app/languagetable.h"
+#include "workspace/expiryindicator.h"
+
+void RecordSummary::ShowCounts(SummaryRow& row, const LanguageTable& language, int nodes, int records)
+{
+    row.Lab_nodi = language.Row(203) + QStringLiteral(": ") + QString::number(nodes);
+    row.Lab_pass = language.Row(204) + QStringLiteral(": ") + QString::number(records);
+}
+
+QString RecordSummary::RatingText(const LanguageTable& language, const EntryRecord& record)
+{
+    return language.Row(206) + QStringLiteral(": ") + record.Field(StrengthValue) + QStringLiteral(" %  Chr ")
+         + record.Field(StrengthPerChar) + QStringLiteral(" %");
+}
+
+void RecordSummary::ShowRecord(SummaryRow& row, const LanguageTable& language, const EntryRecord& record,
+                               const GroupModel& groups, QDate today)
+{
+    row.Lab_group = language.Row(205) + QStringLiteral(": ") + record.Field(GroupName);
+    row.Lab_valut = RatingText(language, record);
+    row.Lab_dizionari = record.Field(DictionaryName);
+    row.Lab_acqui = record.Field(StrengthClass);
+    const QStringView dictionary = record.FieldView(DictionaryIndex);
+    for (int i = 0; i < 3; ++i)
+        if (dictionary == QString::number(i))
+            row.Image13 = kDictionaryIcons[i];
+    row.Lab_ins = record.Field(EntryStamp);
+    row.Lab_scad = record.Field(ExpiryStamp);
+    const int group = record.GroupIndex();
+    if (groups.IsValidNode(group))
+        row.Image8 = groups.ImageOf(group);
+    row.Image16 = ExpiryIndicator::SummaryIcon(record, today);
+    row.iconsVisible = true;
+}
+
+void RecordSummary::ShowClipboardAtRest(SummaryRow& row, const LanguageTable& language)
+{
+    row.Lab_desc = language.Row(207);
+    row.Lab_clipbo = language.Row(208);
+}
+
+void RecordSummary::Clear(SummaryRow& row)
+{
+    const QString nodes = row.Lab_nodi;
+    const QString records = row.Lab_pass;
+    row = SummaryRow();
+    row.Lab_nodi = nodes;
+    row.Lab_pass = records;
+}

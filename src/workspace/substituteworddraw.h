@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class RandomSource;
+
+// The substitute word of a new entry: a random line of a random dictionary file
+// ("Dizionari/Italiano/It", "Dizionari/Inglese/Uk" or "Dizionari/Latino/Lt" + letter + ".vdt",
+// Windows-1252 lines through the encoded stream).
+class SubstituteWordDraw {
+public:
+    // The drawn word; empty when the chosen file is missing, unreadable or empty.
+    static QString Draw(const QString& programFolder, RandomSource& random,
+                        std::uint8_t streamKey = 0x4E);
+    // The file for dictionary d (0..2) and letter index (0..25).
+    static QString DictionaryPath(const QString& programFolder, int dictionary, int letter);
+};
