@@ -4,46 +4,143 @@
 
 #include <QByteArray>
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Appends text as Windows-1252 bytes; line breaks become blanks. False when a character
-// has no Windows-1252 byte.
-bool AppendText(SecureBytes& out, QStringView text)
-{
-    const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(text.size()));
-    std::uint8_t* d = out.data() + at;
-    for (QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c == u'\r' || c == u'\n') {
-            *d++ = ' ';
-        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *d++ = static_cast<std::uint8_t>(c);
-        } else {
-            bool ok = false;
-            const QByteArray b = Cp1252Codec::Encode(QString(qc), &ok);
-            if (!ok || b.size() != 1)
-                return false;
-            *d++ = static_cast<std::uint8_t>(b.at(0));
+// The Windows-1252 character of every byte, and the byte of every character (0 when the
+// character has none; NUL itself is handled apart).
+struct CodePage {
+    std::array<char16_t, 256> toChar{};
+    std::array<std::uint8_t, 0x10000> toByte{};
+
+    CodePage()
+    {
+        QByteArray bytes(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            bytes[b] = static_cast<char>(b);
+        const QString decoded = Cp1252Codec::Decode(bytes);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = decoded.at(b).unicode();
+            toChar[static_cast<std::size_t>(b)] = c;
+            toByte[c] = static_cast<std::uint8_t>(b);
         }
+        // Line breaks inside a value are stored as blanks.
+        toByte[u'\r'] = ' ';
+        toByte[u'\n'] = ' ';
     }
-    return true;
+};
+
+const CodePage& Cp1252()
+{
+    static const CodePage table;
+    return table;
 }
 
-void AppendLineEnd(SecureBytes& out)
+// Room past the end of a text that block-wise encoding and decoding may write into.
+constexpr std::size_t kBlockSlack = 16;
+
+// Writes n characters at p as Windows-1252 bytes at d; line breaks become blanks. False when
+// a character has no Windows-1252 byte. Sixteen characters at a time while they are all
+// printable and stand for their own byte value; the blocks may read characters up to
+// `readEnd` and, when `slack` is set, write up to 15 bytes past the n (room the caller
+// keeps and overwrites).
+template <bool slack>
+[[gnu::always_inline]] inline bool EncodeTo(std::uint8_t*& d, const char16_t* p, std::size_t n,
+                                            const char16_t* readEnd, const std::uint8_t* toByte)
 {
-    out.push_back('\r');
-    out.push_back('\n');
+    std::uint8_t* o = d;
+    std::size_t i = 0;
+    bool ok = true;
+    auto one = [&](std::size_t at) {
+        const char16_t c = p[at];
+        const std::uint8_t b = toByte[c];
+        ok &= b != 0 || c == 0;
+        o[at] = b;
+    };
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byteTop = _mm_set1_epi16(0xFF);
+    const __m128i printable = _mm_set1_epi16(0x20);
+    const __m128i c1 = _mm_set1_epi16(0x80);
+    // Zero in the lanes of characters that stand for their own byte (0x20-0x7F, 0xA0-0xFF).
+    auto special = [&](__m128i c) {
+        return _mm_or_si128(_mm_or_si128(_mm_subs_epu16(c, byteTop), _mm_subs_epu16(printable, c)),
+                            _mm_subs_epu16(printable, _mm_sub_epi16(c, c1)));
+    };
+    const std::size_t readable = static_cast<std::size_t>(readEnd - p);
+    while (i < n) {
+        const std::size_t left = n - i;
+        if (i + 16 <= readable && (slack || left >= 16)) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            const __m128i good = _mm_packs_epi16(_mm_cmpeq_epi16(special(a), zero), _mm_cmpeq_epi16(special(b), zero));
+            unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(good)) & 0xFFFF;
+            if (left < 16)
+                bad &= (1u << left) - 1;
+            if (bad == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(a, b));
+                i += 16;
+                continue;
+            }
+        }
+        const std::size_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i)
+            one(i);
+    }
+#else
+    (void)readEnd;
+    for (; i < n; ++i)
+        one(i);
+#endif
+    d = o + n;
+    return ok;
 }
 
-void AppendNumberLine(SecureBytes& out, qint64 n)
+const char16_t* Chars(QStringView s)
 {
-    AppendText(out, QString::number(n));
-    AppendLineEnd(out);
+    return s.utf16();
+}
+
+bool EncodeTo(std::uint8_t*& d, QStringView text, const std::uint8_t* toByte)
+{
+    const char16_t* p = Chars(text);
+    return EncodeTo<false>(d, p, static_cast<std::size_t>(text.size()), p + text.size(), toByte);
+}
+
+void PutLineEnd(std::uint8_t*& d)
+{
+    *d++ = '\r';
+    *d++ = '\n';
+}
+
+// Room for a number line: up to 20 digits and the line end.
+constexpr std::size_t kNumberLine = 22;
+
+void PutNumberLine(std::uint8_t*& d, qint64 n)
+{
+    char digits[24];
+    int len = 0;
+    std::uint64_t v = n < 0 ? 0 : static_cast<std::uint64_t>(n);
+    do {
+        digits[len++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (len > 0)
+        *d++ = static_cast<std::uint8_t>(digits[--len]);
+    PutLineEnd(d);
 }
 
 struct Line {
@@ -51,69 +148,138 @@ struct Line {
     std::size_t size = 0;
 };
 
-// Lines ended by CR LF, LF or CR; a last line without an end counts too.
-QList<Line> SplitLines(ByteView text)
-{
-    QList<Line> lines;
-    const std::uint8_t* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t start = 0;
-    while (start < n) {
-        const void* lf = std::memchr(p + start, '\n', n - start);
-        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - p) : n;
-        // Within [start, end): lines ended by a CR (a CR right before the LF ends the line too).
-        std::size_t s = start;
+// The lines of a text one after the other: ended by CR LF, LF or CR; a last line without an
+// end counts too. Line ends are found a block of bytes at a time.
+class LineReader {
+public:
+    explicit LineReader(ByteView text) : p_(text.data()), n_(text.size()) {}
+
+    [[gnu::always_inline]] bool Next(Line& line)
+    {
         for (;;) {
-            const void* cr = s < end ? std::memchr(p + s, '\r', end - s) : nullptr;
-            if (!cr) {
-                if (s < end || lf)
-                    lines.append({s, end - s});
-                break;
+            while (mask_ == 0) {
+                if (next_ >= n_) {
+                    if (start_ >= n_)
+                        return false;
+                    line = {start_, n_ - start_};
+                    start_ = n_;
+                    ++count_;
+                    return true;
+                }
+                base_ = next_;
+                mask_ = Scan(next_);
+                next_ += kBlock;
             }
-            const std::size_t c = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cr) - p);
-            lines.append({s, c - s});
-            s = c + 1;
-            if (s == end)
-                break;
+            const std::size_t at = base_ + static_cast<std::size_t>(std::countr_zero(mask_));
+            mask_ &= mask_ - 1;
+            if (at < start_)
+                continue; // the LF of a CR LF
+            line = {start_, at - start_};
+            start_ = at + 1;
+            if (p_[at] == '\r' && start_ < n_ && p_[start_] == '\n')
+                ++start_;
+            ++count_;
+            return true;
         }
-        start = end + 1;
     }
-    return lines;
-}
 
-// Code points of the bytes 0x80..0x9F, the only bytes whose Windows-1252 character differs
-// from the byte's own value.
-const std::array<char16_t, 32>& HighTable()
+    // Lines returned so far.
+    qint64 Count() const { return count_; }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+
+    // Bit i set when byte at + i is a CR or an LF.
+    std::uint64_t Scan(std::size_t at) const
+    {
+        const std::size_t n = std::min(kBlock, n_ - at);
+        const std::uint8_t* p = p_ + at;
+#if defined(__SSE2__)
+        if (n == kBlock) {
+            const __m128i lf = _mm_set1_epi8('\n');
+            const __m128i cr = _mm_set1_epi8('\r');
+            std::uint64_t m = 0;
+            for (std::size_t i = 0; i < kBlock; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+                m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit))) << i;
+            }
+            return m;
+        }
+#endif
+        std::uint64_t m = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] == '\n' || p[i] == '\r')
+                m |= std::uint64_t{1} << i;
+        return m;
+    }
+
+    const std::uint8_t* p_;
+    std::size_t n_;
+    std::size_t start_ = 0; // first byte of the next line
+    std::size_t next_ = 0;  // first byte not scanned yet
+    std::size_t base_ = 0;  // first byte of the block mask_ covers
+    std::uint64_t mask_ = 0;
+    qint64 count_ = 0;
+};
+
+// Windows-1252 bytes to characters at d. Only the bytes 0x80 to 0x9F stand for a character
+// of another value; other bytes are widened sixteen at a time. The blocks may read bytes
+// up to `readEnd` past the n given and, when `slack` is set, write up to 15 characters past
+// the n decoded (room the caller keeps and overwrites).
+template <bool slack>
+[[gnu::always_inline]] inline void DecodeTo(char16_t*& d, const std::uint8_t* p, std::size_t n,
+                                            const std::uint8_t* readEnd, const char16_t* toChar)
 {
-    static const std::array<char16_t, 32> table = [] {
-        std::array<char16_t, 32> t{};
-        QByteArray bytes;
-        for (int b = 0x80; b < 0xA0; ++b)
-            bytes.append(static_cast<char>(b));
-        const QString decoded = Cp1252Codec::Decode(bytes);
-        for (int i = 0; i < 32; ++i)
-            t[static_cast<std::size_t>(i)] = decoded.at(i).unicode();
-        return t;
-    }();
-    return table;
+    char16_t* o = d;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const std::size_t readable = static_cast<std::size_t>(readEnd - p);
+    while (i < n) {
+        const std::size_t left = n - i;
+        if (i + 16 <= readable && (slack || left >= 16)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
+            unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+            if (left < 16)
+                special &= (1u << left) - 1;
+            if (special == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(v, zero));
+                i += 16;
+                continue;
+            }
+        }
+        const std::size_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i)
+            o[i] = toChar[p[i]];
+    }
+#else
+    (void)readEnd;
+    for (; i < n; ++i)
+        o[i] = toChar[p[i]];
+#endif
+    d = o + n;
 }
 
-// Windows-1252 bytes to text in one allocation (cards hold hundreds of thousands of lines).
+char16_t* Chars(QString& s)
+{
+    return reinterpret_cast<char16_t*>(s.data());
+}
+
 QString Decode(ByteView text, Line line)
 {
-    const std::uint8_t* p = text.data() + line.start;
     QString out(static_cast<qsizetype>(line.size), Qt::Uninitialized);
-    QChar* d = out.data();
-    const auto& high = HighTable();
-    for (std::size_t i = 0; i < line.size; ++i) {
-        const std::uint8_t b = p[i];
-        d[i] = QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t{b});
-    }
+    char16_t* d = Chars(out);
+    DecodeTo<false>(d, text.data() + line.start, line.size, text.data() + text.size(), Cp1252().toChar.data());
     return out;
 }
 
 // Leading and trailing blanks and control characters removed.
-Line Trimmed(ByteView text, Line line)
+inline Line Trimmed(ByteView text, Line line)
 {
     while (line.size > 0 && text[line.start] <= ' ') {
         ++line.start;
@@ -147,143 +313,224 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
+// Collects the lines of one record and turns them into the record in one allocation: the
+// trimmed field lines decoded back to back, with "----" fields up to the current count.
+class RecordBuilder {
+public:
+    explicit RecordBuilder(ByteView text)
+        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data())
+    {
+        fields_.reserve(EntryRecord::kFieldCount + 4);
+    }
+
+    void AddField(Line line) { fields_.push_back(Trimmed(text_, line)); }
+
+    void Finish(EntryRecord& record)
+    {
+        static constexpr char16_t kEmpty[] = u"----";
+        const qsizetype pad = std::max<qsizetype>(0, EntryRecord::kFieldCount - static_cast<qsizetype>(fields_.size()));
+        qsizetype size = 4 * pad;
+        for (const Line& f : fields_)
+            size += static_cast<qsizetype>(f.size);
+        QString packed(size + static_cast<qsizetype>(kBlockSlack), Qt::Uninitialized);
+        char16_t* const begin = Chars(packed);
+        char16_t* d = begin;
+        QVarLengthArray<qsizetype, EntryRecord::kFieldCount> ends;
+        ends.reserve(static_cast<qsizetype>(fields_.size()) + pad);
+        for (const Line& f : fields_) {
+            DecodeTo<true>(d, text_.data() + f.start, f.size, end_, toChar_);
+            ends.append(d - begin);
+        }
+        for (qsizetype i = 0; i < pad; ++i) {
+            for (char16_t c : std::u16string_view(kEmpty, 4))
+                *d++ = c;
+            ends.append(d - begin);
+        }
+        record.SetPackedFields(std::move(packed), std::span<const qsizetype>(ends.constData(), static_cast<std::size_t>(ends.size())));
+        fields_.clear();
+    }
+
+private:
+    ByteView text_;
+    const std::uint8_t* end_;
+    const char16_t* toChar_;
+    std::vector<Line> fields_;
+};
+
 } // namespace
 
 bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedSessionKey, SecureBytes& out,
                                   QString* error)
 {
-    // The exact size up front: one byte per character, CR LF per line, numbers aside.
+    const QStringList tree = card.groups.ToTreeLines();
+
+    // Room for the whole text up front: one byte per character, CR LF per line (a TAB more
+    // for field lines), the header and image numbers at their longest.
     qint64 entryLines = 0;
-    std::size_t size = 16 * 6;
+    std::size_t size = 5 * kNumberLine;
+    for (const QString& line : tree)
+        size += static_cast<std::size_t>(line.size()) + 2;
     for (const EntryRecord& r : card.records) {
-        entryLines += 1 + r.FieldCount();
-        size += static_cast<std::size_t>(r.GroupTag.size()) + 2;
-        for (int f = 0; f < r.FieldCount(); ++f)
-            size += static_cast<std::size_t>(r.FieldView(f).size()) + 3;
+        const int fields = r.FieldCount();
+        entryLines += 1 + fields;
+        size += static_cast<std::size_t>(r.GroupTag.size()) + 2 + 3 * static_cast<std::size_t>(fields);
+        for (int f = 0; f < fields; ++f)
+            size += static_cast<std::size_t>(r.FieldView(f).size());
     }
-    for (const GroupNode& n : card.groups.nodes)
-        size += static_cast<std::size_t>(n.depth + n.text.size()) + 2;
     for (const QString& line : card.Listalfa)
         size += static_cast<std::size_t>(line.size()) + 2;
-    size += static_cast<std::size_t>(wrappedSessionKey.size()) + 2 + 13 * static_cast<std::size_t>(card.groups.ListBox11.size());
+    size += static_cast<std::size_t>(wrappedSessionKey.size()) + 2
+          + kNumberLine * static_cast<std::size_t>(card.groups.ListBox11.size());
 
-    SecureBytes text;
-    text.reserve(size);
-    AppendNumberLine(text, card.groups.Count());
-    AppendNumberLine(text, entryLines);
-    AppendNumberLine(text, card.Listalfa.size());
-    AppendNumberLine(text, 1);
-    AppendNumberLine(text, card.groups.ListBox11.size());
+    SecureBytes text(size + kBlockSlack);
+    std::uint8_t* d = text.data();
+    const std::uint8_t* toByte = Cp1252().toByte.data();
+    PutNumberLine(d, tree.size());
+    PutNumberLine(d, entryLines);
+    PutNumberLine(d, card.Listalfa.size());
+    PutNumberLine(d, 1);
+    PutNumberLine(d, card.groups.ListBox11.size());
 
-    auto put = [&](QStringView line, const char* what, qsizetype index, bool fieldLine = false) {
-        if (fieldLine)
-            text.push_back('\t');
-        if (AppendText(text, line)) {
-            AppendLineEnd(text);
-            return true;
-        }
-        Fail(error, QStringLiteral("%1 %2 holds a character that Windows-1252 cannot store")
-                        .arg(QLatin1String(what))
-                        .arg(index + 1));
-        return false;
+    auto refuse = [&](const char* what, qsizetype index) {
+        return Fail(error, QStringLiteral("%1 %2 holds a character that Windows-1252 cannot store")
+                               .arg(QLatin1String(what))
+                               .arg(index + 1));
+    };
+    auto put = [&](QStringView line) {
+        const bool ok = EncodeTo(d, line, toByte);
+        PutLineEnd(d);
+        return ok;
     };
 
-    const QStringList tree = card.groups.ToTreeLines();
     for (qsizetype i = 0; i < tree.size(); ++i)
-        if (!put(tree.at(i), "Group", i))
-            return false;
+        if (!put(tree.at(i)))
+            return refuse("Group", i);
     for (qsizetype i = 0; i < card.records.size(); ++i) {
         const EntryRecord& r = card.records.at(i);
-        if (!put(r.GroupTag, "Entry", i))
-            return false;
-        for (int f = 0; f < r.FieldCount(); ++f)
-            if (!put(r.FieldView(f), "Entry", i, true))
-                return false;
+        bool ok = put(r.GroupTag);
+        // The fields lie back to back: blocks may read on into the next field.
+        const QStringView packed = r.PackedFields();
+        const char16_t* readEnd = Chars(packed) + packed.size();
+        for (int f = 0; f < r.FieldCount(); ++f) {
+            const QStringView value = r.FieldView(f);
+            *d++ = '\t';
+            ok &= EncodeTo<true>(d, Chars(value), static_cast<std::size_t>(value.size()), readEnd, toByte);
+            PutLineEnd(d);
+        }
+        if (!ok)
+            return refuse("Entry", i);
     }
     for (qsizetype i = 0; i < card.Listalfa.size(); ++i)
-        if (!put(card.Listalfa.at(i), "Alphabet line", i))
-            return false;
-    if (!put(wrappedSessionKey, "Key line", 0))
-        return false;
+        if (!put(card.Listalfa.at(i)))
+            return refuse("Alphabet line", i);
+    if (!put(wrappedSessionKey))
+        return refuse("Key line", 0);
     for (int image : card.groups.ListBox11)
-        AppendNumberLine(text, image < 0 ? 0 : image); // -1 marks a damaged line read earlier
+        PutNumberLine(d, image < 0 ? 0 : image); // -1 marks a damaged line read earlier
 
+    text.resize(static_cast<std::size_t>(d - text.data()));
     out.swap(text);
     return true;
 }
 
 bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey, QString* error)
 {
-    const QList<Line> lines = SplitLines(text);
-    const qint64 available = lines.size();
-    if (available < 5)
-        return Fail(error, QStringLiteral("The card text has no header"));
-
+    LineReader lines(text);
     qint64 counts[5];
     for (int i = 0; i < 5; ++i) {
-        counts[i] = Count(text, lines.at(i));
+        Line line;
+        if (!lines.Next(line))
+            return Fail(error, QStringLiteral("The card text has no header"));
+        counts[i] = Count(text, line);
+    }
+    for (int i = 0; i < 5; ++i)
         if (counts[i] < 0)
             return Fail(error, QStringLiteral("Header line %1 is not a number").arg(i + 1));
-    }
     const qint64 t = counts[0], e = counts[1], a = counts[2], k = counts[3];
     if (k < 1)
         return Fail(error, QStringLiteral("The card text has no key line"));
-    const qint64 treeStart = 5;
-    const qint64 entryStart = treeStart + t;
-    const qint64 alphaStart = entryStart + e;
-    const qint64 keyStart = alphaStart + a;
-    const qint64 imageStart = keyStart + k;
-    if (imageStart > available)
+    const qint64 imageStart = 5 + t + e + a + k;
+    // Every line but the last ends in at least one byte: no count can exceed this.
+    const qint64 most = static_cast<qint64>(text.size()) + 1;
+    auto shortText = [&] {
+        Line rest;
+        while (lines.Next(rest)) {
+        }
         return Fail(error, QStringLiteral("The header counts %1 lines, the card text holds %2")
                                .arg(imageStart)
-                               .arg(available));
+                               .arg(lines.Count()));
+    };
 
     CardModel staged;
+    Line line;
 
     QStringList treeLines;
-    treeLines.reserve(t);
-    for (qint64 i = treeStart; i < entryStart; ++i)
-        treeLines.append(Decode(text, lines.at(i)));
+    treeLines.reserve(std::min(t, most));
+    for (qint64 i = 0; i < t; ++i) {
+        if (!lines.Next(line))
+            return shortText();
+        treeLines.append(Decode(text, line));
+    }
+
+    staged.records.reserve(std::min(e, most) / (1 + EntryRecord::kFieldCount) + 1);
+    RecordBuilder builder(text);
+    EntryRecord* current = nullptr;
+    Line lastCaption;
+    QString lastTag;
+    for (qint64 i = 0; i < e; ++i) {
+        if (!lines.Next(line))
+            return shortText();
+        const std::uint8_t first = line.size > 0 ? text[line.start] : 0;
+        if (first == '\t') {
+            if (current)
+                builder.AddField(line);
+        } else if (first == '@') {
+            if (current) {
+                const std::uint8_t digit = line.size > 1 ? text[line.start + 1] : 0;
+                current->listImage = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+            }
+        } else {
+            if (current)
+                builder.Finish(*current);
+            current = &staged.records.emplaceBack();
+            // Most records share one caption: decode it once and share the text.
+            if (line.size != lastCaption.size
+                || std::memcmp(text.data() + line.start, text.data() + lastCaption.start, line.size) != 0) {
+                lastCaption = line;
+                lastTag = Decode(text, line);
+            }
+            current->GroupTag = lastTag;
+        }
+    }
+    if (current)
+        builder.Finish(*current);
+
+    staged.Listalfa.reserve(std::min(a, most));
+    for (qint64 i = 0; i < a; ++i) {
+        if (!lines.Next(line))
+            return shortText();
+        staged.Listalfa.append(Decode(text, line));
+    }
+
+    Line keyLine;
+    for (qint64 i = 0; i < k; ++i)
+        if (!lines.Next(keyLine))
+            return shortText();
+    const QString key = Decode(text, Trimmed(text, keyLine));
+
     QString treeError;
     if (!GroupModel::FromTreeLines(treeLines, staged.groups.nodes, &treeError))
         return Fail(error, treeError);
 
-    staged.records.reserve(e / (1 + EntryRecord::kFieldCount) + 1);
-    EntryRecord* current = nullptr;
-    for (qint64 i = entryStart; i < alphaStart; ++i) {
-        const Line line = lines.at(i);
-        const std::uint8_t first = line.size > 0 ? text[line.start] : 0;
-        if (first == '\t') {
-            if (current)
-                current->AppendField(Decode(text, Trimmed(text, line)));
-        } else if (first == '@') {
-            if (current) {
-                const std::uint8_t d = line.size > 1 ? text[line.start + 1] : 0;
-                current->listImage = d >= '0' && d <= '9' ? d - '0' : 0;
-            }
-        } else {
-            staged.records.append(EntryRecord{});
-            current = &staged.records.last();
-            current->GroupTag = Decode(text, line);
-        }
-    }
-
-    staged.Listalfa.reserve(a);
-    for (qint64 i = alphaStart; i < keyStart; ++i)
-        staged.Listalfa.append(Decode(text, lines.at(i)));
-
-    const QString key = Decode(text, Trimmed(text, lines.at(imageStart - 1)));
-
-    qint64 firstImage = imageStart;
-    if (firstImage < available) {
-        const Line line = lines.at(firstImage);
+    bool first = true;
+    while (lines.Next(line)) {
         const std::uint8_t b = line.size > 0 ? text[line.start] : 0;
-        if (b < '0' || b > '9')
-            ++firstImage;
-    }
-    staged.groups.ListBox11.reserve(available - firstImage);
-    for (qint64 i = firstImage; i < available; ++i) {
-        const qint64 v = Count(text, lines.at(i));
+        if (first && (b < '0' || b > '9')) {
+            first = false;
+            continue;
+        }
+        first = false;
+        const qint64 v = Count(text, line);
         staged.groups.ListBox11.append(v >= 0 && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : -1);
     }
 

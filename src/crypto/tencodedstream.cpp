@@ -11,22 +11,32 @@ std::uint8_t Offset(std::uint8_t key)
     return static_cast<std::uint8_t>(2 * key);
 }
 
+// Adds offset to every byte (mod 256). Sixteen bytes per step, a loop the compiler turns
+// into one vector add (a whole card text passes through here on every open and save).
+void AddToEach(std::span<std::uint8_t> data, std::uint8_t offset)
+{
+    std::uint8_t* p = data.data();
+    const std::size_t n = data.size();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t j = 0; j < 16; ++j)
+            p[i + j] = static_cast<std::uint8_t>(p[i + j] + offset);
+    for (; i < n; ++i)
+        p[i] = static_cast<std::uint8_t>(p[i] + offset);
+}
+
 } // namespace
 
 TEncodedStream::TEncodedStream(const QString& fileName, std::uint8_t key) : QFile(fileName), key_(key) {}
 
 void TEncodedStream::ScrambleInPlace(std::span<std::uint8_t> data, std::uint8_t key)
 {
-    const std::uint8_t offset = Offset(key);
-    for (std::uint8_t& b : data)
-        b = static_cast<std::uint8_t>(b + offset);
+    AddToEach(data, Offset(key));
 }
 
 void TEncodedStream::UnscrambleInPlace(std::span<std::uint8_t> data, std::uint8_t key)
 {
-    const std::uint8_t offset = Offset(key);
-    for (std::uint8_t& b : data)
-        b = static_cast<std::uint8_t>(b - offset);
+    AddToEach(data, static_cast<std::uint8_t>(-Offset(key)));
 }
 
 QByteArray TEncodedStream::Scramble(QByteArray data, std::uint8_t key)

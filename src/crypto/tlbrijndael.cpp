@@ -250,14 +250,72 @@ std::uint8_t MillisecondCounterLowByte()
     return static_cast<std::uint8_t>(ms.count());
 }
 
+// Random bytes for seed blocks. The system source costs a system call per request, and a
+// card's passwords ask for one seed block each, so its bytes are taken a piece at a time
+// from a per-thread reserve (each byte handed out once, and wiped from the reserve as it
+// goes). Any other source (a test's seeded one) is asked directly, in the same order.
+void FillSeedBytes(std::uint8_t* out, std::size_t count)
+{
+    struct Reserve {
+        std::array<std::uint8_t, 1024> bytes{};
+        std::size_t used = sizeof bytes;
+        ~Reserve() { Botan::secure_scrub_memory(bytes.data(), bytes.size()); }
+    };
+    RandomSource& source = RandomSource::Default();
+    thread_local Reserve reserve;
+    if (dynamic_cast<SystemRandomSource*>(&source) == nullptr || count > reserve.bytes.size()) {
+        source.Fill(out, count);
+        return;
+    }
+    if (count > reserve.bytes.size() - reserve.used) {
+        source.Fill(reserve.bytes.data(), reserve.bytes.size());
+        reserve.used = 0;
+    }
+    std::uint8_t* from = reserve.bytes.data() + reserve.used;
+    std::memcpy(out, from, count);
+    Botan::secure_scrub_memory(from, count);
+    reserve.used += count;
+}
+
 // The chained mode's first block before encryption: two readings of the millisecond counter
 // and fourteen random bytes. The reader never looks at it.
 void MakeSeedBlock(std::uint8_t* block)
 {
     block[0] = MillisecondCounterLowByte();
     block[1] = MillisecondCounterLowByte();
-    RandomSource::Default().Fill(block + 2, kBlock - 2);
+    FillSeedBytes(block + 2, kBlock - 2);
 }
+
+// Size of the stream form of `size` clear bytes: the seed block (chained mode), the whole
+// blocks and the final block.
+std::size_t CipherSizeFor(std::size_t size, bool cbc)
+{
+    return (size / kBlock + 1 + (cbc ? 1 : 0)) * kBlock;
+}
+
+// Writes the stream form of plain (CipherSizeFor bytes) at out.
+void EncryptTo(const Botan::BlockCipher& c, bool cbc, ByteView plain, std::uint8_t* out)
+{
+    const std::size_t n = plain.size() / kBlock, r = plain.size() % kBlock;
+    std::uint8_t chain[kBlock] = {};
+    std::uint8_t* o = out;
+    if (cbc) {
+        MakeSeedBlock(o);
+        c.encrypt_n(o, o, 1);
+        std::memcpy(chain, o, kBlock);
+        o += kBlock;
+    }
+    EncryptBlocks(c, cbc, chain, plain.data(), o, n);
+    o += n * kBlock;
+    std::uint8_t last[kBlock];
+    MakeFinalBlock(last, plain.data() + n * kBlock, r);
+    EncryptBlocks(c, cbc, chain, last, o, 1);
+    Botan::secure_scrub_memory(last, sizeof last);
+}
+
+// Texts up to this size are encrypted and decoded in a stack buffer (passwords and keys);
+// longer ones on the heap.
+constexpr std::size_t kSmallText = 512;
 
 // Reads until `size` bytes or the end of the device; the count read.
 std::size_t ReadFully(QIODevice& in, std::uint8_t* buf, std::size_t size)
@@ -284,70 +342,74 @@ void WriteAll(QIODevice& out, const std::uint8_t* buf, std::size_t size)
 
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// 0-63 for an alphabet character, -1 for anything else.
-int Base64Value(char16_t ch)
-{
-    if (ch >= u'A' && ch <= u'Z')
-        return ch - u'A';
-    if (ch >= u'a' && ch <= u'z')
-        return ch - u'a' + 26;
-    if (ch >= u'0' && ch <= u'9')
-        return ch - u'0' + 52;
-    if (ch == u'+')
-        return 62;
-    if (ch == u'/')
-        return 63;
-    return -1;
-}
+// 0-63 for an alphabet character, 0xFF for any other character below 256.
+constexpr std::array<std::uint8_t, 256> kBase64Values = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& v : t)
+        v = 0xFF;
+    for (std::uint8_t i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(kBase64Alphabet[i])] = i;
+    return t;
+}();
 
 QString Base64Encode(ByteView data)
 {
-    QString text;
-    text.reserve(static_cast<qsizetype>((data.size() + 2) / 3 * 4));
+    QString text(static_cast<qsizetype>((data.size() + 2) / 3 * 4), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(text.data());
     std::size_t i = 0;
     for (; i + 3 <= data.size(); i += 3) {
         const std::uint32_t v = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6)
-            text.append(QLatin1Char(kBase64Alphabet[(v >> shift) & 0x3F]));
+        *o++ = static_cast<char16_t>(kBase64Alphabet[(v >> 18) & 0x3F]);
+        *o++ = static_cast<char16_t>(kBase64Alphabet[(v >> 12) & 0x3F]);
+        *o++ = static_cast<char16_t>(kBase64Alphabet[(v >> 6) & 0x3F]);
+        *o++ = static_cast<char16_t>(kBase64Alphabet[v & 0x3F]);
     }
     if (const std::size_t rest = data.size() - i) {
         std::uint32_t v = std::uint32_t{data[i]} << 16;
         if (rest == 2)
             v |= std::uint32_t{data[i + 1]} << 8;
-        text.append(QLatin1Char(kBase64Alphabet[(v >> 18) & 0x3F]));
-        text.append(QLatin1Char(kBase64Alphabet[(v >> 12) & 0x3F]));
-        text.append(rest == 2 ? QLatin1Char(kBase64Alphabet[(v >> 6) & 0x3F]) : QLatin1Char('='));
-        text.append(QLatin1Char('='));
+        *o++ = static_cast<char16_t>(kBase64Alphabet[(v >> 18) & 0x3F]);
+        *o++ = static_cast<char16_t>(kBase64Alphabet[(v >> 12) & 0x3F]);
+        *o++ = rest == 2 ? static_cast<char16_t>(kBase64Alphabet[(v >> 6) & 0x3F]) : u'=';
+        *o++ = u'=';
     }
     return text;
 }
 
+// The most bytes a Base64 text of this length decodes to.
+std::size_t Base64DecodedMost(QStringView text)
+{
+    return static_cast<std::size_t>(text.size() / 4 * 3);
+}
+
 // Groups of four characters; "=" only in the third and fourth place of the last group
 // ("x=" is not accepted in place of "=="). Anything else is "Invalid Base64 Character".
-std::vector<std::uint8_t> Base64Decode(QStringView text)
+// Writes at most Base64DecodedMost bytes at out; returns the count.
+std::size_t Base64Decode(QStringView text, std::uint8_t* out)
 {
     if (text.size() % 4 != 0)
         InvalidBase64();
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(text.size() / 4 * 3));
-    for (qsizetype g = 0; g < text.size(); g += 4) {
+    const char16_t* p = text.utf16();
+    std::uint8_t* o = out;
+    for (qsizetype g = 0; g < text.size(); g += 4, p += 4) {
         const bool last = g + 4 == text.size();
-        const char16_t c2 = text[g + 2].unicode(), c3 = text[g + 3].unicode();
-        const int pad = (last && c3 == u'=') ? (c2 == u'=' ? 2 : 1) : 0;
+        const int pad = (last && p[3] == u'=') ? (p[2] == u'=' ? 2 : 1) : 0;
         std::uint32_t v = 0;
+        std::uint32_t bad = 0;
         for (int i = 0; i < 4 - pad; ++i) {
-            const int value = Base64Value(text[g + i].unicode());
-            if (value < 0)
-                InvalidBase64();
-            v |= static_cast<std::uint32_t>(value) << (18 - 6 * i);
+            const std::uint32_t value = p[i] < 256 ? kBase64Values[p[i]] : 0xFF;
+            bad |= value;
+            v |= value << (18 - 6 * i);
         }
-        out.push_back(static_cast<std::uint8_t>(v >> 16));
+        if (bad & 0x80)
+            InvalidBase64();
+        *o++ = static_cast<std::uint8_t>(v >> 16);
         if (pad < 2)
-            out.push_back(static_cast<std::uint8_t>(v >> 8));
+            *o++ = static_cast<std::uint8_t>(v >> 8);
         if (pad < 1)
-            out.push_back(static_cast<std::uint8_t>(v));
+            *o++ = static_cast<std::uint8_t>(v);
     }
-    return out;
+    return static_cast<std::size_t>(o - out);
 }
 
 } // namespace
@@ -444,22 +506,8 @@ SecureBytes TLbRijndael::EncryptBytes(ByteView plain) const
 {
     const Botan::BlockCipher& c = Cipher();
     const bool cbc = mode_ == cmCBC;
-    const std::size_t n = plain.size() / kBlock, r = plain.size() % kBlock;
-    SecureBytes out((n + 1 + (cbc ? 1 : 0)) * kBlock);
-    std::uint8_t chain[kBlock] = {};
-    std::uint8_t* o = out.data();
-    if (cbc) {
-        MakeSeedBlock(o);
-        c.encrypt_n(o, o, 1);
-        std::memcpy(chain, o, kBlock);
-        o += kBlock;
-    }
-    EncryptBlocks(c, cbc, chain, plain.data(), o, n);
-    o += n * kBlock;
-    std::uint8_t last[kBlock];
-    MakeFinalBlock(last, plain.data() + n * kBlock, r);
-    EncryptBlocks(c, cbc, chain, last, o, 1);
-    Botan::secure_scrub_memory(last, sizeof last);
+    SecureBytes out(CipherSizeFor(plain.size(), cbc));
+    EncryptTo(c, cbc, plain, out.data());
     return out;
 }
 
@@ -485,13 +533,28 @@ SecureBytes TLbRijndael::DecryptBytes(ByteView cipher) const
 
 QString TLbRijndael::EncryptText(ByteView plain) const
 {
-    return Base64Encode(AsBytes(EncryptBytes(plain)));
+    const bool cbc = mode_ == cmCBC;
+    const std::size_t size = CipherSizeFor(plain.size(), cbc);
+    if (size > kSmallText)
+        return Base64Encode(AsBytes(EncryptBytes(plain)));
+    // Cipher text only: nothing to wipe.
+    std::uint8_t coded[kSmallText];
+    EncryptTo(Cipher(), cbc, plain, coded);
+    return Base64Encode(ByteView(coded, size));
 }
 
 SecureBytes TLbRijndael::DecryptText(QStringView base64) const
 {
-    const std::vector<std::uint8_t> cipher = Base64Decode(base64);
-    return DecryptBytes(cipher);
+    const std::size_t most = Base64DecodedMost(base64);
+    std::uint8_t small[kSmallText];
+    std::vector<std::uint8_t> large;
+    std::uint8_t* coded = small;
+    if (most > kSmallText) {
+        large.resize(most);
+        coded = large.data();
+    }
+    const std::size_t size = Base64Decode(base64, coded);
+    return DecryptBytes(ByteView(coded, size));
 }
 
 void TLbRijndael::EncryptStreamTo(QIODevice& in, QIODevice& out) const

@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-QStringView EntryRecord::FieldView(int i) const
-{
-    if (i < 0 || i >= ends_.size())
-        return {};
-    const qsizetype start = i == 0 ? 0 : ends_[i - 1];
-    return QStringView(text_).sliced(start, ends_[i] - start);
-}
-
 void EntryRecord::SetField(int i, const QString& value)
 {
     if (i < 0)
@@ -67,12 +59,12 @@ void EntryRecord::ClearFields(qsizetype characters, int count)
 
 void EntryRecord::SetPackedFields(QString packed, std::span<const qsizetype> ends)
 {
-    ends_.clear();
-    ends_.reserve(static_cast<qsizetype>(ends.size()));
+    ends_.resize(static_cast<qsizetype>(ends.size()));
+    qsizetype* out = ends_.data();
     qsizetype last = 0;
     for (qsizetype e : ends) {
         last = std::clamp(e, last, packed.size());
-        ends_.append(last);
+        *out++ = last;
     }
     packed.truncate(last);
     text_ = std::move(packed);
@@ -86,8 +78,24 @@ bool EntryRecord::operator==(const EntryRecord& other) const
 
 int EntryRecord::GroupIndex() const
 {
+    const QStringView field = FieldView(GroupNodeIndex);
+    // Plain digits, the form every card writes, without the general number parser.
+    if (field.size() > 0 && field.size() <= 9) {
+        int v = 0;
+        bool digits = true;
+        for (const QChar c : field) {
+            const char16_t u = c.unicode();
+            if (u < u'0' || u > u'9') {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (u - u'0');
+        }
+        if (digits)
+            return v;
+    }
     bool ok = false;
-    const int v = FieldView(GroupNodeIndex).toInt(&ok);
+    const int v = field.toInt(&ok);
     return ok && v >= 0 ? v : -1;
 }
 

@@ -57,7 +57,15 @@ public:
     int FieldCount() const { return static_cast<int>(ends_.size()); }
     // Field i; an empty string when there is no such field.
     QString Field(int i) const { return FieldView(i).toString(); }
-    QStringView FieldView(int i) const;
+    QStringView FieldView(int i) const
+    {
+        if (i < 0 || i >= ends_.size())
+            return {};
+        const qsizetype start = i == 0 ? 0 : ends_[i - 1];
+        return QStringView(text_).sliced(start, ends_[i] - start);
+    }
+    // Every field back to back, in one view; FieldView(i) lies within it.
+    QStringView PackedFields() const { return text_; }
     // Sets field i, first adding "----" fields up to it when the record is shorter.
     void SetField(int i, const QString& value);
     // Adds a field after the last one.
