@@ -1,5 +1,7 @@
 #include "card/cardtext.h"
 
+#include "app/cp1252codec.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -111,6 +113,52 @@ TEST(CardText, WriterRefusesTextWindows1252CannotHoldAndFlattensLineBreaks)
     EXPECT_FALSE(CardText::BuildCardPlaintext(card, "K", untouched, &error));
     EXPECT_EQ(untouched, (SecureBytes{1, 2, 3}));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
+{
+    // Every Windows-1252 character (line breaks aside), at each position within a block of
+    // sixteen, among plain letters: written as its own byte and read back as itself.
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            all.append(static_cast<char>(b));
+    const QString allChars = Cp1252Codec::Decode(all);
+    CardModel card = SmallCard();
+    for (int k = 0; k < 17; ++k) {
+        EntryRecord r = Record(1, QString(k + 1, QLatin1Char('x')) + allChars + QStringLiteral("end"));
+        r.SetField(Site, QStringLiteral("s") + allChars.mid(k) + allChars.left(k) + QStringLiteral("s"));
+        card.records.append(r);
+    }
+    card.Listalfa.append(QStringLiteral("a") + allChars + QStringLiteral("z"));
+    card.groups.RebuildListIndex(card.records);
+
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "KEY", text));
+    for (int k = 0; k < 17; ++k)
+        EXPECT_TRUE(Bytes(text).contains("\t" + QByteArray(k + 1, 'x') + all + "end\r\n")) << k;
+    CardModel back;
+    QString key;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), back, key));
+    EXPECT_EQ(back, card);
+
+    // A character without a byte refuses the text wherever it stands; a line break anywhere
+    // becomes a blank.
+    for (const char16_t bad : {u'\u4e2d', u'\u0080', u'\u0100', u'\uffff'}) {
+        for (int k = 0; k < 34; ++k) {
+            CardModel refused = SmallCard();
+            refused.records[0].SetField(UserName, QString(k, QLatin1Char('y')) + QChar(bad) + QString(20, QLatin1Char('y')));
+            SecureBytes out;
+            EXPECT_FALSE(CardText::BuildCardPlaintext(refused, "K", out)) << k;
+        }
+    }
+    for (int k = 0; k < 17; ++k) {
+        CardModel flat = SmallCard();
+        flat.records[0].SetField(UserName, QString(k, QLatin1Char('z')) + "\r\n" + QString(20, QLatin1Char('z')));
+        SecureBytes out;
+        ASSERT_TRUE(CardText::BuildCardPlaintext(flat, "K", out));
+        EXPECT_EQ(Lines(out)[11], "\t" + QString(k, QLatin1Char('z')) + "  " + QString(20, QLatin1Char('z'))) << k;
+    }
 }
 
 TEST(CardText, ReaderTolerances)
