@@ -77,6 +77,26 @@ void CardContainer::DecryptCardBody(TDCP_blockcipher& cipher, std::span<std::uin
     cipher.WipeKey();
 }
 
+void CardContainer::EncryptCardText(TDCP_blockcipher& cipher, std::span<std::uint8_t> text)
+{
+    for (std::size_t at = 0; at < text.size(); at += kChunkSize) {
+        const auto piece = text.subspan(at, std::min(kChunkSize, text.size() - at));
+        TEncodedStream::ScrambleInPlace(piece);
+        cipher.EncryptChained(piece.data(), piece.data(), piece.size());
+    }
+    cipher.WipeKey();
+}
+
+void CardContainer::DecryptCardText(TDCP_blockcipher& cipher, std::span<std::uint8_t> body)
+{
+    for (std::size_t at = 0; at < body.size(); at += kChunkSize) {
+        const auto piece = body.subspan(at, std::min(kChunkSize, body.size() - at));
+        cipher.DecryptChained(piece.data(), piece.data(), piece.size());
+        TEncodedStream::UnscrambleInPlace(piece);
+    }
+    cipher.WipeKey();
+}
+
 int CardContainer::DetectCardCipher(const CardCiphers& ciphers, ByteView masterKey, ByteView checkBlock, int rounds)
 {
     if (checkBlock.size() < kCheckBlockSize)
@@ -97,10 +117,9 @@ int CardContainer::DetectCardCipher(const CardCiphers& ciphers, ByteView masterK
 
 SecureBytes CardContainer::Seal(const CardCiphers& ciphers, int cipherNumber, ByteView keyBlock, SecureBytes text)
 {
-    TEncodedStream::ScrambleInPlace(std::span<std::uint8_t>(text.data(), text.size()));
     TDCP_blockcipher& cipher = ciphers.ByNumber(cipherNumber);
     const CheckBlock check = MakeCheckBlock(cipher, keyBlock);
-    EncryptCardBody(cipher, std::span<std::uint8_t>(text.data(), text.size()));
+    EncryptCardText(cipher, std::span<std::uint8_t>(text.data(), text.size()));
     text.insert(text.begin(), check.begin(), check.end());
     return text;
 }

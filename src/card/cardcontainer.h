@@ -48,6 +48,10 @@ public:
     static void EncryptCardBody(TDCP_blockcipher& cipher, std::span<std::uint8_t> body);
     // Decrypts the body in place (the chain continues from MakeCheckBlock), then wipes the key.
     static void DecryptCardBody(TDCP_blockcipher& cipher, std::span<std::uint8_t> body);
+    // The same with the card text's scrambling: each piece is scrambled and encrypted, or
+    // decrypted and unscrambled, while it is at hand.
+    static void EncryptCardText(TDCP_blockcipher& cipher, std::span<std::uint8_t> text);
+    static void DecryptCardText(TDCP_blockcipher& cipher, std::span<std::uint8_t> body);
 
     // Tries Rijndael, Twofish and Blowfish in that order against the file's check block.
     // Returns the cipher number with that cipher keyed for DecryptCardBody, or -1 (wrong key

@@ -3,10 +3,11 @@
 #include "card/cardtext.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/tdcp_blockcipher.h"
-#include "crypto/tencodedstream.h"
 
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,21 +109,26 @@ CardOutcome CardFile::SaveCard(CardModel& card, CardState& state, SessionKeys& k
 CardOutcome CardFile::UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
                                  CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
 {
+    SecureBytes copy(file.begin(), file.end());
+    return UnsealCardInPlace(copy, masterKey, ciphers, keyRounds, out, wrappedSessionKey, cipherNumber);
+}
+
+CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView masterKey, const CardCiphers& ciphers,
+                                        int keyRounds, CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
+{
     if (file.size() < CardContainer::kCheckBlockSize)
         return Outcome(CardResult::CannotOpenFile, QStringLiteral("The file is too short to be a card"));
-    SecureBytes body;
+    const std::span<std::uint8_t> body = file.subspan(CardContainer::kCheckBlockSize);
     int number = -1;
     try {
         number = CardContainer::DetectCardCipher(ciphers, masterKey, file.first(CardContainer::kCheckBlockSize),
                                                  keyRounds);
         if (number < 0)
             return Outcome(CardResult::PasswordMismatch, QStringLiteral("No cipher matches the check block"));
-        body.assign(file.begin() + CardContainer::kCheckBlockSize, file.end());
-        CardContainer::DecryptCardBody(ciphers.ByNumber(number), std::span<std::uint8_t>(body.data(), body.size()));
+        CardContainer::DecryptCardText(ciphers.ByNumber(number), body);
     } catch (const std::exception& e) {
         return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
     }
-    TEncodedStream::UnscrambleInPlace(std::span<std::uint8_t>(body.data(), body.size()));
     QString error;
     if (!CardText::ParseCardPlaintext(body, out, wrappedSessionKey, &error))
         return Outcome(CardResult::CannotOpenFile, error);
@@ -136,15 +142,23 @@ CardOutcome CardFile::OpenCard(const QString& path, ByteView masterKey, CardMode
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Outcome(CardResult::CannotOpenFile, file.errorString());
-    const QByteArray bytes = file.readAll();
+    // Read straight into wiped memory: the body is decrypted where it lies.
+    SecureBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    const qint64 got = bytes.empty() ? 0 : file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (got < 0)
+        return Outcome(CardResult::CannotOpenFile, file.errorString());
+    bytes.resize(static_cast<std::size_t>(got));
+    // Whatever lies past the size first seen (a file still growing, a device without a size).
+    const QByteArray rest = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Outcome(CardResult::CannotOpenFile, file.errorString());
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
     file.close();
 
     CardModel staged;
     QString sessionKey;
     int number = 0;
-    CardOutcome o = UnsealCard(AsBytes(bytes), masterKey, ciphers, keyRounds, staged, sessionKey, number);
+    CardOutcome o = UnsealCardInPlace(bytes, masterKey, ciphers, keyRounds, staged, sessionKey, number);
     if (!o.ok())
         return o;
     if (!keys.CanUnwrapSessionKey(sessionKey))

@@ -59,4 +59,8 @@ public:
     // Decrypts and parses a card file's bytes into out / wrappedSessionKey (staging only).
     static CardOutcome UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
                                   CardModel& out, QString& wrappedSessionKey, int& cipherNumber);
+    // The same, decrypting the body where it lies: afterwards `file` holds the card text
+    // after the check block (the caller's buffer must be wiped memory).
+    static CardOutcome UnsealCardInPlace(std::span<std::uint8_t> file, ByteView masterKey, const CardCiphers& ciphers,
+                                         int keyRounds, CardModel& out, QString& wrappedSessionKey, int& cipherNumber);
 };

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -321,6 +319,7 @@ public:
         : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data())
     {
         fields_.reserve(EntryRecord::kFieldCount + 4);
+        ends_.reserve(EntryRecord::kFieldCount + 4);
     }
 
     void AddField(Line line) { fields_.push_back(Trimmed(text_, line)); }
@@ -335,18 +334,18 @@ public:
         QString packed(size + static_cast<qsizetype>(kBlockSlack), Qt::Uninitialized);
         char16_t* const begin = Chars(packed);
         char16_t* d = begin;
-        QVarLengthArray<qsizetype, EntryRecord::kFieldCount> ends;
-        ends.reserve(static_cast<qsizetype>(fields_.size()) + pad);
+        ends_.resize(fields_.size() + static_cast<std::size_t>(pad));
+        qsizetype* e = ends_.data();
         for (const Line& f : fields_) {
             DecodeTo<true>(d, text_.data() + f.start, f.size, end_, toChar_);
-            ends.append(d - begin);
+            *e++ = d - begin;
         }
         for (qsizetype i = 0; i < pad; ++i) {
             for (char16_t c : std::u16string_view(kEmpty, 4))
                 *d++ = c;
-            ends.append(d - begin);
+            *e++ = d - begin;
         }
-        record.SetPackedFields(std::move(packed), std::span<const qsizetype>(ends.constData(), static_cast<std::size_t>(ends.size())));
+        record.SetPackedFields(std::move(packed), ends_);
         fields_.clear();
     }
 
@@ -355,6 +354,7 @@ private:
     const std::uint8_t* end_;
     const char16_t* toChar_;
     std::vector<Line> fields_;
+    std::vector<qsizetype> ends_;
 };
 
 } // namespace

@@ -59,13 +59,11 @@ void EntryRecord::ClearFields(qsizetype characters, int count)
 
 void EntryRecord::SetPackedFields(QString packed, std::span<const qsizetype> ends)
 {
-    ends_.resize(static_cast<qsizetype>(ends.size()));
-    qsizetype* out = ends_.data();
+    ends_.clear();
+    ends_.append(ends.data(), static_cast<qsizetype>(ends.size()));
     qsizetype last = 0;
-    for (qsizetype e : ends) {
-        last = std::clamp(e, last, packed.size());
-        *out++ = last;
-    }
+    for (qsizetype& e : ends_)
+        last = e = std::clamp(e, last, packed.size());
     packed.truncate(last);
     text_ = std::move(packed);
 }
