@@ -98,7 +98,7 @@ void ClipboardGuard::Tick()
         }
         abilClip_ = false;
         if (onReselect)
-            onReselect();
+            onReselect(true);
     }
     Changed();
 }
@@ -113,7 +113,7 @@ void ClipboardGuard::StopClipboardCountdown()
     iconsShown_ = false;
     clipbo_ = language_.Row(208);
     if (onReselect)
-        onReselect();
+        onReselect(false);
     Changed();
 }
 

@@ -51,9 +51,10 @@ public:
     void ClearOwnValue();
     bool HoldsOwnValue() const;
 
-    // Called after the clipboard was cleared by the countdown and after a stop, so the owner
-    // can select the row of the copy again and refresh the summary row.
-    std::function<void()> onReselect;
+    // Called after the countdown cleared the clipboard (true: the owner selects the row of the
+    // copy again) and after a stop (false: the owner refreshes the summary row from the row
+    // selected now).
+    std::function<void(bool countdownCleared)> onReselect;
     // Called whenever the state shown (texts, icons, pending flag) changed.
     std::function<void()> onChanged;
 

@@ -12,7 +12,7 @@ protected:
     {
         clearSound = shell.GiveSound(EventSounds::Event::ClipboardClear);
         writeSound = shell.GiveSound(EventSounds::Event::ClipboardWrite);
-        guard.onReselect = [this] { ++reselects; };
+        guard.onReselect = [this](bool) { ++reselects; };
     }
     ShellFixture shell;
     MemoryClipboard clipboard;

@@ -1,0 +1,698 @@
+#include "workspace/ui/cardworkspace.h"
+
+#include "app/cp1252codec.h"
+#include "app/eventsounds.h"
+#include "app/languagetable.h"
+#include "app/messageboxhost.h"
+#include "card/cardmodel.h"
+#include "card/sessionkeys.h"
+#include "platform/siteopener.h"
+#include "workspace/clipboardguard.h"
+#include "workspace/gridrows.h"
+#include "workspace/qtcountdowntimer.h"
+#include "workspace/recorddeletion.h"
+#include "workspace/siteaddress.h"
+#include "workspace/ui/grouptreeview.h"
+#include "workspace/ui/iconcache.h"
+#include "workspace/ui/recordgridmodel.h"
+#include "workspace/ui/recordgridview.h"
+#include "workspace/ui/tfrmclipbo.h"
+#include "workspace/ui/tfrmgruppi.h"
+#include "workspace/ui/tfrmpasw.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <QMenu>
+
+namespace {
+
+QString ToText(const SecureBytes& clear)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
+    QString text = Cp1252Codec::Decode(bytes);
+    bytes.fill('\0');
+    return text;
+}
+
+void Wipe(QString& text)
+{
+    text.fill(QLatin1Char(' '));
+    text.clear();
+}
+
+} // namespace
+
+CardWorkspace::CardWorkspace(WorkspaceServices& services, ClipboardAccess& clipboard, CountdownTimer* timer,
+                             QWidget* dialogParent)
+    : s_(services), icons_(std::make_unique<IconCache>(services.icons)), dialogParent_(dialogParent)
+{
+    if (!timer) {
+        ownTimer_ = std::make_unique<QtCountdownTimer>([this] { guard_->Tick(); });
+        timer = ownTimer_.get();
+    }
+    guard_ = std::make_unique<ClipboardGuard>(clipboard, *timer, s_.sounds, s_.language);
+    tree_ = new GroupTreeView;
+    grid_ = new RecordGridView;
+    model_ = new RecordGridModel(s_.card, s_.language, *icons_, this);
+    grid_->setModel(model_);
+    frmGruppi_ = new TFrmGruppi(s_, *icons_, dialogParent);
+    frmPasw_ = new TFrmPasw(s_, state_, *icons_, dialogParent);
+    RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+    Wire();
+}
+
+CardWorkspace::~CardWorkspace()
+{
+    guard_->onReselect = nullptr;
+    guard_->onChanged = nullptr;
+    delete frmPasw_.data();
+    delete frmGruppi_.data();
+    delete grid_.data();
+    delete tree_.data();
+}
+
+GroupTreeView* CardWorkspace::Tw2() const { return tree_; }
+RecordGridView* CardWorkspace::Lv_pas() const { return grid_; }
+TFrmGruppi* CardWorkspace::FrmGruppi() const { return frmGruppi_; }
+TFrmPasw* CardWorkspace::FrmPasw() const { return frmPasw_; }
+
+void CardWorkspace::Wire()
+{
+    connect(tree_, &GroupTreeView::nodeClicked, this, &CardWorkspace::Tw2Click);
+    connect(tree_, &GroupTreeView::groupDropped, this, &CardWorkspace::GroupDropped);
+    connect(tree_, &GroupTreeView::recordsDropped, this, &CardWorkspace::RecordsDropped);
+    connect(tree_, &GroupTreeView::dragHovered, this, [this](int node) {
+        state_.Lab_End = node;
+        state_.Lab_grp = s_.card.groups.IsValidNode(node) ? s_.card.groups.nodes.at(node).text : QString();
+    });
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        TreePopupAboutToShow();
+        if (treePopup_)
+            treePopup_->popup(tree_->viewport()->mapToGlobal(pos));
+    });
+    connect(grid_, &RecordGridView::rowClicked, this, [this] {
+        Reencrypt(ReencryptTrigger::GridClick);
+        if (!guard_->Timer2()) {
+            RemoveSearchGroup();
+            ShowRecordSummary();
+        }
+    });
+    connect(grid_, &RecordGridView::rowKeyReleased, this, &CardWorkspace::ShowRecordSummary);
+    connect(grid_, &RecordGridView::rightButtonPressed, this, [this] {
+        Reencrypt(ReencryptTrigger::GridRightButton);
+        if (!guard_->Timer2()) {
+            RemoveSearchGroup();
+            ShowRecordSummary();
+        }
+    });
+    connect(grid_, &RecordGridView::rowDoubleClicked, this, [this] {
+        if (enabling_.Apriweb)
+            ApriwebExecute();
+    });
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (grid_->FirstSelectedRow() < 0)
+            return;
+        GridPopupAboutToShow();
+        if (gridPopup_)
+            gridPopup_->popup(grid_->viewport()->mapToGlobal(pos));
+    });
+    grid_->dragText = [this](int row, int column, bool* secret) { return DragText(row, column, secret); };
+
+    guard_->onChanged = [this] {
+        summary_.Lab_clipbo = guard_->Lab_clipbo();
+        emit summaryChanged();
+    };
+    guard_->onReselect = [this](bool countdownCleared) {
+        if (!grid_ || model_->rowCount() == 0)
+            return;
+        int row = grid_->FirstSelectedRow();
+        if (countdownCleared && state_.Lab_rig >= 0 && state_.Lab_rig < model_->rowCount()) {
+            row = state_.Lab_rig;
+            grid_->SelectOnly(row);
+        }
+        if (row >= 0)
+            ShowRecordOf(row);
+    };
+
+    frmPasw_->onAccepted = [this](bool inserted, int record) { EntryAccepted(inserted, record); };
+    frmPasw_->onGroupChosen = [this](int node) { tree_->SelectNode(node); };
+    connect(frmGruppi_, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted)
+            AfterGroupDialog();
+    });
+}
+
+void CardWorkspace::ApplySettings(bool timedClearing, int seconds, bool indicators, int evenRowColour)
+{
+    guard_->Lab_clip = timedClearing;
+    guard_->Lab_nmclip1 = seconds;
+    state_.Lab_led = indicators;
+    state_.Lab_lvpascolor = evenRowColour;
+    model_->SetIndicators(indicators);
+    model_->SetEvenRowColour(evenRowColour);
+}
+
+void CardWorkspace::Warn(const QString& text)
+{
+    s_.sounds.PlaySongMessage();
+    s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
+}
+
+void CardWorkspace::Reencrypt(ReencryptTrigger trigger)
+{
+    if (s_.triggers.Fires(trigger, s_.card.HasRecords() && s_.CardShown()))
+        s_.keys.ReencryptPasswords(s_.card.records); // all or nothing: a failure changes nothing
+}
+
+void CardWorkspace::RemoveSearchGroup()
+{
+    if (!s_.removeSearchGroup)
+        return;
+    const int before = s_.card.groups.Count();
+    s_.removeSearchGroup();
+    if (s_.card.groups.Count() != before)
+        RefreshTree();
+}
+
+void CardWorkspace::UpdateEnabling()
+{
+    GridSituation g;
+    g.cardShown = s_.CardShown();
+    g.cardHasRecords = s_.card.HasRecords();
+    g.treeNodeSelected = tree_->SelectedNode() >= 0;
+    g.view = state_.view;
+    g.rowCount = model_->rowCount();
+    g.rowSelected = grid_->FirstSelectedRow() >= 0;
+    g.decoded = state_.decoded;
+    if (g.rowSelected)
+        state_.Lab_rig = grid_->FirstSelectedRow();
+    enabling_ = PasswordActions::Compute(g);
+    emit enablingChanged();
+}
+
+void CardWorkspace::ShowCounts()
+{
+    RecordSummary::ShowCounts(summary_, s_.language, s_.card.groups.Count(), static_cast<int>(s_.card.records.size()));
+}
+
+void CardWorkspace::ShowRecordOf(int row)
+{
+    const int record = model_->RecordAt(row);
+    if (record < 0 || record >= s_.card.records.size())
+        return;
+    state_.selectedRecord = record;
+    RecordSummary::ShowRecord(summary_, s_.language, s_.card.records.at(record), s_.card.groups, s_.Now().date());
+    emit summaryChanged();
+}
+
+// --- lifecycle
+
+void CardWorkspace::CardOpened()
+{
+    guard_->EndPendingCopy();
+    const WorkspaceState settings = state_;
+    state_ = WorkspaceState();
+    state_.Lab_led = settings.Lab_led;
+    state_.Lab_lvpascolor = settings.Lab_lvpascolor;
+    tree_->Rebuild(s_.card.groups, *icons_);
+    ShowCounts();
+    if (s_.card.groups.Count() > 0) {
+        tree_->SelectNode(0);
+        Tw2Click(0);
+    } else {
+        FillGroupGrid();
+    }
+}
+
+void CardWorkspace::CardClosed()
+{
+    guard_->ClearOwnValue();
+    guard_->EndPendingCopy();
+    model_->Clear();
+    tree_->clear();
+    RecordSummary::Clear(summary_);
+    summary_.Lab_nodi.clear();
+    summary_.Lab_pass.clear();
+    state_.decoded = false;
+    UpdateEnabling();
+    emit summaryChanged();
+}
+
+void CardWorkspace::RefreshTree()
+{
+    const int selected = tree_->SelectedNode();
+    tree_->Rebuild(s_.card.groups, *icons_);
+    tree_->SelectNode(std::min(selected, s_.card.groups.Count() - 1));
+}
+
+// --- group tree
+
+void CardWorkspace::Tw2Click(int node)
+{
+    // A pending copy ends here; a running countdown clears its value first.
+    guard_->EndPendingCopy();
+    Reencrypt(ReencryptTrigger::TreeClick);
+    if (s_.card.groups.Count() > 0) {
+        RemoveSearchGroup();
+        if (!s_.card.groups.IsValidNode(node))
+            node = tree_->SelectedNode();
+        state_.Lab_img = s_.card.groups.ImageOf(node);
+        state_.Lab_start = node;
+        state_.view = GridView::Group;
+    }
+    state_.Lab_Inser = QStringLiteral("0");
+    FillGroupGrid();
+    if (model_->rowCount() > 0) {
+        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        summary_.Image8 = s_.card.groups.ImageOf(node);
+    }
+    emit summaryChanged();
+}
+
+void CardWorkspace::ShowGroupDialog(GroupDialogLogic::Mode mode)
+{
+    StopClipboardCountdown();
+    RemoveSearchGroup();
+    if (!s_.CardShown())
+        return;
+    const int selected = tree_->SelectedNode();
+    if (mode != GroupDialogLogic::Mode::NewGroup && selected < 0)
+        return;
+    frmGruppi_->SetMode(mode, selected);
+    s_.ShowModal(frmGruppi_);
+}
+
+void CardWorkspace::AfterGroupDialog()
+{
+    const int node = frmGruppi_->ResultNode();
+    const int parent = tree_->SelectedNode();
+    tree_->Rebuild(s_.card.groups, *icons_);
+    if (frmGruppi_->Mode() == GroupDialogLogic::Mode::NewSubgroup) {
+        if (QTreeWidgetItem* item = tree_->ItemOf(parent)) {
+            item->setExpanded(true);
+            for (int i = 0; i < item->childCount(); ++i)
+                item->child(i)->setExpanded(true);
+        }
+    }
+    tree_->SelectNode(node);
+    state_.Lab_start = node;
+    summary_.Lab_group = s_.language.Row(205) + QStringLiteral(": ") + s_.card.groups.nodes.value(node).text;
+    ShowCounts();
+    WorkspaceServices::Call(s_.refreshStatus);
+    emit summaryChanged();
+}
+
+void CardWorkspace::CancellaExecute()
+{
+    StopClipboardCountdown();
+    state_.Lab_del = true;
+    RemoveSearchGroup();
+    const int node = tree_->SelectedNode();
+    if (!s_.CardShown() || node < 0) {
+        state_.Lab_del = false;
+        return;
+    }
+    s_.sounds.PlaySongMessage();
+    const auto answer = s_.box.Show(MessageBoxHost::Type::Warning, s_.language.Row(235), MessageBoxHost::Buttons::YesNo);
+    state_.Lab_del = false;
+    if (answer != MessageBoxHost::Answer::Yes)
+        return;
+    if (!s_.card.groups.DeleteGroup(node, s_.card.records))
+        return;
+    tree_->Rebuild(s_.card.groups, *icons_);
+    tree_->SelectNode(std::min(node, s_.card.groups.Count() - 1));
+    state_.Lab_start = tree_->SelectedNode();
+    CardEdited();
+    FillGroupGrid();
+    ShowCounts();
+    WorkspaceServices::Call(s_.refreshStatus);
+    emit summaryChanged();
+}
+
+void CardWorkspace::GroupDropped(int node, int target)
+{
+    GroupModel& groups = s_.card.groups;
+    if (!groups.IsValidNode(node) || !groups.IsValidNode(target))
+        return;
+    const int size = groups.SubtreeEnd(node) - node + 1;
+    if (!groups.MoveGroup(node, target, s_.card.records))
+        return;
+    const int newTarget = target > node ? target - size : target;
+    tree_->Rebuild(groups, *icons_);
+    if (QTreeWidgetItem* item = tree_->ItemOf(newTarget))
+        item->setExpanded(true);
+    tree_->SelectNode(newTarget);
+    state_.Lab_start = newTarget;
+    state_.view = GridView::Group;
+    FillGroupGrid();
+    CardEdited();
+}
+
+void CardWorkspace::RecordsDropped(const QList<int>& records, int target)
+{
+    if (!s_.card.groups.MoveRecordsToGroup(records, target, s_.card.records))
+        return;
+    state_.Lab_End = target;
+    state_.Lab_grp = s_.card.groups.nodes.at(target).text;
+    FillGroupGrid();
+    CardEdited();
+}
+
+void CardWorkspace::CardEdited()
+{
+    s_.cardState.Lab_salvico = true;
+    WorkspaceServices::Call(s_.cardChanged);
+}
+
+void CardWorkspace::TreePopupAboutToShow()
+{
+    Reencrypt(ReencryptTrigger::TreePopup);
+    s_.sounds.PlaySongMenuPopupPgrm();
+    state_.view = GridView::Group;
+    if (state_.Label5 != tree_->SelectedNode())
+        FillGroupGrid();
+    if (model_->rowCount() > 0) {
+        grid_->SelectOnly(0);
+        RemoveSearchGroup();
+        ShowRecordSummary();
+        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        summary_.Image8 = s_.card.groups.ImageOf(tree_->SelectedNode());
+        emit summaryChanged();
+    }
+}
+
+// --- record grid
+
+void CardWorkspace::FillGroupGrid()
+{
+    const int node = tree_->SelectedNode();
+    model_->SetToday(s_.Now().date());
+    model_->SetRows(s_.card.groups.IsValidNode(node) ? GridRows::OfGroup(s_.card, node) : QList<int>(), GridView::Group);
+    state_.view = GridView::Group;
+    state_.decoded = false;
+    RecordSummary::Clear(summary_);
+    const int row = GridRows::SelectionAfterFill(state_.Lab_Inser, state_.Lab_record,
+                                                 static_cast<int>(s_.card.records.size()), model_->rowCount(),
+                                                 state_.Lab_rig);
+    grid_->SelectOnly(row);
+    if (row >= 0 && !guard_->Timer2()) {
+        ShowRecordOf(row);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        summary_.Image8 = s_.card.groups.ImageOf(node);
+    }
+    if (guard_->Timer2())
+        summary_.Lab_clipbo = guard_->Lab_clipbo();
+    state_.Lab_Inser = QStringLiteral("0");
+    state_.Label5 = node;
+    ShowCounts();
+    UpdateEnabling();
+    emit summaryChanged();
+}
+
+void CardWorkspace::VisualizzatutteExecute()
+{
+    if (state_.lab_pulscad)
+        state_.view = GridView::Group;
+    guard_->StopClipboardCountdown();
+    if (s_.CardShown() && s_.card.HasRecords()) {
+        RemoveSearchGroup();
+        if (state_.view != GridView::Group) {
+            state_.view = GridView::Group;
+            tree_->SelectNode(state_.Lab_start);
+            FillGroupGrid();
+        } else {
+            state_.lab_pulscad = false;
+            model_->SetToday(s_.Now().date());
+            model_->SetRows(GridRows::All(s_.card), GridView::WholeCard);
+            state_.decoded = false;
+            tree_->SelectNode(0);
+            grid_->SelectOnly(0);
+            state_.view = GridView::WholeCard;
+            ShowRecordOf(0);
+            UpdateEnabling();
+        }
+        Reencrypt(ReencryptTrigger::ShowAllToggle);
+    }
+    RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+    emit summaryChanged();
+}
+
+void CardWorkspace::ShowRecordSummary()
+{
+    const int row = grid_->FirstSelectedRow();
+    UpdateEnabling();
+    if (row >= 0)
+        ShowRecordOf(row);
+}
+
+void CardWorkspace::GridPopupAboutToShow()
+{
+    Reencrypt(ReencryptTrigger::GridPopup);
+    if (grid_->FirstSelectedRow() >= 0 && !guard_->Timer2()) {
+        RemoveSearchGroup();
+        ShowRecordSummary();
+    }
+}
+
+QList<int> CardWorkspace::SelectedRecords() const
+{
+    QList<int> records;
+    for (int row : grid_->SelectedRows()) {
+        const int record = model_->RecordAt(row);
+        if (record >= 0 && record < s_.card.records.size())
+            records.append(record);
+    }
+    return records;
+}
+
+int CardWorkspace::SelectedRecord() const
+{
+    const QList<int> records = SelectedRecords();
+    return records.isEmpty() ? -1 : records.first();
+}
+
+QString CardWorkspace::DragText(int row, int column, bool* secret)
+{
+    const int record = model_->RecordAt(row);
+    if (record < 0 || record >= s_.card.records.size() || !grid_->SelectedRows().contains(row))
+        return {};
+    state_.selectedRecord = record;
+    if (column == RecordGridModel::ColUserName) {
+        *secret = false;
+        return s_.card.records.at(record).Field(UserName);
+    }
+    try {
+        *secret = true;
+        return ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// --- record actions
+
+void CardWorkspace::InseriscipasExecute()
+{
+    StopClipboardCountdown();
+    if (!s_.CardShown() || tree_->SelectedNode() < 0)
+        return;
+    RemoveSearchGroup();
+    state_.Lab_start = tree_->SelectedNode();
+    state_.Lab_Inser = QStringLiteral("1");
+    state_.Lab_record = static_cast<int>(s_.card.records.size());
+    frmPasw_->PrepareInsert();
+    s_.ShowModal(frmPasw_);
+}
+
+void CardWorkspace::ModipaswExecute()
+{
+    StopClipboardCountdown();
+    RemoveSearchGroup();
+    if (!s_.CardShown())
+        return;
+    state_.Lab_Inser = QStringLiteral("2");
+    if (!enabling_.Modipasw)
+        return;
+    const int record = SelectedRecord();
+    if (record < 0)
+        return;
+    state_.Lab_rig = grid_->FirstSelectedRow();
+    frmPasw_->PrepareModify(record);
+    s_.ShowModal(frmPasw_);
+}
+
+void CardWorkspace::EntryAccepted(bool inserted, int record)
+{
+    if (inserted) {
+        state_.Lab_Inser = QStringLiteral("1");
+        state_.Lab_record = static_cast<int>(s_.card.records.size()) - 1;
+        state_.Lab_start = s_.card.records.at(record).GroupIndex();
+        tree_->SelectNode(state_.Lab_start);
+    } else {
+        state_.Lab_Inser = QStringLiteral("2");
+        const int row = model_->RowOfRecord(record);
+        if (row >= 0)
+            state_.Lab_rig = row;
+    }
+    FillGroupGrid();
+    ShowCounts();
+    WorkspaceServices::Call(s_.refreshStatus);
+    emit summaryChanged();
+}
+
+void CardWorkspace::CancellapasExecute()
+{
+    StopClipboardCountdown();
+    RemoveSearchGroup();
+    if (!s_.CardShown())
+        return;
+    const QList<int> records = SelectedRecords();
+    if (records.isEmpty())
+        return;
+    s_.sounds.PlaySongMessage();
+    const auto answer = s_.box.Show(MessageBoxHost::Type::Warning, RecordDeletion::ConfirmText(s_.language, s_.card, records),
+                                    MessageBoxHost::Buttons::YesNo);
+    if (answer != MessageBoxHost::Answer::Yes)
+        return;
+    RecordDeletion::Delete(s_.card, records);
+    state_.selectedRecord = -1;
+    CardEdited();
+    FillGroupGrid();
+    ShowCounts();
+    WorkspaceServices::Call(s_.refreshStatus);
+    emit summaryChanged();
+}
+
+void CardWorkspace::DecodeRows(const QList<int>& rows)
+{
+    Reencrypt(ReencryptTrigger::DecodePasswords);
+    RemoveSearchGroup();
+    if (!s_.CardShown())
+        return;
+    for (int row : rows) {
+        const int record = model_->RecordAt(row);
+        if (record < 0 || record >= s_.card.records.size())
+            continue;
+        try {
+            QString clear = ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
+            model_->ShowPassword(row, clear);
+            Wipe(clear);
+        } catch (const std::exception&) {
+            // A damaged password field keeps its substitute word.
+        }
+    }
+    state_.decoded = model_->HasDecoded();
+    UpdateEnabling();
+}
+
+void CardWorkspace::PaswselExecute() { DecodeRows(grid_->SelectedRows()); }
+
+void CardWorkspace::TuttepasExecute()
+{
+    QList<int> rows(model_->rowCount());
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = i;
+    DecodeRows(rows);
+}
+
+void CardWorkspace::NascondiExecute()
+{
+    RemoveSearchGroup();
+    if (!s_.CardShown())
+        return;
+    model_->HidePasswords();
+    state_.decoded = false;
+    UpdateEnabling();
+}
+
+void CardWorkspace::TrovapasExecute()
+{
+    StopClipboardCountdown();
+    if (s_.CardShown())
+        WorkspaceServices::Call(s_.openSearch);
+}
+
+void CardWorkspace::ApriwebExecute()
+{
+    if (!s_.CardShown())
+        return;
+    const int record = SelectedRecord();
+    if (record < 0)
+        return;
+    const QString site = s_.card.records.at(record).Field(Site);
+    const auto url = SiteAddress::OpenableUrl(site);
+    if (!url || !s_.sites.Open(*url))
+        Warn(SiteAddress::RefusalText(s_.language, site));
+}
+
+void CardWorkspace::RiepilogExecute()
+{
+    StopClipboardCountdown();
+    RemoveSearchGroup();
+    WorkspaceServices::Call(s_.openCardSummary);
+}
+
+// --- clipboard
+
+void CardWorkspace::CopyToClipboard(bool password)
+{
+    Reencrypt(ReencryptTrigger::Clipboard);
+    RemoveSearchGroup();
+    const int record = SelectedRecord();
+    if (!s_.CardShown() || record < 0)
+        return;
+    if (guard_->Abil_clip()) {
+        Warn(guard_->RefusalText()); // the user learns why nothing was copied
+        return;
+    }
+    state_.Lab_rig = grid_->FirstSelectedRow();
+    state_.selectedRecord = record;
+    QString text;
+    if (password) {
+        try {
+            text = ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
+        } catch (const std::exception&) {
+            Warn(s_.language.Row(647) + QLatin1Char('!'));
+            return;
+        }
+    } else {
+        text = s_.card.records.at(record).Field(UserName);
+    }
+    guard_->Copy(text);
+    Wipe(text);
+    summary_.Lab_clipbo = guard_->Lab_clipbo();
+    emit summaryChanged();
+}
+
+void CardWorkspace::ClipboExecute() { CopyToClipboard(true); }
+
+void CardWorkspace::UserclipboExecute() { CopyToClipboard(false); }
+
+void CardWorkspace::PulclipboExecute()
+{
+    Reencrypt(ReencryptTrigger::Clipboard);
+    guard_->ManualClear();
+}
+
+void CardWorkspace::VediclipboExecute()
+{
+    Reencrypt(ReencryptTrigger::Clipboard);
+    RemoveSearchGroup();
+    if (!s_.CardShown())
+        return;
+    auto* viewer = new TFrmClipbo(s_.language, [this] { return guard_->HoldsOwnValue(); }, dialogParent_);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->showHelp = s_.showHelp;
+    s_.ShowModal(viewer);
+}
+
+void CardWorkspace::StopClipboardCountdown()
+{
+    if (guard_->Timer2())
+        guard_->StopClipboardCountdown();
+}
+
+void CardWorkspace::ClearClipboardOnLockOrExit()
+{
+    guard_->ClearOwnValue();
+    guard_->EndPendingCopy();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "card/reencryptiontriggers.h"
+#include "workspace/groupdialoglogic.h"
+#include "workspace/passwordactions.h"
+#include "workspace/recordsummary.h"
+#include "workspace/workspacestate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class ClipboardAccess;
+class ClipboardGuard;
+class CountdownTimer;
+class GroupTreeView;
+class IconCache;
+class QMenu;
+class QWidget;
+class RecordGridModel;
+class RecordGridView;
+class TFrmClipbo;
+class TFrmGruppi;
+class TFrmPasw;
+struct WorkspaceServices;
+
+// The card workspace of the main window: the group tree, the record grid, the summary row's
+// texts, the clipboard countdown and the group and entry dialogs, with the handlers of the
+// group, record and clipboard actions. Every handler resolves its records from the rows
+// highlighted at the moment it runs (a row holds its record's index).
+class CardWorkspace : public QObject {
+    Q_OBJECT
+public:
+    // clipboard: the desktop clipboard (or a fake); timer: the countdown's one-second timer
+    // (nullptr: a QTimer of its own that ticks the countdown).
+    CardWorkspace(WorkspaceServices& services, ClipboardAccess& clipboard, CountdownTimer* timer = nullptr,
+                  QWidget* dialogParent = nullptr);
+    ~CardWorkspace() override;
+
+    GroupTreeView* Tw2() const;
+    RecordGridView* Lv_pas() const;
+    RecordGridModel& GridModel() const { return *model_; }
+    ClipboardGuard& Clipboard() const { return *guard_; }
+    TFrmGruppi* FrmGruppi() const;
+    TFrmPasw* FrmPasw() const;
+    WorkspaceState& State() { return state_; }
+    const SummaryRow& Summary() const { return summary_; }
+    const ActionEnabling& Enabling() const { return enabling_; }
+
+    // Settings: timed clearing and its seconds, the indicator column, the even-row colour.
+    void ApplySettings(bool timedClearing, int seconds, bool indicators, int evenRowColour);
+    // Popup menus the main window builds from its actions; the workspace refreshes before they open.
+    void SetTreePopup(QMenu* menu) { treePopup_ = menu; }
+    void SetGridPopup(QMenu* menu) { gridPopup_ = menu; }
+
+    // A card was opened or unlocked: tree rebuilt, node 0 selected and shown.
+    void CardOpened();
+    // The card was closed or locked: tree and grid emptied, a pending copy cleared.
+    void CardClosed();
+    // The tree rebuilt from the model after a change made elsewhere (keeps the selection).
+    void RefreshTree();
+
+    // Group tree.
+    void Tw2Click(int node);
+    void GruppoExecute() { ShowGroupDialog(GroupDialogLogic::Mode::NewGroup); }
+    void SottogruppoExecute() { ShowGroupDialog(GroupDialogLogic::Mode::NewSubgroup); }
+    void ModificaExecute() { ShowGroupDialog(GroupDialogLogic::Mode::Modify); }
+    void CancellaExecute();
+    void TreePopupAboutToShow();
+
+    // Record grid.
+    void FillGroupGrid();
+    void VisualizzatutteExecute();
+    void ShowRecordSummary();
+    void GridPopupAboutToShow();
+
+    // Record actions.
+    void InseriscipasExecute();
+    void ModipaswExecute();
+    void CancellapasExecute();
+    void PaswselExecute();
+    void TuttepasExecute();
+    void NascondiExecute();
+    void TrovapasExecute();
+    void ApriwebExecute();
+    void RiepilogExecute();
+
+    // Clipboard.
+    void ClipboExecute();
+    void UserclipboExecute();
+    void PulclipboExecute();
+    void VediclipboExecute();
+    // Stops a running countdown (the preamble of most actions).
+    void StopClipboardCountdown();
+    // Lock and exit: the program's own value leaves the clipboard, the countdown stops.
+    void ClearClipboardOnLockOrExit();
+
+    // The records of the highlighted rows now; the first one.
+    QList<int> SelectedRecords() const;
+    int SelectedRecord() const;
+
+signals:
+    void summaryChanged();
+    void enablingChanged();
+
+private:
+    void Wire();
+    void Reencrypt(ReencryptTrigger trigger);
+    void RemoveSearchGroup();
+    void UpdateEnabling();
+    void ShowCounts();
+    void ShowRecordOf(int row);
+    void ShowGroupDialog(GroupDialogLogic::Mode mode);
+    void AfterGroupDialog();
+    void GroupDropped(int node, int target);
+    void RecordsDropped(const QList<int>& records, int target);
+    void CardEdited();
+    void EntryAccepted(bool inserted, int record);
+    void DecodeRows(const QList<int>& rows);
+    void CopyToClipboard(bool password);
+    QString DragText(int row, int column, bool* secret);
+    void Warn(const QString& text);
+
+    WorkspaceServices& s_;
+    WorkspaceState state_;
+    SummaryRow summary_;
+    ActionEnabling enabling_;
+    std::unique_ptr<IconCache> icons_;
+    std::unique_ptr<CountdownTimer> ownTimer_;
+    std::unique_ptr<ClipboardGuard> guard_;
+    QPointer<QWidget> dialogParent_;
+    QPointer<GroupTreeView> tree_;
+    QPointer<RecordGridView> grid_;
+    RecordGridModel* model_ = nullptr;
+    QPointer<TFrmGruppi> frmGruppi_;
+    QPointer<TFrmPasw> frmPasw_;
+    QMenu* treePopup_ = nullptr;
+    QMenu* gridPopup_ = nullptr;
+};

@@ -1,0 +1,168 @@
+#include "workspace/ui/grouptreeview.h"
+
+#include "workspace/groupmodel.h"
+#include "workspace/ui/iconcache.h"
+#include "workspace/ui/recordgridmodel.h"
+
+#include <QDataStream>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QMimeData>
+
+GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("Tw2"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setIndentation(27);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (rebuilding_ || !current)
+            return;
+        changedTo_ = current;
+        emit nodeClicked(NodeIndex(current));
+    });
+    // A click on the node that is already current shows it again; a click that made it current
+    // was shown above.
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        const bool shown = item == changedTo_;
+        changedTo_ = nullptr;
+        if (!rebuilding_ && !shown && item == currentItem())
+            emit nodeClicked(NodeIndex(item));
+    });
+}
+
+void GroupTreeView::Rebuild(const GroupModel& groups, IconCache& icons)
+{
+    rebuilding_ = true;
+    groups_ = &groups;
+    changedTo_ = nullptr;
+    clear();
+    items_.clear();
+    items_.reserve(groups.Count());
+    QList<QTreeWidgetItem*> parents; // the last item at each depth
+    for (int i = 0; i < groups.Count(); ++i) {
+        const GroupNode& node = groups.nodes.at(i);
+        const int depth = std::min<int>(node.depth, static_cast<int>(parents.size()));
+        QTreeWidgetItem* item = depth == 0 ? new QTreeWidgetItem(this) : new QTreeWidgetItem(parents.at(depth - 1));
+        item->setText(0, node.text);
+        item->setIcon(0, icons.Icon(groups.ImageOf(i)));
+        item->setData(0, Qt::UserRole, i);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        parents.resize(depth);
+        parents.append(item);
+        items_.append(item);
+    }
+    rebuilding_ = false;
+}
+
+int GroupTreeView::NodeIndex(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+QTreeWidgetItem* GroupTreeView::ItemOf(int node) const
+{
+    return node >= 0 && node < items_.size() ? items_.at(node) : nullptr;
+}
+
+void GroupTreeView::SelectNode(int node)
+{
+    QTreeWidgetItem* item = ItemOf(node);
+    if (!item)
+        return;
+    rebuilding_ = true;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    setCurrentItem(item);
+    scrollToItem(item);
+    rebuilding_ = false;
+}
+
+int GroupTreeView::NodeAt(const QPoint& pos) const { return NodeIndex(itemAt(pos)); }
+
+bool GroupTreeView::AcceptsDrop(int dragged, int target) const
+{
+    if (!groups_ || !groups_->IsValidNode(target) || groups_->IsSearchGroup(target))
+        return false;
+    if (dragged == -1)
+        return true; // grid rows onto a real group
+    if (!groups_->IsValidNode(dragged) || groups_->IsSearchGroup(dragged))
+        return false;
+    return !groups_->IsInSubtree(target, dragged);
+}
+
+QStringList GroupTreeView::mimeTypes() const
+{
+    return {QString::fromLatin1(kGroupMime), QString::fromLatin1(RecordGridModel::kRecordsMime)};
+}
+
+QMimeData* GroupTreeView::mimeData(const QList<QTreeWidgetItem*>& items) const
+{
+    if (items.isEmpty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kGroupMime), QByteArray::number(NodeIndex(items.first())));
+    return mime;
+}
+
+int GroupTreeView::DraggedNode(const QMimeData* mime) const
+{
+    if (!mime)
+        return -2;
+    if (mime->hasFormat(QString::fromLatin1(kGroupMime))) {
+        bool ok = false;
+        const int node = mime->data(QString::fromLatin1(kGroupMime)).toInt(&ok);
+        return ok && node >= 0 ? node : -2;
+    }
+    if (mime->hasFormat(QString::fromLatin1(RecordGridModel::kRecordsMime)))
+        return -1;
+    return -2;
+}
+
+void GroupTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedNode(event->mimeData()) == -2) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void GroupTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const int dragged = DraggedNode(event->mimeData());
+    const int target = NodeAt(event->position().toPoint());
+    if (dragged == -2 || !AcceptsDrop(dragged, target)) {
+        event->ignore();
+        return;
+    }
+    emit dragHovered(target);
+    event->setDropAction(dragged == -1 ? Qt::MoveAction : Qt::MoveAction);
+    event->accept();
+}
+
+void GroupTreeView::dropEvent(QDropEvent* event)
+{
+    const int dragged = DraggedNode(event->mimeData());
+    const int target = NodeAt(event->position().toPoint());
+    // The tree never moves its own items: the model is changed and the tree rebuilt.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (dragged == -2 || !AcceptsDrop(dragged, target))
+        return;
+    if (dragged == -1)
+        emit recordsDropped(RecordGridModel::RecordsFromMime(event->mimeData()), target);
+    else
+        emit groupDropped(dragged, target);
+}

@@ -1,0 +1,114 @@
+#include "workspace/ui/recordgridview.h"
+
+#include "workspace/ui/qtclipboardaccess.h"
+#include "workspace/ui/recordgridmodel.h"
+
+#include <QDrag>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("Lv_pas"));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setAcceptDrops(false);
+    setFocusPolicy(Qt::ClickFocus);
+    setWordWrap(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void RecordGridView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    static const int widths[RecordGridModel::ColumnCount] = {38, 160, 150, 150, 150, 120, 120};
+    for (int c = 0; c < RecordGridModel::ColumnCount; ++c)
+        setColumnWidth(c, widths[c]);
+}
+
+RecordGridModel* RecordGridView::GridModel() const { return qobject_cast<RecordGridModel*>(model()); }
+
+QList<int> RecordGridView::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int RecordGridView::FirstSelectedRow() const
+{
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void RecordGridView::SelectOnly(int row)
+{
+    if (!selectionModel())
+        return;
+    selectionModel()->clearSelection();
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const QModelIndex i = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RecordGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    pressColumn_ = at.isValid() ? at.column() : -1;
+    pressRow_ = at.isValid() ? at.row() : -1;
+    if (event->button() == Qt::RightButton) {
+        // The right button selects the row under it when that row is not already selected.
+        if (at.isValid() && !selectionModel()->isRowSelected(at.row(), QModelIndex()))
+            SelectOnly(at.row());
+        emit rightButtonPressed();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit rowClicked();
+}
+
+void RecordGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit rowDoubleClicked();
+}
+
+void RecordGridView::keyReleaseEvent(QKeyEvent* event)
+{
+    QTableView::keyReleaseEvent(event);
+    emit rowKeyReleased();
+}
+
+void RecordGridView::startDrag(Qt::DropActions supportedActions)
+{
+    if ((pressColumn_ == RecordGridModel::ColUserName || pressColumn_ == RecordGridModel::ColPassword) && dragText) {
+        bool secret = false;
+        QString text = dragText(pressRow_, pressColumn_, &secret);
+        if (text.isNull())
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(QtClipboardAccess::MakeMimeData(text, secret));
+        text.fill(QLatin1Char(' '));
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+        return;
+    }
+    QTableView::startDrag(supportedActions & Qt::MoveAction ? Qt::MoveAction : supportedActions);
+}

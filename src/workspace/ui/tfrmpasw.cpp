@@ -1,0 +1,749 @@
+#include "workspace/ui/tfrmpasw.h"
+
+#include "app/configfile.h"
+#include "app/cp1252codec.h"
+#include "app/eventsounds.h"
+#include "app/languagetable.h"
+#include "app/messageboxhost.h"
+#include "card/cardmodel.h"
+#include "card/sessionkeys.h"
+#include "crypto/randomsource.h"
+#include "workspace/entryeditorlogic.h"
+#include "workspace/groupdialoglogic.h"
+#include "workspace/substituteworddraw.h"
+#include "workspace/workspacestate.h"
+#include "workspace/ui/grouptreeview.h"
+#include "workspace/ui/iconcache.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength = 32767)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+void Wipe(QString& text)
+{
+    text.fill(QLatin1Char(' '));
+    text.clear();
+}
+
+} // namespace
+
+TFrmPasw::TFrmPasw(WorkspaceServices& services, WorkspaceState& state, IconCache& icons, QWidget* parent)
+    : QDialog(parent), s_(services), state_(state), icons_(icons)
+{
+    setObjectName(QStringLiteral("FrmPasw"));
+    setWindowFlag(Qt::Tool);
+    Build();
+}
+
+void TFrmPasw::Build()
+{
+    auto* layout = new QVBoxLayout(this);
+    lab_titolo = new QLabel(this);
+    QFont bold = lab_titolo->font();
+    bold.setBold(true);
+    lab_titolo->setFont(bold);
+    lab_sottotitolo = new QLabel(this);
+    layout->addWidget(lab_titolo);
+    layout->addWidget(lab_sottotitolo);
+
+    Cbx3 = new QComboBox(this);
+    Cbx3->setObjectName(QStringLiteral("Cbx3"));
+    for (int i = 0; i < 3; ++i)
+        Cbx3->addItem(icons_.Icon(101 + i), QString());
+    layout->addWidget(Cbx3);
+
+    auto* groupRow = new QHBoxLayout;
+    Listgrupico = new QLabel(this);
+    Listgrup = new QLabel(this);
+    Listgrup->setObjectName(QStringLiteral("Listgrup"));
+    SbGrp = new QToolButton(this);
+    SbGrp->setObjectName(QStringLiteral("SbGrp"));
+    SbGrp->setText(QStringLiteral("..."));
+    groupRow->addWidget(Listgrupico);
+    groupRow->addWidget(Listgrup, 1);
+    groupRow->addWidget(SbGrp);
+    layout->addLayout(groupRow);
+    Tw1 = new GroupTreeView(this);
+    Tw1->setObjectName(QStringLiteral("Tw1"));
+    Tw1->setDragDropMode(QAbstractItemView::NoDragDrop);
+    Tw1->setDragEnabled(false);
+    Tw1->setAcceptDrops(false);
+    Tw1->setContextMenuPolicy(Qt::NoContextMenu);
+    Tw1->hide();
+    layout->addWidget(Tw1);
+
+    Pagina = new QTabWidget(this);
+    auto* page1 = new QWidget;
+    auto* form1 = new QFormLayout(page1);
+    List_icone = new QComboBox(page1);
+    List_icone->setObjectName(QStringLiteral("List_icone"));
+    Imageico = new QLabel(page1);
+    auto* iconRow = new QHBoxLayout;
+    iconRow->addWidget(List_icone, 1);
+    iconRow->addWidget(Imageico);
+    form1->addRow(QString(), iconRow);
+    Edparola = NamedEdit(page1, "Edparola", EntryEditorLogic::kMaxSubstituteWord);
+    SbParo = new QToolButton(page1);
+    SbParo->setText(QStringLiteral("?"));
+    auto* wordRow = new QHBoxLayout;
+    wordRow->addWidget(Edparola, 1);
+    wordRow->addWidget(SbParo);
+    form1->addRow(QString(), wordRow);
+    EdIdent = NamedEdit(page1, "EdIdent", EntryEditorLogic::kMaxIdentifier);
+    form1->addRow(QString(), EdIdent);
+    auto* expiry = new QGroupBox(page1);
+    expiry->setObjectName(QStringLiteral("GbScadenza"));
+    auto* expiryForm = new QFormLayout(expiry);
+    sbnow = new QToolButton(expiry);
+    sbnow->setText(QStringLiteral("Now"));
+    Dp1 = new QDateEdit(expiry);
+    Dp2 = new QDateEdit(expiry);
+    Dp1->setObjectName(QStringLiteral("Dp1"));
+    Dp2->setObjectName(QStringLiteral("Dp2"));
+    for (QDateEdit* d : {Dp1, Dp2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->installEventFilter(this);
+    }
+    auto* insertRow = new QHBoxLayout;
+    insertRow->addWidget(Dp1, 1);
+    insertRow->addWidget(sbnow);
+    expiryForm->addRow(QString(), insertRow);
+    expiryForm->addRow(QString(), Dp2);
+    Cb_lock = new QCheckBox(expiry);
+    Cb_lock->setObjectName(QStringLiteral("Cb_lock"));
+    expiryForm->addRow(QString(), Cb_lock);
+    Eday = NamedEdit(expiry, "Eday", EntryEditorLogic::kMaxValidityDigits);
+    Eday->setStyleSheet(QStringLiteral("background: yellow"));
+    Eday->installEventFilter(this);
+    expiryForm->addRow(QString(), Eday);
+    form1->addRow(expiry);
+    Pagina->addTab(page1, QString());
+
+    auto* page2 = new QWidget;
+    auto* form2 = new QFormLayout(page2);
+    EdSito = NamedEdit(page2, "EdSito");
+    Cb_suf = new QCheckBox(QStringLiteral("Suffix www"), page2);
+    Cb_suf->setObjectName(QStringLiteral("Cb_suf"));
+    auto* siteRow = new QHBoxLayout;
+    siteRow->addWidget(EdSito, 1);
+    siteRow->addWidget(Cb_suf);
+    form2->addRow(QString(), siteRow);
+    Memo1 = new QPlainTextEdit(page2);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    form2->addRow(QString(), Memo1);
+    Edlogin = NamedEdit(page2, "Edlogin");
+    form2->addRow(QString(), Edlogin);
+    Cb_stringa = new QCheckBox(page2);
+    form2->addRow(QString(), Cb_stringa);
+    Pagina->addTab(page2, QString());
+    Pagina->addTab(new QWidget, QString()); // temporary list (its own window fills it)
+    Pagina->addTab(new QWidget, QString()); // virtual characters (its own window fills it)
+    layout->addWidget(Pagina, 1);
+
+    Lab_tab = new QLabel(QStringLiteral("User + TAB + Passw (5 Chr Min) + TAB"), this);
+    layout->addWidget(Lab_tab);
+    auto* credentials = new QFormLayout;
+    EdUser = NamedEdit(this, "EdUser", EntryEditorLogic::kMaxUserName);
+    credentials->addRow(QString(), EdUser);
+    Edit1 = NamedEdit(this, "Edit1", EntryEditorLogic::kMaxPassword);
+    Edit1->setEchoMode(QLineEdit::Password);
+    SbReveal = new QToolButton(this);
+    SbReveal->setObjectName(QStringLiteral("SbReveal"));
+    SbReveal->setCheckable(true);
+    SbReveal->setText(QStringLiteral("👁"));
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(Edit1, 1);
+    passwordRow->addWidget(SbReveal);
+    credentials->addRow(QString(), passwordRow);
+    layout->addLayout(credentials);
+    cb1 = new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), this);
+    cb1->setObjectName(QStringLiteral("cb1"));
+    layout->addWidget(cb1);
+
+    auto* buttons = new QHBoxLayout;
+    SbHelp = new QPushButton(this);
+    SbOk = new QPushButton(QStringLiteral("&Ok"), this);
+    SbClose = new QPushButton(this);
+    SbOk->setObjectName(QStringLiteral("SbOk"));
+    SbClose->setObjectName(QStringLiteral("SbClose"));
+    for (QPushButton* b : {SbHelp, SbOk, SbClose})
+        b->setAutoDefault(false);
+    buttons->addWidget(SbHelp);
+    buttons->addStretch();
+    buttons->addWidget(SbOk);
+    buttons->addWidget(SbClose);
+    layout->addLayout(buttons);
+
+    setTabOrder(EdUser, Edit1);
+    setTabOrder(Edit1, cb1);
+    for (QLineEdit* e : {Edparola, EdIdent, EdSito, EdUser, Edit1})
+        e->installEventFilter(this);
+    Tw1->installEventFilter(this);
+
+    connect(SbOk, &QPushButton::clicked, this, [this] { SbOkClick(); });
+    connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SbHelp, &QPushButton::clicked, this, [this] {
+        if (s_.showHelp)
+            s_.showHelp(40);
+    });
+    connect(SbReveal, &QToolButton::toggled, this,
+            [this](bool on) { Edit1->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
+    connect(SbGrp, &QToolButton::clicked, this, [this] { SbGrpClick(); });
+    connect(Tw1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { ChooseEntryGroup(GroupTreeView::NodeIndex(item)); });
+    connect(Tw1, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { ChooseEntryGroup(GroupTreeView::NodeIndex(item)); });
+    connect(SbParo, &QToolButton::clicked, this, [this] {
+        Tw1->hide();
+        DrawSubstituteWord();
+    });
+    connect(List_icone, &QComboBox::activated, this, [this](int i) { ChooseIcon(i); });
+    connect(Pagina, &QTabWidget::currentChanged, Tw1, &QWidget::hide);
+    connect(Cbx3, &QComboBox::activated, Tw1, &QWidget::hide);
+    connect(Edparola, &QLineEdit::textEdited, this, [this] { UpperFirstWhileTyping(Edparola); });
+    connect(EdIdent, &QLineEdit::textEdited, this, [this] { UpperFirstWhileTyping(EdIdent); });
+    connect(EdUser, &QLineEdit::textEdited, this, [this] { UpperFirstWhileTyping(nullptr); });
+    connect(EdSito, &QLineEdit::textEdited, this, [this] {
+        if (const auto www = EntryEditorLogic::CompleteWww(EdSito->text(), Cb_suf->isChecked())) {
+            EdSito->setText(*www);
+            EdSito->end(false);
+        }
+        const QString clean = EntryEditorLogic::SingleLine(EdSito->text());
+        if (clean != EdSito->text())
+            EdSito->setText(clean);
+    });
+    connect(Cb_suf, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && EdSito->text().isEmpty())
+            EdSito->setFocus();
+    });
+    connect(Dp1, &QDateEdit::dateChanged, this, [this] { Dp1Change(); });
+    connect(Dp2, &QDateEdit::dateChanged, this, [this] { Dp2Change(); });
+    connect(Eday, &QLineEdit::textEdited, this, [this] { EdayChange(); });
+    connect(sbnow, &QToolButton::clicked, this, [this] { sbnowClick(); });
+}
+
+QTime TFrmPasw::Now() const { return s_.Now().time(); }
+
+void TFrmPasw::ApplyFormTexts()
+{
+    const LanguageTable& l = s_.language;
+    setWindowTitle(QString());
+    lab_titolo->setText(ModifyMode() ? l.Row(97) + QStringLiteral("...") : l.Row(583));
+    lab_sottotitolo->setText(ModifyMode() ? l.Row(596) : l.Row(584));
+    for (int i = 0; i < 3; ++i)
+        Cbx3->setItemText(i, l.Row(586 + i));
+    const int tabs[4] = {589, 152, 598, 247};
+    for (int i = 0; i < 4; ++i)
+        Pagina->setTabText(i, l.Row(tabs[i]) + QStringLiteral("..."));
+    List_icone->setToolTip(l.Row(590));
+    Edparola->setPlaceholderText(l.Row(591));
+    SbParo->setToolTip(l.Row(591));
+    EdIdent->setPlaceholderText(l.Row(592));
+    if (auto* box = findChild<QGroupBox*>(QStringLiteral("GbScadenza")))
+        box->setTitle(l.Row(535) + QStringLiteral("..."));
+    Dp1->setToolTip(l.Row(441) + QLatin1Char(':'));
+    Dp2->setToolTip(l.Row(593) + QLatin1Char(':'));
+    Eday->setToolTip(l.Row(594) + QLatin1Char(':'));
+    Cb_lock->setText(l.Row(595));
+    EdSito->setPlaceholderText(l.Row(597));
+    Cb_stringa->setText(l.Row(308));
+    Edlogin->setPlaceholderText(l.Row(311));
+    EdUser->setPlaceholderText(l.Row(309));
+    Edit1->setPlaceholderText(l.Row(262));
+    SbGrp->setToolTip(l.Row(445) + QLatin1Char(' ') + l.Row(205).toLower());
+    SbClose->setText(QStringLiteral("&") + l.Row(275));
+    SbHelp->setText(QStringLiteral("&") + l.Row(276));
+    SbClose->setToolTip(l.Row(275));
+    SbHelp->setToolTip(l.Row(276));
+    SbReveal->setToolTip(l.Row(262));
+}
+
+void TFrmPasw::ReadEntryOptions()
+{
+    options_ = EntryOptions::Read(s_.config);
+    Cbx3->setCurrentIndex(std::clamp(options_.dictionaryIndex, 0, 2));
+    if (cb1->isEnabled())
+        cb1->setChecked(options_.umbrixActive);
+    cb1->setEnabled(options_.umbrixControl);
+    Cb_lock->setChecked(options_.lockDate);
+    Cb_stringa->setChecked(options_.stringListOn);
+    if (!cb1->isEnabled())
+        cb1->setChecked(false);
+}
+
+void TFrmPasw::SaveEntryOptions()
+{
+    options_.dictionaryIndex = Cbx3->currentIndex();
+    options_.umbrixActive = cb1->isChecked();
+    options_.lockDate = Cb_lock->isChecked();
+    options_.stringListOn = Cb_stringa->isChecked();
+    EntryOptions::Save(s_.config, options_);
+}
+
+void TFrmPasw::FillIcons()
+{
+    const GroupIconList list = GroupDialogLogic::FillGroupIcons(s_.card.groups, s_.language);
+    List_icone->clear();
+    for (const GroupIconItem& item : list.items)
+        List_icone->addItem(icons_.Icon(item.index), item.text);
+}
+
+void TFrmPasw::ChooseIcon(int icon)
+{
+    icon_ = icon;
+    Imageico->setPixmap(icons_.Icon(icon).pixmap(16, 16));
+    if (icon >= 0 && icon < List_icone->count() && List_icone->currentIndex() != icon)
+        List_icone->setCurrentIndex(icon);
+}
+
+void TFrmPasw::PrepareInsert()
+{
+    modifyRecord_ = -1;
+}
+
+void TFrmPasw::PrepareModify(int record)
+{
+    modifyRecord_ = record >= 0 && record < s_.card.records.size() ? record : -1;
+    if (modifyRecord_ < 0)
+        return;
+    const EntryRecord& r = s_.card.records.at(modifyRecord_);
+    Edparola->setText(r.Field(SubstituteWord));
+    EdIdent->setText(r.Field(Identifier));
+    EdSito->setText(r.Field(Site));
+    EdUser->setText(r.Field(UserName));
+}
+
+void TFrmPasw::ShowEntryGroup()
+{
+    const GroupModel& groups = s_.card.groups;
+    if (ModifyMode()) {
+        const EntryRecord& r = s_.card.records.at(modifyRecord_);
+        bool ok = false;
+        const int icon = r.FieldView(EntryIcon).toInt(&ok);
+        groupNode_ = r.GroupIndex();
+        Listgrup->setText(r.Field(GroupName));
+        Listgrupico->setPixmap(icons_.Icon(ok ? icon : 0).pixmap(16, 16));
+        ChooseIcon(ok ? icon : 0);
+        return;
+    }
+    groupNode_ = groups.IsValidNode(state_.Lab_start) ? state_.Lab_start : -1;
+    const int image = groups.ImageOf(groupNode_);
+    Listgrup->setText(groupNode_ >= 0 ? groups.nodes.at(groupNode_).text : QString());
+    Listgrupico->setPixmap(icons_.Icon(image).pixmap(16, 16));
+    ChooseIcon(std::max(image, 0));
+    DrawSubstituteWord();
+}
+
+void TFrmPasw::SetDateQuietly(QDateEdit* edit, QDate date)
+{
+    const bool was = loading_;
+    loading_ = true;
+    edit->setDate(date);
+    loading_ = was;
+}
+
+void TFrmPasw::ReadRecordBack()
+{
+    const EntryRecord& r = s_.card.records.at(modifyRecord_);
+    typingAsLoaded_ = EntryRecord::DecodeTypingTexts(r.Field(TypingTexts));
+    Memo1->setPlainText(typingAsLoaded_.join(QLatin1Char('\n')));
+    // The password stays masked; the reveal control shows it on request.
+    SbReveal->setChecked(false);
+    Edit1->setEchoMode(QLineEdit::Password);
+    try {
+        const SecureBytes clear = s_.keys.DecryptPassword(r.Field(Password));
+        QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
+        QString text = Cp1252Codec::Decode(bytes);
+        Edit1->setText(text);
+        bytes.fill('\0');
+        Wipe(text);
+    } catch (const std::exception&) {
+        Edit1->clear(); // a damaged password field: the user types a new one
+    }
+    Edit1->end(false);
+    const QDateTime now = s_.Now();
+    const auto inserted = EntryRecord::ParseStamp(r.Field(EntryStamp));
+    const auto expires = EntryRecord::ParseStamp(r.Field(ExpiryStamp));
+    insertAsLoaded_ = insertAsLeft_ = inserted ? inserted->date() : now.date();
+    SetDateQuietly(Dp1, insertAsLoaded_);
+    SetDateQuietly(Dp2, expires ? expires->date() : now.date());
+    loadedDp1_ = labDp1_ = r.Field(EntryStamp);
+    loadedDp2_ = labDp2_ = r.Field(ExpiryStamp);
+    Edlogin->setText(r.Field(TypingRecipe));
+    bool ok = false;
+    const int dictionary = r.FieldView(DictionaryIndex).toInt(&ok);
+    if (ok && dictionary >= 0 && dictionary <= 2)
+        Cbx3->setCurrentIndex(dictionary);
+    EdIdent->setFocus();
+}
+
+void TFrmPasw::showEvent(QShowEvent* event)
+{
+    ApplyFormTexts();
+    s_.config.EnsureIniFile();
+    WorkspaceServices::Call(s_.onDialogShown);
+    Pagina->setCurrentIndex(0);
+    Tw1->hide();
+    ReadEntryOptions();
+    FillIcons();
+    if (ModifyMode() && modifyRecord_ >= s_.card.records.size())
+        modifyRecord_ = -1;
+    ShowEntryGroup();
+    Eday->clear();
+    if (!ModifyMode()) {
+        const QDateTime now = s_.Now();
+        SetDateQuietly(Dp1, now.date());
+        SetDateQuietly(Dp2, now.date());
+        insertAsLoaded_ = insertAsLeft_ = now.date();
+        typingAsLoaded_.clear();
+        labDp1_ = loadedDp1_ = EntryRecord::FormatStamp(now);
+        labDp2_ = loadedDp2_ = labDp1_;
+        SbReveal->setChecked(false);
+    } else {
+        ReadRecordBack();
+    }
+    labCal_ = false;
+    ShowValidityDays();
+    QDialog::showEvent(event);
+}
+
+void TFrmPasw::hideEvent(QHideEvent* event)
+{
+    SaveEntryOptions();
+    WorkspaceServices::Call(s_.onDialogClosed);
+    EmptyFields();
+    modifyRecord_ = -1;
+    WorkspaceServices::Call(s_.countExpiries);
+    QDialog::hideEvent(event);
+}
+
+void TFrmPasw::EmptyFields()
+{
+    Edparola->clear();
+    EdIdent->clear();
+    EdSito->clear();
+    EdUser->clear();
+    Edit1->clear();
+    Edlogin->clear();
+    Memo1->clear();
+    SbReveal->setChecked(false);
+}
+
+void TFrmPasw::UpperFirstWhileTyping(QLineEdit* edit)
+{
+    QLineEdit* target = edit ? edit : EdUser;
+    const int caret = target->cursorPosition();
+    QString text = EntryEditorLogic::SingleLine(target->text());
+    if (edit)
+        text = EntryEditorLogic::UpperFirst(text);
+    if (text != target->text()) {
+        target->setText(text);
+        target->setCursorPosition(std::min(caret, static_cast<int>(text.size())));
+    }
+}
+
+void TFrmPasw::DrawSubstituteWord()
+{
+    const QString word = SubstituteWordDraw::Draw(s_.programFolder, RandomSource::Default());
+    Edparola->setText(EntryEditorLogic::UpperFirst(EntryEditorLogic::SingleLine(word)));
+    Pagina->setCurrentIndex(0);
+    if (isVisible())
+        EdIdent->setFocus();
+}
+
+void TFrmPasw::ShowValidityDays()
+{
+    const qint64 days = Dp1->date().daysTo(Dp2->date());
+    if (days < 0 && Cb_lock->isChecked() && labCal_)
+        SetDateQuietly(Dp2, Dp1->date());
+    if (!edayTyping_)
+        Eday->setText(QString::number(EntryEditorLogic::ValidityDays(Dp1->date(), Dp2->date())));
+}
+
+void TFrmPasw::Dp1Change()
+{
+    if (loading_)
+        return;
+    Tw1->hide();
+    const QDate today = s_.Now().date();
+    if (Dp1->date() > today) // an insertion date after today becomes today
+        SetDateQuietly(Dp1, today);
+    labCal_ = false;
+    insertAsLeft_ = Dp1->date();
+    ShowValidityDays();
+    labDp1_ = EntryRecord::FormatStamp(Dp1->date(), Now());
+}
+
+void TFrmPasw::Dp2Change()
+{
+    if (loading_)
+        return;
+    Tw1->hide();
+    const QDate today = s_.Now().date();
+    if (Cb_lock->isChecked() && Dp2->date() < today && !edayTyping_) // locked: no expiry before today
+        SetDateQuietly(Dp2, today);
+    labCal_ = true;
+    labDp2_ = EntryRecord::FormatStamp(Dp2->date(), Now());
+    ShowValidityDays();
+}
+
+void TFrmPasw::EdayChange()
+{
+    const auto expiry = EntryEditorLogic::ExpiryFromDays(Dp1->date(), Eday->text());
+    if (!expiry)
+        return;
+    edayTyping_ = true;
+    Dp2->setDate(*expiry);
+    edayTyping_ = false;
+}
+
+void TFrmPasw::sbnowClick()
+{
+    const QDateTime now = s_.Now();
+    SetDateQuietly(Dp1, now.date());
+    insertAsLeft_ = now.date();
+    labCal_ = false;
+    labDp1_ = EntryRecord::FormatStamp(now.date(), now.time());
+    ShowValidityDays();
+}
+
+void TFrmPasw::SbGrpClick()
+{
+    if (Tw1->isVisible()) {
+        Tw1->hide();
+        return;
+    }
+    // The picker is a copy of the card's tree made in memory.
+    Tw1->Rebuild(s_.card.groups, icons_);
+    Tw1->expandAll();
+    Tw1->SelectNode(state_.Lab_start);
+    Tw1->show();
+    Tw1->setFocus();
+}
+
+void TFrmPasw::ChooseEntryGroup(int node)
+{
+    const GroupModel& groups = s_.card.groups;
+    if (!groups.IsValidNode(node) || groups.IsSearchGroup(node))
+        return;
+    modifyRecord_ = -1; // a group chosen here turns the next accept into an insert
+    state_.Lab_start = node;
+    state_.Lab_Inser = QStringLiteral("1");
+    state_.Lab_record = static_cast<int>(s_.card.records.size());
+    if (onGroupChosen)
+        onGroupChosen(node);
+    groupNode_ = node;
+    Listgrup->setText(groups.nodes.at(node).text);
+    Listgrupico->setPixmap(icons_.Icon(groups.ImageOf(node)).pixmap(16, 16));
+    ChooseIcon(std::max(groups.ImageOf(node), 0));
+    EmptyFields();
+    Tw1->hide();
+    ApplyFormTexts();
+    DrawSubstituteWord();
+    EdIdent->setFocus();
+}
+
+void TFrmPasw::Warn(const QString& text)
+{
+    s_.sounds.PlaySongMessage();
+    s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
+}
+
+bool TFrmPasw::CheckStorableText()
+{
+    const QStringList lines = Memo1->toPlainText().isEmpty() ? QStringList() : Memo1->toPlainText().split(QLatin1Char('\n'));
+    if (!EntryEditorLogic::TypingLinesStorable(lines)) {
+        Warn(s_.language.Row(666) + QStringLiteral(": \"-\"!"));
+        Pagina->setCurrentIndex(1);
+        Memo1->setFocus();
+        return false;
+    }
+    for (const QString& text : {EdIdent->text(), EdSito->text(), EdUser->text(), Edparola->text(), Edlogin->text(),
+                                Memo1->toPlainText()}) {
+        const QChar bad = Cp1252Codec::FirstUnencodable(text);
+        if (!bad.isNull()) {
+            Warn(s_.language.Row(647) + QStringLiteral(": \"") + bad + QStringLiteral("\"!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFrmPasw::SbOkClick()
+{
+    using P = EntryEditorLogic::PasswordCheck;
+    QString password = Edit1->text();
+    switch (EntryEditorLogic::CheckPassword(password)) {
+    case P::Empty:
+        return false;
+    case P::TooShort:
+        Wipe(password);
+        Warn(s_.language.Row(663) + QLatin1Char('!'));
+        Edit1->setFocus();
+        return false;
+    case P::NotStorable:
+        Warn(s_.language.Row(647) + QStringLiteral(": \"") + Cp1252Codec::FirstUnencodable(password)
+             + QStringLiteral("\"!"));
+        Wipe(password);
+        Edit1->setFocus();
+        return false;
+    case P::Ok:
+        break;
+    }
+    if (!CheckStorableText()) {
+        Wipe(password);
+        return false;
+    }
+    const bool modify = ModifyMode() && modifyRecord_ < s_.card.records.size();
+    if (!modify && !s_.card.groups.IsValidNode(groupNode_)) {
+        Wipe(password);
+        return false;
+    }
+
+    EntryInput in;
+    in.identifier = EntryEditorLogic::SingleLine(EdIdent->text());
+    in.site = EntryEditorLogic::SingleLine(EdSito->text());
+    in.userName = EntryEditorLogic::SingleLine(EdUser->text());
+    QByteArray bytes = Cp1252Codec::Encode(password);
+    in.password = SecureBytes(bytes.begin(), bytes.end());
+    bytes.fill('\0');
+    Wipe(password);
+    in.substituteWord = EntryEditorLogic::SingleLine(Edparola->text());
+    const QString memo = Memo1->toPlainText();
+    in.typingLines = memo.isEmpty() ? QStringList() : memo.split(QLatin1Char('\n'));
+    in.recipe = EntryEditorLogic::SingleLine(Edlogin->text()).toLower();
+    in.insertDate = Dp1->date();
+    in.expiryDate = Dp2->date();
+    in.now = EntryEditorLogic::UniqueStampTime(s_.card.records, in.insertDate, Now(), modify ? modifyRecord_ : -1);
+    in.icon = QString::number(icon_);
+    in.dictionaryName = Cbx3->currentText();
+    in.dictionaryIndex = QString::number(Cbx3->currentIndex());
+    StrengthFields rating;
+    if (rate) {
+        rating = rate(Edit1->text());
+    } else if (modify) {
+        const EntryRecord& r = s_.card.records.at(modifyRecord_);
+        rating = {r.Field(StrengthValue), r.Field(StrengthClass), r.Field(StrengthPerChar)};
+    }
+    in.strengthValue = rating.value;
+    in.strengthClass = rating.strengthClass;
+    in.strengthPerChar = rating.perChar;
+
+    bool changed = false;
+    int record = -1;
+    try {
+        if (modify) {
+            EntryBaseline base;
+            base.insertDateAsLoaded = insertAsLoaded_;
+            base.insertDateAsLeft = insertAsLeft_;
+            base.typingLines = typingAsLoaded_;
+            base.datesTouched = labDp1_ != loadedDp1_ || labDp2_ != loadedDp2_;
+            const auto result = EntryAccept::AcceptModify(in, base, s_.keys, s_.card.records[modifyRecord_]);
+            if (!result)
+                return false;
+            changed = *result;
+            record = modifyRecord_;
+        } else {
+            const QString groupName = s_.card.groups.nodes.at(groupNode_).text;
+            if (!EntryAccept::AcceptInsert(in, groupNode_, groupName, s_.keys, s_.card.records, s_.card.groups))
+                return false;
+            changed = true;
+            record = static_cast<int>(s_.card.records.size()) - 1;
+        }
+    } catch (const std::exception&) {
+        Warn(s_.language.Row(647) + QLatin1Char('!'));
+        return false;
+    }
+    if (changed) {
+        s_.cardState.Lab_salvico = true;
+        WorkspaceServices::Call(s_.cardChanged);
+    }
+    ResetForNextEntry();
+    if (onAccepted)
+        onAccepted(!modify, record);
+    return true;
+}
+
+void TFrmPasw::ResetForNextEntry()
+{
+    modifyRecord_ = -1;
+    EmptyFields();
+    typingAsLoaded_.clear();
+    ApplyFormTexts();
+    ShowEntryGroup();
+    const QDateTime now = s_.Now();
+    labDp1_ = loadedDp1_ = EntryRecord::FormatStamp(now);
+    labDp2_ = loadedDp2_ = labDp1_;
+}
+
+bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == Edit1 && key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+        // Tab from the password field accepts the entry; an accepted entry leaves the field
+        // empty and the focus moves on, a refused one keeps it there.
+        if (!Edit1->text().isEmpty())
+            SbOkClick();
+        if (Edit1->text().isEmpty()) {
+            if (cb1->isEnabled())
+                cb1->setFocus();
+            else
+                Pagina->setFocus();
+        }
+        return true;
+    }
+    if (watched == Tw1 && key->key() == Qt::Key_Escape) {
+        Tw1->hide();
+        return true;
+    }
+    if ((watched == Edparola || watched == EdIdent || watched == EdSito || watched == EdUser)
+        && key->key() == Qt::Key_Escape) {
+        static_cast<QLineEdit*>(watched)->clear();
+        return true;
+    }
+    if (watched == EdUser && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+        return true;
+    if (watched == Eday) {
+        const QString text = key->text();
+        const bool digit = text.size() == 1 && text.at(0).isDigit();
+        const bool allowed = digit || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape || text.isEmpty();
+        if (!allowed || (digit && text.at(0) > QLatin1Char('9'))) {
+            QApplication::beep();
+            return true;
+        }
+        return false;
+    }
+    if (watched == Dp1 || watched == Dp2) {
+        // Dates are chosen with the drop-down or the arrow keys; typed characters are dropped.
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

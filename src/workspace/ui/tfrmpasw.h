@@ -1,0 +1,140 @@
+#pragma once
+
+#include "workspace/entryaccept.h"
+#include "workspace/entryoptions.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class GroupTreeView;
+class IconCache;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+struct WorkspaceServices;
+struct WorkspaceState;
+
+// The rating the strength meter leaves for a password (fields 8, 10 and 12).
+struct StrengthFields {
+    QString value = QStringLiteral("0");
+    QString strengthClass;
+    QString perChar = QStringLiteral("0.00");
+};
+
+// The entry editor: a new entry for the group shown in its group box, or changes to an
+// existing entry. The accept (SbOkClick) appends or rewrites the record; the editor then
+// stays open in insert mode with empty fields. The temporary-list and virtual-character pages
+// are left empty for their own windows.
+class TFrmPasw : public QDialog {
+    Q_OBJECT
+public:
+    TFrmPasw(WorkspaceServices& services, WorkspaceState& state, IconCache& icons, QWidget* parent = nullptr);
+
+    // Routing set by the main window before showing: insert into the group state.Lab_start,
+    // or modify the record at this index.
+    void PrepareInsert();
+    void PrepareModify(int record);
+    bool ModifyMode() const { return modifyRecord_ >= 0; }
+    int ModifiedRecord() const { return modifyRecord_; }
+    int GroupNode() const { return groupNode_; }
+
+    // The accept; true when a record was stored.
+    bool SbOkClick();
+    void DrawSubstituteWord();
+    void ShowValidityDays();
+    void SbGrpClick();
+    void ChooseEntryGroup(int node);
+    void sbnowClick();
+
+    // After an accept: inserted (the record appended at `record`) or modified.
+    std::function<void(bool inserted, int record)> onAccepted;
+    // A group chosen in the picker: the main tree selects it.
+    std::function<void(int node)> onGroupChosen;
+    // The strength meter's rating; without one a new entry gets "0", "" and "0.00" and a
+    // modified entry keeps its rating.
+    std::function<StrengthFields(const QString& password)> rate;
+
+    // Controls, named as the program names them.
+    QLabel* lab_titolo = nullptr;
+    QLabel* lab_sottotitolo = nullptr;
+    QComboBox* Cbx3 = nullptr;
+    QLabel* Listgrup = nullptr;
+    QLabel* Listgrupico = nullptr;
+    QToolButton* SbGrp = nullptr;
+    GroupTreeView* Tw1 = nullptr;
+    QTabWidget* Pagina = nullptr;
+    QComboBox* List_icone = nullptr;
+    QLabel* Imageico = nullptr;
+    QLineEdit* Edparola = nullptr;
+    QToolButton* SbParo = nullptr;
+    QLineEdit* EdIdent = nullptr;
+    QToolButton* sbnow = nullptr;
+    QDateEdit* Dp1 = nullptr;
+    QDateEdit* Dp2 = nullptr;
+    QCheckBox* Cb_lock = nullptr;
+    QLineEdit* Eday = nullptr;
+    QLineEdit* EdSito = nullptr;
+    QCheckBox* Cb_suf = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QLineEdit* Edlogin = nullptr;
+    QCheckBox* Cb_stringa = nullptr;
+    QLabel* Lab_tab = nullptr;
+    QLineEdit* EdUser = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SbReveal = nullptr;
+    QCheckBox* cb1 = nullptr;
+    QPushButton* SbOk = nullptr;
+    QPushButton* SbClose = nullptr;
+    QPushButton* SbHelp = nullptr;
+
+    int Lab_Ico() const { return icon_; }
+    QString Lab_dp1() const { return labDp1_; }
+    QString Lab_dp2() const { return labDp2_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Build();
+    void ApplyFormTexts();
+    void ReadEntryOptions();
+    void SaveEntryOptions();
+    void FillIcons();
+    void ShowEntryGroup();
+    void ReadRecordBack();
+    void ChooseIcon(int icon);
+    void EmptyFields();
+    void ResetForNextEntry();
+    void Warn(const QString& text);
+    bool CheckStorableText();
+    void SetDateQuietly(QDateEdit* edit, QDate date);
+    void Dp1Change();
+    void Dp2Change();
+    void EdayChange();
+    void UpperFirstWhileTyping(QLineEdit* edit);
+    QTime Now() const;
+
+    WorkspaceServices& s_;
+    WorkspaceState& state_;
+    IconCache& icons_;
+    EntryOptions options_;
+    int modifyRecord_ = -1;
+    int groupNode_ = -1;
+    int icon_ = 0;
+    QString labDp1_, labDp2_;           // stamps shown for the edited entry
+    QString loadedDp1_, loadedDp2_;     // as loaded
+    QDate insertAsLoaded_, insertAsLeft_;
+    QStringList typingAsLoaded_;
+    bool labCal_ = false;               // last date change from the expiry picker
+    bool loading_ = false;
+    bool edayTyping_ = false;
+};

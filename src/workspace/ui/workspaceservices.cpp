@@ -1,0 +1,11 @@
+#include "workspace/ui/workspaceservices.h"
+
+#include <QDialog>
+
+void WorkspaceServices::ShowModal(QDialog* dialog) const
+{
+    if (showModal)
+        showModal(dialog);
+    else
+        dialog->exec();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+class ConfigFile;
+class EventSounds;
+class ImageList;
+class LanguageTable;
+class MessageBoxHost;
+class Messages;
+class QDialog;
+class SessionKeys;
+class SiteOpener;
+struct CardModel;
+struct CardState;
+struct ReencryptionTriggers;
+
+// What the workspace windows use of the program: the open card, its keys, the shell's
+// services and the main window's hooks. The main window fills it with its own objects; tests
+// with fakes. Hooks left empty do nothing.
+struct WorkspaceServices {
+    WorkspaceServices(CardModel& card_, CardState& cardState_, SessionKeys& keys_, ConfigFile& config_,
+                      const LanguageTable& language_, Messages& messages_, MessageBoxHost& box_, EventSounds& sounds_,
+                      SiteOpener& sites_, const ImageList& icons_, const ReencryptionTriggers& triggers_,
+                      QString programFolder_)
+        : card(card_), cardState(cardState_), keys(keys_), config(config_), language(language_), messages(messages_),
+          box(box_), sounds(sounds_), sites(sites_), icons(icons_), triggers(triggers_),
+          programFolder(std::move(programFolder_))
+    {
+    }
+
+    CardModel& card;
+    CardState& cardState;               // Lab_salvico
+    SessionKeys& keys;
+    ConfigFile& config;
+    const LanguageTable& language;
+    Messages& messages;
+    MessageBoxHost& box;
+    EventSounds& sounds;
+    SiteOpener& sites;
+    const ImageList& icons;             // ImageList1
+    const ReencryptionTriggers& triggers;
+    QString programFolder;
+
+    std::function<QDateTime()> now;     // the clock (current time when empty)
+    std::function<bool()> cardShown;    // a card is open and not locked (true when empty)
+    std::function<void(QDialog*)> showModal; // runs a dialog modally (exec() when empty)
+
+    std::function<void()> removeSearchGroup; // RemoveSearchGroup
+    std::function<void()> cardChanged;  // unsaved changes: enable Salvscheda (and Salvaconnome)
+    std::function<void()> refreshStatus; // RefreshStatus
+    std::function<void()> onDialogShown;
+    std::function<void()> onDialogClosed;
+    std::function<void()> countExpiries; // CountExpiries, when the editor hides
+    std::function<void()> openSearch;    // Trovapas: the search window
+    std::function<void()> openCardSummary; // Riepilog: the card summary window
+    std::function<void(int)> showHelp;   // help context
+
+    QDateTime Now() const { return now ? now() : QDateTime::currentDateTime(); }
+    bool CardShown() const { return cardShown ? cardShown() : true; }
+    void ShowModal(QDialog* dialog) const;
+    static void Call(const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+};

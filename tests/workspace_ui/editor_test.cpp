@@ -1,0 +1,267 @@
+#include "workspaceuifixture.h"
+
+#include "workspace/ui/tfrmpasw.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class Editor : public WorkspaceUi {
+protected:
+    TFrmPasw* OpenInsert(int node)
+    {
+        Open();
+        ClickNode(node);
+        ws->InseriscipasExecute();
+        TFrmPasw* e = ws->FrmPasw();
+        EXPECT_TRUE(e->isVisible());
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(Editor, InsertWithEmptyFieldsStoresDashesAndSelectsTheNewRow)
+{
+    TFrmPasw* e = OpenInsert(2);
+    EXPECT_EQ(e->Listgrup->text(), "Internet");
+    EXPECT_EQ(e->Lab_Ico(), 1);
+    QTest::keyClicks(e->Edit1, "hunter22");
+    EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    ASSERT_EQ(card.records.size(), 5);
+    const EntryRecord& r = card.records.last();
+    EXPECT_EQ(r.Fields().mid(0, 3), (QStringList{"----", "----", "----"}));
+    EXPECT_EQ(session.Decrypt(r.Field(Password)), "hunter22");
+    EXPECT_EQ(r.Field(GroupNodeIndex), "2");
+    EXPECT_EQ(r.Field(GroupName), "Internet");
+    EXPECT_EQ(r.Field(EntryStamp), "01/03/2024 10.00.00");
+    EXPECT_EQ(r.Field(ExpiryFlag), "N");
+    EXPECT_EQ(r.Field(TypingTexts), "----");
+    EXPECT_EQ(card.groups.ListIndex.last(), 2);
+    EXPECT_TRUE(cardState.Lab_salvico);
+    // The editor stays open for the next entry; the grid shows the new entry selected.
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_TRUE(e->Edit1->text().isEmpty());
+    EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "----"}));
+    EXPECT_EQ(ws->Lv_pas()->FirstSelectedRow(), 2);
+
+    // A second entry in the same second gets the next free second in its stamp.
+    QTest::keyClicks(e->EdIdent, "bank");
+    QTest::keyClicks(e->Edit1, "other-secret");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    ASSERT_EQ(card.records.size(), 6);
+    EXPECT_EQ(card.records.last().Field(Identifier), "Bank");
+    EXPECT_EQ(card.records.last().Field(EntryStamp), "01/03/2024 10.00.01");
+    EXPECT_EQ(ws->Lv_pas()->FirstSelectedRow(), 3);
+
+    // Closed without an accept: row 0 after the next insert is cancelled.
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+    EXPECT_FALSE(e->isVisible());
+    ws->InseriscipasExecute();
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+    ClickNode(2);
+    EXPECT_EQ(ws->Lv_pas()->FirstSelectedRow(), 0);
+}
+
+TEST_F(Editor, TypingTextsAreEncodedAndADashIsRefused)
+{
+    TFrmPasw* e = OpenInsert(3);
+    e->Memo1->setPlainText("user\npass-word");
+    QTest::keyClicks(e->Edit1, "abcdefg");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_EQ(card.records.size(), 4);
+    ASSERT_FALSE(shell.box.shown.isEmpty());
+    EXPECT_EQ(shell.box.shown.last().text, "Errori nella stringa: \"-\"!");
+    e->Memo1->setPlainText("user\npassword");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    ASSERT_EQ(card.records.size(), 5);
+    EXPECT_EQ(card.records.last().Field(TypingTexts), "user-password-");
+}
+
+TEST_F(Editor, ShortPasswordsAreRefusedWithTheMessage)
+{
+    TFrmPasw* e = OpenInsert(2);
+    QTest::keyClicks(e->Edit1, "abcd");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_EQ(card.records.size(), 4);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_EQ(shell.box.shown[0].text, "Password almeno con cinque caratteri!");
+    // Tab from the password field runs the same accept.
+    e->Edit1->clear();
+    QTest::keyClicks(e->Edit1, "tabbed1");
+    QTest::keyClick(e->Edit1, Qt::Key_Tab);
+    EXPECT_EQ(card.records.size(), 5);
+    EXPECT_TRUE(e->Edit1->text().isEmpty());
+}
+
+TEST_F(Editor, SingleLineFieldsLoseTabsAndLineBreaks)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->EdIdent->setText("Mail");
+    QTest::keyClicks(e->EdIdent, "\tx");
+    EXPECT_EQ(e->EdIdent->text(), "Mailx");
+    e->EdUser->setText("me\tyou\r\n"); // pasted
+    QTest::keyClicks(e->Edit1, "secret99");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    ASSERT_EQ(card.records.size(), 5);
+    EXPECT_EQ(card.records.last().Field(UserName), "meyou");
+}
+
+TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
+{
+    Open();
+    ClickNode(2);
+    ClickRow(1);
+    now = QDateTime(QDate(2024, 3, 1), QTime(11, 0, 0));
+    ws->ModipaswExecute();
+    TFrmPasw* e = ws->FrmPasw();
+    ASSERT_TRUE(e->isVisible());
+    EXPECT_TRUE(e->ModifyMode());
+    EXPECT_EQ(e->EdIdent->text(), "B");
+    EXPECT_EQ(e->lab_titolo->text(), "Modifica password...");
+    // The password is there but masked; the reveal control shows it.
+    EXPECT_EQ(e->Edit1->text(), "passB22");
+    EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(e->SbReveal, Qt::LeftButton);
+    EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_FALSE(cardState.Lab_salvico);
+    EXPECT_EQ(card.records.size(), 4);
+    EXPECT_EQ(card.records[1].Field(EntryStamp), "01/03/2024 11.00.00");
+    EXPECT_EQ(card.records[1].Field(GroupNodeIndex), "2");
+    EXPECT_EQ(ws->Lv_pas()->FirstSelectedRow(), 1); // the row selected before
+    EXPECT_FALSE(e->ModifyMode());
+    EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
+
+    // A real change marks the card.
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+    ClickRow(0);
+    ws->ModipaswExecute();
+    QTest::keyClicks(e->EdUser, "x");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_EQ(card.records[0].Field(UserName), "a@userx");
+}
+
+TEST_F(Editor, ValidityDaysAndDateRules)
+{
+    TFrmPasw* e = OpenInsert(2);
+    EXPECT_EQ(e->Eday->text(), "0");
+    e->Eday->selectAll(); // the first click into the field selects it whole
+    QTest::keyClicks(e->Eday, "30");
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 31));
+    QTest::keyClicks(e->Eday, "x"); // not a digit: dropped
+    EXPECT_EQ(e->Eday->text(), "30");
+    QTest::keyClicks(e->Eday, "123");
+    EXPECT_EQ(e->Eday->text(), "3012"); // at most four digits
+
+    // Typed characters in the pickers are dropped.
+    const QDate expiry = e->Dp2->date();
+    QTest::keyClicks(e->Dp2, "1");
+    EXPECT_EQ(e->Dp2->date(), expiry);
+
+    // An insertion after today becomes today; an expiry before the insertion shows 0 and,
+    // locked and changed last, snaps back to the insertion date.
+    e->Dp1->setDate(QDate(2024, 5, 1));
+    EXPECT_EQ(e->Dp1->date(), QDate(2024, 3, 1));
+    e->Cb_lock->setChecked(true);
+    e->Dp1->setDate(QDate(2024, 2, 20));
+    e->Dp2->setDate(QDate(2024, 3, 1));
+    EXPECT_EQ(e->Eday->text(), "10");
+    e->Cb_lock->setChecked(false);
+    e->Dp2->setDate(QDate(2024, 2, 10));
+    EXPECT_EQ(e->Eday->text(), "0");
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 2, 10));
+    e->Cb_lock->setChecked(true);
+    e->Dp1->setDate(QDate(2024, 2, 25));
+    e->Dp2->setDate(QDate(2024, 2, 24)); // before today: locked to today
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(e->Eday->text(), "5");
+
+    QTest::keyClicks(e->Edit1, "dated-pw");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    ASSERT_EQ(card.records.size(), 5);
+    EXPECT_EQ(card.records.last().Field(EntryStamp).left(10), "25/02/2024");
+    EXPECT_EQ(card.records.last().Field(ExpiryStamp).left(10), "01/03/2024");
+    EXPECT_EQ(card.records.last().Field(ExpiryFlag), "S");
+}
+
+TEST_F(Editor, WwwCompletionAndFirstCapital)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->Pagina->setCurrentIndex(1);
+    e->Cb_suf->setChecked(true);
+    QTest::keyClicks(e->EdSito, "w");
+    EXPECT_EQ(e->EdSito->text(), "www.");
+    EXPECT_EQ(e->EdSito->cursorPosition(), 4);
+    QTest::keyClicks(e->EdSito, "bank.example");
+    EXPECT_EQ(e->EdSito->text(), "www.bank.example");
+    e->Pagina->setCurrentIndex(0);
+    QTest::keyClicks(e->EdIdent, "posta");
+    EXPECT_EQ(e->EdIdent->text(), "Posta");
+    QTest::keyClick(e->EdIdent, Qt::Key_Escape);
+    EXPECT_TRUE(e->EdIdent->text().isEmpty());
+    EXPECT_TRUE(e->isVisible());
+}
+
+TEST_F(Editor, GroupPickerIsBuiltInMemoryAndTurnsTheNextAcceptIntoAnInsert)
+{
+    Open();
+    ClickNode(2);
+    ClickRow(0);
+    ws->ModipaswExecute();
+    TFrmPasw* e = ws->FrmPasw();
+    ASSERT_TRUE(e->ModifyMode());
+    QTest::mouseClick(e->SbGrp, Qt::LeftButton);
+    ASSERT_TRUE(e->Tw1->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(QDir(shell.dir.path()).filePath("List.tmp")));
+    EXPECT_EQ(e->Tw1->SelectedNode(), 2);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* item = e->Tw1->ItemOf(6);
+    e->Tw1->scrollToItem(item);
+    QTest::mouseClick(e->Tw1->viewport(), Qt::LeftButton, {}, e->Tw1->visualItemRect(item).center());
+    EXPECT_FALSE(e->Tw1->isVisible());
+    EXPECT_FALSE(e->ModifyMode());
+    EXPECT_EQ(e->Listgrup->text(), "eMail");
+    EXPECT_EQ(ws->Tw2()->SelectedNode(), 6);
+    EXPECT_TRUE(e->EdIdent->text().isEmpty());
+    QTest::keyClicks(e->EdIdent, "webmail");
+    QTest::keyClicks(e->Edit1, "mailpass");
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    ASSERT_EQ(card.records.size(), 5);
+    EXPECT_EQ(card.records.last().Field(GroupNodeIndex), "6");
+    EXPECT_EQ(card.records.last().Field(GroupName), "eMail");
+    EXPECT_EQ(card.records[0].Field(Identifier), "A"); // the modified entry stays as it was
+    EXPECT_EQ(GridIdentifiers(), QStringList{"Webmail"});
+}
+
+TEST_F(Editor, OptionsAreReadAtShowAndWrittenAtHide)
+{
+    TFrmPasw* e = OpenInsert(2);
+    EXPECT_TRUE(e->Cb_lock->isChecked());
+    EXPECT_EQ(e->Cbx3->currentIndex(), 0);
+    EXPECT_EQ(e->Cbx3->currentText(), "Dizionario Italiano");
+    e->Cbx3->setCurrentIndex(1);
+    e->Cb_lock->setChecked(false);
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+    const QStringList lines = ConfigFile::ReadLines(shell.config.FilePath());
+    EXPECT_EQ(lines[2], "NorvPasswordictionaryActive = 1");
+    EXPECT_EQ(lines[151], "NorvPasswordLockDate = False");
+    ws->InseriscipasExecute();
+    EXPECT_EQ(e->Cbx3->currentIndex(), 1);
+    EXPECT_FALSE(e->Cb_lock->isChecked());
+    // Without dictionaries the substitute word is simply empty.
+    EXPECT_TRUE(e->Edparola->text().isEmpty());
+    QTest::mouseClick(e->SbParo, Qt::LeftButton);
+    EXPECT_TRUE(e->Edparola->text().isEmpty());
+}
