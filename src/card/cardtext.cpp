@@ -304,6 +304,16 @@ qint64 Count(ByteView text, Line line)
     return v;
 }
 
+// An entry stamp with a two-digit year (17 characters) gets "20" after its sixth character.
+void UpgradeStamp(EntryRecord& r)
+{
+    if (r.FieldView(EntryStamp).size() == 17) {
+        QString stamp = r.Field(EntryStamp);
+        stamp.insert(6, QStringLiteral("20"));
+        r.SetField(EntryStamp, stamp);
+    }
+}
+
 bool Fail(QString* error, const QString& why)
 {
     if (error)
@@ -473,8 +483,16 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     }
 
     staged.records.reserve(std::min(e, most) / (1 + EntryRecord::kFieldCount) + 1);
+    staged.groups.ListIndex.reserve(staged.records.capacity());
     RecordBuilder builder(text);
     EntryRecord* current = nullptr;
+    // A record is finished while its memory is at hand: fields decoded and padded to the
+    // current count (UpgradeCardRecords), the stamp upgraded, its group index noted.
+    auto finish = [&] {
+        builder.Finish(*current);
+        UpgradeStamp(*current);
+        staged.groups.ListIndex.append(current->GroupIndex());
+    };
     Line lastCaption;
     QString lastTag;
     for (qint64 i = 0; i < e; ++i) {
@@ -491,7 +509,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             }
         } else {
             if (current)
-                builder.Finish(*current);
+                finish();
             current = &staged.records.emplaceBack();
             // Most records share one caption: decode it once and share the text.
             if (line.size != lastCaption.size
@@ -503,7 +521,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         }
     }
     if (current)
-        builder.Finish(*current);
+        finish();
 
     staged.Listalfa.reserve(std::min(a, most));
     for (qint64 i = 0; i < a; ++i) {
@@ -534,9 +552,6 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         staged.groups.ListBox11.append(v >= 0 && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : -1);
     }
 
-    UpgradeCardRecords(staged.records);
-    staged.groups.RebuildListIndex(staged.records);
-
     out = std::move(staged);
     wrappedSessionKey = key;
     return true;
@@ -546,10 +561,6 @@ void CardText::UpgradeCardRecords(QList<EntryRecord>& records)
 {
     for (EntryRecord& r : records) {
         r.PadFields();
-        if (r.FieldView(EntryStamp).size() == 17) {
-            QString stamp = r.Field(EntryStamp);
-            stamp.insert(6, QStringLiteral("20"));
-            r.SetField(EntryStamp, stamp);
-        }
+        UpgradeStamp(r);
     }
 }
