@@ -1,0 +1,171 @@
+// Record grid fills at 10,000 entries: the whole card, one group, and switching groups,
+// through the workspace as the main window drives it (model reset, selection, summary row,
+// and one paint of the visible rows).
+
+#include "app/configfile.h"
+#include "app/eventsounds.h"
+#include "app/languagetable.h"
+#include "app/messages.h"
+#include "app/soundplayer.h"
+#include "app/messageboxhost.h"
+#include "app/tmodulo1.h"
+#include "card/cardmodel.h"
+#include "card/reencryptiontriggers.h"
+#include "card/sessionkeys.h"
+#include "crypto/tlbrijndael.h"
+#include "platform/recordingsiteopener.h"
+#include "workspace/clipboardaccess.h"
+#include "workspace/countdowntimer.h"
+#include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/grouptreeview.h"
+#include "workspace/ui/recordgridview.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr int kEntries = 10000;
+
+struct NoSound : SoundPlayer {
+    void Play(const QString&) override {}
+};
+struct NoBox : MessageBoxHost {
+    Answer Show(Type, const QString&, Buttons) override { return Answer::Yes; }
+};
+struct NoClipboard : ClipboardAccess {
+    bool SetText(const QString&, bool) override { return true; }
+    bool HoldsText() const override { return false; }
+    QString Text() const override { return {}; }
+    void Clear() override {}
+};
+struct NoTimer : CountdownTimer {
+    void Start() override {}
+    void Stop() override {}
+    bool IsActive() const override { return false; }
+};
+
+struct Bench {
+    QTemporaryDir dir;
+    ConfigFile config{dir.path()};
+    NoSound player;
+    NoBox box;
+    EventSounds sounds{dir.path(), player};
+    LanguageTable language{dir.path()};
+    Messages messages{language, box, sounds};
+    TModulo1 modulo{dir.path()};
+    TLbRijndael Rin1{cmCBC, ks256}, Rinpas{cmCBC, ks256}, Lbrd{cmCBC, ks256};
+    SessionKeys keys{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("bench"))};
+    CardModel card;
+    CardState state;
+    RecordingSiteOpener sites;
+    ReencryptionTriggers triggers;
+    NoClipboard clipboard;
+    NoTimer timer;
+    QWidget window;
+    std::unique_ptr<WorkspaceServices> services;
+    std::unique_ptr<CardWorkspace> ws;
+
+    Bench()
+    {
+        config.EnsureIniFile();
+        keys.MakeSessionPassphrase();
+        keys.MakeSessionKey();
+        card.groups = GroupModel::NewCard();
+        const QString password = keys.EncryptPassword(AsBytes(std::string_view("benchmark-pw")));
+        card.records.reserve(kEntries);
+        for (int i = 0; i < kEntries; ++i) {
+            const int group = 1 + i % 13;
+            EntryRecord r;
+            r.GroupTag = QStringLiteral(" ");
+            r.SetFields({QStringLiteral("Entry %1").arg(i), QStringLiteral("https://site%1.example").arg(i),
+                         QStringLiteral("user%1").arg(i), password, QStringLiteral("Word%1").arg(i),
+                         QString::number(group), card.groups.nodes.at(group).text,
+                         QStringLiteral("01/03/2024 %1.%2.%3").arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
+                             .arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("62"), QString::number(group - 1), QStringLiteral("MEDIA"),
+                         QStringLiteral("Dizionario Italiano"), QStringLiteral("7.75"), QStringLiteral("0"),
+                         QStringLiteral("01/0%1/2025 10.00.00").arg(1 + i % 9), QStringLiteral("----"), QString(),
+                         i % 5 ? QStringLiteral("S") : QStringLiteral("N"), QStringLiteral("----"),
+                         QStringLiteral("----")});
+            card.records.append(std::move(r));
+        }
+        card.groups.RebuildListIndex(card.records);
+        services = std::make_unique<WorkspaceServices>(card, state, keys, config, language, messages, box, sounds, sites,
+                                                       modulo.ImageList1, triggers, dir.path());
+        ws = std::make_unique<CardWorkspace>(*services, clipboard, &timer, &window);
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(ws->Tw2());
+        layout->addWidget(ws->Lv_pas(), 1);
+        window.resize(1200, 800);
+        window.show();
+        QApplication::processEvents();
+        ws->CardOpened();
+        QApplication::processEvents();
+    }
+    // The grid as the user sees it after the fill.
+    void Paint() { ws->Lv_pas()->viewport()->repaint(); }
+};
+
+Bench& Fixture()
+{
+    static Bench bench;
+    return bench;
+}
+
+void BM_FillWholeCard(benchmark::State& st)
+{
+    Bench& b = Fixture();
+    for (auto _ : st) {
+        b.ws->State().view = GridView::Group; // the toggle shows the whole card from a group
+        b.ws->VisualizzatutteExecute();
+        b.Paint();
+    }
+    st.counters["rows"] = b.ws->Lv_pas()->model()->rowCount();
+}
+BENCHMARK(BM_FillWholeCard)->Unit(benchmark::kMillisecond);
+
+void BM_FillOneGroup(benchmark::State& st)
+{
+    Bench& b = Fixture();
+    b.ws->Tw2()->SelectNode(2);
+    for (auto _ : st) {
+        b.ws->FillGroupGrid();
+        b.Paint();
+    }
+    st.counters["rows"] = b.ws->Lv_pas()->model()->rowCount();
+}
+BENCHMARK(BM_FillOneGroup)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchGroups(benchmark::State& st)
+{
+    Bench& b = Fixture();
+    int node = 1;
+    for (auto _ : st) {
+        b.ws->Tw2()->SelectNode(node);
+        b.ws->Tw2Click(node);
+        b.Paint();
+        node = node % 13 + 1;
+    }
+}
+BENCHMARK(BM_SwitchGroups)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
