@@ -511,11 +511,13 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             if (current)
                 finish();
             current = &staged.records.emplaceBack();
-            // Most records share one caption: decode it once and share the text.
+            // Most records share one caption, nearly always the writer's single blank: decode
+            // it once and share the text (the blank as a literal, which copies without a
+            // reference count).
             if (line.size != lastCaption.size
                 || std::memcmp(text.data() + line.start, text.data() + lastCaption.start, line.size) != 0) {
                 lastCaption = line;
-                lastTag = Decode(text, line);
+                lastTag = line.size == 1 && text[line.start] == ' ' ? QStringLiteral(" ") : Decode(text, line);
             }
             current->GroupTag = lastTag;
         }
