@@ -17,7 +17,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <ostream>
 #include <memory>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A message box that records what it was asked and gives a set answer.
 class FakeBox : public MessageBoxHost {
@@ -80,7 +87,7 @@ inline void AddEntry(TFrmMain& main, const QString& password, int group = 1)
     main.Card().groups.RebuildListIndex(main.Card().records);
 }
 
-// Runs check on the next modal window that opens, then closes it; true when one opened.
+// Runs check on each modal window that opens (the backdrop aside), then closes it; counts them.
 class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(QWidget*)> check, bool close = true)
@@ -93,12 +100,19 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible() || modal == m_current)
                 return;
+            // The anti-keylogger backdrop shows the card dialog itself and closes with it.
+            if (modal->objectName() == QLatin1String("FrmGlass"))
+                return;
             m_current = modal;
             ++count;
             if (m_check)
                 m_check(modal);
-            if (m_close)
+            if (m_close) {
                 modal->close();
+                // A dialog made once and shown again is a new opening.
+                if (!modal->isVisible())
+                    m_current = nullptr;
+            }
         });
         m_timer.start();
     }

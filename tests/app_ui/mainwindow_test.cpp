@@ -8,6 +8,9 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmstandin.h"
+#include "card/ui/cardactions.h"
+#include "card/ui/tfrmapri.h"
+#include "card/ui/tfrmsalva.h"
 
 #include <gtest/gtest.h>
 
@@ -174,21 +177,20 @@ TEST(MainWindowStart, ACardParameterOpensTheOpenDialogWithItsPath)
     f.app->Create();
     EXPECT_EQ(f.Main().Splash(), nullptr);
     QString shownPath;
-    QString shownClass;
+    bool openDialog = false;
     bool menusEnabled = false;
     bool clocks = false;
     ModalWatcher watcher([&](QWidget* modal) {
-        shownClass = qobject_cast<TFrmStandIn*>(modal) ? qobject_cast<TFrmStandIn*>(modal)->ClassName() : QString();
-        shownPath = qobject_cast<TFrmStandIn*>(modal) ? qobject_cast<TFrmStandIn*>(modal)->Detail() : QString();
+        openDialog = qobject_cast<TFrmApri*>(modal) != nullptr;
+        shownPath = f.Main().CardSt().Lab_path;
         menusEnabled = f.Main().menuBar()->isEnabled();
         clocks = f.Main().Timer(4)->isActive();
     });
     f.Main().show();
     EXPECT_TRUE(f.Main().menuBar()->isEnabled());
     QTRY_COMPARE(watcher.count, 1);
-    EXPECT_EQ(shownClass, QStringLiteral("TFrmApri"));
+    EXPECT_TRUE(openDialog);
     EXPECT_EQ(shownPath, QStringLiteral("/d/Banca.tlq"));
-    EXPECT_EQ(f.Main().State().CardSt.Lab_path, QStringLiteral("/d/Banca.tlq"));
     EXPECT_EQ(f.Main().State().EdCrip, QStringLiteral(".tlq"));
     EXPECT_TRUE(menusEnabled);
     EXPECT_TRUE(clocks);
@@ -366,17 +368,14 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
         main.State().lab_akl = akl;
         QList<Seen> seen;
         ModalWatcher watcher([&](QWidget* modal) {
-            if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
-                seen.append({standIn->ClassName(), standIn->property("Label1").toString(),
-                             main.GrayForm1()->IsGray()});
+            if (auto* salva = qobject_cast<TFrmSalva*>(modal))
+                seen.append({QStringLiteral("TFrmSalva"), salva->Label1(), main.GrayForm1()->IsGray()});
         });
         main.CambiamasterExecute();
         ASSERT_EQ(seen.size(), 1);
         EXPECT_EQ(seen[0].className, QStringLiteral("TFrmSalva"));
         EXPECT_EQ(seen[0].grey, akl);
-        if (akl) {
-            EXPECT_EQ(seen[0].label1, QStringLiteral("1"));
-        }
+        EXPECT_EQ(seen[0].label1, QStringLiteral("1"));
         EXPECT_FALSE(main.GrayForm1()->IsGray());
         EXPECT_EQ(main.State().Lab_virtual, 0);
         EXPECT_FALSE(f.app->FrmGlass->isVisible());
@@ -494,31 +493,51 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
 TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
 {
     struct Case {
-        bool saveEnabled;
-        QString path;
+        const char* what;
+        bool newCard;      // a new card never saved
+        bool addEntry;     // ... that holds an entry
+        bool salvico;      // unsaved changes of a card from a file
+        bool locked;
         QStringList asked;
+        int dialogs;       // the new-card dialog shown to save a new card
     };
     const Case cases[] = {
-        {false, QString(), {}},
-        {true, QString(), {QStringLiteral("Creata una nuova scheda: memorizzare?")}},
-        {true, QStringLiteral("/d/Banca.tlq"), {QStringLiteral("Scheda modificata: memorizzare?")}},
+        {"clean card from a file", false, false, false, false, {}, 0},
+        {"untouched new card", true, false, false, false, {}, 0},
+        {"new card with an entry", true, true, false, false, {QStringLiteral("Creata una nuova scheda: memorizzare?")}, 1},
+        {"changed card", false, false, true, false, {QStringLiteral("Scheda modificata: memorizzare?")}, 0},
+        // The save command is withdrawn while the card is locked; its changes are not.
+        {"changed card, locked", false, false, true, true, {QStringLiteral("Scheda modificata: memorizzare?")}, 0},
     };
     for (const Case& c : cases) {
         AppFixture f({QStringLiteral("x")});
         f.app->Create();
-        int saves = 0;
-        f.app->hooks.saveCard = [&] { ++saves; };
-        f.box.answer = MessageBoxHost::Answer::Yes;
+        f.box.answer = MessageBoxHost::Answer::No;
         TFrmMain& main = f.Main();
         main.State().Memo2.clear();
         main.show();
-        main.Action("Salvscheda")->setEnabled(c.saveEnabled);
-        main.CardSt().Lab_path = c.path;
+        if (c.newCard) {
+            main.CardCmds().NuovaschedaExecute();
+            if (c.addEntry)
+                AddEntry(main, QStringLiteral("segreto"));
+        } else {
+            main.Card().groups = main.NewCardGroups();
+            main.CardSt().Lab_path = f.Folder() + QStringLiteral("Banca.tlq");
+            main.CardSt().Lab_mod = 2;
+            main.CardSt().Lab_salvico = c.salvico;
+            main.State().Lab_lok = c.locked;
+        }
+        f.box.texts.clear();
+        f.box.answer = MessageBoxHost::Answer::Yes;
         ModalWatcher watcher([](QWidget*) {});
+        if (!c.newCard)
+            f.box.answer = MessageBoxHost::Answer::No;
         main.close();
-        EXPECT_EQ(f.box.texts, c.asked);
-        EXPECT_EQ(saves, c.path.isEmpty() ? 0 : 1);
-        EXPECT_EQ(watcher.count, (c.saveEnabled && c.path.isEmpty()) ? 1 : 0);  // the new-card dialog
+        EXPECT_EQ(f.box.texts, c.asked) << c.what;
+        EXPECT_EQ(watcher.count, c.dialogs) << c.what;
+        // A new card the user wanted saved but whose dialog was closed keeps the program open.
+        EXPECT_EQ(main.isVisible(), c.dialogs == 1) << c.what;
+        main.hide();
     }
 }
 
@@ -619,15 +638,13 @@ TEST(MainWindowClocks, CountersCountAndTheSessionClockReads)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    int reached = 0;
-    f.app->hooks.inactivityReached = [&] { ++reached; };
+    main.State().Lab_Inat = 9;  // no inactivity action
     main.State().Lab_minat = QStringLiteral("05");
     main.State().LblMin = QStringLiteral("04");
     main.State().Lbsc = QStringLiteral("59");
     QMetaObject::invokeMethod(main.Timer(1), "timeout", Qt::DirectConnection);
     EXPECT_EQ(main.State().LblMin, QStringLiteral("05"));
     EXPECT_EQ(main.State().Lbsc, QStringLiteral("00"));
-    EXPECT_EQ(reached, 1);
 
     main.State().Lab_ore = QStringLiteral("99");
     main.State().Lab_min = QStringLiteral("59");
@@ -660,17 +677,19 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
     // Clicking and closing without OK: the table changes, the captions and the setting do not.
     QStringList listed;
     QString title;
-    ModalWatcher watcher([&](QWidget* modal) {
-        ASSERT_EQ(modal, window);
-        QTreeWidget* list = window->Lwlan();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            listed << list->topLevelItem(i)->text(1);
-        QTreeWidgetItem* english = list->topLevelItem(1);
-        list->setCurrentItem(english);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(english).center());
-        title = window->findChild<QLabel*>(QStringLiteral("lab_titololan"))->text();
-    });
-    main.LinguaggioExecute();
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            ASSERT_EQ(modal, window);
+            QTreeWidget* list = window->Lwlan();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                listed << list->topLevelItem(i)->text(1);
+            QTreeWidgetItem* english = list->topLevelItem(1);
+            list->setCurrentItem(english);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(english).center());
+            title = window->findChild<QLabel*>(QStringLiteral("lab_titololan"))->text();
+        });
+        main.LinguaggioExecute();
+    }
     EXPECT_EQ(listed, QStringList({QStringLiteral("Italiano"), QStringLiteral("English")}));
     EXPECT_EQ(title, QStringLiteral("Selezione della lingua"));
     EXPECT_EQ(f.app->Lingua(0), QStringLiteral("&Archive"));

@@ -1,5 +1,6 @@
 #include "app/ui/norvellaapp.h"
 
+#include "app/clock.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
@@ -10,8 +11,14 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/tfrmstandin.h"
+#include "card/ui/tfrmapri.h"
+#include "card/ui/tfrmsalva.h"
+#include "platform/platformavailability.h"
+#include "platform/x11display.h"
+#include "platform/x11keyinjector.h"
 
 #include <QDir>
+#include <QFileDialog>
 
 namespace {
 
@@ -34,12 +41,45 @@ const OnDemand kOnDemand[] = {
     {"TFrmClipboard", "Vedi clipboard"},
 };
 
+// The file dialogs of the desktop.
+QString ChooseFileWithDialog(QWidget* parent, const NorvellaApp::FileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// Caps Lock as the X server holds it; off where there is no X display.
+bool CapsLockFromDisplay()
+{
+    static std::unique_ptr<X11KeyInjector> injector;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (PlatformAvailability::HasX11Display()) {
+            std::shared_ptr<X11Display> display = X11Display::Open();
+            if (display && display->Handle())
+                injector = std::make_unique<X11KeyInjector>(display);
+        }
+    }
+    return injector && injector->CapsLock();
+}
+
 }  // namespace
 
 NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
                          MessageBoxHost& box)
-    : m_programFolder(programFolder), m_parameters(parameters), m_box(box)
+    : m_programFolder(programFolder), m_parameters(parameters), m_box(box), m_clock(&Clock::System())
 {
+    chooseFile = ChooseFileWithDialog;
+    capsLockOn = CapsLockFromDisplay;
     m_language = std::make_unique<LanguageTable>(programFolder);
     m_sounds = std::make_unique<EventSounds>(programFolder, player);
     m_messages = std::make_unique<Messages>(*m_language, box, *m_sounds);
@@ -80,6 +120,11 @@ NorvellaApp::FormFactory NorvellaApp::Factory(const QString& className) const
     return m_factories.value(className);
 }
 
+void NorvellaApp::SetClock(const Clock* clock)
+{
+    m_clock = clock ? clock : &Clock::System();
+}
+
 QString NorvellaApp::Lingua(int row) const
 {
     return m_language->Row(row);
@@ -110,22 +155,7 @@ void NorvellaApp::Create()
     FrmPasw = pasw;
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
 
-    TFrmStandIn* salva = StandIn(QStringLiteral("TFrmSalva"), QStringLiteral("Nuova scheda"));
-    salva->onShow = [this, salva] {
-        FrmMain->OnDialogShown();
-        salva->SetDetail(salva->property("Label1").toString() == QLatin1String("1")
-                             || FrmMain->State().Lab_master
-                         ? QStringLiteral("Cambia Master Key")
-                         : QString());
-    };
-    salva->onHide = [this, salva] {
-        FrmMain->State().Lab_virtual = 0;
-        FrmMain->State().Lab_master = false;
-        salva->setProperty("Label1", QStringLiteral("0"));
-        FrmMain->GrayForm1()->Ungray();
-        FrmMain->OnDialogClosed();
-    };
-    FrmSalva = salva;
+    FrmSalva = new TFrmSalva(*this, *FrmMain);
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), QStringLiteral("Cifratura e compressione dei file"));
     cifra->onShow = [this, cifra] {
@@ -146,19 +176,8 @@ void NorvellaApp::Create()
     // The splash instance that is never shown: its only duty is to clear the clipboard.
     TFrmIntro::ClearClipboard();
 
-    TFrmStandIn* apri = StandIn(QStringLiteral("TFrmApri"), QStringLiteral("Apri scheda"));
-    FrmMain->Config().EnsureIniFile();
-    apri->onShow = [this, apri] {
-        FrmMain->OnDialogShown();
-        apri->SetDetail(FrmMain->State().CardSt.Lab_path);
-    };
-    apri->onHide = [this] {
-        FrmMain->State().Memo2.clear();
-        FrmMain->State().Lab_virtual = 0;
-        FrmMain->GrayForm1()->Ungray();
-        FrmMain->OnDialogClosed();
-    };
-    FrmApri = apri;
+    // Creating the open dialog writes the configuration file when it is missing.
+    FrmApri = new TFrmApri(*this, *FrmMain);
 
     TFrmStandIn* shell = StandIn(QStringLiteral("TFrmShell"), QStringLiteral("Selezionare la cartella da cifrare"));
     shell->onShow = nullptr;
@@ -167,11 +186,7 @@ void NorvellaApp::Create()
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->State().Lab_virtual; };
-    glass.showDialog = [this](int routing) {
-        if (routing == 1 && FrmSalva)
-            FrmSalva->setProperty("Label1", FrmMain->State().Lab_master ? QStringLiteral("1") : QStringLiteral("0"));
-        FrmMain->ShowRoutedCardDialog(routing);
-    };
+    glass.showDialog = [this](int routing) { FrmMain->ShowRoutedCardDialog(routing); };
     glass.gray = [this] {
         FrmMain->GrayForm1()->Gray();
         FrmMain->State().GrayForm1 = true;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -16,9 +17,11 @@ class SoundPlayer;
 
 class QDialog;
 class QWidget;
+class TFrmApri;
 class TFrmGlass;
 class TFrmLanguage;
 class TFrmMain;
+class TFrmSalva;
 class TFrmStandIn;
 class TModulo1;
 
@@ -28,23 +31,31 @@ class TModulo1;
 // sounds, messages) plug into the main window.
 class NorvellaApp {
 public:
-    // Calls into the card and workspace layers; each is optional until that layer exists.
+    // Calls into the workspace and later layers; each is optional until that layer exists.
     struct Hooks {
-        std::function<void()> makeSessionKeys;      // session passphrase and key, temp-list ciphers
-        std::function<void()> reencryptPasswords;   // fresh session key for every password in memory
-        std::function<void()> saveCard;
-        std::function<void()> tidyRecentList;
-        std::function<void()> buildRecentMenu;
-        std::function<void()> clearKeyMaterial;     // wrapped passphrases of the open card
+        std::function<void()> makeSessionKeys;      // after the session keys: the temp-list ciphers
         std::function<void()> stopClipboardCountdown;
+        // One tick of the clipboard countdown (Timer2).
+        std::function<void()> clipboardCountdownTick;
+        // Clears the clipboard when it still holds the value the program put there.
+        std::function<void()> clearOwnClipboard;
         std::function<void()> removeSearchGroup;
         std::function<void()> checkUpdatesAndBulletin;
         std::function<void()> showNextTip;
-        // The inactivity minutes have reached the configured count (lock, close, minimise, end).
-        std::function<void()> inactivityReached;
         // Opens a help topic (context number).
         std::function<void(int context)> showHelp;
     };
+
+    // A file name asked of the user; the answer is empty when the user cancelled.
+    struct FileRequest {
+        bool save = false;
+        QString title;
+        QString folder;
+        QString fileName;
+        QString defaultSuffix; // added to a saved name without one
+        QString filter;        // "description (*.ext)"
+    };
+    using FileChooser = std::function<QString(QWidget* parent, const FileRequest& request)>;
 
     // The player and the message-box host are the program's real ones, or a test's fakes.
     NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
@@ -57,6 +68,14 @@ public:
     void Create();
 
     Hooks hooks;
+    // The file dialogs (a test answers them).
+    FileChooser chooseFile;
+    // Whether Caps Lock is on now (a test sets it).
+    std::function<bool()> capsLockOn;
+
+    // The time of day the windows read; the system clock unless a test set one.
+    const Clock& Time() const { return *m_clock; }
+    void SetClock(const Clock* clock);
 
     QString ProgramFolder() const { return m_programFolder; }
     QStringList Parameters() const { return m_parameters; }
@@ -76,9 +95,9 @@ public:
     QPointer<QDialog> FrmGruppi;
     QPointer<QDialog> FrmPasw;
     QPointer<QDialog> FrmScheda;
-    QPointer<QDialog> FrmSalva;
+    QPointer<TFrmSalva> FrmSalva;
     QPointer<QDialog> FrmCifrafile;
-    QPointer<QDialog> FrmApri;
+    QPointer<TFrmApri> FrmApri;
     QPointer<QDialog> FrmShell;
     QPointer<TFrmGlass> FrmGlass;
     QPointer<QDialog> FrmVirtual;
@@ -102,4 +121,5 @@ private:
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<Messages> m_messages;
     QHash<QString, FormFactory> m_factories;
+    const Clock* m_clock = nullptr;
 };

@@ -17,7 +17,14 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmstandin.h"
+#include "app/clock.h"
+#include "app/ui/cardlock.h"
+#include "card/ui/cardactions.h"
+#include "card/ui/recentcardsmenu.h"
+#include "card/ui/tfrmapri.h"
+#include "card/ui/tfrmsalva.h"
 #include "card/sessionkeys.h"
+#include "crypto/randomsource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +36,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QLineSeries>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -67,6 +79,33 @@ bool ReadCounter(const QString& text, int* value)
     return ok;
 }
 
+// While key rounds run on a worker: no user input reaches any window, painting goes on.
+class InputPause : public QObject {
+public:
+    InputPause() { qApp->installEventFilter(this); }
+    ~InputPause() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 }  // namespace
 
 TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QStringList& parameters)
@@ -95,7 +134,16 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
         m_timers[i].setInterval(1000);
     }
     connect(&m_timers[0], &QTimer::timeout, this, &TFrmMain::InactivityTick);
+    connect(&m_timers[1], &QTimer::timeout, this, [this] {
+        if (m_app.hooks.clipboardCountdownTick)
+            m_app.hooks.clipboardCountdownTick();
+    });
+    connect(&m_timers[2], &QTimer::timeout, this, &TFrmMain::ReencryptionTick);
     connect(&m_timers[3], &QTimer::timeout, this, &TFrmMain::SessionTick);
+    connect(&m_timers[4], &QTimer::timeout, this, &TFrmMain::ChartTick);
+    m_cardActions = std::make_unique<CardActions>(*this);
+    m_recent = std::make_unique<RecentCardsMenu>(*this);
+    m_lock = std::make_unique<CardLock>(*this);
 
     SetPictures();
     BuildTray();
@@ -262,9 +310,30 @@ void TFrmMain::SetTrayMenu(QMenu* menu)
 
 void TFrmMain::Wire()
 {
+    // Any command run through the action manager plays the menu sound and counts as activity;
+    // connected first, so it happens before the command itself.
+    for (QAction* action : m_actions->All()) {
+        connect(action, &QAction::triggered, this, [this] {
+            m_app.Sounds().PlaySongMenuPrg();
+            ResetInactivity();
+        });
+    }
     auto on = [this](const char* name, void (TFrmMain::*handler)()) {
         connect(Action(name), &QAction::triggered, this, handler);
     };
+    auto card = [this](const char* name, void (CardActions::*handler)()) {
+        connect(Action(name), &QAction::triggered, this, [this, handler] { (m_cardActions.get()->*handler)(); });
+    };
+    card("Nuovascheda", &CardActions::NuovaschedaExecute);
+    card("Aprischeda", &CardActions::AprischedaExecute);
+    card("Chiudischeda", &CardActions::ChiudischedaExecute);
+    card("Salvscheda", &CardActions::SalvschedaExecute);
+    card("Salvaconnome", &CardActions::SalvaconnomeExecute);
+    connect(Action("Bloccosche"), &QAction::triggered, this, [this] { m_lock->BloccoscheExecute(); });
+    const QStringList recent = MainActions::RecentNames();
+    for (int j = 0; j < recent.size(); ++j) {
+        connect(m_actions->Get(recent[j]), &QAction::triggered, this, [this, j] { m_recent->ChooseRecent(j); });
+    }
     on("Parametri", &TFrmMain::ParametriExecute);
     on("Cambiamaster", &TFrmMain::CambiamasterExecute);
     on("Crealfa", &TFrmMain::CrealfaExecute);
@@ -299,12 +368,11 @@ void TFrmMain::Wire()
     }
 
     // Every other command opens what a later version builds.
-    const char* pending[] = {"Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome",
-                             "FilePrintSetup1", "FilePageSetup1", "Inchiaro", "Protetto", "Gruppochiaro",
+    const char* pending[] = {"FilePrintSetup1", "FilePageSetup1", "Inchiaro", "Protetto", "Gruppochiaro",
                              "Gruppoprotetto", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas",
                              "Modipasw", "Cancellapas", "Paswsel", "Tuttepas", "Nascondi", "Trovapas", "Clipbo",
                              "Userclipbo", "Apriweb", "Apriwebautologin", "Vediclipbo", "Pulclipbo", "Riepilog",
-                             "Visualizzatutte", "Attive", "Inscadenza", "Scadute", "passwneutre", "Bloccosche",
+                             "Visualizzatutte", "Attive", "Inscadenza", "Scadute", "passwneutre",
                              "Vedicifratura", "Homenorv", "Notizieinrilievo", "Chisiamo", "Ilforum",
                              "Newscomunicati", "Paginaggiorna", "Paginadown", "Norvupdator", "Istituto1",
                              "Istituto2"};
@@ -341,8 +409,14 @@ void TFrmMain::Wire()
         label->installEventFilter(this);
     }
 
-    connect(m_ripristina1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
-    connect(m_riduciaicona1, &QAction::triggered, this, &TFrmMain::RestoreAndRaise);
+    connect(m_ripristina1, &QAction::triggered, this, [this] { m_lock->Ripristina1Click(); });
+    connect(m_riduciaicona1, &QAction::triggered, this, [this] { m_lock->Ripristina1Click(); });
+    for (QMenu* menu : {m_popupNormal, m_popupDialog})
+        connect(menu, &QMenu::aboutToShow, this, [this] { m_lock->PopupActionBarEx2Popup(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive && m_shown)
+            m_lock->ApplicationEvents1Deactivate();
+    });
 }
 
 // ---------------------------------------------------------------- the open card
@@ -423,6 +497,223 @@ bool TFrmMain::ReencryptPasswords()
         return false;
     m_layout->Chart3->chart()->setTitle(m_keys->Chart3Title);
     return true;
+}
+
+bool TFrmMain::CardDirty() const
+{
+    const CardState& st = m_state.CardSt;
+    if (st.Lab_salvico)
+        return true;
+    if (!st.Lab_Opcl)
+        return false;
+    const CardModel& card = m_state.Card;
+    const GroupModel fresh = NewCardGroups();
+    return card.HasRecords() || !card.Listalfa.isEmpty() || card.groups.nodes != fresh.nodes
+           || card.groups.ListBox11 != fresh.ListBox11;
+}
+
+GroupModel TFrmMain::NewCardGroups() const
+{
+    QStringList names;
+    for (int row = 150; row <= 163; ++row)
+        names << m_app.Lingua(row);
+    return GroupModel::NewCard(names);
+}
+
+const Clock& TFrmMain::Time() const
+{
+    return m_app.Time();
+}
+
+void TFrmMain::RunKeyRounds(const std::function<void()>& job)
+{
+    if (m_busy) {
+        job();
+        return;
+    }
+    m_busy = true;
+    {
+        InputPause pause;
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run(job));
+        if (!watcher.isFinished())
+            loop.exec();
+        watcher.waitForFinished();
+    }
+    m_busy = false;
+}
+
+void TFrmMain::ShowNewCardDialog(int pauseMs)
+{
+    if (m_state.lab_akl) {
+        if (pauseMs > 0)
+            QThread::msleep(static_cast<unsigned long>(pauseMs));
+        m_state.Lab_virtual = 1;
+        if (m_app.FrmGlass)
+            m_app.FrmGlass->exec();
+    } else if (m_app.FrmSalva) {
+        m_app.FrmSalva->exec();
+    }
+}
+
+void TFrmMain::ShowOpenDialog(int pauseMs)
+{
+    if (m_state.lab_akl) {
+        if (pauseMs > 0)
+            QThread::msleep(static_cast<unsigned long>(pauseMs));
+        m_state.Lab_virtual = 2;
+        if (m_app.FrmGlass)
+            m_app.FrmGlass->exec();
+    } else if (m_app.FrmApri) {
+        m_app.FrmApri->exec();
+    }
+}
+
+void TFrmMain::DropPendingClipboard()
+{
+    const bool pending = m_timers[1].isActive() || m_state.Abil_clip;
+    m_timers[1].stop();
+    m_state.Timer2 = false;
+    if (pending) {
+        if (m_app.hooks.clearOwnClipboard) {
+            m_app.hooks.clearOwnClipboard();
+        } else if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            const QMimeData* content = clipboard->mimeData();
+            if (content && content->hasText())
+                clipboard->clear();
+        }
+    }
+    m_state.Abil_clip = false;
+}
+
+void TFrmMain::ClearTextClipboard()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        const QMimeData* content = clipboard->mimeData();
+        if (content && content->hasText())
+            clipboard->clear();
+    }
+    m_timers[1].stop();
+    m_state.Timer2 = false;
+    m_state.Image19 = -1;
+    m_state.img_clp = -1;
+    m_layout->img_clp->clear();
+    m_state.Abil_clip = false;
+}
+
+void TFrmMain::ResetCardPanel()
+{
+    m_timers[4].stop();
+    m_state.Timer5 = false;
+    for (QLabel* label : m_layout->expiryLabels)
+        label->clear();
+    m_state.Panscheda = false;
+    m_layout->Panscheda->setEnabled(false);
+}
+
+void TFrmMain::ClearRecordSummary()
+{
+    for (QString* text : {&m_state.Lab_group, &m_state.Lab_valut, &m_state.Lab_dizionari, &m_state.Lab_acqui,
+                          &m_state.Lab_ins, &m_state.Lab_scad, &m_state.Lab_desc, &m_state.Lab_clipbo})
+        text->clear();
+    for (QLabel* label : {m_layout->Lab_group, m_layout->Lab_valut, m_layout->Lab_ins, m_layout->Lab_scad,
+                          m_layout->Lab_clipbo})
+        label->clear();
+}
+
+void TFrmMain::ShowCardCounts()
+{
+    m_state.Lab_nodi = m_app.Lingua(203) + QStringLiteral(": ") + QString::number(m_state.Card.groups.Count());
+    m_state.Lab_pass = m_app.Lingua(204) + QStringLiteral(": ") + QString::number(m_state.Card.records.size());
+    m_layout->Lab_nodi->setText(m_state.Lab_nodi);
+    m_layout->Lab_pass->setText(m_state.Lab_pass);
+}
+
+void TFrmMain::SetTrayIcon(int index)
+{
+    m_state.TrayIcon1.Icon = index;
+    if (m_tray)
+        m_tray->setIcon(QIcon(m_app.Modulo1->ImageList3.IconFile(index)));
+}
+
+void TFrmMain::SetTrayHint(const QString& hint)
+{
+    m_state.TrayIcon1.Hint = hint;
+    if (m_tray)
+        m_tray->setToolTip(hint);
+}
+
+void TFrmMain::EnableActions(std::initializer_list<const char*> names, bool on)
+{
+    for (const char* name : names) {
+        if (QAction* action = Action(name))
+            action->setEnabled(on);
+    }
+}
+
+void TFrmMain::SetRecentMenuVisible(bool visible)
+{
+    m_state.ActionManager1.RecentCardsVisible = visible;
+    if (QMenu* menu = menuBar()->findChild<QMenu*>(QStringLiteral("Schederecenti1")))
+        menu->menuAction()->setVisible(visible);
+}
+
+void TFrmMain::SetViewTrayMenuVisible(bool visible)
+{
+    m_state.PopVisualizza1 = visible;
+    if (QMenu* menu = m_popupNormal->findChild<QMenu*>(QStringLiteral("PopVisualizza1")))
+        menu->menuAction()->setVisible(visible);
+}
+
+void TFrmMain::ResetInactivity()
+{
+    m_state.LblMin = QStringLiteral("00");
+    m_state.Lbsc = QStringLiteral("00");
+}
+
+void TFrmMain::StartInactivity()
+{
+    m_timers[0].start();
+    m_state.Timer1 = true;
+}
+
+void TFrmMain::StopInactivity()
+{
+    m_timers[0].stop();
+    m_state.Timer1 = false;
+}
+
+void TFrmMain::ReencryptionTick()
+{
+    if (m_busy)
+        return;
+    ReencryptionTriggers triggers;
+    triggers.Lab_ev2 = m_state.Lab_ev2;
+    triggers.Lab_clock = m_state.Lab_clock;
+    if (m_reclock.Tick(triggers, CardHasEntries()))
+        ReencryptPasswords();
+}
+
+void TFrmMain::ChartTick()
+{
+    // A decoration whose density follows the number of re-encryptions.
+    auto* series = qobject_cast<QLineSeries*>(m_layout->Chart3->chart()->series().value(0));
+    if (!series)
+        return;
+    const int points = std::max(0, std::min(m_keys->lab_cripta, 500));
+    QList<QPointF> samples;
+    for (int i = 0; i < points; ++i)
+        samples.append(QPointF(i, RandomSource::Default().Below(100)));
+    if (samples.size() < 2) {
+        series->replace(samples);
+        return;
+    }
+    const qreal step = samples[1].x() - samples[0].x();
+    samples.removeFirst();
+    samples.append(QPointF(samples.last().x() + step, RandomSource::Default().Below(100)));
+    series->replace(samples);
 }
 
 // ---------------------------------------------------------------- windows on demand, hooks
@@ -526,7 +817,7 @@ void TFrmMain::RefreshStatus()
         } else {
             m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware\n") + fileName + QLatin1Char(' ')
                                      + m_app.Lingua(237) + QLatin1Char(' ')
-                                     + QTime::currentTime().toString(QStringLiteral("hh.mm"));
+                                     + Time().Now().toString(QStringLiteral("hh.mm"));
         }
         m_state.CardSt.Percorso = path;
         m_state.Status1[2] = QStringLiteral("Talvane Ship: ready");
@@ -790,18 +1081,35 @@ void TFrmMain::EnableStartupControls()
 void TFrmMain::StartClocks()
 {
     m_timers[3].start();
-    m_timers[0].start();
-    m_state.Timer1 = true;
-    m_state.lab_ses = QTime::currentTime().toString(QStringLiteral("hh.mm"));
+    StartInactivity();
+    m_state.lab_ses = Time().Now().toString(QStringLiteral("hh.mm"));
     m_layout->lab_ses->setText(m_state.lab_ses);
 }
 
 void TFrmMain::RestoreAndRaise()
 {
-    if (isMinimized() || isHidden())
-        showNormal();
+    if (m_state.Lab_status == QLatin1String("1") || isMinimized() || isHidden()) {
+        m_lock->RestoreApplication();
+        return;
+    }
     raise();
     activateWindow();
+}
+
+void TFrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_shown)
+        return;
+    const bool minimized = isMinimized();
+    if (minimized && !m_wasMinimized) {
+        m_wasMinimized = true;
+        // Handled once the state change is complete (the handler may lock the card).
+        QMetaObject::invokeMethod(this, [this] { m_lock->ApplicationEvents1Minimize(); }, Qt::QueuedConnection);
+    } else if (!minimized && m_wasMinimized) {
+        m_wasMinimized = false;
+        QMetaObject::invokeMethod(this, [this] { m_lock->ApplicationEvents1Restore(); }, Qt::QueuedConnection);
+    }
 }
 
 void TFrmMain::WriteFolderIcon()
@@ -843,10 +1151,8 @@ void TFrmMain::showEvent(QShowEvent* event)
     m_shown = true;
     LoadSettings();
     m_config.EnsureIniFile();
-    if (m_app.hooks.tidyRecentList)
-        m_app.hooks.tidyRecentList();
-    if (m_app.hooks.buildRecentMenu)
-        m_app.hooks.buildRecentMenu();
+    m_recent->TidyRecentList();
+    m_recent->BuildRecentMenu();
     if (m_app.hooks.checkUpdatesAndBulletin)
         m_app.hooks.checkUpdatesAndBulletin();
     ListLanguagePacks();
@@ -879,8 +1185,7 @@ void TFrmMain::OpenParameters()
     m_state.EdCrip = first.right(4);
     if (m_state.EdCrip == QLatin1String(".tlq")) {
         m_state.CardSt.Lab_path = first;
-        if (m_app.FrmApri)
-            m_app.FrmApri->exec();
+        ShowOpenDialog();
     } else if (m_app.FrmCifrafile) {
         m_app.FrmCifrafile->exec();
     }
@@ -901,8 +1206,8 @@ void TFrmMain::InactivityTick()
         m_state.LblMin = TwoDigits(minutes);
     }
     m_state.Lbsc = TwoDigits(seconds);
-    if (m_state.LblMin == m_state.Lab_minat && m_app.hooks.inactivityReached)
-        m_app.hooks.inactivityReached();
+    if (m_state.LblMin == m_state.Lab_minat && !m_busy)
+        m_lock->InactivityReached();
 }
 
 void TFrmMain::SessionTick()
@@ -1048,41 +1353,20 @@ void TFrmMain::HelponlineExecute()
 
 void TFrmMain::ShowRoutedCardDialog(int routing)
 {
-    QDialog* dialog = routing == 1 ? m_app.FrmSalva.data()
-                      : routing == 2 ? m_app.FrmApri.data()
+    QDialog* dialog = routing == 1   ? static_cast<QDialog*>(m_app.FrmSalva.data())
+                      : routing == 2 ? static_cast<QDialog*>(m_app.FrmApri.data())
                       : routing == 3 ? m_app.FrmPasw.data()
                                      : nullptr;
     if (dialog)
         dialog->exec();
 }
 
-void TFrmMain::ShowNewCardDialog()
-{
-    if (m_state.lab_akl) {
-        m_state.Lab_virtual = 1;
-        if (m_app.FrmGlass)
-            m_app.FrmGlass->exec();
-    } else if (m_app.FrmSalva) {
-        m_app.FrmSalva->exec();
-    }
-}
 
 // ---------------------------------------------------------------- closing
 
-void TFrmMain::AskSaveCard()
+bool TFrmMain::AskSaveCard()
 {
-    m_app.Sounds().PlaySongMessage();
-    auto ask = [this](int row) {
-        return m_app.Box().Show(MessageBoxHost::Type::Warning, m_app.Lingua(row), MessageBoxHost::Buttons::YesNo)
-               == MessageBoxHost::Answer::Yes;
-    };
-    if (!m_state.CardSt.Lab_path.isEmpty()) {
-        if (ask(231) && m_app.hooks.saveCard)
-            m_app.hooks.saveCard();
-    } else if (ask(230)) {
-        m_grayForm2->Ungray();
-        ShowNewCardDialog();
-    }
+    return m_cardActions->AskToKeepChanges();
 }
 
 void TFrmMain::ClearClipboardAtClose()
@@ -1105,8 +1389,18 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     m_config.EnsureIniFile();
     m_app.Sounds().PlaySongClosePrg();
     m_grayForm2->Gray();
-    if (m_state.LblMin != m_state.Lab_minat && Action("Salvscheda")->isEnabled())
-        AskSaveCard();
+    // Unsaved changes are never dropped silently: not while the card is locked, and not when
+    // the inactivity timer closes the program (the card is covered while the question waits).
+    if (CardDirty()) {
+        if (m_state.LblMin == m_state.Lab_minat && !m_state.Pan1)
+            m_lock->Cover();
+        if (!AskSaveCard()) {
+            m_grayForm2->Ungray();
+            m_state.Lcan = true;
+            event->ignore();
+            return;
+        }
+    }
     ClearClipboardAtClose();
     m_layout->Tw2->clear();
     m_layout->Lv_pas->setRowCount(0);

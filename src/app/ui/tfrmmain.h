@@ -6,6 +6,7 @@
 #include "app/viewsettings.h"
 #include "card/cardcontainer.h"
 #include "card/cardmodel.h"
+#include "card/reencryptiontriggers.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -22,7 +23,11 @@ class QSystemTrayIcon;
 class GrayOverlay;
 class MainActions;
 class MainLayout;
+class CardActions;
+class CardLock;
+class Clock;
 class NorvellaApp;
+class RecentCardsMenu;
 class SessionKeys;
 class TFrmIntro;
 
@@ -74,6 +79,56 @@ public:
     // Every password in memory under a fresh session key; counts it and titles the chart.
     // False (and nothing changed) when a password does not decrypt.
     bool ReencryptPasswords();
+    // True while the card holds changes a close would lose: unsaved edits, or a new card that
+    // was never saved and holds more than the groups every new card starts with.
+    bool CardDirty() const;
+    // The groups a new card starts with, captions from the language table.
+    GroupModel NewCardGroups() const;
+
+    // The card commands of the File menu, the recent cards, and lock, tray and application
+    // events.
+    CardActions& CardCmds() { return *m_cardActions; }
+    RecentCardsMenu& Recent() { return *m_recent; }
+    CardLock& Lock() { return *m_lock; }
+    ReencryptionClock& ReClock() { return m_reclock; }
+    // The time of day the window reads (lock hint, session start).
+    const Clock& Time() const;
+
+    // Runs work that spends the key rounds on a worker thread. The window keeps painting, but
+    // takes no input, and the timers that use the card or its keys skip their ticks until
+    // the work is done.
+    void RunKeyRounds(const std::function<void()>& job);
+    bool Busy() const { return m_busy; }
+
+    // The card dialogs, straight or through the backdrop in anti-keylogger mode (routing 1 new
+    // card, 2 open); pauseMs before the backdrop.
+    void ShowNewCardDialog(int pauseMs = 0);
+    void ShowOpenDialog(int pauseMs = 0);
+
+    // Stops the clipboard countdown; a value the program put on the clipboard is cleared.
+    void DropPendingClipboard();
+    // Clears the clipboard when it holds text, stops the countdown (the lock and new card).
+    void ClearTextClipboard();
+    // The card panel back to rest (expiry counters, chart animation).
+    void ResetCardPanel();
+    // The summary row's record fields cleared.
+    void ClearRecordSummary();
+    // "Voci nella scheda: n" and "Password: n" under the tree.
+    void ShowCardCounts();
+    // Tray icon by the large image list's index (17 usable, 18 locked) and the tray hint.
+    void SetTrayIcon(int index);
+    void SetTrayHint(const QString& hint);
+    void SetTrayMenu(QMenu* menu);
+    bool HasTray() const { return m_tray != nullptr; }
+    // Enables or disables the named commands.
+    void EnableActions(std::initializer_list<const char*> names, bool on);
+    // The recent-cards submenu of the File menu and the tray's "Visualizza" submenu.
+    void SetRecentMenuVisible(bool visible);
+    void SetViewTrayMenuVisible(bool visible);
+    // Inactivity counters to "00"; the inactivity timer on or off.
+    void ResetInactivity();
+    void StartInactivity();
+    void StopInactivity();
 
     // Runs a window made on demand modally, owned by this window, and frees it when its modal
     // loop ends, by an exception too (which then reaches the caller).
@@ -128,7 +183,8 @@ public:
     void BarrapulsantiExecute();
     void PannelloschedaExecute();
     void GrigliapasExecute();
-    void AskSaveCard();
+    // The save question at close; false when the user wanted the card kept but it was not saved.
+    bool AskSaveCard();
     // Shows the card dialog a routing value names (1 new card, 2 open, 3 entry editor).
     void ShowRoutedCardDialog(int routing);
 
@@ -155,6 +211,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,9 +225,9 @@ private:
     void OpenParameters();
     void InactivityTick();
     void SessionTick();
+    void ReencryptionTick();
+    void ChartTick();
     void LaunchPreamble();
-    void ShowNewCardDialog();
-    void SetTrayMenu(QMenu* menu);
     void ClearClipboardAtClose();
 
     NorvellaApp& m_app;
@@ -178,6 +235,12 @@ private:
     QString m_helpFile;
     MainState m_state;
     std::unique_ptr<SessionKeys> m_keys;
+    std::unique_ptr<CardActions> m_cardActions;
+    std::unique_ptr<RecentCardsMenu> m_recent;
+    std::unique_ptr<CardLock> m_lock;
+    ReencryptionClock m_reclock;
+    bool m_busy = false;
+    bool m_wasMinimized = false;
     ViewSettings m_view;
     ConfigFile m_config;
     std::unique_ptr<MainActions> m_actions;

@@ -1,0 +1,16 @@
+#include "app/clock.h"
+
+namespace {
+
+class SystemClock : public Clock {
+public:
+    QDateTime Now() const override { return QDateTime::currentDateTime(); }
+};
+
+} // namespace
+
+Clock& Clock::System()
+{
+    static SystemClock clock;
+    return clock;
+}

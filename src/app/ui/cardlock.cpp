@@ -1,0 +1,249 @@
+#include "app/ui/cardlock.h"
+
+#include "app/clock.h"
+#include "app/eventsounds.h"
+#include "app/tmodulo1.h"
+#include "app/ui/mainlayout.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/tfrmmain.h"
+#include "card/ui/cardactions.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+
+namespace {
+
+QString FileNameOf(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+} // namespace
+
+CardLock::CardLock(TFrmMain& main) : m_main(main) {}
+
+bool CardLock::IsLocked() const
+{
+    return m_main.State().Lab_lok;
+}
+
+void CardLock::BloccoscheExecute()
+{
+    MainState& st = m_main.State();
+    m_main.ClearTextClipboard();
+    if (m_main.App().hooks.removeSearchGroup)
+        m_main.App().hooks.removeSearchGroup();
+    m_main.ResetCardPanel();
+    m_main.SetViewTrayMenuVisible(false);
+    // A card without entries is locked like any other.
+    if (!m_main.Action("Bloccosche")->isEnabled())
+        return;
+    if (st.Pan1 && st.Lab_lok) {
+        // Already locked: the same command asks for the master key.
+        m_main.ShowOpenDialog();
+        return;
+    }
+    LockDisplay();
+}
+
+void CardLock::LockDisplay()
+{
+    MainState& st = m_main.State();
+    MainLayout& layout = m_main.Layout();
+    st.Lab_lok = true;
+    m_main.SetTrayHint(QStringLiteral("Norvella Freeware\n") + FileNameOf(m_main.CardSt().Lab_path) + QLatin1Char(' ')
+                       + m_main.App().Lingua(237) + QLatin1Char(' ')
+                       + m_main.Time().Now().toString(QStringLiteral("hh.mm")));
+    st.Pan1 = st.Pan2 = st.Pan3 = true;
+    m_main.ClearRecordSummary();
+    st.Lab_Inser.clear();
+    m_main.SetRecentMenuVisible(false);
+    m_main.EnableActions({"Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro",
+                          "Protetto", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw",
+                          "Cancellapas", "Paswsel", "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo",
+                          "Apriweb", "Apriwebautologin", "Vediclipbo", "Pulclipbo", "Riepilog", "Parametri",
+                          "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte"},
+                         false);
+    layout.Lv_pas->clearSelection();
+    m_main.SetTrayIcon(TModulo1::kTrayLocked);
+    st.Image6 = st.Image7 = false;
+    st.Lab_nodi.clear();
+    st.Lab_pass.clear();
+    layout.Lab_nodi->clear();
+    layout.Lab_pass->clear();
+    st.Panlock = true;
+    st.Imglock = TModulo1::kIconLock;
+    m_main.SyncCovers();
+}
+
+void CardLock::Cover()
+{
+    MainState& st = m_main.State();
+    if (st.Lab_lok)
+        return;
+    if (m_main.Action("Bloccosche")->isEnabled()) {
+        LockDisplay();
+        return;
+    }
+    st.Pan1 = st.Pan2 = st.Pan3 = true;
+    m_main.SyncCovers();
+}
+
+void CardLock::Uncover()
+{
+    MainState& st = m_main.State();
+    if (st.Lab_lok || m_main.Card().groups.nodes.isEmpty())
+        return;
+    st.Pan1 = st.Pan2 = false;
+    st.Pan3 = !m_main.CardHasEntries();
+    m_main.SyncCovers();
+}
+
+void CardLock::ShowUnlocked()
+{
+    MainState& st = m_main.State();
+    const bool entries = m_main.CardHasEntries();
+    st.Pan1 = st.Pan2 = st.Pan3 = false;
+    m_main.SetViewTrayMenuVisible(true);
+    m_main.SetRecentMenuVisible(true);
+    m_main.EnableActions({"Chiudischeda", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Riepilog", "Parametri",
+                          "Cambiamaster", "Nuovascheda", "Aprischeda", "Salvaconnome", "Analipas", "Bloccosche"},
+                         true);
+    if (!st.Lab_tutti)
+        m_main.EnableActions({"Inseriscipas", "Modipasw"}, true);
+    if (entries) {
+        m_main.EnableActions({"Crealfa", "Sicarc", "Visualizzatutte", "Inchiaro", "Protetto", "Attive", "Inscadenza",
+                              "Scadute", "passwneutre", "Trovapas"},
+                             true);
+        st.Panscheda = true;
+        m_main.Timer(5)->start();
+        st.Timer5 = true;
+    }
+    if (m_main.CardSt().Lab_salvico)
+        m_main.EnableActions({"Salvscheda"}, true);
+    m_main.RefreshStatus();
+    m_main.SetTrayIcon(TModulo1::kTrayUsable);
+    st.Image6 = st.Image7 = true;
+    m_main.ShowCardCounts();
+    m_main.ResetInactivity();
+    st.Lab_lok = false;
+    m_main.StartInactivity();
+    m_main.RefreshCardViews();
+    st.Imglock = -1;
+    st.Panlock = false;
+    m_main.SyncCovers();
+}
+
+void CardLock::InactivityReached()
+{
+    MainState& st = m_main.State();
+    switch (st.Lab_Inat) {
+    case 0:
+        if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !st.Lab_del) {
+            m_main.App().Sounds().PlaySongLockCard();
+            BloccoscheExecute();
+            m_main.StopInactivity();
+        }
+        break;
+    case 1:
+        if (!st.Pan1) {
+            m_main.StopInactivity();
+            m_main.CardCmds().CloseCard(true);
+        }
+        break;
+    case 2:
+        // A card locked already stays so: no unlock question while the user is away.
+        if (st.Lab_icolok && !IsLocked())
+            BloccoscheExecute();
+        MinimizeApplication();
+        break;
+    case 3:
+        m_main.close();
+        break;
+    default:
+        break;
+    }
+}
+
+void CardLock::ApplicationEvents1Minimize()
+{
+    MainState& st = m_main.State();
+    if (st.Lab_status == QLatin1String("1"))
+        return;
+    m_main.App().Sounds().PlaySongApplicationMinimize();
+    m_main.SetTrayMenu(m_main.PopupActionBarEx4());
+    m_main.Riduciaicona1()->setVisible(true);
+    if (QAction* separator = m_main.PopupActionBarEx4()->findChild<QAction*>(QStringLiteral("N42")))
+        separator->setVisible(true);
+    st.Lab_status = QStringLiteral("1");
+    m_main.StopInactivity();
+    st.LblMin = QStringLiteral("00");
+    if (m_main.CardSt().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
+        BloccoscheExecute();
+    m_main.RefreshStatus();
+}
+
+void CardLock::ApplicationEvents1Restore()
+{
+    MainState& st = m_main.State();
+    if (st.Lab_status != QLatin1String("1"))
+        return;
+    m_main.App().Sounds().PlaySongApplicationRestore();
+    m_main.SetTrayMenu(m_main.PopupActionBarEx2());
+    m_main.Riduciaicona1()->setVisible(false);
+    if (QAction* separator = m_main.PopupActionBarEx4()->findChild<QAction*>(QStringLiteral("N42")))
+        separator->setVisible(false);
+    m_main.StartInactivity();
+    st.Lab_rip = true;
+    st.Lab_status = QStringLiteral("0");
+    if (m_main.isHidden())
+        m_main.show();
+    m_main.repaint();
+    if (m_main.CardSt().Lab_mod == 2 && st.Pan1 && st.Lab_lok)
+        m_main.ShowOpenDialog();
+}
+
+void CardLock::ApplicationEvents1Deactivate()
+{
+    const MainState& st = m_main.State();
+    if (st.Lab_desk && !st.Pan1)
+        BloccoscheExecute();
+}
+
+void CardLock::MinimizeApplication()
+{
+    // With a tray the window leaves the task bar: the tray icon is the way back.
+    if (m_main.HasTray())
+        m_main.hide();
+    else
+        m_main.showMinimized();
+    ApplicationEvents1Minimize();
+}
+
+void CardLock::RestoreApplication()
+{
+    if (m_main.isMinimized() || m_main.isHidden())
+        m_main.showNormal();
+    m_main.raise();
+    m_main.activateWindow();
+    ApplicationEvents1Restore();
+}
+
+void CardLock::Ripristina1Click()
+{
+    if (m_main.State().Lab_status != QLatin1String("1"))
+        MinimizeApplication();
+    else
+        RestoreApplication();
+}
+
+void CardLock::PopupActionBarEx2Popup()
+{
+    const bool minimised = m_main.State().Lab_status == QLatin1String("1");
+    const QString caption = m_main.App().Lingua(minimised ? 180 : 179);
+    m_main.Ripristina1()->setText(caption);
+    m_main.Riduciaicona1()->setText(caption);
+}

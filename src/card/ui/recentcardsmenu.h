@@ -1,0 +1,43 @@
+#pragma once
+
+#include "card/recentcards.h"
+
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class TFrmMain;
+
+// The window's side of the recent cards: the fifteen items "Uno" ... "Quindici" of the submenu
+// "Schede recenti" over the configuration lines 101 to 117, and the choice of an item.
+class RecentCardsMenu {
+public:
+    explicit RecentCardsMenu(TFrmMain& main);
+
+    RecentCards& Lists() { return m_lists; }
+    // The paths the submenu shows now, in order.
+    QStringList VisibleItems() const;
+
+    void BuildRecentMenu();
+    void TidyRecentList();
+    // The card named by the path saved under a new name / just opened; the configuration
+    // file is saved and the submenu rebuilt without the card itself.
+    void AddRecentCard();
+    void NoteOpenedCard();
+
+    // Item j chosen: the card being left is offered for saving, then the open dialog asks for
+    // the chosen card's master key.
+    void ChooseRecent(int j);
+    void OpenRecentCard();
+
+    QString PathBeforeRecent;
+    QString ChosenRecentPath;
+
+private:
+    QAction* Item(int j) const;
+    void Show(const RecentCards::Menu& menu);
+    void HideItemOf(const QString& path);
+
+    TFrmMain& m_main;
+    RecentCards m_lists;
+};

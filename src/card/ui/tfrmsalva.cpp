@@ -1,0 +1,358 @@
+#include "card/ui/tfrmsalva.h"
+
+#include "app/configfile.h"
+#include "app/messages.h"
+#include "app/ui/grayoverlay.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/tfrmmain.h"
+#include "card/sessionkeys.h"
+#include "card/ui/cardactions.h"
+#include "card/ui/masterkeyfield.h"
+#include "crypto/randomsource.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+int InRange(int value, int low, int high, int fallback)
+{
+    return value >= low && value <= high ? value : fallback;
+}
+
+} // namespace
+
+TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app), m_main(main)
+{
+    setObjectName(QStringLiteral("FrmSalva"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    m_titolo = Named(new QLabel(this), "lab_titolo");
+    m_sottotitolo = Named(new QLabel(this), "lab_sottotitolo");
+    QFont title = m_titolo->font();
+    title.setBold(true);
+    m_titolo->setFont(title);
+    column->addWidget(m_titolo);
+    column->addWidget(m_sottotitolo);
+
+    auto* keys = new QGridLayout();
+    m_labPasw = Named(new QLabel(this), "lab_pasw");
+    m_labVer = Named(new QLabel(this), "lab_ver");
+    m_edit1 = Named(new QLineEdit(this), "Edit1");
+    m_edit3 = Named(new QLineEdit(this), "Edit3");
+    MasterKeyField::Prepare(m_edit1);
+    MasterKeyField::Prepare(m_edit3);
+    keys->addWidget(m_labPasw, 0, 0);
+    keys->addWidget(m_edit1, 0, 1);
+    keys->addWidget(m_labVer, 1, 0);
+    keys->addWidget(m_edit3, 1, 1);
+    m_label4 = Named(new QLabel(QStringLiteral("Min 5 Max 40 Chr"), this), "Label4");
+    m_labTab = Named(new QLabel(QStringLiteral("Password + TAB Key + Password + Tab Key"), this), "Lab_tab");
+    keys->addWidget(m_label4, 2, 1);
+    keys->addWidget(m_labTab, 3, 1);
+    column->addLayout(keys);
+    m_capsWarning = Named(new QLabel(this), "lab_caps");
+    m_capsWarning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_capsWarning->hide();
+    column->addWidget(m_capsWarning);
+
+    // The tab stop after the confirmation, outside the visible area: reaching it submits.
+    m_edit5 = Named(new QLineEdit(this), "Edit5");
+    m_edit5->setGeometry(-400, -400, 10, 10);
+    m_edit5->installEventFilter(this);
+    m_edit1->installEventFilter(this);
+    m_edit3->installEventFilter(this);
+
+    m_pages = Named(new QTabWidget(this), "PageControl1");
+    auto* security = new QWidget(m_pages);
+    auto* sec = new QGridLayout(security);
+    m_labAlgo = Named(new QLabel(security), "lab_algo");
+    m_cbAlg = Named(new QComboBox(security), "CbAlg");
+    m_cbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
+                       QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
+                       QStringLiteral("Blowfsh 64 Bit Block Cipher using 448 Bit Key")});
+    sec->addWidget(m_labAlgo, 0, 0);
+    sec->addWidget(m_cbAlg, 0, 1);
+    m_gbround = Named(new QGroupBox(security), "gbround");
+    auto* rounds = new QGridLayout(m_gbround);
+    m_labSpin1 = Named(new QLabel(m_gbround), "Lab_spin1");
+    m_labSpin2 = Named(new QLabel(m_gbround), "Lab_spin2");
+    m_labStand = Named(new QLabel(m_gbround), "Lab_stand");
+    m_labRound = Named(new QLabel(m_gbround), "Lab_round");
+    m_label13 = Named(new QLabel(m_gbround), "Label13");
+    rounds->addWidget(m_labStand, 0, 0);
+    rounds->addWidget(m_labSpin1, 0, 1);
+    rounds->addWidget(m_labSpin2, 0, 2);
+    rounds->addWidget(m_labRound, 1, 0);
+    rounds->addWidget(m_label13, 1, 1, 1, 2);
+    sec->addWidget(m_gbround, 1, 0, 1, 2);
+    m_labKeilog = Named(new QLabel(QStringLiteral("AKL keylogger confusion + +"), security), "lab_keilog");
+    m_trackBar1 = Named(new QSlider(Qt::Horizontal, security), "TrackBar1");
+    m_trackBar1->setRange(0, 10);
+    sec->addWidget(m_labKeilog, 2, 0);
+    sec->addWidget(m_trackBar1, 2, 1);
+    m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), security), "cb1");
+    m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), security), "Cb3");
+    sec->addWidget(m_cb1, 3, 0, 1, 2);
+    sec->addWidget(m_cb3, 4, 0, 1, 2);
+    m_labDizio = Named(new QLabel(security), "lab_dizio");
+    m_cbx3 = Named(new QComboBox(security), "Cbx3");
+    m_cbx3->addItems({QString(), QString(), QString()});
+    sec->addWidget(m_labDizio, 5, 0);
+    sec->addWidget(m_cbx3, 5, 1);
+    m_pages->addTab(security, QString());
+    // The virtual-character grids come with the secure input.
+    m_pages->addTab(new QWidget(m_pages), QString());
+    column->addWidget(m_pages);
+
+    auto* buttons = new QHBoxLayout();
+    m_sbVorl = Named(new QPushButton(QStringLiteral("Vorlex"), this), "Sbvorl");
+    m_sbVorl->setToolTip(QStringLiteral("Norvella Vorlex Algorithm"));
+    m_sbSalva = Named(new QPushButton(QStringLiteral("Master Key"), this), "SbSalva");
+    m_sbSalva->setToolTip(QStringLiteral("Salva Master key|Salva la Master Key in un file"));
+    m_sbSalva->setEnabled(false); // the key files come with their own part of the program
+    m_sbOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "SbOk");
+    m_sbClose = Named(new QPushButton(QStringLiteral("&Chiudi"), this), "SbClose");
+    m_sbHelp = Named(new QPushButton(QStringLiteral("&Aiuto"), this), "SbHelp");
+    for (QPushButton* b : {m_sbVorl, m_sbSalva})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_sbOk, m_sbClose, m_sbHelp}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    column->addLayout(buttons);
+
+    setTabOrder(m_edit1, m_edit3);
+    setTabOrder(m_edit3, m_edit5);
+    setTabOrder(m_edit5, m_pages);
+
+    connect(m_sbOk, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
+    connect(m_sbClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_sbHelp, &QPushButton::clicked, this, [this] {
+        if (m_app.hooks.showHelp)
+            m_app.hooks.showHelp(13);
+    });
+    connect(m_sbVorl, &QPushButton::clicked, this, [this] {
+        m_main.State().Lab_gen = 2;
+        m_main.ShowFormModal(QStringLiteral("TFrmGenera"));
+    });
+    connect(m_cb3, &QCheckBox::clicked, this, [this] {
+        m_edit1->setFocus();
+        m_edit1->setCursorPosition(0);
+    });
+    connect(m_cbAlg, &QComboBox::activated, this, [this](int index) { m_main.CardSt().Lab_Alg = index; });
+}
+
+void TFrmSalva::ApplyFormTexts()
+{
+    auto row = [this](int n) { return m_app.Lingua(n); };
+    m_titolo->setText(row(614));
+    m_sottotitolo->setText(row(615) + QStringLiteral(" Talvane Ship"));
+    m_labDizio->setText(row(261) + QLatin1Char(':'));
+    m_pages->setTabText(0, row(215) + QStringLiteral("..."));
+    m_pages->setTabText(1, row(247) + QStringLiteral("..."));
+    m_labAlgo->setText(row(248) + QLatin1Char(':'));
+    m_gbround->setTitle(row(474));
+    m_labPasw->setText(row(204) + QLatin1Char(':'));
+    m_labVer->setText(row(263) + QLatin1Char(':'));
+    m_cb3->setText(row(264));
+    m_sbSalva->setToolTip(row(280));
+    for (int i = 0; i < 3; ++i)
+        m_cbx3->setItemText(i, row(586 + i));
+    m_sbClose->setText(QStringLiteral("&") + row(275));
+    m_sbHelp->setText(QStringLiteral("&") + row(276));
+    m_sbClose->setToolTip(row(275));
+    m_sbHelp->setToolTip(row(276));
+}
+
+void TFrmSalva::ReadSaveOptions()
+{
+    const IniReader ini = m_main.Config().Reader();
+    const QString section = QString::fromLatin1(ConfigFile::kSection);
+    m_cbx3->setCurrentIndex(
+        InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswordictionaryActive"), 0), 0, 2, 0));
+    const bool allowed = ini.ReadBool(section, QStringLiteral("NorvUmbrixAlgorithmControl"), true);
+    m_cb1->setEnabled(allowed);
+    m_cb1->setChecked(allowed && ini.ReadBool(section, QStringLiteral("NorvSaveUmbrixAlgorithmActive"), true));
+    m_spin1 = InRange(ini.ReadInteger(section, QStringLiteral("NorvArchiveRound"), 3000), 3000, 500000, 3000);
+    m_spin2 = InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswRound"), 1000), 200, 5000, 200);
+    m_stand = InRange(ini.ReadInteger(section, QStringLiteral("NorvStandardArchive"), 20), 1, 50, 20);
+    ShowKeyRounds();
+    m_main.Config().LoadListConf();
+}
+
+void TFrmSalva::ShowKeyRounds()
+{
+    m_labSpin1->setText(QString::number(m_spin1));
+    m_labSpin2->setText(QString::number(m_spin2));
+    m_labStand->setText(QString::number(m_stand));
+    m_labRound->setText(QString::number(m_spin1 + m_stand * m_spin2));
+    m_label13->setText(QStringLiteral("%1 + %2 x %3").arg(m_spin1).arg(m_stand).arg(m_spin2));
+}
+
+void TFrmSalva::SaveMasterDialogOptions()
+{
+    m_main.Config().PutIniLine(94, QStringLiteral("NorvSaveUmbrixAlgorithmActive = ")
+                                       + (m_cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
+}
+
+void TFrmSalva::ClearMasterKeyFields()
+{
+    MasterKeyField::Wipe(m_edit1);
+    MasterKeyField::Wipe(m_edit3);
+    m_edit1->setFocus();
+}
+
+void TFrmSalva::UpdateCapsWarning()
+{
+    const bool on = m_app.capsLockOn && m_app.capsLockOn();
+    m_capsWarning->setText(on ? MasterKeyField::CapsLockWarning() : QString());
+    m_capsWarning->setVisible(on);
+}
+
+SecureBytes TFrmSalva::TypedKey(const QLineEdit* field) const
+{
+    return MasterKeyField::Read(field);
+}
+
+void TFrmSalva::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_main.OnDialogShown();
+    const bool akl = m_main.State().lab_akl;
+    m_labKeilog->setStyleSheet(akl ? QStringLiteral("color: black;") : QStringLiteral("color: #a0a0a0;"));
+    m_trackBar1->setEnabled(akl);
+    if (akl)
+        m_trackBar1->setValue(static_cast<int>(RandomSource::Default().Below(11)));
+    ApplyFormTexts();
+    setWindowTitle(QString());
+    // The mode comes from the main window at show time, with or without the backdrop.
+    m_label1 = m_main.State().Lab_master ? QStringLiteral("1") : QStringLiteral("0");
+    // The combo shows the cipher the card is written with.
+    const int alg = m_main.CardSt().Lab_Alg;
+    m_cbAlg->setCurrentIndex(alg >= 0 && alg <= 2 ? alg : 0);
+    ClearMasterKeyFields();
+    ReadSaveOptions();
+    m_pages->setCurrentIndex(0);
+    UpdateCapsWarning();
+}
+
+void TFrmSalva::hideEvent(QHideEvent* event)
+{
+    SaveMasterDialogOptions();
+    MasterKeyField::Wipe(m_edit1);
+    MasterKeyField::Wipe(m_edit3);
+    m_main.GrayForm1()->Ungray();
+    m_main.State().Lab_virtual = 0;
+    m_main.OnDialogClosed();
+    m_main.State().Lab_master = false;
+    QDialog::hideEvent(event);
+}
+
+bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit5 && event->type() == QEvent::FocusIn) {
+        // Handled once the focus has settled (the handler may move it or close the dialog).
+        QMetaObject::invokeMethod(this, &TFrmSalva::Edit5Enter, Qt::QueuedConnection);
+    } else if ((watched == m_edit1 || watched == m_edit3)
+               && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyRelease)) {
+        UpdateCapsWarning();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmSalva::Edit5Enter()
+{
+    if (!isVisible())
+        return;
+    if (!m_edit1->text().isEmpty() && !m_edit3->text().isEmpty()) {
+        AcceptMasterKey();
+    } else if (m_edit1->text().isEmpty()) {
+        if (m_cb1->isEnabled())
+            m_cb1->setFocus();
+        else
+            m_pages->setFocus();
+    } else {
+        m_edit3->setFocus();
+    }
+}
+
+void TFrmSalva::AcceptMasterKey()
+{
+    Messages& msgs = m_app.Msgs();
+    if (m_edit1->text().isEmpty()) {
+        msgs.MsgTypePassword();
+        return;
+    }
+    if (m_edit3->text().isEmpty()) {
+        msgs.MsgTypePassword();
+        m_edit3->setFocus();
+        return;
+    }
+    if (TypedKey(m_edit1) != TypedKey(m_edit3)) {
+        msgs.MsgPasswordMismatch();
+        m_edit3->setFocus();
+        return;
+    }
+    if (m_edit1->text().size() < kMinKeyLength)
+        return;
+
+    SessionKeys& keys = m_main.Keys();
+    QString wrapped;
+    try {
+        wrapped = keys.WrapMaster(TypedKey(m_edit1));
+    } catch (const std::exception&) {
+        msgs.MsgCannotPerform();
+        return;
+    }
+    m_main.CardSt().Lab_Alg = m_cbAlg->currentIndex();
+
+    if (m_label1 != QLatin1String("0")) {
+        // A new master key is a change of the card: it is saved, or asked about, like any other.
+        keys.ForgetMasterPassphrase();
+        keys.WrappedMasterPassphrase = wrapped;
+        m_main.CardSt().Lab_salvico = true;
+        m_main.EnableActions({"Salvscheda", "Salvaconnome"}, true);
+        m_label1 = QStringLiteral("0");
+        accept();
+        return;
+    }
+
+    const CardActions::SaveAsResult result = m_main.CardCmds().SaveCardAs(wrapped, this);
+    if (result == CardActions::SaveAsResult::Saved) {
+        m_label1 = QStringLiteral("0");
+        accept();
+        return;
+    }
+    if (!m_main.CardSt().Lab_path.isEmpty()) {
+        // A card with a file keeps its key: the fields are emptied and the dialog stays.
+        m_label1 = QStringLiteral("0");
+        MasterKeyField::Wipe(m_edit1);
+        MasterKeyField::Wipe(m_edit3);
+        m_edit1->setFocus();
+        return;
+    }
+    // A new card whose file was not chosen: the fields stay for another try.
+    m_edit1->setCursorPosition(static_cast<int>(m_edit1->text().size()));
+    m_edit3->setFocus();
+}
