@@ -32,9 +32,12 @@ public:
     Answer Show(Type, const QString& text, Buttons) override
     {
         texts << text;
+        if (onShow)
+            onShow(text);
         return answer;
     }
     QStringList texts;
+    std::function<void(const QString&)> onShow;  // runs while the box would be up
     Answer answer = Answer::No;
 };
 

@@ -33,7 +33,8 @@ class NorvellaApp {
 public:
     // Calls into the workspace and later layers; each is optional until that layer exists.
     struct Hooks {
-        std::function<void()> makeSessionKeys;      // after the session keys: the temp-list ciphers
+        // After the main window has made the session keys: keys the temporary lists' ciphers.
+        std::function<void()> makeSessionKeys;
         std::function<void()> stopClipboardCountdown;
         // One tick of the clipboard countdown (Timer2).
         std::function<void()> clipboardCountdownTick;

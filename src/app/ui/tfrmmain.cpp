@@ -403,6 +403,13 @@ void TFrmMain::Wire()
     // The tip memo never keeps the focus: it goes on to the bulletin box.
     m_layout->stip->installEventFilter(this);
     m_layout->Lv_pas->viewport()->installEventFilter(this);
+    // Mouse movement over the covers, the tool bars and the panels counts as activity.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_layout->Pan1, m_layout->Pan2, m_layout->Pan3, m_layout->ToolBar1,
+                                                     m_layout->ToolBar2, m_layout->Panel1, m_layout->Panscheda,
+                                                     m_layout->Sb1, m_layout->Memo4}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
     m_layout->Tw2->viewport()->installEventFilter(this);
     for (QLabel* label : {m_layout->Lab_datalfa, m_layout->Dt1, m_layout->Lab_ins, m_layout->Lab_scad}) {
         label->setMouseTracking(true);
@@ -1105,7 +1112,15 @@ void TFrmMain::changeEvent(QEvent* event)
     if (minimized && !m_wasMinimized) {
         m_wasMinimized = true;
         // Handled once the state change is complete (the handler may lock the card).
-        QMetaObject::invokeMethod(this, [this] { m_lock->ApplicationEvents1Minimize(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // With a tray the window leaves the task bar; the tray icon is the way back.
+                if (m_tray && isMinimized())
+                    hide();
+                m_lock->ApplicationEvents1Minimize();
+            },
+            Qt::QueuedConnection);
     } else if (!minimized && m_wasMinimized) {
         m_wasMinimized = false;
         QMetaObject::invokeMethod(this, [this] { m_lock->ApplicationEvents1Restore(); }, Qt::QueuedConnection);
@@ -1450,6 +1465,11 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
                                         QDateTime::currentDateTime());
         m_layout->Lab_ins->setToolTip(hint);
         m_layout->Lab_scad->setToolTip(hint);
+    } else if (event->type() == QEvent::MouseMove
+               && (watched == m_layout->Pan1 || watched == m_layout->Pan2 || watched == m_layout->Pan3
+                   || watched == m_layout->ToolBar1 || watched == m_layout->ToolBar2 || watched == m_layout->Panel1
+                   || watched == m_layout->Panscheda || watched == m_layout->Sb1 || watched == m_layout->Memo4)) {
+        ResetInactivity();
     } else if (event->type() == QEvent::FocusIn && watched == m_layout->stip) {
         m_layout->Gb_bol->setFocus();
     } else if (event->type() == QEvent::MouseMove

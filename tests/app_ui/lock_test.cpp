@@ -1,0 +1,283 @@
+#include "appfixture.h"
+
+#include "app/clock.h"
+#include "app/ui/cardlock.h"
+#include "app/ui/mainlayout.h"
+#include "card/ui/cardactions.h"
+#include "card/ui/tfrmapri.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// A shown main window whose clock reads 14.05 and whose card (two entries, master key
+// "chiave-vera") is open as if read from "Banca.tlq" in the program folder.
+class LockFixture : public AppFixture {
+public:
+    LockFixture() : AppFixture({QStringLiteral("x")})
+    {
+        app->SetClock(&clock);
+        app->Create();
+        TFrmMain& main = Main();
+        main.State().Memo2.clear();
+        main.show();
+        main.State().KeyRounds = 20;
+        main.CardCmds().NuovaschedaExecute();
+        AddEntry(main, QStringLiteral("primo"));
+        AddEntry(main, QStringLiteral("secondo"));
+        main.Keys().WrapMasterPassphrase(AsBytes(QByteArray("chiave-vera")));
+        CardState& st = main.CardSt();
+        st.Lab_path = Folder() + QStringLiteral("Banca.tlq");
+        st.Percorso = st.Lab_path;
+        st.Lab_mod = 2;
+        st.Lab_Opcl = false;
+        main.CardCmds().ShowOpenedCard();
+        box.texts.clear();
+    }
+    ~LockFixture()
+    {
+        // No question at the end of the test.
+        Main().CardSt().Lab_salvico = false;
+        Main().CardSt().Lab_Opcl = false;
+    }
+
+    void Tick(int timer, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            QMetaObject::invokeMethod(Main().Timer(timer), "timeout", Qt::DirectConnection);
+    }
+    // Ticks only while the timer runs, as the real one would.
+    void TickWhileRunning(int timer, int times)
+    {
+        for (int i = 0; i < times && Main().Timer(timer)->isActive(); ++i)
+            QMetaObject::invokeMethod(Main().Timer(timer), "timeout", Qt::DirectConnection);
+    }
+    bool Locked() { return Main().State().Lab_lok && Main().State().Pan1; }
+
+    ManualClock clock{QDateTime(QDate(2025, 3, 7), QTime(14, 5, 30))};
+};
+
+void Unlock(QWidget* modal, const QString& key)
+{
+    auto* d = qobject_cast<TFrmApri*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->Edit1()->setFocus();
+    QTest::keyClicks(d->Edit1(), key);
+    QTest::mouseClick(d->SbOk(), Qt::LeftButton);
+}
+
+TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    EXPECT_EQ(main.State().Lab_Inat, 0);
+    EXPECT_EQ(main.State().Lab_minat, QStringLiteral("05"));
+    ASSERT_TRUE(main.Timer(1)->isActive());
+    ModalWatcher watcher([](QWidget*) {});
+    f.TickWhileRunning(1, 299);
+    EXPECT_FALSE(f.Locked());
+    f.TickWhileRunning(1, 1);
+    EXPECT_TRUE(f.Locked());
+    EXPECT_FALSE(main.Timer(1)->isActive());
+    EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
+    EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));
+    EXPECT_TRUE(main.State().Panlock);
+    EXPECT_FALSE(main.Action("Chiudischeda")->isEnabled());
+    EXPECT_TRUE(main.Action("Bloccosche")->isEnabled());
+    // Even ticks that still arrived change nothing, and no unlock question pops up.
+    f.Tick(1, 600);
+    QTest::qWait(30);
+    EXPECT_EQ(watcher.count, 0);
+    EXPECT_TRUE(f.Locked());
+    EXPECT_EQ(main.State().LblMin, QStringLiteral("15"));
+    EXPECT_EQ(main.Card().records.size(), 2);
+}
+
+TEST(Inactivity, LockAndUnlockByHand)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.Action("Bloccosche")->trigger();
+    ASSERT_TRUE(f.Locked());
+    // A wrong key keeps it locked.
+    {
+        ModalWatcher w([](QWidget* m) { Unlock(m, QStringLiteral("sbagliata")); });
+        main.Action("Bloccosche")->trigger();
+        EXPECT_EQ(w.count, 1);
+    }
+    EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("La password non corrisponde!")}));
+    EXPECT_TRUE(f.Locked());
+    main.State().LblMin = QStringLiteral("03");
+    {
+        ModalWatcher w([](QWidget* m) { Unlock(m, QStringLiteral("chiave-vera")); });
+        main.Action("Bloccosche")->trigger();
+    }
+    EXPECT_FALSE(f.Locked());
+    EXPECT_FALSE(main.State().Panlock);
+    EXPECT_EQ(main.State().TrayIcon1.Icon, 17);
+    EXPECT_TRUE(main.Timer(1)->isActive());
+    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+    EXPECT_TRUE(main.Action("Chiudischeda")->isEnabled());
+    EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
+    EXPECT_EQ(main.State().Lab_pass, QStringLiteral("Password: 2"));
+}
+
+TEST(Inactivity, SessionClockReadsHoursMinutesAndSeconds)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    EXPECT_EQ(main.State().lab_ses, QStringLiteral("14.05"));
+    f.Tick(4, 3600);
+    EXPECT_EQ(main.State().Lab_cron, QStringLiteral("01 00 00"));
+    f.Tick(4, 360000 - 3600);
+    EXPECT_EQ(main.State().Lab_cron, QStringLiteral("100 00 00"));
+    EXPECT_EQ(main.Layout().Lab_cron->text(), QStringLiteral("100 00 00"));
+}
+
+TEST(Inactivity, ActivityKeepsTheCardOpen)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    for (int minute = 0; minute < 12; ++minute) {
+        f.TickWhileRunning(1, 60);
+        if (minute % 2 == 0) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(main.Layout().Lv_pas->viewport(), &move);
+        } else {
+            main.Action("Rigadistato")->trigger();  // any command
+        }
+    }
+    EXPECT_FALSE(f.Locked());
+    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+}
+
+TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksNothing)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.State().Lab_Inat = 2;
+    main.State().Lab_icolok = true;
+    main.Lock().BloccoscheExecute();
+    ASSERT_TRUE(f.Locked());
+    main.StartInactivity();
+    {
+        ModalWatcher w([](QWidget*) {});
+        f.TickWhileRunning(1, 300);
+        QTest::qWait(30);
+        EXPECT_EQ(w.count, 0);
+    }
+    EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));
+    EXPECT_TRUE(f.Locked());
+    // Back from the tray: the master key is asked for; a cancel leaves the card locked.
+    main.Lock().PopupActionBarEx2Popup();
+    EXPECT_EQ(main.Ripristina1()->text(), QStringLiteral("Ripristina"));
+    {
+        ModalWatcher w([](QWidget*) {});
+        main.Ripristina1()->trigger();
+        EXPECT_EQ(w.count, 1);
+    }
+    EXPECT_EQ(main.State().Lab_status, QStringLiteral("0"));
+    EXPECT_TRUE(f.Locked());
+    EXPECT_EQ(main.CardSt().Lab_path, f.Folder() + QStringLiteral("Banca.tlq"));
+    main.Lock().PopupActionBarEx2Popup();
+    EXPECT_EQ(main.Ripristina1()->text(), QStringLiteral("Riduci a icona"));
+}
+
+TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.State().Lab_icolok = true;
+    main.Lock().MinimizeApplication();
+    EXPECT_TRUE(f.Locked());
+    EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));
+    EXPECT_FALSE(main.Timer(1)->isActive());
+    EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx4());
+    EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));
+    {
+        ModalWatcher w([](QWidget* m) { Unlock(m, QStringLiteral("chiave-vera")); });
+        main.Lock().RestoreApplication();
+        EXPECT_EQ(w.count, 1);
+    }
+    EXPECT_FALSE(f.Locked());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.Timer(1)->isActive());
+    EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+    EXPECT_TRUE(main.State().Lab_rip);
+}
+
+TEST(Inactivity, DeactivationLocksWhenAsked)
+{
+    for (bool desk : {false, true}) {
+        LockFixture f;
+        f.Main().State().Lab_desk = desk;
+        f.Main().Lock().ApplicationEvents1Deactivate();
+        EXPECT_EQ(f.Locked(), desk);
+    }
+}
+
+TEST(Inactivity, ClosingTheCardOnInactivityAsksWithTheCardCovered)
+{
+    for (bool save : {false, true}) {
+        LockFixture f;
+        TFrmMain& main = f.Main();
+        main.State().Lab_Inat = 1;
+        main.CardSt().Lab_salvico = true;
+        bool coveredWhileAsking = false;
+        f.box.onShow = [&](const QString&) { coveredWhileAsking = main.State().Pan1 && main.State().Lab_lok; };
+        f.box.answer = save ? MessageBoxHost::Answer::Yes : MessageBoxHost::Answer::No;
+        f.TickWhileRunning(1, 300);
+        EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
+        EXPECT_TRUE(coveredWhileAsking);
+        EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
+        EXPECT_FALSE(main.State().Lab_lok);
+        EXPECT_EQ(QFile::exists(f.Folder() + QStringLiteral("Banca.tlq")), save);
+    }
+}
+
+TEST(Inactivity, EndingTheProgramOnInactivityAsksForUnsavedChanges)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.State().Lab_Inat = 3;
+    main.CardSt().Lab_salvico = true;
+    bool covered = false;
+    f.box.onShow = [&](const QString&) { covered = main.State().Pan1; };
+    f.box.answer = MessageBoxHost::Answer::Yes;
+    f.TickWhileRunning(1, 300);
+    EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
+    EXPECT_TRUE(covered);
+    EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Banca.tlq")));
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST(ReencryptionClock, EveryThreeMinutesTheSessionKeyIsRenewed)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.State().Lab_ev2 = true;
+    main.State().Lab_clock = 3;
+    ASSERT_TRUE(main.Timer(3)->isActive());
+    const QString key = main.Keys().WrappedSessionKey;
+    const int count = main.Keys().lab_cripta;
+    f.Tick(3, 179);
+    EXPECT_EQ(main.Keys().lab_cripta, count);
+    f.Tick(3, 1);
+    EXPECT_EQ(main.Keys().lab_cripta, count + 1);
+    EXPECT_NE(main.Keys().WrappedSessionKey, key);
+    const SecureBytes clear = main.Keys().DecryptPassword(main.Card().records[1].Field(EntryField::Password));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size())),
+              QByteArray("secondo"));
+    f.Tick(5, 1);  // the chart animation draws as many points as re-encryptions
+}
+
+} // namespace
