@@ -55,6 +55,8 @@ public:
         if (prepare)
             prepare(Folder());
         app = std::make_unique<NorvellaApp>(Folder(), parameters, player, box);
+        // Never the real keyboard of whatever display the tests run beside.
+        app->capsLockOn = [] { return false; };
     }
     ~AppFixture()
     {
