@@ -9,6 +9,7 @@
 class QtSoundPlayer : public SoundPlayer {
 public:
     QtSoundPlayer();
+    ~QtSoundPlayer() override;
     void Play(const QString& waveFile) override;
     QString CurrentFile() const;
 
