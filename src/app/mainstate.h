@@ -2,6 +2,7 @@
 
 #include "app/listviewitem.h"
 #include "card/cardmodel.h"
+#include "card/reencryptiontriggers.h"
 
 #include <QList>
 #include <QString>
@@ -14,8 +15,13 @@
 // The configuration lines (`ListConf`) live in ConfigFile, the template (`ListBox9`) in
 // ConfigTemplate; the language table in LanguageTable. The open card (tree, records,
 // alphabet) is Card and its path, cipher and save state CardSt; the session keys with the
-// re-encryption counter belong to the main window's SessionKeys.
-struct MainState {
+// re-encryption counter belong to the main window's SessionKeys. The re-encryption switches
+// (Lab_ev1 .. Lab_ev7, Lab_even1, Lab_even2, Lab_clock) are the ReencryptionTriggers base: the
+// one copy that the settings fill and every trigger reads.
+// The card workspace keeps its own part of the hidden state (editor routing, selected row,
+// grid view, drag labels, the pending clipboard copy and its countdown on Timer2) and the
+// summary row's texts; the main window reads them from there.
+struct MainState : ReencryptionTriggers {
     // --- settings (LoadSettings)
     bool Graf1 = false;   // anti-keylogger option on
     bool Graf2 = false;   // at least one anti-brute-force option on
@@ -26,16 +32,6 @@ struct MainState {
     bool lab_akl = false; // anti-keylogger mode
     int Lab_alfaspinum = 0;
     bool Lab_clip = false;
-    int Lab_clock = 0;
-    bool Lab_ev1 = false;
-    bool Lab_ev2 = false;
-    bool Lab_ev3 = false;
-    bool lab_ev4 = false;
-    bool Lab_ev5 = false;
-    bool Lab_ev6 = false;
-    bool Lab_ev7 = false;
-    bool Lab_even1 = false;
-    bool Lab_even2 = false;
     bool Lab_led = false;
     int Lab_lvpascolor = 0;
     int Lab_nmclip1 = 0;
@@ -53,8 +49,6 @@ struct MainState {
     QString Lab_dir = QStringLiteral("Lab_dir"); // the path the last save under a new name started from
 
     // --- lock
-    bool Image6 = false;
-    bool Image7 = false;
     int Imglock = -1;
     bool Lab_lok = false;
     QString LblMin = QStringLiteral("0"); // "00".."99"
@@ -64,7 +58,6 @@ struct MainState {
     bool Pan3 = true;
     bool Panlock = false;
     bool Timer1 = false; // inactivity timer
-    bool Lab_del = false;
 
     // --- dialog routing
     bool GrayForm1 = false;
@@ -73,15 +66,7 @@ struct MainState {
     bool Lab_master = false;
 
     // --- workspace (subsystem 4)
-    bool Abil_clip = false;
     QString EdRic;
-    QString Lab_Inser = QStringLiteral("0"); // "0", "1", "2" or empty
-    bool lab_numrec = false;
-    bool lab_pulscad = false;
-    int Lab_rig = 0;
-    bool Lab_tutti = false;
-    int Label21 = 0;
-    bool Timer2 = false; // clipboard countdown
 
     // --- lists
     QStringList Memcd1;
@@ -90,7 +75,6 @@ struct MainState {
     QStringList Memcd4;
     QStringList ListBox12;
     QStringList ListBox3;
-    QList<ListViewItem> Lv_pas;
     QList<ListViewItem> Lv_list;
     QList<ListViewItem> Lv_report;
 
@@ -101,27 +85,9 @@ struct MainState {
     QString Dt1;
     QString Lab_datalfa;
 
-    // --- summary row
-    QString Lab_ins;
-    QString Lab_scad;
-    QString Lab_group;
-    QString Lab_valut;
-    QString Lab_dizionari;
-    QString Lab_acqui;
-    QString Lab_desc;
-    QString Lab_clipbo;
-    QString Lab_nodi;
-    QString Lab_pass;
-    int Image8 = -1;
-    int Image10 = -1;
-    int Image13 = -1;
-    int Image14 = -1;
-    int Image15 = -1;
-    int Image16 = -1;
-    int Image17 = -1;
-    int Image18 = -1;
-    int Image19 = -1;
-    int img_clp = -1;
+    // --- summary row: the count icons (the texts are the workspace's)
+    bool Image6 = false;
+    bool Image7 = false;
 
     // --- shell
     struct ActionManagerState {

@@ -95,10 +95,9 @@ TEST(MainState, FormFileInitialValues)
     EXPECT_EQ(st.Lab_gen, 0);
     EXPECT_EQ(st.Lab_Inat, 0);
     EXPECT_EQ(st.LblMin, QStringLiteral("0"));
-    EXPECT_EQ(st.Lab_Inser, QStringLiteral("0"));
     EXPECT_TRUE(st.CardSt.Lab_path.isEmpty());
     EXPECT_TRUE(st.Pan1 && st.Pan2 && st.Pan3);
-    EXPECT_FALSE(st.Panel7 || st.Panlock || st.Timer1 || st.Timer2 || st.Timer3 || st.Panscheda);
+    EXPECT_FALSE(st.Panel7 || st.Panlock || st.Timer1 || st.Timer3 || st.Panscheda);
     EXPECT_EQ(st.Status1.size(), 3);
     EXPECT_TRUE(st.Card.records.isEmpty() && st.Card.groups.nodes.isEmpty() && st.Memo2.isEmpty());
 }

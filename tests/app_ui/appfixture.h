@@ -3,9 +3,17 @@
 #include "app/messageboxhost.h"
 #include "app/soundplayer.h"
 #include "app/ui/norvellaapp.h"
+#include "app/ui/mainlayout.h"
 #include "app/ui/tfrmmain.h"
 #include "card/sessionkeys.h"
 #include "crypto/securebytes.h"
+#include "workspace/clipboardguard.h"
+#include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/grouptreeview.h"
+#include "workspace/ui/recordgridmodel.h"
+#include "workspace/ui/recordgridview.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -90,6 +98,27 @@ inline void AddEntry(TFrmMain& main, const QString& password, int group = 1)
     r.SetField(EntryField::GroupNodeIndex, QString::number(group));
     main.Card().records.append(r);
     main.Card().groups.RebuildListIndex(main.Card().records);
+}
+
+// Shows group node of the tree with a click on it (the tree must be shown).
+inline void ClickNode(TFrmMain& main, int node)
+{
+    GroupTreeView* tree = main.Workspace().Tw2();
+    QTreeWidgetItem* item = tree->ItemOf(node);
+    if (!item) {
+        ADD_FAILURE() << "no tree node " << node;
+        return;
+    }
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+// Highlights a grid row with a click on its identifier (modifiers extend the selection).
+inline void ClickRow(TFrmMain& main, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    RecordGridView* grid = main.Workspace().Lv_pas();
+    const QRect cell = grid->visualRect(grid->model()->index(row, RecordGridModel::ColIdentifier));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
 // Runs check on each modal window that opens (the backdrop aside), then closes it; counts them.

@@ -127,7 +127,7 @@ TEST(Inactivity, LockAndUnlockByHand)
     EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
     EXPECT_TRUE(main.Action("Chiudischeda")->isEnabled());
     EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
-    EXPECT_EQ(main.State().Lab_pass, QStringLiteral("Password: 2"));
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
 }
 
 TEST(Inactivity, SessionClockReadsHoursMinutesAndSeconds)

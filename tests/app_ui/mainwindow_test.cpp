@@ -23,9 +23,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QToolBar>
-#include <QTreeWidget>
 
 namespace {
 
@@ -71,7 +69,7 @@ TEST(MainWindowStart, FirstStartWritesTheTemplateBeforeTheWindowIsShown)
     // The tool bars show the same action objects as the menus.
     EXPECT_TRUE(f.Main().Layout().ToolBar1->actions().contains(f.Main().Action("Aprischeda")));
     EXPECT_TRUE(f.Main().Layout().ToolBar2->actions().contains(f.Main().Action("Opzioni")));
-    EXPECT_EQ(f.Main().Layout().Lv_pas->horizontalHeaderItem(1)->text(), QStringLiteral("IDENTIFICATIVO"));
+    EXPECT_EQ(f.Main().Layout().Lv_pas->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("IDENTIFICATIVO"));
     // Files written beside the program when missing.
     EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Cifra.ico")));
     EXPECT_TRUE(f.ReadFile(QStringLiteral("Norvella Sito Web.URL")).startsWith("[InternetShortcut]\r\nURL="));
@@ -112,7 +110,7 @@ TEST(MainWindowStart, WithAPackChosenTheCaptionsComeFromThePack)
     EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&Archive"));
     EXPECT_EQ(f.Main().Action("Nuovascheda")->text(), QStringLiteral("&New card..."));
     EXPECT_EQ(f.Main().Action("Nuovascheda")->toolTip(), QStringLiteral("New card"));
-    EXPECT_EQ(f.Main().Layout().Lv_pas->horizontalHeaderItem(1)->text(), QStringLiteral("IDENTIFIER"));
+    EXPECT_EQ(f.Main().Layout().Lv_pas->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("IDENTIFIER"));
     EXPECT_EQ(f.Main().Layout().TipArea->currentWidget(), f.Main().Layout().Pantip);
     EXPECT_EQ(f.Main().Layout().Lab_pack->text(), QStringLiteral("English language packs is active"));
     EXPECT_EQ(f.Main().Layout().gbpack->title(), QStringLiteral("Norvella Language packs: 1"));
@@ -550,8 +548,13 @@ TEST(MainWindowClose, AValueWaitingToBeClearedLeavesTheClipboardAtClose)
     main.show();
     main.State().Lab_pulclip = false;
     main.State().Lab_clpval = false;
-    main.State().Abil_clip = true;
-    QGuiApplication::clipboard()->setText(QStringLiteral("s3cret"));
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("s3cret"));
+    main.RefreshCardViews();
+    ClickNode(main, 1);
+    ClickRow(main, 0);
+    main.Action("Clipbo")->trigger();
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     main.close();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }

@@ -27,7 +27,7 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(main.Card().groups.ListBox11, GroupModel::DefaultImages());
     EXPECT_EQ(main.Layout().Tw2->topLevelItemCount(), 1);
     EXPECT_EQ(main.Layout().Tw2->topLevelItem(0)->childCount(), 13);
-    EXPECT_EQ(main.State().Lab_pass, QStringLiteral("Password: 0"));
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 0"));
     EXPECT_EQ(main.CardSt().Lab_mod, 1);
     EXPECT_TRUE(main.CardSt().Lab_Opcl);
     EXPECT_FALSE(main.State().Pan1);
@@ -91,7 +91,7 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(main.CardSt().Lab_mod, 2);
     EXPECT_FALSE(main.State().Pan1);
     EXPECT_FALSE(main.State().Pan3);
-    EXPECT_EQ(main.State().Lab_pass, QStringLiteral("Password: 2"));
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
     EXPECT_TRUE(main.Timer(3)->isActive());
     EXPECT_TRUE(main.Action("Bloccosche")->isEnabled());
     EXPECT_TRUE(main.Action("Cambiamaster")->isEnabled());

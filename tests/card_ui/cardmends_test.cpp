@@ -222,12 +222,18 @@ TEST(CardMends, TheOpenDialogClearsAValueWaitingOnTheClipboard)
 {
     CardUi f;
     TFrmMain& main = f.Main();
-    QGuiApplication::clipboard()->setText(QStringLiteral("s3cret"));
-    main.State().Abil_clip = true;
-    main.Timer(2)->start();
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("s3cret"));
+    main.RefreshCardViews();
+    ClickNode(main, 1);
+    ClickRow(main, 0);
+    main.Action("Clipbo")->trigger();
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
+    ASSERT_TRUE(main.Timer(2)->isActive());
+    f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept
     WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
     EXPECT_FALSE(main.Timer(2)->isActive());
-    EXPECT_FALSE(main.State().Abil_clip);
+    EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     // Text that is not ours stays.
     QGuiApplication::clipboard()->setText(QStringLiteral("dell'utente"));

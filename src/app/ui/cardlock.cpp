@@ -7,11 +7,11 @@
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
 #include "card/ui/cardactions.h"
+#include "workspace/ui/cardworkspace.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QTableWidget>
 
 namespace {
 
@@ -33,7 +33,7 @@ bool CardLock::IsLocked() const
 void CardLock::BloccoscheExecute()
 {
     MainState& st = m_main.State();
-    m_main.ClearTextClipboard();
+    m_main.DropPendingClipboard();
     if (m_main.App().hooks.removeSearchGroup)
         m_main.App().hooks.removeSearchGroup();
     m_main.ResetCardPanel();
@@ -52,14 +52,13 @@ void CardLock::BloccoscheExecute()
 void CardLock::LockDisplay()
 {
     MainState& st = m_main.State();
-    MainLayout& layout = m_main.Layout();
     st.Lab_lok = true;
     m_main.SetTrayHint(QStringLiteral("Norvella Freeware\n") + FileNameOf(m_main.CardSt().Lab_path) + QLatin1Char(' ')
                        + m_main.App().Lingua(237) + QLatin1Char(' ')
                        + m_main.Time().Now().toString(QStringLiteral("hh.mm")));
     st.Pan1 = st.Pan2 = st.Pan3 = true;
-    m_main.ClearRecordSummary();
-    st.Lab_Inser.clear();
+    // Tree, grid, summary row and counts emptied; a value of ours leaves the clipboard.
+    m_main.Workspace().CardClosed();
     m_main.SetRecentMenuVisible(false);
     m_main.EnableActions({"Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro",
                           "Protetto", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw",
@@ -67,13 +66,8 @@ void CardLock::LockDisplay()
                           "Apriweb", "Apriwebautologin", "Vediclipbo", "Pulclipbo", "Riepilog", "Parametri",
                           "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte"},
                          false);
-    layout.Lv_pas->clearSelection();
     m_main.SetTrayIcon(TModulo1::kTrayLocked);
     st.Image6 = st.Image7 = false;
-    st.Lab_nodi.clear();
-    st.Lab_pass.clear();
-    layout.Lab_nodi->clear();
-    layout.Lab_pass->clear();
     st.Panlock = true;
     st.Imglock = TModulo1::kIconLock;
     m_main.SyncCovers();
@@ -112,8 +106,6 @@ void CardLock::ShowUnlocked()
     m_main.EnableActions({"Chiudischeda", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Riepilog", "Parametri",
                           "Cambiamaster", "Nuovascheda", "Aprischeda", "Salvaconnome", "Analipas", "Bloccosche"},
                          true);
-    if (!st.Lab_tutti)
-        m_main.EnableActions({"Inseriscipas", "Modipasw"}, true);
     if (entries) {
         m_main.EnableActions({"Crealfa", "Sicarc", "Visualizzatutte", "Inchiaro", "Protetto", "Attive", "Inscadenza",
                               "Scadute", "passwneutre", "Trovapas"},
@@ -127,11 +119,11 @@ void CardLock::ShowUnlocked()
     m_main.RefreshStatus();
     m_main.SetTrayIcon(TModulo1::kTrayUsable);
     st.Image6 = st.Image7 = true;
-    m_main.ShowCardCounts();
     m_main.ResetInactivity();
     st.Lab_lok = false;
     m_main.StartInactivity();
-    m_main.RefreshCardViews();
+    // The tree, the grid of the first group and the counts again; the record actions follow.
+    m_main.Workspace().CardOpened();
     st.Imglock = -1;
     st.Panlock = false;
     m_main.SyncCovers();
@@ -142,7 +134,7 @@ void CardLock::InactivityReached()
     MainState& st = m_main.State();
     switch (st.Lab_Inat) {
     case 0:
-        if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !st.Lab_del) {
+        if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !m_main.Workspace().State().Lab_del) {
             m_main.App().Sounds().PlaySongLockCard();
             BloccoscheExecute();
             m_main.StopInactivity();

@@ -7,9 +7,9 @@
 
 namespace {
 
-using Spec = MainActions::Spec;
+using ActionSpec = MainActions::ActionSpec;
 
-const QList<Spec> kSpecs = {
+const QList<ActionSpec> kCatalogue = {
     // File
     {"Nuovascheda", 1, 87, "Ctrl+A", false, false},
     {"Aprischeda", 2, 88, "Ctrl+B", false, false},
@@ -103,9 +103,9 @@ QMenu* SubMenu(QMenu* parent, const char* name)
 
 }  // namespace
 
-const QList<MainActions::Spec>& MainActions::Specs()
+const QList<MainActions::ActionSpec>& MainActions::Catalogue()
 {
-    return kSpecs;
+    return kCatalogue;
 }
 
 QStringList MainActions::RecentNames()
@@ -128,7 +128,7 @@ MainActions::MainActions(QObject* owner)
         m_byName.insert(name, action);
         m_ordered << action;
     };
-    for (const Spec& s : kSpecs)
+    for (const ActionSpec& s : kCatalogue)
         add(QString::fromLatin1(s.name), s.keys, !s.needsCard, s.checkable);
     for (const QString& name : RecentNames()) {
         add(name, "", true, false);

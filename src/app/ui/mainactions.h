@@ -17,7 +17,7 @@ class QWidget;
 // the same from every place.
 class MainActions {
 public:
-    struct Spec {
+    struct ActionSpec {
         const char* name;
         int captionRow;      // language row of the caption, -1: none of its own
         int hintRow;         // language row of the hint, -1: none
@@ -26,7 +26,7 @@ public:
         bool checkable;
     };
     // The catalogue, in menu order.
-    static const QList<Spec>& Specs();
+    static const QList<ActionSpec>& Catalogue();
 
     explicit MainActions(QObject* owner);
 

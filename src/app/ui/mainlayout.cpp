@@ -1,6 +1,8 @@
 #include "app/ui/mainlayout.h"
 
 #include "app/ui/mainactions.h"
+#include "workspace/ui/grouptreeview.h"
+#include "workspace/ui/recordgridview.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -18,10 +20,8 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,11 +133,7 @@ void MainLayout::BuildWorkArea(QWidget* parent)
 
     TreeArea = Named(new QStackedWidget(Panel4), "TreeArea");
     TreeArea->setFixedWidth(218);
-    Tw2 = Named(new QTreeWidget(TreeArea), "Tw2");
-    Tw2->setHeaderHidden(true);
-    Tw2->setMouseTracking(true);
     Pan1 = Cover(TreeArea, "Pan1");
-    TreeArea->addWidget(Tw2);
     TreeArea->addWidget(Pan1);
     TreeArea->setCurrentWidget(Pan1);
     row->addWidget(TreeArea);
@@ -147,20 +143,7 @@ void MainLayout::BuildWorkArea(QWidget* parent)
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(3);
     GridArea = Named(new QStackedWidget(Panel2), "GridArea");
-    Lv_pas = Named(new QTableWidget(0, 7, GridArea), "Lv_pas");
-    Lv_pas->verticalHeader()->hide();
-    Lv_pas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Lv_pas->setSelectionMode(QAbstractItemView::SingleSelection);
-    Lv_pas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Lv_pas->setShowGrid(false);
-    Lv_pas->setMouseTracking(true);
-    Lv_pas->horizontalHeader()->setStretchLastSection(true);
-    Lv_pas->setColumnWidth(0, 22);
-    Lv_pas->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
-    for (int c = 1; c < 7; ++c)
-        Lv_pas->setHorizontalHeaderItem(c, new QTableWidgetItem());
     Pan2 = Cover(GridArea, "Pan2");
-    GridArea->addWidget(Lv_pas);
     GridArea->addWidget(Pan2);
     GridArea->setCurrentWidget(Pan2);
     right->addWidget(GridArea, 1);
@@ -206,28 +189,49 @@ void MainLayout::BuildSummaryRow(QWidget* parent)
     Sb1->setFixedHeight(47);
     auto* row = new QHBoxLayout(Sb1);
     row->setContentsMargins(6, 2, 6, 2);
-    const char* captions[] = {"Lab_voci", "Lab_password", "Lab_gruppo", "Lab_valutazione", "Lab_clipboard",
-                              "Lab_contenuti"};
-    for (const char* name : captions)
-        summaryCaptions << Named(new QLabel(Sb1), name);
-    Lab_nodi = Named(new QLabel(Sb1), "Lab_nodi");
-    Lab_pass = Named(new QLabel(Sb1), "Lab_pass");
-    Lab_group = Named(new QLabel(Sb1), "Lab_group");
-    Lab_valut = Named(new QLabel(Sb1), "Lab_valut");
-    Lab_clipbo = Named(new QLabel(Sb1), "Lab_clipbo");
-    Lab_ins = Named(new QLabel(Sb1), "Lab_ins");
-    Lab_scad = Named(new QLabel(Sb1), "Lab_scad");
-    QLabel* values[] = {Lab_nodi, Lab_pass, Lab_group, Lab_valut, Lab_clipbo};
-    for (int i = 0; i < 5; ++i) {
-        row->addWidget(summaryCaptions[i]);
-        values[i]->setMinimumWidth(60);
-        row->addWidget(values[i]);
-        row->addSpacing(8);
-    }
-    row->addWidget(summaryCaptions[5]);
-    row->addWidget(Lab_ins);
-    row->addWidget(Lab_scad);
-    row->addStretch(1);
+    row->setSpacing(4);
+    // Five cells, each an upper and a lower line beside its icon.
+    auto cell = [&](QLabel* icon, const char* upper, const char* lower, QLabel** upperLabel, QLabel** lowerLabel,
+                    int stretch) {
+        auto* frame = new QFrame(Sb1);
+        frame->setFrameShape(QFrame::StyledPanel);
+        auto* inner = new QHBoxLayout(frame);
+        inner->setContentsMargins(4, 0, 4, 0);
+        if (icon) {
+            icon->setParent(frame);
+            icon->setFixedSize(18, 18);
+            inner->addWidget(icon);
+        }
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(0);
+        *upperLabel = Named(new QLabel(frame), upper);
+        *lowerLabel = Named(new QLabel(frame), lower);
+        lines->addWidget(*upperLabel);
+        lines->addWidget(*lowerLabel);
+        inner->addLayout(lines, 1);
+        row->addWidget(frame, stretch);
+    };
+    cell(nullptr, "Lab_nodi", "Lab_pass", &Lab_nodi, &Lab_pass, 2);
+    Image8 = Named(new QLabel, "Image8");
+    cell(Image8, "Lab_group", "Lab_valut", &Lab_group, &Lab_valut, 3);
+    Image13 = Named(new QLabel, "Image13");
+    cell(Image13, "Lab_dizionari", "Lab_acqui", &Lab_dizionari, &Lab_acqui, 2);
+    Image16 = Named(new QLabel, "Image16");
+    cell(Image16, "Lab_ins", "Lab_scad", &Lab_ins, &Lab_scad, 2);
+    Image19 = Named(new QLabel, "Image19");
+    cell(Image19, "Lab_desc", "Lab_clipbo", &Lab_desc, &Lab_clipbo, 2);
+}
+
+void MainLayout::AttachCardViews(GroupTreeView* tree, RecordGridView* grid)
+{
+    Tw2 = tree;
+    Lv_pas = grid;
+    TreeArea->insertWidget(0, tree);
+    GridArea->insertWidget(0, grid);
+    tree->setMouseTracking(true);
+    grid->setMouseTracking(true);
+    TreeArea->setCurrentWidget(Pan1);
+    GridArea->setCurrentWidget(Pan2);
 }
 
 void MainLayout::BuildProgramPanel(QWidget* parent)

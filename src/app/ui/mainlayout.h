@@ -14,12 +14,12 @@ class QListWidget;
 class QMainWindow;
 class QPlainTextEdit;
 class QStackedWidget;
-class QTableWidget;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
 class QWidget;
+class GroupTreeView;
 class MainActions;
+class RecordGridView;
 
 // The visible parts of the main window, built once and named as the program's controls:
 // two tool bars, the work area (group tree, record grid, card panel, each under its cover),
@@ -27,6 +27,9 @@ class MainActions;
 class MainLayout {
 public:
     MainLayout(QMainWindow* window, const MainActions& actions);
+
+    // Puts the card workspace's group tree and record grid under their covers.
+    void AttachCardViews(GroupTreeView* tree, RecordGridView* grid);
 
     // tool-bar area
     QToolBar* ToolBar1 = nullptr;
@@ -45,11 +48,11 @@ public:
     // work area
     QWidget* Panel4 = nullptr;
     QStackedWidget* TreeArea = nullptr;  // Tw2 under Pan1
-    QTreeWidget* Tw2 = nullptr;
+    GroupTreeView* Tw2 = nullptr;        // the card workspace's group tree
     QWidget* Pan1 = nullptr;
     QWidget* Panel2 = nullptr;
     QStackedWidget* GridArea = nullptr;  // Lv_pas and the card panel under Pan2
-    QTableWidget* Lv_pas = nullptr;
+    RecordGridView* Lv_pas = nullptr;    // the card workspace's record grid
     QWidget* Pan2 = nullptr;
     QWidget* Panscheda = nullptr;
     QGroupBox* Gb1 = nullptr;
@@ -60,16 +63,22 @@ public:
     QList<QToolButton*> expiryButtons;  // Sbatt, Sbinsca, SbScad, SbNeut
     QChartView* Chart3 = nullptr;
 
-    // summary row
+    // summary row: five cells of two lines, the texts and icons the card workspace gives
     QWidget* Sb1 = nullptr;
-    QLabel* Lab_group = nullptr;
-    QLabel* Lab_valut = nullptr;
-    QLabel* Lab_ins = nullptr;
-    QLabel* Lab_scad = nullptr;
     QLabel* Lab_nodi = nullptr;
     QLabel* Lab_pass = nullptr;
+    QLabel* Image8 = nullptr;   // group icon
+    QLabel* Lab_group = nullptr;
+    QLabel* Lab_valut = nullptr;
+    QLabel* Image13 = nullptr;  // dictionary icon
+    QLabel* Lab_dizionari = nullptr;
+    QLabel* Lab_acqui = nullptr;
+    QLabel* Image16 = nullptr;  // expiry icon
+    QLabel* Lab_ins = nullptr;
+    QLabel* Lab_scad = nullptr;
+    QLabel* Image19 = nullptr;  // clipboard icon
+    QLabel* Lab_desc = nullptr;
     QLabel* Lab_clipbo = nullptr;
-    QList<QLabel*> summaryCaptions;  // rows 203 to 208
 
     // program panel
     QWidget* Panel1 = nullptr;

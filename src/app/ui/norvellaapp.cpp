@@ -13,6 +13,9 @@
 #include "app/ui/tfrmstandin.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/tfrmgruppi.h"
+#include "workspace/ui/tfrmpasw.h"
 #include "platform/platformavailability.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
@@ -38,7 +41,6 @@ const OnDemand kOnDemand[] = {
     {"TFrmOpzioni", "Opzioni del programma"},
     {"TFrmBackup", "Backup delle schede in archivio"},
     {"TFrmAbout", "Profilo About Norvella"},
-    {"TFrmClipboard", "Vedi clipboard"},
 };
 
 // The file dialogs of the desktop.
@@ -144,15 +146,9 @@ void NorvellaApp::Create()
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), QStringLiteral("Matrice alfabeto personale"));
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));
-    FrmGruppi = StandIn(QStringLiteral("TFrmGruppi"), QStringLiteral("Gruppo"));
-
-    TFrmStandIn* pasw = StandIn(QStringLiteral("TFrmPasw"), QStringLiteral("Password"));
-    pasw->onHide = [this] {
-        FrmMain->State().Lab_virtual = 0;
-        FrmMain->GrayForm1()->Ungray();
-        FrmMain->OnDialogClosed();
-    };
-    FrmPasw = pasw;
+    // The group dialog and the entry editor belong to the main window's card workspace.
+    FrmGruppi = FrmMain->Workspace().FrmGruppi();
+    FrmPasw = FrmMain->Workspace().FrmPasw();
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
 
     FrmSalva = new TFrmSalva(*this, *FrmMain);

@@ -13,6 +13,7 @@ class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
 class Messages;
+class SiteOpener;
 class SoundPlayer;
 
 class QDialog;
@@ -35,11 +36,6 @@ public:
     struct Hooks {
         // After the main window has made the session keys: keys the temporary lists' ciphers.
         std::function<void()> makeSessionKeys;
-        std::function<void()> stopClipboardCountdown;
-        // One tick of the clipboard countdown (Timer2).
-        std::function<void()> clipboardCountdownTick;
-        // Clears the clipboard when it still holds the value the program put there.
-        std::function<void()> clearOwnClipboard;
         std::function<void()> removeSearchGroup;
         std::function<void()> checkUpdatesAndBulletin;
         std::function<void()> showNextTip;
@@ -73,6 +69,9 @@ public:
     FileChooser chooseFile;
     // Whether Caps Lock is on now (a test sets it).
     std::function<bool()> capsLockOn;
+    // Opens entries' web sites; the desktop's browser when none is set (a test sets one
+    // before Create).
+    SiteOpener* siteOpener = nullptr;
 
     // The time of day the windows read; the system clock unless a test set one.
     const Clock& Time() const { return *m_clock; }

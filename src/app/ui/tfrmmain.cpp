@@ -17,6 +17,16 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmstandin.h"
+#include "platform/desktopsiteopener.h"
+#include "workspace/clipboardguard.h"
+#include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/grouptreeview.h"
+#include "workspace/ui/qtclipboardaccess.h"
+#include "workspace/ui/recordgridmodel.h"
+#include "workspace/ui/recordgridview.h"
+#include "workspace/ui/sharedcountdowntimer.h"
+#include "workspace/ui/tfrmpasw.h"
+#include "workspace/ui/workspaceservices.h"
 #include "app/clock.h"
 #include "app/ui/cardlock.h"
 #include "card/ui/cardactions.h"
@@ -58,11 +68,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
-#include <QTableWidget>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -134,26 +142,28 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
         m_timers[i].setInterval(1000);
     }
     connect(&m_timers[0], &QTimer::timeout, this, &TFrmMain::InactivityTick);
-    connect(&m_timers[1], &QTimer::timeout, this, [this] {
-        if (m_app.hooks.clipboardCountdownTick)
-            m_app.hooks.clipboardCountdownTick();
-    });
     connect(&m_timers[2], &QTimer::timeout, this, &TFrmMain::ReencryptionTick);
     connect(&m_timers[3], &QTimer::timeout, this, &TFrmMain::SessionTick);
     connect(&m_timers[4], &QTimer::timeout, this, &TFrmMain::ChartTick);
+    TModulo1& modulo = *m_app.Modulo1;
+    m_keys = std::make_unique<SessionKeys>(SessionComponents{modulo.Rin1, modulo.Rinpas, modulo.Lbrd},
+                                           modulo.SessionKeySecret());
+    CreateWorkspace();
     m_cardActions = std::make_unique<CardActions>(*this);
     m_recent = std::make_unique<RecentCardsMenu>(*this);
     m_lock = std::make_unique<CardLock>(*this);
 
     SetPictures();
     BuildTray();
+    BuildCardPopups();
     Wire();
-    for (const MainActions::Spec& spec : MainActions::Specs()) {
-        QAction* action = Action(spec.name);
-        if (spec.captionRow >= 0)
-            action->setText(m_app.Lingua(spec.captionRow));
-        if (spec.hintRow >= 0)
-            action->setToolTip(m_app.Lingua(spec.hintRow));
+    WireWorkspace();
+    for (const MainActions::ActionSpec& entry : MainActions::Catalogue()) {
+        QAction* action = Action(entry.name);
+        if (entry.captionRow >= 0)
+            action->setText(m_app.Lingua(entry.captionRow));
+        if (entry.hintRow >= 0)
+            action->setToolTip(m_app.Lingua(entry.hintRow));
     }
     ApplyLanguage();
 
@@ -167,9 +177,6 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
 
     // Creation handler.
     WriteFolderIcon();
-    TModulo1& modulo = *m_app.Modulo1;
-    m_keys = std::make_unique<SessionKeys>(SessionComponents{modulo.Rin1, modulo.Rinpas, modulo.Lbrd},
-                                           modulo.SessionKeySecret());
     m_keys->MakeSessionPassphrase();
     m_keys->MakeSessionKey();
     if (m_app.hooks.makeSessionKeys)
@@ -194,10 +201,12 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
 
 TFrmMain::~TFrmMain()
 {
+    // The workspace's windows go while everything they report to is still here.
+    m_workspace.reset();
     // Destruction handler: four of the five timers stop; the key material goes.
     for (int i = 0; i < 4; ++i)
         m_timers[i].stop();
-    m_state.Timer1 = m_state.Timer2 = m_state.Timer3 = false;
+    m_state.Timer1 = m_state.Timer3 = false;
     m_keys->ForgetMasterPassphrase();
     m_keys->WrappedSessionPassphrase.fill(QLatin1Char('0'));
     m_keys->WrappedSessionPassphrase.clear();
@@ -369,13 +378,10 @@ void TFrmMain::Wire()
 
     // Every other command opens what a later version builds.
     const char* pending[] = {"FilePrintSetup1", "FilePageSetup1", "Inchiaro", "Protetto", "Gruppochiaro",
-                             "Gruppoprotetto", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas",
-                             "Modipasw", "Cancellapas", "Paswsel", "Tuttepas", "Nascondi", "Trovapas", "Clipbo",
-                             "Userclipbo", "Apriweb", "Apriwebautologin", "Vediclipbo", "Pulclipbo", "Riepilog",
-                             "Visualizzatutte", "Attive", "Inscadenza", "Scadute", "passwneutre",
-                             "Vedicifratura", "Homenorv", "Notizieinrilievo", "Chisiamo", "Ilforum",
-                             "Newscomunicati", "Paginaggiorna", "Paginadown", "Norvupdator", "Istituto1",
-                             "Istituto2"};
+                             "Gruppoprotetto", "Apriwebautologin", "Attive", "Inscadenza", "Scadute",
+                             "passwneutre", "Vedicifratura", "Homenorv", "Notizieinrilievo", "Chisiamo",
+                             "Ilforum", "Newscomunicati", "Paginaggiorna", "Paginadown", "Norvupdator",
+                             "Istituto1", "Istituto2"};
     for (const char* name : pending) {
         QAction* action = Action(name);
         connect(action, &QAction::triggered, this, [this, action] {
@@ -426,6 +432,173 @@ void TFrmMain::Wire()
     });
 }
 
+// ---------------------------------------------------------------- the card workspace
+
+void TFrmMain::CreateWorkspace()
+{
+    m_desktopSites = std::make_unique<DesktopSiteOpener>();
+    m_clipboard = std::make_unique<QtClipboardAccess>();
+    m_countdown = std::make_unique<SharedCountdownTimer>(m_timers[1]);
+    SiteOpener& sites = m_app.siteOpener ? *m_app.siteOpener : *m_desktopSites;
+    m_services = std::make_unique<WorkspaceServices>(
+        m_state.Card, m_state.CardSt, *m_keys, m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
+        sites, m_app.Modulo1->ImageList1, m_state, m_programFolder);
+    WorkspaceServices& services = *m_services;
+    services.now = [this] { return Time().Now(); };
+    services.cardShown = [this] { return !m_state.Pan1; };
+    services.showModal = [this](QDialog* dialog) { ShowWorkspaceDialog(dialog); };
+    services.removeSearchGroup = [this] {
+        if (m_app.hooks.removeSearchGroup)
+            m_app.hooks.removeSearchGroup();
+    };
+    services.cardChanged = [this] {
+        EnableActions({"Salvscheda", "Salvaconnome"}, true);
+        emit CardChanged();
+    };
+    services.refreshStatus = [this] { RefreshStatus(); };
+    services.onDialogShown = [this] { OnDialogShown(); };
+    services.onDialogClosed = [this] { OnDialogClosed(); };
+    services.openSearch = [this] { ShowFormModal(QStringLiteral("TFrmRicerca")); };
+    services.openCardSummary = [this] {
+        if (!m_state.Panel7 && m_app.FrmScheda)
+            m_app.FrmScheda->exec();
+    };
+    services.showHelp = [this](int context) {
+        if (m_app.hooks.showHelp)
+            m_app.hooks.showHelp(context);
+    };
+    // The countdown runs on Timer2; the workspace's guard counts its ticks.
+    m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_countdown.get(), this);
+    connect(&m_timers[1], &QTimer::timeout, this, [this] { m_workspace->Clipboard().Tick(); });
+    m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
+}
+
+void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
+{
+    const bool editor = dialog == m_workspace->FrmPasw();
+    if (editor && m_state.lab_akl && m_app.FrmGlass) {
+        // The backdrop dims the window and shows the entry editor.
+        m_state.Lab_virtual = 3;
+        m_app.FrmGlass->exec();
+    } else {
+        dialog->exec();
+    }
+    if (editor) {
+        m_state.Lab_virtual = 0;
+        m_grayForm1->Ungray();
+        m_state.GrayForm1 = false;
+    }
+}
+
+void TFrmMain::BuildCardPopups()
+{
+    auto put = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (*name == '|')
+                menu->addSeparator();
+            else
+                menu->addAction(Action(name));
+        }
+    };
+    auto sub = [](QMenu* parent, const char* name) {
+        QMenu* menu = parent->addMenu(QString());
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+    m_popupTree = new QMenu(this);
+    m_popupTree->setObjectName(QStringLiteral("PopupActionBarEx1"));
+    put(m_popupTree, {"Gruppo", "Sottogruppo", "Modifica", "Cancella", "|", "Inseriscipas", "|", "Salvscheda"});
+    QMenu* print = sub(m_popupTree, "PopStampascheda1");
+    put(print, {"Inchiaro", "Protetto"});
+    put(sub(print, "Gruppo1"), {"Gruppochiaro", "Gruppoprotetto"});
+    put(m_popupTree, {"|", "Trovapas", "|", "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "|",
+                      "Bloccosche", "Vedicifratura", "|", "FileExit1"});
+
+    m_popupGrid = new QMenu(this);
+    m_popupGrid->setObjectName(QStringLiteral("PopupActionBarEx3"));
+    put(m_popupGrid, {"Analipas", "|", "Modipasw", "Cancellapas", "|"});
+    put(sub(m_popupGrid, "PopDecodificapassword1"), {"Paswsel", "Tuttepas"});
+    put(m_popupGrid, {"Nascondi", "|", "Clipbo", "Userclipbo", "|", "Vediclipbo", "Pulclipbo", "|", "Apriweb",
+                      "Apriwebautologin", "|"});
+    put(sub(m_popupGrid, "PopScadenzepassword1"), {"Attive", "Inscadenza", "Scadute", "passwneutre"});
+    put(m_popupGrid, {"|", "Visualizzatutte"});
+
+    m_workspace->SetTreePopup(m_popupTree);
+    m_workspace->SetGridPopup(m_popupGrid);
+}
+
+void TFrmMain::WireWorkspace()
+{
+    CardWorkspace* ws = m_workspace.get();
+    const std::pair<const char*, void (CardWorkspace::*)()> commands[] = {
+        {"Gruppo", &CardWorkspace::GruppoExecute},
+        {"Sottogruppo", &CardWorkspace::SottogruppoExecute},
+        {"Modifica", &CardWorkspace::ModificaExecute},
+        {"Cancella", &CardWorkspace::CancellaExecute},
+        {"Inseriscipas", &CardWorkspace::InseriscipasExecute},
+        {"Modipasw", &CardWorkspace::ModipaswExecute},
+        {"Cancellapas", &CardWorkspace::CancellapasExecute},
+        {"Paswsel", &CardWorkspace::PaswselExecute},
+        {"Tuttepas", &CardWorkspace::TuttepasExecute},
+        {"Nascondi", &CardWorkspace::NascondiExecute},
+        {"Trovapas", &CardWorkspace::TrovapasExecute},
+        {"Apriweb", &CardWorkspace::ApriwebExecute},
+        {"Riepilog", &CardWorkspace::RiepilogExecute},
+        {"Clipbo", &CardWorkspace::ClipboExecute},
+        {"Userclipbo", &CardWorkspace::UserclipboExecute},
+        {"Vediclipbo", &CardWorkspace::VediclipboExecute},
+        {"Pulclipbo", &CardWorkspace::PulclipboExecute},
+        {"Visualizzatutte", &CardWorkspace::VisualizzatutteExecute},
+    };
+    for (const auto& [name, handler] : commands)
+        connect(Action(name), &QAction::triggered, ws, handler);
+    connect(ws, &CardWorkspace::enablingChanged, this, &TFrmMain::ApplyEnabling);
+    connect(ws, &CardWorkspace::summaryChanged, this, &TFrmMain::ShowSummary);
+    connect(this, &TFrmMain::CardOpened, ws, &CardWorkspace::CardOpened);
+    connect(this, &TFrmMain::CardClosed, ws, &CardWorkspace::CardClosed);
+}
+
+void TFrmMain::ApplyEnabling()
+{
+    const ActionEnabling& enabling = m_workspace->Enabling();
+    for (const ActionEnabling::Member& member : ActionEnabling::Members()) {
+        if (QAction* action = Action(member.name))
+            action->setEnabled(enabling.*member.flag);
+    }
+}
+
+void TFrmMain::ShowSummary()
+{
+    const SummaryRow& row = m_workspace->Summary();
+    const std::pair<QLabel*, const QString*> texts[] = {
+        {m_layout->Lab_nodi, &row.Lab_nodi},   {m_layout->Lab_pass, &row.Lab_pass},
+        {m_layout->Lab_group, &row.Lab_group}, {m_layout->Lab_valut, &row.Lab_valut},
+        {m_layout->Lab_dizionari, &row.Lab_dizionari}, {m_layout->Lab_acqui, &row.Lab_acqui},
+        {m_layout->Lab_ins, &row.Lab_ins},     {m_layout->Lab_scad, &row.Lab_scad},
+        {m_layout->Lab_desc, &row.Lab_desc},   {m_layout->Lab_clipbo, &row.Lab_clipbo}};
+    for (const auto& [label, text] : texts)
+        label->setText(*text);
+    const ImageList& images = m_app.Modulo1->ImageList1;
+    auto show = [&images](QLabel* label, int index, bool visible) {
+        if (visible && index >= 0)
+            label->setPixmap(QIcon(images.IconFile(index)).pixmap(16, 16));
+        else
+            label->clear();
+    };
+    show(m_layout->Image8, row.Image8, row.iconsVisible);
+    show(m_layout->Image13, row.Image13, row.iconsVisible);
+    show(m_layout->Image16, row.Image16, row.iconsVisible);
+    // The clipboard icons while a copied value is counted down.
+    const bool clip = m_workspace->Clipboard().IconsShown();
+    if (clip) {
+        m_layout->Image19->setPixmap(QIcon(m_app.Modulo1->ImageList3.IconFile(19)).pixmap(16, 16));
+        m_layout->img_clp->setPixmap(QIcon(m_app.Modulo1->ImageList6.IconFile(125)).pixmap(16, 16));
+    } else {
+        m_layout->Image19->clear();
+        m_layout->img_clp->clear();
+    }
+}
+
 // ---------------------------------------------------------------- the open card
 
 CardCiphers TFrmMain::Ciphers() const
@@ -436,59 +609,12 @@ CardCiphers TFrmMain::Ciphers() const
 
 void TFrmMain::RefreshCardViews()
 {
-    // The group tree: one item per node in tree order, each under the last shallower one.
-    const GroupModel& groups = m_state.Card.groups;
-    QTreeWidget* tree = m_layout->Tw2;
-    const int selected = [tree] {
-        const QTreeWidgetItem* current = tree->currentItem();
-        return current ? current->data(0, Qt::UserRole).toInt() : 0;
-    }();
-    tree->clear();
-    QList<QTreeWidgetItem*> parents;
-    const ImageList& images = m_app.Modulo1->ImageList1;
-    for (int i = 0; i < groups.Count(); ++i) {
-        const GroupNode& node = groups.nodes[i];
-        const int depth = std::min<int>(node.depth, static_cast<int>(parents.size()));
-        parents.resize(depth);
-        auto* item = depth == 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents.last());
-        item->setText(0, node.text);
-        item->setData(0, Qt::UserRole, i);
-        const int image = groups.ImageOf(i);
-        if (image >= 0)
-            item->setIcon(0, QIcon(images.IconFile(image)));
-        parents.append(item);
+    if (m_state.Pan1 || m_state.Card.groups.nodes.isEmpty()) {
+        m_workspace->CardClosed();
+        return;
     }
-    tree->expandAll();
-    QTreeWidgetItemIterator it(tree);
-    for (; *it; ++it) {
-        if ((*it)->data(0, Qt::UserRole).toInt() == selected) {
-            tree->setCurrentItem(*it);
-            break;
-        }
-    }
-    if (!tree->currentItem() && tree->topLevelItemCount() > 0)
-        tree->setCurrentItem(tree->topLevelItem(0));
-
-    // The record grid: the records of the selected group, or all of them.
-    QTableWidget* grid = m_layout->Lv_pas;
-    grid->setRowCount(0);
-    const int group = tree->currentItem() ? tree->currentItem()->data(0, Qt::UserRole).toInt() : -1;
-    const QList<EntryRecord>& records = m_state.Card.records;
-    for (int r = 0; r < records.size(); ++r) {
-        if (!m_state.Lab_tutti && records[r].GroupIndex() != group)
-            continue;
-        const int row = grid->rowCount();
-        grid->insertRow(row);
-        auto* first = new QTableWidgetItem();
-        first->setData(Qt::UserRole, r);
-        grid->setItem(row, 0, first);
-        const int fields[] = {EntryField::Identifier, EntryField::Site, EntryField::UserName};
-        for (int c = 0; c < 3; ++c)
-            grid->setItem(row, c + 1, new QTableWidgetItem(records[r].Field(fields[c])));
-        grid->setItem(row, 4, new QTableWidgetItem(QStringLiteral("********")));
-        grid->setItem(row, 5, new QTableWidgetItem(records[r].Field(EntryField::EntryStamp)));
-        grid->setItem(row, 6, new QTableWidgetItem(records[r].Field(EntryField::ExpiryStamp)));
-    }
+    m_workspace->RefreshTree();
+    m_workspace->FillGroupGrid();
 }
 
 void TFrmMain::NotifyCardChanged()
@@ -578,36 +704,14 @@ void TFrmMain::ShowOpenDialog(int pauseMs)
     }
 }
 
-void TFrmMain::DropPendingClipboard()
+void TFrmMain::StopClipboardCountdown()
 {
-    const bool pending = m_timers[1].isActive() || m_state.Abil_clip;
-    m_timers[1].stop();
-    m_state.Timer2 = false;
-    if (pending) {
-        if (m_app.hooks.clearOwnClipboard) {
-            m_app.hooks.clearOwnClipboard();
-        } else if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-            const QMimeData* content = clipboard->mimeData();
-            if (content && content->hasText())
-                clipboard->clear();
-        }
-    }
-    m_state.Abil_clip = false;
+    m_workspace->StopClipboardCountdown();
 }
 
-void TFrmMain::ClearTextClipboard()
+void TFrmMain::DropPendingClipboard()
 {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        const QMimeData* content = clipboard->mimeData();
-        if (content && content->hasText())
-            clipboard->clear();
-    }
-    m_timers[1].stop();
-    m_state.Timer2 = false;
-    m_state.Image19 = -1;
-    m_state.img_clp = -1;
-    m_layout->img_clp->clear();
-    m_state.Abil_clip = false;
+    m_workspace->ClearClipboardOnLockOrExit();
 }
 
 void TFrmMain::ResetCardPanel()
@@ -622,20 +726,17 @@ void TFrmMain::ResetCardPanel()
 
 void TFrmMain::ClearRecordSummary()
 {
-    for (QString* text : {&m_state.Lab_group, &m_state.Lab_valut, &m_state.Lab_dizionari, &m_state.Lab_acqui,
-                          &m_state.Lab_ins, &m_state.Lab_scad, &m_state.Lab_desc, &m_state.Lab_clipbo})
-        text->clear();
-    for (QLabel* label : {m_layout->Lab_group, m_layout->Lab_valut, m_layout->Lab_ins, m_layout->Lab_scad,
-                          m_layout->Lab_clipbo})
-        label->clear();
+    m_workspace->ClearRecordSummary();
 }
 
 void TFrmMain::ShowCardCounts()
 {
-    m_state.Lab_nodi = m_app.Lingua(203) + QStringLiteral(": ") + QString::number(m_state.Card.groups.Count());
-    m_state.Lab_pass = m_app.Lingua(204) + QStringLiteral(": ") + QString::number(m_state.Card.records.size());
-    m_layout->Lab_nodi->setText(m_state.Lab_nodi);
-    m_layout->Lab_pass->setText(m_state.Lab_pass);
+    m_workspace->ShowCounts();
+}
+
+void TFrmMain::ClearCardCounts()
+{
+    m_workspace->ClearCounts();
 }
 
 void TFrmMain::SetTrayIcon(int index)
@@ -696,10 +797,7 @@ void TFrmMain::ReencryptionTick()
 {
     if (m_busy)
         return;
-    ReencryptionTriggers triggers;
-    triggers.Lab_ev2 = m_state.Lab_ev2;
-    triggers.Lab_clock = m_state.Lab_clock;
-    if (m_reclock.Tick(triggers, CardHasEntries()))
+    if (m_reclock.Tick(m_state, CardHasEntries()))
         ReencryptPasswords();
 }
 
@@ -744,7 +842,7 @@ void TFrmMain::ShowFormModal(const QString& className)
 void TFrmMain::OnDialogShown()
 {
     m_ripristina1->setEnabled(false);
-    if (m_state.Lab_ev3 && CardHasEntries())
+    if (m_state.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
         ReencryptPasswords();
     m_timers[0].stop();
     m_state.Timer1 = false;
@@ -763,7 +861,7 @@ void TFrmMain::OnDialogClosed()
     m_state.Timer1 = true;
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
-    if (m_state.lab_ev4 && CardHasEntries())
+    if (m_state.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
         ReencryptPasswords();
 }
 
@@ -924,9 +1022,8 @@ void TFrmMain::ApplyLanguage()
         const QString name = aliases.value(text.Control, text.Control);
         const bool hint = text.What == LanguageRowMap::Property::Hint;
         if (name.startsWith(QLatin1String("Lv_pas.Column"))) {
-            const int column = name.mid(13).toInt();
-            if (QTableWidgetItem* header = m_layout->Lv_pas->horizontalHeaderItem(column))
-                header->setText(text.Value);
+            // The grid's model reads its headers from the language table.
+            continue;
         } else if (QAction* action = m_actions->Get(name)) {
             hint ? action->setToolTip(text.Value) : action->setText(text.Value);
         } else if (QMenu* menu = findChild<QMenu*>(name)) {
@@ -941,8 +1038,7 @@ void TFrmMain::ApplyLanguage()
         }
         // Controls of windows and menus that later parts of the program build are skipped.
     }
-    for (int i = 0; i < 6; ++i)
-        m_layout->summaryCaptions[i]->setText(m_app.Lingua(203 + i));
+    m_workspace->LanguageChanged();
     const QString trayCaption = m_state.Lab_status == QLatin1String("1") ? m_app.Lingua(180) : m_app.Lingua(179);
     m_ripristina1->setText(trayCaption);
     m_riduciaicona1->setText(trayCaption);
@@ -953,6 +1049,7 @@ void TFrmMain::ApplyLanguage()
 void TFrmMain::LoadSettings()
 {
     ::LoadSettings(m_config, m_state, m_view);
+    m_workspace->ApplySettings(m_state.Lab_clip, m_state.Lab_nmclip1, m_state.Lab_led, m_state.Lab_lvpascolor);
     if (m_view.Width > 0 && m_view.Height > 0)
         resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
     ApplyView();
@@ -1250,8 +1347,7 @@ void TFrmMain::SessionTick()
 
 void TFrmMain::LaunchPreamble()
 {
-    if (m_timers[1].isActive() && m_app.hooks.stopClipboardCountdown)
-        m_app.hooks.stopClipboardCountdown();
+    StopClipboardCountdown();
     if (m_app.hooks.removeSearchGroup)
         m_app.hooks.removeSearchGroup();
 }
@@ -1300,8 +1396,7 @@ void TFrmMain::SicarcExecute()
 
 void TFrmMain::AnalipasExecute()
 {
-    const QTableWidget* grid = m_layout->Lv_pas;
-    if (grid->rowCount() == 0 || grid->selectionModel()->selectedRows().isEmpty() || m_state.Pan1)
+    if (m_workspace->SelectedRecord() < 0 || m_state.Pan1)
         return;
     LaunchPreamble();
     if (!m_state.Panel7)
@@ -1354,8 +1449,7 @@ void TFrmMain::AboutExecute()
 
 void TFrmMain::AutocompoExecute()
 {
-    if (m_timers[1].isActive() && m_app.hooks.stopClipboardCountdown)
-        m_app.hooks.stopClipboardCountdown();
+    StopClipboardCountdown();
     if (!m_state.Panel7 && m_app.FrmAutocompo)
         m_app.FrmAutocompo->exec();
 }
@@ -1386,15 +1480,16 @@ bool TFrmMain::AskSaveCard()
 
 void TFrmMain::ClearClipboardAtClose()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    const QMimeData* content = clipboard->mimeData();
-    const bool holdsText = content && content->hasText();
-    // A value we copied ourselves and that still waits for its timed clearing never outlives us.
-    if (holdsText && (m_state.Lab_pulclip || m_state.Lab_clpval || m_state.Abil_clip))
-        clipboard->clear();
-    m_state.Abil_clip = false;
+    // The options that clear the clipboard at close clear any text; a value the program put
+    // there itself never outlives it in any case.
+    if (m_state.Lab_pulclip || m_state.Lab_clpval) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            const QMimeData* content = clipboard->mimeData(QClipboard::Clipboard);
+            if (content && content->hasText())
+                clipboard->clear(QClipboard::Clipboard);
+        }
+    }
+    m_workspace->ClearClipboardOnLockOrExit();
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)
@@ -1417,10 +1512,8 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         }
     }
     ClearClipboardAtClose();
-    m_layout->Tw2->clear();
-    m_layout->Lv_pas->setRowCount(0);
+    m_workspace->CardClosed();
     m_state.Card.Clear();
-    m_state.Lv_pas.clear();
     m_state.Lv_list.clear();
     m_state.Lv_report.clear();
     m_state.Memcd1.clear();
@@ -1438,17 +1531,16 @@ void TFrmMain::closeEvent(QCloseEvent* event)
 void TFrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    m_layout->Lv_pas->setColumnWidth(2, m_layout->Lv_pas->width() < 780 ? 162 : 180);
+    m_layout->Lv_pas->setColumnWidth(RecordGridModel::ColSite, m_layout->Lv_pas->width() < 780 ? 162 : 180);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        if (m_layout->optionButtons.contains(qobject_cast<QToolButton*>(watched)) && m_timers[1].isActive()
-            && m_app.hooks.stopClipboardCountdown)
-            m_app.hooks.stopClipboardCountdown();
+        if (m_layout->optionButtons.contains(qobject_cast<QToolButton*>(watched)))
+            StopClipboardCountdown();
         if (m_layout->expiryButtons.contains(qobject_cast<QToolButton*>(watched)))
-            m_state.lab_pulscad = true;
+            m_workspace->State().lab_pulscad = true;
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lab_datalfa || watched == m_layout->Dt1)) {
         m_state.LblMin = QStringLiteral("00");

@@ -25,11 +25,16 @@ class MainActions;
 class MainLayout;
 class CardActions;
 class CardLock;
+class CardWorkspace;
 class Clock;
+class DesktopSiteOpener;
 class NorvellaApp;
+class QtClipboardAccess;
 class RecentCardsMenu;
 class SessionKeys;
+class SharedCountdownTimer;
 class TFrmIntro;
+struct WorkspaceServices;
 
 // The main window: menus and tool bars over one set of actions, the work area, the summary
 // row, the program panel and the status bar; it owns the program's hidden state (MainState),
@@ -58,7 +63,9 @@ public:
     GrayOverlay* GrayForm2() const { return m_grayForm2; }
     QTimer* Timer(int n);  // Timer1 .. Timer5
     QMenu* TrayMenu() const { return m_trayMenu; }
+    QMenu* PopupActionBarEx1() const { return m_popupTree; }
     QMenu* PopupActionBarEx2() const { return m_popupNormal; }
+    QMenu* PopupActionBarEx3() const { return m_popupGrid; }
     QMenu* PopupActionBarEx4() const { return m_popupDialog; }
     QAction* Ripristina1() const { return m_ripristina1; }
     QAction* Riduciaicona1() const { return m_riduciaicona1; }
@@ -72,7 +79,10 @@ public:
     SessionKeys& Keys() { return *m_keys; }
     // The data module's card components (key derivation and the three block ciphers).
     CardCiphers Ciphers() const;
-    // Shows Card() in the group tree and the record grid.
+    // The card workspace: group tree, record grid, summary row, clipboard countdown (on
+    // Timer2) and the group and entry dialogs.
+    CardWorkspace& Workspace() { return *m_workspace; }
+    // Shows Card() in the group tree and the record grid (emptied while the card is covered).
     void RefreshCardViews();
     // After a change of Card(): refreshes the views and emits CardChanged.
     void NotifyCardChanged();
@@ -105,16 +115,19 @@ public:
     void ShowNewCardDialog(int pauseMs = 0);
     void ShowOpenDialog(int pauseMs = 0);
 
-    // Stops the clipboard countdown; a value the program put on the clipboard is cleared.
+    // The preamble of most commands: a running clipboard countdown stops and clears the
+    // program's own value.
+    void StopClipboardCountdown();
+    // Lock, new, open and close: the pending copy ends, the countdown stops and the value the
+    // program put on the clipboard leaves it (text the user copied elsewhere stays).
     void DropPendingClipboard();
-    // Clears the clipboard when it holds text, stops the countdown (the lock and new card).
-    void ClearTextClipboard();
     // The card panel back to rest (expiry counters, chart animation).
     void ResetCardPanel();
     // The summary row's record fields cleared.
     void ClearRecordSummary();
-    // "Voci nella scheda: n" and "Password: n" under the tree.
+    // "Voci nella scheda: n" and "Password: n" in the summary row, and emptied.
     void ShowCardCounts();
+    void ClearCardCounts();
     // Tray icon by the large image list's index (17 usable, 18 locked) and the tray hint.
     void SetTrayIcon(int index);
     void SetTrayHint(const QString& hint);
@@ -218,6 +231,12 @@ protected:
 
 private:
     void Wire();
+    void CreateWorkspace();
+    void WireWorkspace();
+    void BuildCardPopups();
+    void ShowWorkspaceDialog(QDialog* dialog);
+    void ShowSummary();
+    void ApplyEnabling();
     void SetPictures();
     void BuildTray();
     void WriteFolderIcon();
@@ -235,6 +254,11 @@ private:
     QString m_helpFile;
     MainState m_state;
     std::unique_ptr<SessionKeys> m_keys;
+    std::unique_ptr<DesktopSiteOpener> m_desktopSites;
+    std::unique_ptr<QtClipboardAccess> m_clipboard;
+    std::unique_ptr<SharedCountdownTimer> m_countdown;
+    std::unique_ptr<WorkspaceServices> m_services;
+    std::unique_ptr<CardWorkspace> m_workspace;
     std::unique_ptr<CardActions> m_cardActions;
     std::unique_ptr<RecentCardsMenu> m_recent;
     std::unique_ptr<CardLock> m_lock;
@@ -251,6 +275,8 @@ private:
     QPointer<TFrmIntro> m_splash;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_popupNormal = nullptr;
+    QMenu* m_popupTree = nullptr;
+    QMenu* m_popupGrid = nullptr;
     QMenu* m_popupDialog = nullptr;
     QMenu* m_trayMenu = nullptr;
     QAction* m_ripristina1 = nullptr;

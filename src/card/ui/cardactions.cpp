@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 
 CardActions::CardActions(TFrmMain& main) : m_main(main) {}
 
@@ -72,7 +71,7 @@ void CardActions::NuovaschedaExecute()
 {
     MainState& st = m_main.State();
     CardState& card = m_main.CardSt();
-    m_main.ClearTextClipboard();
+    m_main.DropPendingClipboard();
     m_main.EnableActions({"Crealfa"}, false);
     if (m_main.App().hooks.removeSearchGroup)
         m_main.App().hooks.removeSearchGroup();
@@ -97,7 +96,6 @@ void CardActions::NuovaschedaExecute()
     card.Lista_alfa.clear();
     card.Lab_Opcl = true;
     card.Lab_salvico = false;
-    st.Lv_pas.clear();
     m_main.Keys().ForgetMasterPassphrase();
     card.Lab_path.clear();
     card.Lab_Alg = 0;
@@ -114,11 +112,9 @@ void CardActions::NuovaschedaExecute()
         m_main.Layout().Status1[i]->clear();
 
     m_main.ResetCardPanel();
-    m_main.ClearRecordSummary();
-    m_main.ShowCardCounts();
     st.Image6 = st.Image7 = true;
     m_main.SyncCovers();
-    m_main.NotifyCardChanged();
+    // The workspace shows the new card's groups with the first one selected.
     emit m_main.CardOpened();
 }
 
@@ -185,7 +181,6 @@ void CardActions::CloseCard(bool fromInactivity)
         m_main.App().hooks.removeSearchGroup();
     m_main.Card().records.clear();
     m_main.Card().groups.ListIndex.clear();
-    st.Lv_pas.clear();
     m_main.Keys().lab_cripta = 2;
     if (shown) {
         CardFile::CloseCard(m_main.Card(), m_main.CardSt(), m_main.Keys());
@@ -203,12 +198,9 @@ void CardActions::CloseCard(bool fromInactivity)
     m_main.ResetCardPanel();
     m_main.EnableActions({"Inchiaro", "Protetto"}, false);
     m_main.ClearRecordSummary();
-    st.Lab_nodi.clear();
-    st.Lab_pass.clear();
-    m_main.Layout().Lab_nodi->clear();
-    m_main.Layout().Lab_pass->clear();
+    m_main.ClearCardCounts();
     st.Image6 = st.Image7 = false;
-    m_main.ClearTextClipboard();
+    m_main.DropPendingClipboard();
     m_main.Timer(3)->stop();
     st.Timer3 = false;
     m_main.ReClock().Reset();
@@ -227,8 +219,7 @@ void CardActions::SalvschedaExecute()
         m_main.ReencryptPasswords();
     if (m_main.App().hooks.removeSearchGroup)
         m_main.App().hooks.removeSearchGroup();
-    if (m_main.Timer(2)->isActive())
-        m_main.DropPendingClipboard();
+    m_main.StopClipboardCountdown();
     if (st.Pan1)
         return;
     if (!m_main.CardSt().Lab_path.isEmpty())
@@ -362,11 +353,9 @@ void CardActions::ShowOpenedCard()
         m_main.Timer(5)->start();
         st.Timer5 = true;
     }
-    m_main.ShowCardCounts();
     st.Image6 = st.Image7 = true;
     m_main.ResetInactivity();
     m_main.SyncCovers();
-    m_main.NotifyCardChanged();
     m_main.RefreshStatus();
     m_main.SetTrayIcon(TModulo1::kTrayUsable);
     m_main.Recent().NoteOpenedCard();
@@ -381,7 +370,6 @@ void CardActions::ResetToNoCard()
     st.Pan1 = st.Pan2 = st.Pan3 = true;
     m_main.Card().Clear();
     m_main.CardSt().Lista_alfa.clear();
-    st.Lv_pas.clear();
     m_main.EnableActions({"Nuovascheda", "Aprischeda"}, true);
     m_main.SetRecentMenuVisible(true);
     m_main.EnableActions({"Chiudischeda", "Salvscheda", "Salvaconnome", "Gruppo", "Sottogruppo", "Modifica",

@@ -210,11 +210,8 @@ void TFrmApri::showEvent(QShowEvent* event)
     m_main.OnDialogShown();
 
     st.Pan1 = st.Pan2 = true;
-    for (QString* text : {&st.Lab_nodi, &st.Lab_pass, &st.Lab_group, &st.Lab_valut, &st.Lab_ins, &st.Lab_scad})
-        text->clear();
-    for (QLabel* label : {layout.Lab_nodi, layout.Lab_pass, layout.Lab_group, layout.Lab_valut, layout.Lab_ins,
-                          layout.Lab_scad})
-        label->clear();
+    m_main.ClearRecordSummary();
+    m_main.ClearCardCounts();
     if (m_main.CardSt().Lab_path.isEmpty() && !st.Lab_lok)
         st.Status1[1].clear();
     if (!st.Lab_lok)
@@ -246,10 +243,7 @@ void TFrmApri::hideEvent(QHideEvent* event)
         m_main.Recent().BuildRecentMenu();
         m_main.ResetCardPanel();
         m_main.ClearRecordSummary();
-        st.Lab_nodi.clear();
-        st.Lab_pass.clear();
-        m_main.Layout().Lab_nodi->clear();
-        m_main.Layout().Lab_pass->clear();
+        m_main.ClearCardCounts();
         st.Image6 = st.Image7 = false;
         // A locked card keeps its path, so that it can still be unlocked and saved.
         if (!m_main.Action("Salvscheda")->isEnabled() && !st.Lab_lok)

@@ -192,6 +192,31 @@ void CardWorkspace::UpdateEnabling()
 void CardWorkspace::ShowCounts()
 {
     RecordSummary::ShowCounts(summary_, s_.language, s_.card.groups.Count(), static_cast<int>(s_.card.records.size()));
+    emit summaryChanged();
+}
+
+void CardWorkspace::ClearCounts()
+{
+    summary_.Lab_nodi.clear();
+    summary_.Lab_pass.clear();
+    emit summaryChanged();
+}
+
+void CardWorkspace::ClearRecordSummary()
+{
+    RecordSummary::Clear(summary_);
+    emit summaryChanged();
+}
+
+void CardWorkspace::LanguageChanged()
+{
+    model_->LanguageChanged();
+    if (!summary_.Lab_nodi.isEmpty())
+        RecordSummary::ShowCounts(summary_, s_.language, s_.card.groups.Count(),
+                                  static_cast<int>(s_.card.records.size()));
+    if (!summary_.Lab_desc.isEmpty() && !guard_->Timer2())
+        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+    emit summaryChanged();
 }
 
 void CardWorkspace::ShowRecordOf(int row)

@@ -60,6 +60,13 @@ public:
     void CardClosed();
     // The tree rebuilt from the model after a change made elsewhere (keeps the selection).
     void RefreshTree();
+    // The language changed: grid headers and the summary row's captions follow.
+    void LanguageChanged();
+
+    // Summary row: cells 2 to 5 emptied (the counts stay); the counts shown or emptied.
+    void ClearRecordSummary();
+    void ShowCounts();
+    void ClearCounts();
 
     // Group tree.
     void Tw2Click(int node);
@@ -109,7 +116,6 @@ private:
     void Reencrypt(ReencryptTrigger trigger);
     void RemoveSearchGroup();
     void UpdateEnabling();
-    void ShowCounts();
     void ShowRecordOf(int row);
     void ShowGroupDialog(GroupDialogLogic::Mode mode);
     void AfterGroupDialog();

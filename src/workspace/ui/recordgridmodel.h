@@ -43,6 +43,8 @@ public:
     void SetIndicators(bool on);
     void SetEvenRowColour(int windowsColour);
     void SetToday(QDate today);
+    // The headers follow the language table.
+    void LanguageChanged() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
     // The expiry indicator icon of a row (-1: none).
     int IndicatorOf(int row) const;
 
