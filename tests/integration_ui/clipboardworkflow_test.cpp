@@ -1,0 +1,116 @@
+#include "integrationfixture.h"
+
+#include "workspace/ui/qtclipboardaccess.h"
+
+#include <QClipboard>
+
+namespace {
+
+const QString kKey = QStringLiteral("Chiave-di-prova-7");
+
+void TickCountdown(TFrmMain& main)
+{
+    QMetaObject::invokeMethod(main.Timer(2), "timeout", Qt::DirectConnection);
+}
+
+// A saved card with two entries in group 1, shown with its first row highlighted.
+void SavedCardWithRowSelected(CardUi& f)
+{
+    TFrmMain& main = f.Main();
+    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("segreto-11"), QStringLiteral("segreto-22")});
+    main.RefreshCardViews();
+    ClickNode(main, 1);
+    ClickRow(main, 1);
+}
+
+} // namespace
+
+TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClearsIt)
+{
+    CardUi f;
+    TFrmMain& main = f.Main();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    SavedCardWithRowSelected(f);
+    ASSERT_TRUE(main.Action("Clipbo")->isEnabled());
+
+    main.Action("Clipbo")->trigger();
+    EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QString::fromLatin1(QtClipboardAccess::kHintFormat)), QByteArray("secret"));
+    if (clipboard->supportsSelection()) {
+        EXPECT_NE(clipboard->text(QClipboard::Selection), QStringLiteral("segreto-22"));
+    }
+    EXPECT_TRUE(main.Timer(2)->isActive());
+    EXPECT_EQ(main.Layout().Lab_clipbo->text(), QStringLiteral("Cancella tra 5 Secondi"));
+    EXPECT_FALSE(main.Layout().img_clp->pixmap().isNull());
+
+    // A second copy while the first waits is refused, and the user is told why.
+    ClickRow(main, 0);
+    main.Action("Clipbo")->trigger();
+    EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
+    EXPECT_EQ(f.TakeMessages(),
+              QStringList{QStringLiteral("Impossibile esegure questa operazione! Cancella tra 5 Secondi")});
+
+    for (int second = 4; second >= 1; --second) {
+        TickCountdown(main);
+        EXPECT_EQ(main.Layout().Lab_clipbo->text(), QStringLiteral("Cancella tra %1 Secondi").arg(second));
+        EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
+    }
+    TickCountdown(main);
+    EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
+    EXPECT_EQ(main.Layout().Lab_clipbo->text(), QStringLiteral("Clipboard cancellata"));
+    EXPECT_TRUE(main.Layout().img_clp->pixmap().isNull());
+    EXPECT_EQ(main.Workspace().Lv_pas()->FirstSelectedRow(), 1); // the row of the copy
+    TickCountdown(main);
+    EXPECT_EQ(main.Layout().Lab_clipbo->text(), QStringLiteral("Contenuti"));
+    EXPECT_FALSE(main.Timer(2)->isActive());
+
+    // The user name goes the same way, and a command's preamble ends its countdown at once.
+    main.Action("Userclipbo")->trigger();
+    EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("----"));
+    EXPECT_EQ(WhileModal([](QWidget*) {}, [&] { main.Action("Opzioni")->trigger(); }), 1); // any launcher
+    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
+}
+
+TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
+{
+    CardUi f;
+    TFrmMain& main = f.Main();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    SavedCardWithRowSelected(f);
+
+    main.Action("Clipbo")->trigger();
+    ASSERT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
+    main.Action("Bloccosche")->trigger();
+    EXPECT_TRUE(main.State().Lab_lok);
+    EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
+    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
+    // The locked card shows nothing and offers none of its commands.
+    EXPECT_EQ(main.Workspace().Tw2()->topLevelItemCount(), 0);
+    EXPECT_EQ(main.Workspace().GridModel().rowCount(), 0);
+    EXPECT_TRUE(main.Layout().Lab_pass->text().isEmpty());
+    for (const char* name : {"Clipbo", "Userclipbo", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel"})
+        EXPECT_FALSE(main.Action(name)->isEnabled()) << name;
+
+    // Unlocked with the key: the card is back.
+    {
+        ModalWatcher watcher([&](QWidget* m) { FillApri(m, kKey); });
+        main.Action("Bloccosche")->trigger();
+    }
+    ASSERT_FALSE(main.State().Lab_lok);
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
+    ClickNode(main, 1);
+    ClickRow(main, 0);
+    EXPECT_TRUE(main.Action("Clipbo")->isEnabled());
+
+    // Text the user copied elsewhere is left alone by the lock.
+    main.Action("Clipbo")->trigger();
+    clipboard->setText(QStringLiteral("testo dell'utente"));
+    main.Action("Bloccosche")->trigger();
+    EXPECT_TRUE(main.State().Lab_lok);
+    EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("testo dell'utente"));
+}
