@@ -138,3 +138,26 @@ TEST(CardWorkflow, AModifyThroughTheWindowKeepsTheEntryInItsGroupAndMarksTheCard
     EXPECT_TRUE(main.CardDirty());
     EXPECT_EQ(main.Workspace().Lv_pas()->FirstSelectedRow(), 0);
 }
+
+TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
+{
+    CardUi f;
+    TFrmMain& main = f.Main();
+    main.Action("Nuovascheda")->trigger();
+    main.State().lab_akl = true;
+    ClickNode(main, Computer);
+    QString shown;
+    int routing = -1;
+    bool dimmed = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        routing = main.State().Lab_virtual;
+        dimmed = main.State().GrayForm1;
+    });
+    main.Action("Inseriscipas")->trigger();
+    EXPECT_EQ(shown, QStringLiteral("TFrmPasw"));
+    EXPECT_EQ(routing, 3);
+    EXPECT_TRUE(dimmed);
+    EXPECT_EQ(main.State().Lab_virtual, 0);
+    EXPECT_FALSE(main.State().GrayForm1);
+}
