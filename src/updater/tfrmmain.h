@@ -24,6 +24,7 @@ public:
     ~TFrmMain() override;
 
     ConnectionMonitor* Connection() const { return m_connection; }
+    const UpdateCheck* Check() const { return m_check; }
 
     // Hidden state of the window.
     bool Lab_ag = false;                          // a newer package is on offer

@@ -3,6 +3,7 @@
 #include "testpackage.h"
 #include "testprinters.h"
 #include "tfrmmain.h"
+#include "updatecheck.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,11 @@ protected:
         const qsizetype before = m_server.RequestedPaths().size();
         window->show();
         if (connection != ConnectionMonitor::State::Offline) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.RequestedPaths().size() > before && !QFile::exists(VersionFile()); }, 5000));
+            // The request arriving is not the end of the check: wait for its verdict too.
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return m_server.RequestedPaths().size() > before && !QFile::exists(VersionFile())
+                    && !window->Check()->IsRunning();
+            }, 5000));
         }
         QTest::qWait(20);
         return window;
