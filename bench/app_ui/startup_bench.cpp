@@ -1,6 +1,8 @@
 // Time from process start to the main window shown and to the first idle of the event loop,
 // for Norvella started with a parameter (so without the splash) and for a minimal Qt Widgets
-// window built with the same flags. Each iteration is a whole new process.
+// window built with the same flags. Each iteration is a whole new process; the summary gives
+// medians (and quartiles), as the machine may be busy with other work.
+// NORVELLA_BENCH_EXE runs another build of Norvella instead of the one next to the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,16 +68,34 @@ Moments RunOnce(const QString& exe, const QStringList& args, const QString& inst
     return m;
 }
 
-std::map<std::string, Moments> g_means;
+struct Spread {
+    double p25 = 0;
+    double median = 0;
+    double p75 = 0;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values[size_t(q * double(values.size() - 1) + 0.5)]; };
+    return {at(0.25), at(0.5), at(0.75)};
+}
+
+struct Summary {
+    Spread main;
+    Spread shown;
+    Spread idle;
+};
+
+std::map<std::string, Summary> g_summaries;
 
 void Measure(benchmark::State& state, const QString& exe, const QStringList& args, const std::string& key)
 {
     const QString instance = QStringLiteral("NorvellaBench-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
     RunOnce(exe, args, instance);  // warm-up: first-run files, page cache
-    double entry = 0;
-    double shown = 0;
-    double idle = 0;
-    int runs = 0;
+    std::vector<double> entry;
+    std::vector<double> shown;
+    std::vector<double> idle;
     for (auto _ : state) {
         const Moments m = RunOnce(exe, args, instance);
         if (!m.ok) {
@@ -81,17 +103,24 @@ void Measure(benchmark::State& state, const QString& exe, const QStringList& arg
             return;
         }
         state.SetIterationTime(m.shownMs / 1000.0);
-        entry += m.mainMs;
-        shown += m.shownMs;
-        idle += m.idleMs;
-        ++runs;
+        entry.push_back(m.mainMs);
+        shown.push_back(m.shownMs);
+        idle.push_back(m.idleMs);
     }
-    if (runs > 0) {
-        state.counters["main_ms"] = entry / runs;
-        state.counters["shown_ms"] = shown / runs;
-        state.counters["idle_ms"] = idle / runs;
-        g_means[key] = {entry / runs, shown / runs, idle / runs, true};
+    if (!shown.empty()) {
+        const Summary summary{SpreadOf(entry), SpreadOf(shown), SpreadOf(idle)};
+        state.counters["main_ms"] = summary.main.median;
+        state.counters["shown_ms"] = summary.shown.median;
+        state.counters["idle_ms"] = summary.idle.median;
+        g_summaries[key] = summary;
     }
+}
+
+void PrintRow(const char* what, const Summary& s)
+{
+    std::printf("%-28s %9.1f ms %9.1f ms %9.1f ms\n", what, s.main.median, s.shown.median, s.idle.median);
+    std::printf("%-28s %5.1f-%-5.1f ms %5.1f-%-5.1f ms %5.1f-%-5.1f ms\n", "  (quartiles)", s.main.p25, s.main.p75,
+                s.shown.p25, s.shown.p75, s.idle.p25, s.idle.p75);
 }
 
 }  // namespace
@@ -102,29 +131,34 @@ int main(int argc, char** argv)
     // Norvella runs from a copy in its own folder, so its files land there.
     QTemporaryDir folder;
     const QString norvella = folder.path() + QStringLiteral("/Norvella");
-    QFile::copy(QStringLiteral(NORVELLA_EXE), norvella);
+    const QString build = qEnvironmentVariableIsSet("NORVELLA_BENCH_EXE") ? qEnvironmentVariable("NORVELLA_BENCH_EXE")
+                                                                          : QStringLiteral(NORVELLA_EXE);
+    if (!QFile::copy(build, norvella)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(build));
+        return 1;
+    }
     const QString minimal = QStringLiteral(MINIMAL_WINDOW_EXE);
 
     benchmark::RegisterBenchmark("StartUp/MinimalQtWindow", [&](benchmark::State& s) {
         Measure(s, minimal, {}, "minimal");
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
     benchmark::RegisterBenchmark("StartUp/NorvellaWithParameter", [&](benchmark::State& s) {
         Measure(s, norvella, {QStringLiteral("--bench")}, "norvella");
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (g_means.count("minimal") && g_means.count("norvella")) {
-        const Moments& a = g_means["minimal"];
-        const Moments& b = g_means["norvella"];
-        std::printf("\n%-28s %12s %12s %12s\n", "process start to", "main()", "window shown", "first idle");
-        std::printf("%-28s %9.1f ms %9.1f ms %9.1f ms\n", "minimal Qt Widgets window", a.mainMs, a.shownMs,
-                    a.idleMs);
-        std::printf("%-28s %9.1f ms %9.1f ms %9.1f ms\n", "Norvella (parameter)", b.mainMs, b.shownMs, b.idleMs);
-        std::printf("%-28s %11.2fx %11.2fx %11.2fx   (target: within 1.5x)\n", "ratio", b.mainMs / a.mainMs,
-                    b.shownMs / a.shownMs, b.idleMs / a.idleMs);
+    if (g_summaries.count("minimal") && g_summaries.count("norvella")) {
+        const Summary& a = g_summaries["minimal"];
+        const Summary& b = g_summaries["norvella"];
+        std::printf("\n%-28s %12s %12s %12s   (medians)\n", "process start to", "main()", "window shown",
+                    "first idle");
+        PrintRow("minimal Qt Widgets window", a);
+        PrintRow("Norvella (parameter)", b);
+        std::printf("%-28s %11.2fx %11.2fx %11.2fx   (target: within 1.5x)\n", "ratio of medians",
+                    b.main.median / a.main.median, b.shown.median / a.shown.median, b.idle.median / a.idle.median);
     }
     return 0;
 }

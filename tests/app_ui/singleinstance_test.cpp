@@ -1,4 +1,5 @@
 #include "app/ui/singleinstance.h"
+#include "updater/instancechannel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QUuid>
 
 #include <future>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +83,37 @@ TEST(SingleInstance, LeftoverSocketOfACrashedInstanceIsReplaced)
     SingleInstance first(name);
     ASSERT_TRUE(first.TryBecomeFirst());
     EXPECT_EQ(SendWhileServing(name, "raise"), QByteArray("ok"));
+}
+
+// The update program's own client (a QLocalSocket) finds the socket under the same name and
+// gets the same answers; the socket file is private to the user and goes with the instance.
+TEST(SingleInstance, TheUpdateProgramsClientIsAnswered)
+{
+    const QString name = UniqueName();
+    const QByteArray socketPath = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name);
+    {
+        SingleInstance first(name);
+        ASSERT_TRUE(first.TryBecomeFirst());
+        ASSERT_TRUE(first.IsListening());
+        struct stat st {};
+        ASSERT_EQ(::stat(socketPath.constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        QSignalSpy closed(&first, &SingleInstance::CloseRequested);
+        auto ask = [&](const QString& command) {
+            auto answer = std::async(std::launch::async, [&] { return InstanceChannel::Request(name, command, 3000); });
+            while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+                QCoreApplication::processEvents();
+            return answer.get();
+        };
+        EXPECT_EQ(ask(QStringLiteral("where")), std::optional<QString>(QCoreApplication::applicationFilePath()));
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_EQ(ask(QStringLiteral("close")), std::optional<QString>(QStringLiteral("ok")));
+        QTRY_COMPARE(closed.count(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromLocal8Bit(socketPath)));
+    EXPECT_FALSE(InstanceChannel::Request(name, QStringLiteral("where"), 300).has_value());
 }
 
 // The real program, copied into its own folder so its files land in a temporary folder.

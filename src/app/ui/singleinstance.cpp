@@ -3,16 +3,204 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
 constexpr qsizetype kMaxCommandLength = 64;
+constexpr qsizetype kMaxAnswerLength = 65536;
+constexpr int kClientTimeoutMs = 5000;
+constexpr int kBacklog = 50;
+
+// Owns a descriptor and closes it once.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+    void Reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+bool MakeAddress(const QByteArray& path, sockaddr_un& address)
+{
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
 }
+
+int StreamSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+// A connected non-blocking socket, or -1 when nobody listens at the path (or its queue is full).
+int ConnectTo(const QByteArray& path)
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address))
+        return -1;
+    Fd fd(StreamSocket());
+    if (fd.Get() < 0)
+        return -1;
+    int result;
+    do {
+        result = ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? fd.Release() : -1;
+}
+
+int PollMs(const QDeadlineTimer& deadline)
+{
+    if (deadline.isForever())
+        return -1;
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, INT_MAX));
+}
+
+// Waits until fd is ready for events; false on timeout or error.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, PollMs(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// One client of the server: reads a command line, writes the answer, closes.
+class ChannelConnection : public QObject {
+public:
+    using Answerer = std::function<QByteArray(const QByteArray& command, bool& close)>;
+    using Finisher = std::function<void(bool close)>;
+
+    ChannelConnection(int fd, Answerer answer, Finisher finish, QObject* parent)
+        : QObject(parent), m_fd(fd), m_answer(std::move(answer)), m_finish(std::move(finish))
+    {
+        m_reader = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_reader, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+        // A client that never finishes its line is dropped.
+        QTimer::singleShot(kClientTimeoutMs, this, [this] { Drop(); });
+    }
+    ~ChannelConnection() override { Shut(); }
+
+    // Reads what is there already (the line may have come with the connection).
+    void OnReadable()
+    {
+        char chunk[256];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), 0);
+            if (n > 0) {
+                m_in.append(chunk, qsizetype(n));
+                if (m_in.contains('\n') || m_in.size() > kMaxCommandLength)
+                    break;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            break;  // the client hung up or the socket failed
+        }
+        const qsizetype end = m_in.indexOf('\n');
+        if (end < 0 || end > kMaxCommandLength) {
+            Drop();
+            return;
+        }
+        m_reader->setEnabled(false);
+        m_out = m_answer(m_in.left(end).trimmed(), m_close) + '\n';
+        m_answered = true;
+        OnWritable();
+    }
+
+private:
+    void OnWritable()
+    {
+        while (!m_out.isEmpty()) {
+            const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_out.remove(0, qsizetype(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!m_writer) {
+                    m_writer = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
+                    connect(m_writer, &QSocketNotifier::activated, this, [this] { OnWritable(); });
+                }
+                return;
+            }
+            break;  // the client is gone; the command still counts
+        }
+        Drop();
+    }
+
+    // Closes the connection; a command that was answered is carried out now.
+    void Drop()
+    {
+        if (m_fd < 0)
+            return;
+        Shut();
+        if (m_answered)
+            m_finish(m_close);
+        deleteLater();
+    }
+
+    void Shut()
+    {
+        delete m_reader;
+        m_reader = nullptr;
+        delete m_writer;
+        m_writer = nullptr;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+    Answerer m_answer;
+    Finisher m_finish;
+    QSocketNotifier* m_reader = nullptr;
+    QSocketNotifier* m_writer = nullptr;
+    QByteArray m_in;
+    QByteArray m_out;
+    bool m_answered = false;
+    bool m_close = false;
+};
+
+}  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
     : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name)
@@ -21,8 +209,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close();
+    StopListening();
     if (m_lock)
         m_lock->unlock();
 }
@@ -40,6 +227,13 @@ QString SingleInstance::LockFilePath(const QString& name)
     return QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
+QString SingleInstance::SocketPath(const QString& name)
+{
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    return QDir::tempPath() + QLatin1Char('/') + name;
+}
+
 bool SingleInstance::TryBecomeFirst()
 {
     m_lock = std::make_unique<QLockFile>(LockFilePath(m_name));
@@ -54,80 +248,148 @@ bool SingleInstance::TryBecomeFirst()
         // instance rather than refuse to start.
     }
     m_first = true;
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // We hold the lock, so a socket by that name is the leftover of a crashed instance.
-        QLocalServer::removeServer(m_name);
-        m_server->listen(m_name);
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    if (!Listen())
+        qWarning("SingleInstance: cannot listen at %s: %s", m_socketPath.constData(), std::strerror(errno));
     return true;
+}
+
+bool SingleInstance::Listen()
+{
+    const QByteArray path = QFile::encodeName(SocketPath(m_name));
+    m_socketPath = path;
+    sockaddr_un address;
+    if (!MakeAddress(path, address)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    // A socket with a live server behind it is left alone. Anything else at the path is the
+    // leftover of a crashed instance (we hold the lock) and is replaced.
+    if (const int live = ConnectTo(path); live >= 0) {
+        ::close(live);
+        errno = EADDRINUSE;
+        return false;
+    }
+    if (::unlink(path.constData()) < 0 && errno != ENOENT)
+        return false;
+
+    // Made in a private folder, given mode 0600 and then moved into place, so the socket is
+    // never reachable with wider rights.
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray folder = path.left(slash) + "/.nv-XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return false;
+    const QByteArray madePath = folder + "/s";
+    sockaddr_un madeAddress;
+    Fd fd(StreamSocket());
+    bool ok = fd.Get() >= 0 && MakeAddress(madePath, madeAddress);
+    ok = ok && ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&madeAddress), sizeof(madeAddress)) == 0;
+    ok = ok && ::chmod(madePath.constData(), S_IRUSR | S_IWUSR) == 0;
+    ok = ok && ::listen(fd.Get(), kBacklog) == 0;
+    ok = ok && ::rename(madePath.constData(), path.constData()) == 0;
+    const int savedErrno = errno;
+    ::unlink(madePath.constData());
+    ::rmdir(folder.constData());
+    if (!ok) {
+        errno = savedErrno;
+        return false;
+    }
+    struct stat made {};
+    if (::lstat(path.constData(), &made) == 0) {
+        m_socketDevice = quint64(made.st_dev);
+        m_socketInode = quint64(made.st_ino);
+    }
+    m_listenFd = fd.Release();
+    m_notifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::OnNewConnection);
+    return true;
+}
+
+void SingleInstance::StopListening()
+{
+    if (m_listenFd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    // The socket file goes only while it is still ours: a later instance may have put its own there.
+    struct stat onDisk {};
+    if (::lstat(m_socketPath.constData(), &onDisk) == 0 && quint64(onDisk.st_dev) == m_socketDevice
+        && quint64(onDisk.st_ino) == m_socketInode)
+        ::unlink(m_socketPath.constData());
+    ::close(m_listenFd);
+    m_listenFd = -1;
 }
 
 void SingleInstance::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        // A client that never finishes its line is dropped.
-        QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;  // nothing more waiting (or out of descriptors: the client times out)
+        }
+        auto* connection = new ChannelConnection(
+            fd, [this](const QByteArray& command, bool& close) { return Answer(command, close); },
+            [this](bool close) {
+                if (close)
+                    QTimer::singleShot(0, this, &SingleInstance::CloseRequested);
+            },
+            this);
+        connection->OnReadable();
     }
 }
 
-void SingleInstance::OnReadyRead(QLocalSocket* socket)
+QByteArray SingleInstance::Answer(const QByteArray& command, bool& close)
 {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxCommandLength)
-            socket->abort();
-        return;
-    }
-    const QByteArray command = socket->readLine(kMaxCommandLength + 1).trimmed();
-    QByteArray answer;
-    bool close = false;
     if (command == "raise") {
-        answer = "ok";
-        // Raised after the answer is on its way, so the sender never waits on our window.
+        // Raised from the event loop, so the sender never waits on our window.
         QTimer::singleShot(0, this, &SingleInstance::RaiseRequested);
-    } else if (command == "where") {
-        answer = QCoreApplication::applicationFilePath().toUtf8();
-    } else if (command == "close") {
-        answer = "ok";
-        close = true;
-    } else {
-        answer = "unknown";
+        return "ok";
     }
-    socket->write(answer + '\n');
-    socket->flush();
-    socket->disconnectFromServer();
-    if (close)
-        QTimer::singleShot(0, this, &SingleInstance::CloseRequested);
+    if (command == "where")
+        return QCoreApplication::applicationFilePath().toUtf8();
+    if (command == "close") {
+        // Closed once the answer is sent.
+        close = true;
+        return "ok";
+    }
+    return "unknown";
 }
 
 QByteArray SingleInstance::SendCommand(const QString& name, const QByteArray& command, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
+    const QByteArray path = QFile::encodeName(SocketPath(name));
     // The first instance may hold the lock but not listen yet: try again until the deadline.
+    Fd fd;
     for (;;) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime()))))
+        fd.Reset(ConnectTo(path));
+        if (fd.Get() >= 0)
             break;
         if (deadline.hasExpired())
             return {};
-        QThread::msleep(50);
+        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 1, 50)));
     }
-    socket.write(command + '\n');
-    if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
-        return {};
+    QByteArray out = command + '\n';
+    while (!out.isEmpty()) {
+        const ssize_t n = ::send(fd.Get(), out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+        if (n > 0)
+            out.remove(0, qsizetype(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || !WaitFor(fd.Get(), POLLOUT, deadline))
+            return {};
+    }
     QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (socket.bytesAvailable() == 0
-            && !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+    while (!answer.contains('\n') && answer.size() <= kMaxAnswerLength) {
+        char chunk[512];
+        const ssize_t n = ::recv(fd.Get(), chunk, sizeof(chunk), 0);
+        if (n > 0)
+            answer.append(chunk, qsizetype(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || !WaitFor(fd.Get(), POLLIN, deadline))
             break;
-        answer += socket.readAll();
     }
     const qsizetype end = answer.indexOf('\n');
     if (end < 0)

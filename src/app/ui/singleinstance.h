@@ -7,14 +7,15 @@
 
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // One running main program per user: a lock file marks the first instance and a local
-// socket lets later starts talk to it. A line protocol, one command and one answer:
+// stream socket lets later starts talk to it. A line protocol, one command and one answer:
 //   "raise" -> the first instance restores and raises its main window, answers "ok";
 //   "where" -> answers the absolute path of the running executable;
 //   "close" -> answers "ok", then closes the main window as the user would.
+// The socket is a plain AF_UNIX one at SocketPath(name), the place a QLocalSocket looks for
+// that name, so the update program reaches it with its own client.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     // their instances apart from each other and from a real one).
     static QString DefaultName();
     static QString LockFilePath(const QString& name);
+    // The temporary folder followed by the name, or the name itself when it is an absolute path.
+    static QString SocketPath(const QString& name);
 
     QString Name() const { return m_name; }
 
@@ -33,6 +36,7 @@ public:
     // True: this process is the first instance. False: another instance holds the lock.
     bool TryBecomeFirst();
     bool IsFirst() const { return m_first; }
+    bool IsListening() const { return m_listenFd >= 0; }
 
     // Sends one command to the running instance and returns its answer without the line end;
     // an empty answer when nobody listens or the answer does not come in time.
@@ -43,11 +47,18 @@ signals:
     void CloseRequested();
 
 private:
+    bool Listen();
+    void StopListening();
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
+    // The answer to one command line; sets close when the window is to close after it is sent.
+    QByteArray Answer(const QByteArray& command, bool& close);
 
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;
+    QByteArray m_socketPath;
+    quint64 m_socketDevice = 0;  // the socket file we made, so only that one is removed
+    quint64 m_socketInode = 0;
+    QSocketNotifier* m_notifier = nullptr;
     bool m_first = false;
 };
