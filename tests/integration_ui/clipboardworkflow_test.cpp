@@ -3,6 +3,8 @@
 #include "workspace/ui/qtclipboardaccess.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 namespace {
 
@@ -113,4 +115,31 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
     main.Action("Bloccosche")->trigger();
     EXPECT_TRUE(main.State().Lab_lok);
     EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("testo dell'utente"));
+}
+
+TEST(ClipboardWorkflow, TheGridsPopupOffersTheCopyOfTheRowUnderTheRightButton)
+{
+    CardUi f;
+    TFrmMain& main = f.Main();
+    SavedCardWithRowSelected(f);
+    QMenu* popup = main.PopupActionBarEx3();
+    QStringList items;
+    for (QAction* a : popup->actions())
+        items << (a->menu() ? a->menu()->objectName() : a->objectName());
+    items.removeAll(QString());
+    EXPECT_EQ(items, (QStringList{"Analipas", "Modipasw", "Cancellapas", "PopDecodificapassword1", "Nascondi", "Clipbo",
+                                  "Userclipbo", "Vediclipbo", "Pulclipbo", "Apriweb", "Apriwebautologin",
+                                  "PopScadenzepassword1", "Visualizzatutte"}));
+
+    RecordGridView* grid = main.Workspace().Lv_pas();
+    const QRect first = grid->visualRect(grid->model()->index(0, RecordGridModel::ColIdentifier));
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, first.center());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, first.center(), grid->viewport()->mapToGlobal(first.center()));
+    QApplication::sendEvent(grid->viewport(), &menuEvent);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(grid->FirstSelectedRow(), 0);
+    popup->close();
+    main.Action("Clipbo")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QStringLiteral("segreto-11"));
+    EXPECT_EQ(main.PopupActionBarEx1()->actions().first(), main.Action("Gruppo"));
 }

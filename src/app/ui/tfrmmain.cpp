@@ -729,11 +729,6 @@ void TFrmMain::ClearRecordSummary()
     m_workspace->ClearRecordSummary();
 }
 
-void TFrmMain::ShowCardCounts()
-{
-    m_workspace->ShowCounts();
-}
-
 void TFrmMain::ClearCardCounts()
 {
     m_workspace->ClearCounts();

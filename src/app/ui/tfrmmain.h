@@ -125,8 +125,7 @@ public:
     void ResetCardPanel();
     // The summary row's record fields cleared.
     void ClearRecordSummary();
-    // "Voci nella scheda: n" and "Password: n" in the summary row, and emptied.
-    void ShowCardCounts();
+    // "Voci nella scheda: n" and "Password: n" of the summary row emptied.
     void ClearCardCounts();
     // Tray icon by the large image list's index (17 usable, 18 locked) and the tray hint.
     void SetTrayIcon(int index);
