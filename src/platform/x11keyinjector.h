@@ -69,6 +69,8 @@ private:
     void WaitForClients(bool oldestOnly);
     void RestoreBorrowed();
     void Fake(int keycode, bool press);
+    // One press or release of the key that carries keysym in the current layout.
+    bool SendKey(std::uint32_t keysym, bool press);
     void ReleaseAll();
     unsigned LockedMods();
 
