@@ -9,10 +9,10 @@
 #include "app/ui/tfrmmain.h"
 #include "card/cardfile.h"
 #include "card/sessionkeys.h"
+#include "card/ui/carddialogparts.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/masterkeyfield.h"
 #include "card/ui/recentcardsmenu.h"
-#include "crypto/randomsource.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -26,17 +26,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
-
 TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app), m_main(main)
 {
     setObjectName(QStringLiteral("FrmApri"));
@@ -44,13 +33,7 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
     m_main.Config().EnsureIniFile();
 
     auto* column = new QVBoxLayout(this);
-    m_titolo = Named(new QLabel(this), "lab_titolo");
-    m_sottotitolo = Named(new QLabel(this), "lab_sottotitolo");
-    QFont title = m_titolo->font();
-    title.setBold(true);
-    m_titolo->setFont(title);
-    column->addWidget(m_titolo);
-    column->addWidget(m_sottotitolo);
+    m_title = CardDialogParts::AddTitle(this, column);
 
     auto* keyRow = new QHBoxLayout();
     m_labPassw = Named(new QLabel(this), "Lab_passw");
@@ -60,18 +43,13 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
     keyRow->addWidget(m_edit1, 1);
     column->addLayout(keyRow);
     column->addWidget(Named(new QLabel(QStringLiteral("Passw + TAB"), this), "Label3"));
-    m_capsWarning = Named(new QLabel(this), "lab_caps");
-    m_capsWarning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    m_capsWarning->hide();
-    column->addWidget(m_capsWarning);
+    m_capsWarning = CardDialogParts::AddCapsWarning(this, column);
     m_labAes = Named(new QLabel(QStringLiteral("Key round in progress...please waiting"), this), "Lab_aes");
     m_labAes->hide();
     column->addWidget(m_labAes);
 
     // The tab stop after the key, outside the visible area: reaching it submits.
-    m_edit3 = Named(new QLineEdit(this), "Edit3");
-    m_edit3->setGeometry(-400, -400, 10, 10);
-    m_edit3->installEventFilter(this);
+    m_edit3 = CardDialogParts::AddSubmitStop(this, "Edit3", this);
     m_edit1->installEventFilter(this);
 
     m_pages = Named(new QTabWidget(this), "PageControl1");
@@ -92,8 +70,7 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
     keyFile->addWidget(m_sbApri);
     grid->addWidget(m_gbOpen, 2, 0, 1, 2);
     m_labKey = Named(new QLabel(QStringLiteral("AKL keylogger confusion + +"), opening), "lab_key");
-    m_trackBar1 = Named(new QSlider(Qt::Horizontal, opening), "TrackBar1");
-    m_trackBar1->setRange(0, 10);
+    m_trackBar1 = CardDialogParts::MakeAklSlider(opening);
     grid->addWidget(m_labKey, 3, 0);
     grid->addWidget(m_trackBar1, 3, 1);
     m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), opening), "cb1");
@@ -105,26 +82,15 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_sbOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "SbOk");
-    m_sbClose = Named(new QPushButton(QStringLiteral("&Chiudi"), this), "SbClose");
-    m_sbHelp = Named(new QPushButton(QStringLiteral("&Aiuto"), this), "SbHelp");
-    for (QPushButton* b : {m_sbOk, m_sbClose, m_sbHelp}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    m_buttons = CardDialogParts::AddButtons(this, buttons, m_app, 36);
     column->addLayout(buttons);
 
     setTabOrder(m_edit1, m_edit3);
     setTabOrder(m_edit3, m_cb1);
 
-    connect(m_sbOk, &QPushButton::clicked, this, [this] {
+    connect(m_buttons.ok, &QPushButton::clicked, this, [this] {
         m_pages->setCurrentIndex(0);
         AcceptOpenKey();
-    });
-    connect(m_sbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_sbHelp, &QPushButton::clicked, this, [this] {
-        if (m_app.hooks.showHelp)
-            m_app.hooks.showHelp(36);
     });
     connect(m_cb3, &QCheckBox::clicked, this, [this] {
         m_edit1->setFocus();
@@ -135,35 +101,28 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
 void TFrmApri::ApplyFormTexts()
 {
     auto row = [this](int n) { return m_app.Lingua(n); };
-    m_titolo->setText(row(360));
-    m_sottotitolo->setText(row(361));
+    m_title.title->setText(row(360));
+    m_title.subtitle->setText(row(361));
     m_pages->setTabText(0, row(362) + QStringLiteral("..."));
     m_pages->setTabText(1, row(247) + QStringLiteral("..."));
     m_gbOpen->setTitle(row(265) + QStringLiteral("..."));
     m_cb3->setText(row(264));
     m_labProt->setText(row(363) + QLatin1Char(':'));
     m_labPassw->setText(row(262) + QLatin1Char(':'));
-    m_sbClose->setText(QStringLiteral("&") + row(275));
-    m_sbHelp->setText(QStringLiteral("&") + row(276));
-    m_sbClose->setToolTip(row(275));
-    m_sbHelp->setToolTip(row(276));
+    CardDialogParts::ApplyButtonTexts(m_buttons, m_app);
 }
 
 void TFrmApri::ReadOpenOptions()
 {
     const IniReader ini = m_main.Config().Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
-    const bool allowed = ini.ReadBool(section, QStringLiteral("NorvUmbrixAlgorithmControl"), true);
-    m_cb1->setEnabled(allowed);
-    m_cb1->setChecked(allowed && ini.ReadBool(section, QStringLiteral("NorvOpenUmbrixAlgorithmActive"), true));
-    const int spin1 = ini.ReadInteger(section, QStringLiteral("NorvArchiveRound"), 3000);
-    m_spin1 = spin1 >= 3000 && spin1 <= 500000 ? spin1 : 3000;
-    const int spin2 = ini.ReadInteger(section, QStringLiteral("NorvPasswRound"), 200);
-    m_spin2 = spin2 >= 200 && spin2 <= 5000 ? spin2 : 200;
-    const int num = ini.ReadInteger(section, QStringLiteral("NorvStandardArchive"), 20);
-    m_numPas = num > 0 && num <= 50 ? num : 20;
+    CardDialogParts::ReadUmbrixOption(ini, "NorvOpenUmbrixAlgorithmActive", m_cb1);
+    m_rounds = CardDialogParts::ReadKeyRounds(ini, 200);
     m_cb3->setChecked(ini.ReadBool(section, QStringLiteral("NorvOpenPartialMasterKey"), true));
-    m_labRound->setText(QString::number(m_spin1 + m_numPas * m_spin2));
+    // This dialog shows only the total.
+    CardDialogParts::KeyRoundLabels labels;
+    labels.round = m_labRound;
+    CardDialogParts::ShowKeyRounds(labels, m_rounds);
     m_main.Config().LoadListConf();
 }
 
@@ -178,9 +137,7 @@ void TFrmApri::SaveOpenOptions()
 
 void TFrmApri::UpdateCapsWarning()
 {
-    const bool on = m_app.capsLockOn && m_app.capsLockOn();
-    m_capsWarning->setText(on ? MasterKeyField::CapsLockWarning() : QString());
-    m_capsWarning->setVisible(on);
+    CardDialogParts::UpdateCapsWarning(m_capsWarning, m_app);
 }
 
 SecureBytes TFrmApri::TypedKey() const
@@ -198,11 +155,7 @@ void TFrmApri::showEvent(QShowEvent* event)
     m_labAes->hide();
     ApplyFormTexts();
     setWindowTitle(QString());
-    const bool akl = st.lab_akl;
-    m_labKey->setStyleSheet(akl ? QStringLiteral("color: black;") : QStringLiteral("color: #a0a0a0;"));
-    m_trackBar1->setEnabled(akl);
-    if (akl)
-        m_trackBar1->setValue(static_cast<int>(RandomSource::Default().Below(11)));
+    CardDialogParts::ShowAkl(m_labKey, m_trackBar1, st.lab_akl);
     m_pages->setCurrentIndex(0);
     // A countdown stopped here leaves nothing of ours on the clipboard.
     m_main.DropPendingClipboard();
@@ -322,16 +275,16 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
     const int rounds = m_main.State().KeyRounds;
 
     m_labAes->show();
-    m_sbOk->setEnabled(false);
-    m_sbClose->setEnabled(false);
+    m_buttons.ok->setEnabled(false);
+    m_buttons.close->setEnabled(false);
     m_edit1->setEnabled(false);
     m_roundsCaptionShown = m_labAes->isVisible();
     m_main.RunKeyRounds([&] {
         outcome = CardFile::OpenCard(path, key, staged, stagedState, stagedKeys, ciphers, rounds);
     });
     m_labAes->hide();
-    m_sbOk->setEnabled(true);
-    m_sbClose->setEnabled(true);
+    m_buttons.ok->setEnabled(true);
+    m_buttons.close->setEnabled(true);
     m_edit1->setEnabled(true);
 
     if (!outcome.ok()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/ui/carddialogparts.h"
 #include "crypto/securebytes.h"
 
 #include <QDialog>
@@ -31,8 +32,8 @@ public:
     QLineEdit* Edit3() const { return m_edit3; }
     QCheckBox* Cb1() const { return m_cb1; }
     QCheckBox* Cb3() const { return m_cb3; }
-    QPushButton* SbOk() const { return m_sbOk; }
-    QPushButton* SbClose() const { return m_sbClose; }
+    QPushButton* SbOk() const { return m_buttons.ok; }
+    QPushButton* SbClose() const { return m_buttons.close; }
     QLabel* LabAes() const { return m_labAes; }
     QLabel* LabRound() const { return m_labRound; }
     QLabel* CapsWarning() const { return m_capsWarning; }
@@ -65,8 +66,7 @@ private:
     bool m_labClose = false;
     bool m_roundsCaptionShown = false;
     QString m_label2;
-    QLabel* m_titolo = nullptr;
-    QLabel* m_sottotitolo = nullptr;
+    CardDialogParts::Title m_title;
     QLabel* m_labPassw = nullptr;
     QLabel* m_labProt = nullptr;
     QLineEdit* m_edit1 = nullptr;
@@ -81,10 +81,6 @@ private:
     QLabel* m_labRound = nullptr;
     QLabel* m_labKey = nullptr;
     QSlider* m_trackBar1 = nullptr;
-    QPushButton* m_sbOk = nullptr;
-    QPushButton* m_sbClose = nullptr;
-    QPushButton* m_sbHelp = nullptr;
-    int m_spin1 = 3000;
-    int m_spin2 = 200;
-    int m_numPas = 20;
+    CardDialogParts::Buttons m_buttons;
+    CardDialogParts::KeyRounds m_rounds;
 };

@@ -7,8 +7,8 @@
 #include "app/ui/tfrmmain.h"
 #include "card/sessionkeys.h"
 #include "card/ui/cardactions.h"
+#include "card/ui/carddialogparts.h"
 #include "card/ui/masterkeyfield.h"
-#include "crypto/randomsource.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,13 +27,6 @@
 
 namespace {
 
-template <class W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 int InRange(int value, int low, int high, int fallback)
 {
     return value >= low && value <= high ? value : fallback;
@@ -46,13 +39,7 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
     setObjectName(QStringLiteral("FrmSalva"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
-    m_titolo = Named(new QLabel(this), "lab_titolo");
-    m_sottotitolo = Named(new QLabel(this), "lab_sottotitolo");
-    QFont title = m_titolo->font();
-    title.setBold(true);
-    m_titolo->setFont(title);
-    column->addWidget(m_titolo);
-    column->addWidget(m_sottotitolo);
+    m_title = CardDialogParts::AddTitle(this, column);
 
     auto* keys = new QGridLayout();
     m_labPasw = Named(new QLabel(this), "lab_pasw");
@@ -70,15 +57,10 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
     keys->addWidget(m_label4, 2, 1);
     keys->addWidget(m_labTab, 3, 1);
     column->addLayout(keys);
-    m_capsWarning = Named(new QLabel(this), "lab_caps");
-    m_capsWarning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    m_capsWarning->hide();
-    column->addWidget(m_capsWarning);
+    m_capsWarning = CardDialogParts::AddCapsWarning(this, column);
 
     // The tab stop after the confirmation, outside the visible area: reaching it submits.
-    m_edit5 = Named(new QLineEdit(this), "Edit5");
-    m_edit5->setGeometry(-400, -400, 10, 10);
-    m_edit5->installEventFilter(this);
+    m_edit5 = CardDialogParts::AddSubmitStop(this, "Edit5", this);
     m_edit1->installEventFilter(this);
     m_edit3->installEventFilter(this);
 
@@ -87,27 +69,24 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
     auto* sec = new QGridLayout(security);
     m_labAlgo = Named(new QLabel(security), "lab_algo");
     m_cbAlg = Named(new QComboBox(security), "CbAlg");
-    m_cbAlg->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
-                       QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
-                       QStringLiteral("Blowfsh 64 Bit Block Cipher using 448 Bit Key")});
+    CardDialogParts::FillCiphers(m_cbAlg);
     sec->addWidget(m_labAlgo, 0, 0);
     sec->addWidget(m_cbAlg, 0, 1);
     m_gbround = Named(new QGroupBox(security), "gbround");
     auto* rounds = new QGridLayout(m_gbround);
-    m_labSpin1 = Named(new QLabel(m_gbround), "Lab_spin1");
-    m_labSpin2 = Named(new QLabel(m_gbround), "Lab_spin2");
-    m_labStand = Named(new QLabel(m_gbround), "Lab_stand");
-    m_labRound = Named(new QLabel(m_gbround), "Lab_round");
-    m_label13 = Named(new QLabel(m_gbround), "Label13");
-    rounds->addWidget(m_labStand, 0, 0);
-    rounds->addWidget(m_labSpin1, 0, 1);
-    rounds->addWidget(m_labSpin2, 0, 2);
-    rounds->addWidget(m_labRound, 1, 0);
-    rounds->addWidget(m_label13, 1, 1, 1, 2);
+    m_roundLabels.spin1 = Named(new QLabel(m_gbround), "Lab_spin1");
+    m_roundLabels.spin2 = Named(new QLabel(m_gbround), "Lab_spin2");
+    m_roundLabels.stand = Named(new QLabel(m_gbround), "Lab_stand");
+    m_roundLabels.round = Named(new QLabel(m_gbround), "Lab_round");
+    m_roundLabels.formula = Named(new QLabel(m_gbround), "Label13");
+    rounds->addWidget(m_roundLabels.stand, 0, 0);
+    rounds->addWidget(m_roundLabels.spin1, 0, 1);
+    rounds->addWidget(m_roundLabels.spin2, 0, 2);
+    rounds->addWidget(m_roundLabels.round, 1, 0);
+    rounds->addWidget(m_roundLabels.formula, 1, 1, 1, 2);
     sec->addWidget(m_gbround, 1, 0, 1, 2);
     m_labKeilog = Named(new QLabel(QStringLiteral("AKL keylogger confusion + +"), security), "lab_keilog");
-    m_trackBar1 = Named(new QSlider(Qt::Horizontal, security), "TrackBar1");
-    m_trackBar1->setRange(0, 10);
+    m_trackBar1 = CardDialogParts::MakeAklSlider(security);
     sec->addWidget(m_labKeilog, 2, 0);
     sec->addWidget(m_trackBar1, 2, 1);
     m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), security), "cb1");
@@ -130,28 +109,17 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
     m_sbSalva = Named(new QPushButton(QStringLiteral("Master Key"), this), "SbSalva");
     m_sbSalva->setToolTip(QStringLiteral("Salva Master key|Salva la Master Key in un file"));
     m_sbSalva->setEnabled(false); // the key files come with their own part of the program
-    m_sbOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "SbOk");
-    m_sbClose = Named(new QPushButton(QStringLiteral("&Chiudi"), this), "SbClose");
-    m_sbHelp = Named(new QPushButton(QStringLiteral("&Aiuto"), this), "SbHelp");
     for (QPushButton* b : {m_sbVorl, m_sbSalva})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    for (QPushButton* b : {m_sbOk, m_sbClose, m_sbHelp}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    m_buttons = CardDialogParts::AddButtons(this, buttons, m_app, 13);
     column->addLayout(buttons);
 
     setTabOrder(m_edit1, m_edit3);
     setTabOrder(m_edit3, m_edit5);
     setTabOrder(m_edit5, m_pages);
 
-    connect(m_sbOk, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
-    connect(m_sbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_sbHelp, &QPushButton::clicked, this, [this] {
-        if (m_app.hooks.showHelp)
-            m_app.hooks.showHelp(13);
-    });
+    connect(m_buttons.ok, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
     connect(m_sbVorl, &QPushButton::clicked, this, [this] {
         m_main.State().Lab_gen = 2;
         m_main.ShowFormModal(QStringLiteral("TFrmGenera"));
@@ -160,14 +128,15 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
         m_edit1->setFocus();
         m_edit1->setCursorPosition(0);
     });
-    connect(m_cbAlg, &QComboBox::activated, this, [this](int index) { m_main.CardSt().Lab_Alg = index; });
+    connect(m_cbAlg, &QComboBox::activated, this,
+            [this](int index) { CardDialogParts::CbAlgChange(m_main.CardSt(), index); });
 }
 
 void TFrmSalva::ApplyFormTexts()
 {
     auto row = [this](int n) { return m_app.Lingua(n); };
-    m_titolo->setText(row(614));
-    m_sottotitolo->setText(row(615) + QStringLiteral(" Talvane Ship"));
+    m_title.title->setText(row(614));
+    m_title.subtitle->setText(row(615) + QStringLiteral(" Talvane Ship"));
     m_labDizio->setText(row(261) + QLatin1Char(':'));
     m_pages->setTabText(0, row(215) + QStringLiteral("..."));
     m_pages->setTabText(1, row(247) + QStringLiteral("..."));
@@ -179,10 +148,7 @@ void TFrmSalva::ApplyFormTexts()
     m_sbSalva->setToolTip(row(280));
     for (int i = 0; i < 3; ++i)
         m_cbx3->setItemText(i, row(586 + i));
-    m_sbClose->setText(QStringLiteral("&") + row(275));
-    m_sbHelp->setText(QStringLiteral("&") + row(276));
-    m_sbClose->setToolTip(row(275));
-    m_sbHelp->setToolTip(row(276));
+    CardDialogParts::ApplyButtonTexts(m_buttons, m_app);
 }
 
 void TFrmSalva::ReadSaveOptions()
@@ -191,23 +157,9 @@ void TFrmSalva::ReadSaveOptions()
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     m_cbx3->setCurrentIndex(
         InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswordictionaryActive"), 0), 0, 2, 0));
-    const bool allowed = ini.ReadBool(section, QStringLiteral("NorvUmbrixAlgorithmControl"), true);
-    m_cb1->setEnabled(allowed);
-    m_cb1->setChecked(allowed && ini.ReadBool(section, QStringLiteral("NorvSaveUmbrixAlgorithmActive"), true));
-    m_spin1 = InRange(ini.ReadInteger(section, QStringLiteral("NorvArchiveRound"), 3000), 3000, 500000, 3000);
-    m_spin2 = InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswRound"), 1000), 200, 5000, 200);
-    m_stand = InRange(ini.ReadInteger(section, QStringLiteral("NorvStandardArchive"), 20), 1, 50, 20);
-    ShowKeyRounds();
+    CardDialogParts::ReadUmbrixOption(ini, "NorvSaveUmbrixAlgorithmActive", m_cb1);
+    CardDialogParts::ShowKeyRounds(m_roundLabels, CardDialogParts::ReadKeyRounds(ini, 1000));
     m_main.Config().LoadListConf();
-}
-
-void TFrmSalva::ShowKeyRounds()
-{
-    m_labSpin1->setText(QString::number(m_spin1));
-    m_labSpin2->setText(QString::number(m_spin2));
-    m_labStand->setText(QString::number(m_stand));
-    m_labRound->setText(QString::number(m_spin1 + m_stand * m_spin2));
-    m_label13->setText(QStringLiteral("%1 + %2 x %3").arg(m_spin1).arg(m_stand).arg(m_spin2));
 }
 
 void TFrmSalva::SaveMasterDialogOptions()
@@ -225,9 +177,7 @@ void TFrmSalva::ClearMasterKeyFields()
 
 void TFrmSalva::UpdateCapsWarning()
 {
-    const bool on = m_app.capsLockOn && m_app.capsLockOn();
-    m_capsWarning->setText(on ? MasterKeyField::CapsLockWarning() : QString());
-    m_capsWarning->setVisible(on);
+    CardDialogParts::UpdateCapsWarning(m_capsWarning, m_app);
 }
 
 SecureBytes TFrmSalva::TypedKey(const QLineEdit* field) const
@@ -239,11 +189,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_main.OnDialogShown();
-    const bool akl = m_main.State().lab_akl;
-    m_labKeilog->setStyleSheet(akl ? QStringLiteral("color: black;") : QStringLiteral("color: #a0a0a0;"));
-    m_trackBar1->setEnabled(akl);
-    if (akl)
-        m_trackBar1->setValue(static_cast<int>(RandomSource::Default().Below(11)));
+    CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, m_main.State().lab_akl);
     ApplyFormTexts();
     setWindowTitle(QString());
     // The mode comes from the main window at show time, with or without the backdrop.

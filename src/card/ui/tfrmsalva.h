@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/ui/carddialogparts.h"
 #include "crypto/securebytes.h"
 
 #include <QDialog>
@@ -38,10 +39,10 @@ public:
     QLineEdit* Edit5() const { return m_edit5; }
     QCheckBox* Cb1() const { return m_cb1; }
     QComboBox* CbAlg() const { return m_cbAlg; }
-    QPushButton* SbOk() const { return m_sbOk; }
-    QPushButton* SbClose() const { return m_sbClose; }
+    QPushButton* SbOk() const { return m_buttons.ok; }
+    QPushButton* SbClose() const { return m_buttons.close; }
     QLabel* CapsWarning() const { return m_capsWarning; }
-    QLabel* LabRound() const { return m_labRound; }
+    QLabel* LabRound() const { return m_roundLabels.round; }
     QTabWidget* PageControl1() const { return m_pages; }
 
     // The acceptance of SbOk and of the tab stop after the confirmation field.
@@ -56,7 +57,6 @@ private:
     void ApplyFormTexts();
     void ReadSaveOptions();
     void SaveMasterDialogOptions();
-    void ShowKeyRounds();
     void ClearMasterKeyFields();
     void UpdateCapsWarning();
     void Edit5Enter();
@@ -66,8 +66,7 @@ private:
     NorvellaApp& m_app;
     TFrmMain& m_main;
     QString m_label1 = QStringLiteral("0");
-    QLabel* m_titolo = nullptr;
-    QLabel* m_sottotitolo = nullptr;
+    CardDialogParts::Title m_title;
     QLabel* m_labPasw = nullptr;
     QLabel* m_labVer = nullptr;
     QLineEdit* m_edit1 = nullptr;
@@ -80,23 +79,14 @@ private:
     QLabel* m_labAlgo = nullptr;
     QComboBox* m_cbAlg = nullptr;
     QGroupBox* m_gbround = nullptr;
-    QLabel* m_labSpin1 = nullptr;
-    QLabel* m_labSpin2 = nullptr;
-    QLabel* m_labStand = nullptr;
-    QLabel* m_labRound = nullptr;
-    QLabel* m_label13 = nullptr;
+    CardDialogParts::KeyRoundLabels m_roundLabels;
     QLabel* m_labKeilog = nullptr;
     QSlider* m_trackBar1 = nullptr;
     QCheckBox* m_cb1 = nullptr;
     QCheckBox* m_cb3 = nullptr;
     QLabel* m_labDizio = nullptr;
     QComboBox* m_cbx3 = nullptr;
-    QPushButton* m_sbOk = nullptr;
-    QPushButton* m_sbClose = nullptr;
-    QPushButton* m_sbHelp = nullptr;
+    CardDialogParts::Buttons m_buttons;
     QPushButton* m_sbVorl = nullptr;
     QPushButton* m_sbSalva = nullptr;
-    int m_spin1 = 3000;
-    int m_spin2 = 1000;
-    int m_stand = 20;
 };

@@ -1,0 +1,155 @@
+#include "card/ui/carddialogparts.h"
+
+#include "app/configfile.h"
+#include "app/inireader.h"
+#include "app/ui/norvellaapp.h"
+#include "card/cardmodel.h"
+#include "card/ui/masterkeyfield.h"
+#include "crypto/randomsource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+int InRange(int value, int low, int high, int fallback)
+{
+    return value >= low && value <= high ? value : fallback;
+}
+
+QString Section()
+{
+    return QString::fromLatin1(ConfigFile::kSection);
+}
+
+} // namespace
+
+CardDialogParts::Title CardDialogParts::AddTitle(QWidget* parent, QVBoxLayout* column)
+{
+    Title t;
+    t.title = Named(new QLabel(parent), "lab_titolo");
+    t.subtitle = Named(new QLabel(parent), "lab_sottotitolo");
+    QFont bold = t.title->font();
+    bold.setBold(true);
+    t.title->setFont(bold);
+    column->addWidget(t.title);
+    column->addWidget(t.subtitle);
+    return t;
+}
+
+QLabel* CardDialogParts::AddCapsWarning(QWidget* parent, QVBoxLayout* column)
+{
+    auto* warning = Named(new QLabel(parent), "lab_caps");
+    warning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    warning->hide();
+    column->addWidget(warning);
+    return warning;
+}
+
+void CardDialogParts::UpdateCapsWarning(QLabel* warning, const NorvellaApp& app)
+{
+    const bool on = app.capsLockOn && app.capsLockOn();
+    warning->setText(on ? MasterKeyField::CapsLockWarning() : QString());
+    warning->setVisible(on);
+}
+
+QLineEdit* CardDialogParts::AddSubmitStop(QWidget* parent, const char* name, QObject* filter)
+{
+    auto* stop = Named(new QLineEdit(parent), name);
+    stop->setGeometry(-400, -400, 10, 10);
+    stop->installEventFilter(filter);
+    return stop;
+}
+
+QSlider* CardDialogParts::MakeAklSlider(QWidget* parent)
+{
+    auto* slider = Named(new QSlider(Qt::Horizontal, parent), "TrackBar1");
+    slider->setRange(0, 10);
+    return slider;
+}
+
+void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
+{
+    caption->setStyleSheet(akl ? QStringLiteral("color: black;") : QStringLiteral("color: #a0a0a0;"));
+    slider->setEnabled(akl);
+    if (akl)
+        slider->setValue(static_cast<int>(RandomSource::Default().Below(11)));
+}
+
+CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, NorvellaApp& app,
+                                                     int helpContext)
+{
+    Buttons b;
+    b.ok = Named(new QPushButton(QStringLiteral("&Ok"), dialog), "SbOk");
+    b.close = Named(new QPushButton(QStringLiteral("&Chiudi"), dialog), "SbClose");
+    b.help = Named(new QPushButton(QStringLiteral("&Aiuto"), dialog), "SbHelp");
+    for (QPushButton* button : {b.ok, b.close, b.help}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    QObject::connect(b.close, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(b.help, &QPushButton::clicked, dialog, [&app, helpContext] {
+        if (app.hooks.showHelp)
+            app.hooks.showHelp(helpContext);
+    });
+    return b;
+}
+
+void CardDialogParts::ApplyButtonTexts(const Buttons& buttons, const NorvellaApp& app)
+{
+    buttons.close->setText(QStringLiteral("&") + app.Lingua(275));
+    buttons.help->setText(QStringLiteral("&") + app.Lingua(276));
+    buttons.close->setToolTip(app.Lingua(275));
+    buttons.help->setToolTip(app.Lingua(276));
+}
+
+CardDialogParts::KeyRounds CardDialogParts::ReadKeyRounds(const IniReader& ini, int passwordDefault)
+{
+    const QString section = Section();
+    KeyRounds r;
+    r.archive = InRange(ini.ReadInteger(section, QStringLiteral("NorvArchiveRound"), 3000), 3000, 500000, 3000);
+    r.password = InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswRound"), passwordDefault), 200, 5000, 200);
+    r.standard = InRange(ini.ReadInteger(section, QStringLiteral("NorvStandardArchive"), 20), 1, 50, 20);
+    return r;
+}
+
+void CardDialogParts::ReadUmbrixOption(const IniReader& ini, const char* activeKey, QCheckBox* box)
+{
+    const QString section = Section();
+    const bool allowed = ini.ReadBool(section, QStringLiteral("NorvUmbrixAlgorithmControl"), true);
+    box->setEnabled(allowed);
+    box->setChecked(allowed && ini.ReadBool(section, QString::fromLatin1(activeKey), true));
+}
+
+void CardDialogParts::ShowKeyRounds(const KeyRoundLabels& labels, const KeyRounds& rounds)
+{
+    if (labels.spin1)
+        labels.spin1->setText(QString::number(rounds.archive));
+    if (labels.spin2)
+        labels.spin2->setText(QString::number(rounds.password));
+    if (labels.stand)
+        labels.stand->setText(QString::number(rounds.standard));
+    labels.round->setText(QString::number(rounds.Total()));
+    if (labels.formula)
+        labels.formula->setText(
+            QStringLiteral("%1 + %2 x %3").arg(rounds.archive).arg(rounds.standard).arg(rounds.password));
+}
+
+void CardDialogParts::FillCiphers(QComboBox* combo)
+{
+    combo->addItems({QStringLiteral("AES Rijndael 128 Bit Block Cipher using 256 Bit Key"),
+                     QStringLiteral("Twofish 128 Bit Block Cipher using 256 Bit Key"),
+                     QStringLiteral("Blowfsh 64 Bit Block Cipher using 448 Bit Key")});
+}
+
+void CardDialogParts::CbAlgChange(CardState& card, int index)
+{
+    card.Lab_Alg = index >= 0 && index <= 2 ? index : 0;
+}
