@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
@@ -155,6 +156,9 @@ TEST(CardLifecycle, TabAfterTheConfirmationSubmits)
     f.answers << f.CardPath();
     WhileModal([&](QWidget* m) {
         auto* d = static_cast<TFrmSalva*>(m);
+        // The template's rounds: archive + (password x standard) = 7000.
+        EXPECT_EQ(m->findChild<QLabel*>(QStringLiteral("Label13"))->text(), QStringLiteral("3000 + (200 x 20)"));
+        EXPECT_EQ(m->findChild<QLabel*>(QStringLiteral("Lab_round"))->text(), QStringLiteral("7000"));
         m->activateWindow();
         Type(d->Edit1(), QStringLiteral("tabulato"));
         Type(d->Edit3(), QStringLiteral("tabulato"));

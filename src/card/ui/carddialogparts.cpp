@@ -139,7 +139,7 @@ void CardDialogParts::ShowKeyRounds(const KeyRoundLabels& labels, const KeyRound
     labels.round->setText(QString::number(rounds.Total()));
     if (labels.formula)
         labels.formula->setText(
-            QStringLiteral("%1 + %2 x %3").arg(rounds.archive).arg(rounds.standard).arg(rounds.password));
+            QStringLiteral("%1 + (%2 x %3)").arg(rounds.archive).arg(rounds.password).arg(rounds.standard));
 }
 
 void CardDialogParts::FillCiphers(QComboBox* combo)
