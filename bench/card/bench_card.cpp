@@ -109,30 +109,31 @@ void BM_BuildCardPlaintext(benchmark::State& state)
     SetBytes(state, f.fileSize);
 }
 
-void BM_RawDecryptChained(benchmark::State& state)
+// The raw cipher over the same number of bytes as the card body: the yardstick of open and save.
+void RawChained(benchmark::State& state, bool encrypt)
 {
     Fixture& f = F();
     SecureBytes body(static_cast<std::size_t>(f.fileSize - 32), 0x5A);
     const SecureBytes key(32, 0x11);
     for (auto _ : state) {
         f.c.rijndael1.SetupKey(key.data(), 256);
-        f.c.rijndael1.DecryptChained(body.data(), body.data(), body.size());
+        if (encrypt)
+            f.c.rijndael1.EncryptChained(body.data(), body.data(), body.size());
+        else
+            f.c.rijndael1.DecryptChained(body.data(), body.data(), body.size());
         benchmark::DoNotOptimize(body.data());
     }
     SetBytes(state, f.fileSize);
 }
 
+void BM_RawDecryptChained(benchmark::State& state)
+{
+    RawChained(state, false);
+}
+
 void BM_RawEncryptChained(benchmark::State& state)
 {
-    Fixture& f = F();
-    SecureBytes body(static_cast<std::size_t>(f.fileSize - 32), 0x5A);
-    const SecureBytes key(32, 0x11);
-    for (auto _ : state) {
-        f.c.rijndael1.SetupKey(key.data(), 256);
-        f.c.rijndael1.EncryptChained(body.data(), body.data(), body.size());
-        benchmark::DoNotOptimize(body.data());
-    }
-    SetBytes(state, f.fileSize);
+    RawChained(state, true);
 }
 
 void BM_ReencryptPasswords(benchmark::State& state)
