@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,11 +16,13 @@ struct _XkbDesc;
 // A keysym is looked up in the active group of the current layout and typed with the
 // modifiers its level needs. A keysym the layout lacks borrows a spare key code (one with no
 // keysyms): the code is mapped to the keysym, pressed and released. Clients re-read the
-// keyboard map when they handle the change, which may be after further key events, so a
-// borrowed code keeps its keysym until the burst of typing ends (EndTyping) or the code is
-// needed for another keysym; in both cases only after a settle time since its last press.
-// Every map change makes each client read the whole map again, so a client falls behind by
-// about that much per change: giving codes back also waits for that backlog.
+// keyboard map when they handle the change, which may be long after further key events (a
+// client that is busy drawing or loading fonts lags by hundreds of milliseconds), so a borrowed
+// code keeps its keysym for a while after the typing ends: it is given back by a timer some
+// seconds later or when the injector ends, and typing in between reuses it. A code needed for another keysym while every spare code is lent is taken back
+// only after a settle time since its last press. Every map change makes each client read the
+// whole map again, so a client falls behind by about that much per change: giving codes back
+// also waits for that backlog.
 class X11KeyInjector : public KeyInjector {
 public:
     explicit X11KeyInjector(std::shared_ptr<X11Display> display);
@@ -41,13 +44,15 @@ public:
     bool EscapePressed() override;
     void Sync() override;
 
-    // Time a borrowed key code keeps its keysym after its last press (default 60 ms), and the
-    // time a client is allowed per map change to catch up (default 20 ms).
+    // Least time a borrowed key code keeps its keysym after its last press (default 250 ms), and
+    // the time a client is allowed per map change to catch up (default 20 ms).
     void SetSettleTime(int ms, int perChangeMs = 20)
     {
         settleMs_ = ms;
         perChangeMs_ = perChangeMs;
     }
+    // Time from the end of the typing until the borrowed codes are given back (default 3 s).
+    void SetGiveBackTime(int ms) { giveBack_.setInterval(ms); }
     // Number of key codes free for borrowing in the current layout.
     int SpareKeyCount();
     // Whether the current layout has a key for the keysym (no borrowing needed).
@@ -83,8 +88,9 @@ private:
     QList<Borrowed> borrowed_; // least recently used first
     QList<int> pressed_;       // key codes this injector holds down
     int depth_ = 0;
-    int settleMs_ = 60;
+    int settleMs_ = 250;
     int perChangeMs_ = 20;
+    QTimer giveBack_; // gives the borrowed codes back a while after the typing ended
     int changes_ = 0;           // map changes since the borrowed codes were last given back
     QElapsedTimer firstChange_; // since the first of them
 };

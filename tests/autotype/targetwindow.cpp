@@ -71,6 +71,11 @@ bool TargetWindow::Clear()
     return Ask("clear") == "ok";
 }
 
+bool TargetWindow::Stall()
+{
+    return Ask("stall") == "ok";
+}
+
 QString TargetWindow::WaitForText(const QString& expected, int timeoutMs)
 {
     QElapsedTimer timer;

@@ -13,6 +13,8 @@ public:
     // The line edit's text; a null string when the program did not answer.
     QString Text();
     bool Clear();
+    // Makes the program handle no event for half a second from now.
+    bool Stall();
     // Waits until the text equals expected (or the timeout passes) and returns the last text.
     QString WaitForText(const QString& expected, int timeoutMs = 5000);
 

@@ -7,6 +7,7 @@
 #include "platform/x11windowsystem.h"
 #include "targetwindow.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The X headers come after every Qt header.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -78,10 +82,36 @@ TEST_F(X11Fixture, SendKeysTypesEveryCharacterExactly)
     EXPECT_EQ(windows->ActiveWindow(), id);
 
     EXPECT_FALSE(keys->LayoutHas(0x20ac)) << "the test wants the euro sign to be missing from the layout";
+    // A target busy while the keys arrive (drawing, loading fonts) reads the keyboard map late.
+    ASSERT_TRUE(target.Stall());
     ASSERT_TRUE(sndkey->SendKeys(QString::fromUtf8("é€aÚ¶{{}{}}{~}@#|\\ Zz09"), false));
     EXPECT_EQ(target.WaitForText(QString::fromUtf8(kProofText)), QString::fromUtf8(kProofText));
     EXPECT_TRUE(notifier.lines.isEmpty()) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(keys->HeldModifiers(), 0);
+}
+
+TEST_F(X11Fixture, BorrowedKeyCodesAreGivenBackAfterTheTyping)
+{
+    TargetWindow target;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target"));
+    keys->SetGiveBackTime(300);
+    const auto serverHasEuro = [&] { return XKeysymToKeycode(display->Handle(), 0x20ac) != 0; };
+    ASSERT_FALSE(serverHasEuro());
+
+    ASSERT_TRUE(sndkey->SendKeys(QString::fromUtf8("€1€"), false));
+    // Still mapped when the typing ends: the target may not have read the map yet.
+    EXPECT_TRUE(serverHasEuro());
+    EXPECT_EQ(target.WaitForText(QString::fromUtf8("€1€")), QString::fromUtf8("€1€"));
+
+    QElapsedTimer timer;
+    timer.start();
+    while (serverHasEuro() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(serverHasEuro()) << "the borrowed key code still carries the euro sign";
+    EXPECT_EQ(target.Text(), QString::fromUtf8("€1€"));
 }
 
 TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)

@@ -3,11 +3,13 @@
 //   text   -> "text <the line edit's text, Base64 of its UTF-8>"
 //   clear  -> "ok" once the line edit is empty
 //   active -> "active 1" when the window is the active one, else "active 0"
+//   stall  -> "ok", then the program handles no event for half a second (a busy client)
 //   quit   -> the program ends
 // It writes "ready" once its window is shown.
 #include <QApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -62,6 +64,9 @@ int main(int argc, char** argv)
                 Reply("ok");
             } else if (command == "active") {
                 Reply(window.isActiveWindow() ? "active 1" : "active 0");
+            } else if (command == "stall") {
+                Reply("ok");
+                QThread::msleep(500);
             } else if (command == "quit") {
                 app.quit();
             }
