@@ -1,3 +1,4 @@
+#include "app/ui/modulesoundplayer.h"
 #include "app/ui/qtmessageboxhost.h"
 #include "app/ui/qtsoundplayer.h"
 
@@ -6,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,12 +45,13 @@ TEST(QtMessageBoxHost, ShowsTheTextAndReturnsTheAnswer)
               MessageBoxHost::Answer::Cancel);
 }
 
-TEST(QtSoundPlayer, PlaysWithoutBlocking)
+namespace {
+
+// A valid, tiny PCM wave file: 8 kHz, 8-bit mono, 80 samples.
+QString WriteBeep(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("beep.wav"));
     {
-        // A valid, tiny PCM wave file: 8 kHz, 8-bit mono, 80 samples.
         QByteArray data(80, '\x80');
         QByteArray h;
         auto u32 = [&h](quint32 v) { for (int i = 0; i < 4; ++i) h += char((v >> (8 * i)) & 0xFF); };
@@ -56,12 +59,49 @@ TEST(QtSoundPlayer, PlaysWithoutBlocking)
         h += "RIFF"; u32(36 + data.size()); h += "WAVEfmt "; u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
         h += "data"; u32(data.size());
         QFile f(wav);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
         f.write(h + data);
     }
+    return wav;
+}
+
+} // namespace
+
+TEST(QtSoundPlayer, PlaysWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString wav = WriteBeep(dir);
+    ASSERT_FALSE(wav.isEmpty());
     QtSoundPlayer player;
     player.Play(wav);
     EXPECT_EQ(player.CurrentFile(), wav);
     player.Play(wav); // replaces the one still playing
     EXPECT_EQ(player.CurrentFile(), wav);
+}
+
+TEST(ModuleSoundPlayer, LoadsTheSoundModuleAtTheFirstSound)
+{
+    QTemporaryDir dir;
+    const QString wav = WriteBeep(dir);
+    ModuleSoundPlayer player(QStringLiteral(NORVELLA_SOUND_MODULE));
+    EXPECT_FALSE(player.Loaded());
+    player.Play(wav);
+    EXPECT_TRUE(player.Loaded()) << qPrintable(player.Problem());
+    player.Play(wav);
+    EXPECT_TRUE(player.Problem().isEmpty());
+}
+
+TEST(ModuleSoundPlayer, WithoutAUsableModuleEverySoundIsSilent)
+{
+    QTemporaryDir dir;
+    const QString wav = WriteBeep(dir);
+    const QString foreign = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    for (const QString& module : {dir.filePath(ModuleSoundPlayer::ModuleFileName()), foreign}) {
+        ModuleSoundPlayer player(module);
+        player.Play(wav);
+        player.Play(wav);
+        EXPECT_FALSE(player.Loaded()) << qPrintable(module);
+        EXPECT_FALSE(player.Problem().isEmpty()) << qPrintable(module);
+    }
 }

@@ -1,6 +1,6 @@
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
-#include "app/ui/qtsoundplayer.h"
+#include "app/ui/modulesoundplayer.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/tfrmmain.h"
 
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    QtSoundPlayer player;
+    ModuleSoundPlayer player(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                             ModuleSoundPlayer::ModuleFileName());
     QtMessageBoxHost box;
     NorvellaApp norvella(ProgramFolder(box), QCoreApplication::arguments().mid(1), player, box);
     norvella.Create();

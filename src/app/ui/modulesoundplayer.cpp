@@ -1,0 +1,41 @@
+#include "app/ui/modulesoundplayer.h"
+
+#include <cstdio>
+
+ModuleSoundPlayer::ModuleSoundPlayer(QString modulePath) : library_(modulePath)
+{
+    // The module stays loaded for the program's life: unloading Qt Multimedia while its
+    // worker threads may still run is not safe.
+    library_.setLoadHints(QLibrary::PreventUnloadHint);
+}
+
+ModuleSoundPlayer::~ModuleSoundPlayer() = default;
+
+QString ModuleSoundPlayer::ModuleFileName()
+{
+    return QStringLiteral("NorvellaSound.so");
+}
+
+bool ModuleSoundPlayer::Load()
+{
+    if (tried_)
+        return player_ != nullptr;
+    tried_ = true;
+    using Create = SoundPlayer* (*)();
+    if (!library_.load()) {
+        problem_ = QStringLiteral("The sound module cannot be loaded: %1").arg(library_.errorString());
+    } else if (auto create = reinterpret_cast<Create>(library_.resolve("NorvellaCreateSoundPlayer"))) {
+        player_.reset(create());
+    } else {
+        problem_ = QStringLiteral("The sound module %1 is not this program's.").arg(library_.fileName());
+    }
+    if (!player_)
+        std::fprintf(stderr, "Norvella: %s; event sounds are silent.\n", qPrintable(problem_));
+    return player_ != nullptr;
+}
+
+void ModuleSoundPlayer::Play(const QString& waveFile)
+{
+    if (Load())
+        player_->Play(waveFile);
+}
