@@ -57,6 +57,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
         ProbeStamp("main");
+    // Botan locks its pool for small secrets page by page at the first secret, which costs
+    // about 12 us a page. 128 KiB holds every key, passphrase and decoded password this
+    // program keeps at once; larger buffers are wiped heap memory in any case. A size the
+    // user set in the environment stays.
+    if (qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE"))
+        qputenv("BOTAN_MLOCK_POOL_SIZE", "128");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));

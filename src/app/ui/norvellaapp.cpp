@@ -146,9 +146,6 @@ void NorvellaApp::Create()
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), QStringLiteral("Matrice alfabeto personale"));
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));
-    // The group dialog and the entry editor belong to the main window's card workspace.
-    FrmGruppi = FrmMain->Workspace().FrmGruppi();
-    FrmPasw = FrmMain->Workspace().FrmPasw();
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
 
     FrmSalva = new TFrmSalva(*this, *FrmMain);

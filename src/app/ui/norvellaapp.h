@@ -92,8 +92,6 @@ public:
     TFrmMain* FrmMain = nullptr;
     QPointer<QDialog> FrmStalfa;
     QPointer<QDialog> FrmStpasw;
-    QPointer<QDialog> FrmGruppi;
-    QPointer<QDialog> FrmPasw;
     QPointer<QDialog> FrmScheda;
     QPointer<TFrmSalva> FrmSalva;
     QPointer<QDialog> FrmCifrafile;

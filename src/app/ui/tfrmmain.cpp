@@ -61,6 +61,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMultiHash>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -475,7 +476,7 @@ void TFrmMain::CreateWorkspace()
 
 void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
 {
-    const bool editor = dialog == m_workspace->FrmPasw();
+    const bool editor = qobject_cast<TFrmPasw*>(dialog) != nullptr;
     if (editor && m_state.lab_akl && m_app.FrmGlass) {
         // The backdrop dims the window and shows the entry editor.
         m_state.Lab_virtual = 3;
@@ -1013,6 +1014,19 @@ void TFrmMain::ApplyLanguage()
         {QStringLiteral("MenuIstituto1"), QStringLiteral("Istituto3")},
         {QStringLiteral("MenuIstituto2"), QStringLiteral("Istituto2")},
     };
+    // Every named object of the window, gathered in one walk of the object tree.
+    QMultiHash<QString, QObject*> named;
+    for (QObject* object : findChildren<QObject*>()) {
+        if (!object->objectName().isEmpty())
+            named.insert(object->objectName(), object);
+    }
+    auto find = [&named]<typename T>(const QString& objectName) -> T* {
+        for (auto it = named.constFind(objectName); it != named.cend() && it.key() == objectName; ++it) {
+            if (auto* found = qobject_cast<T*>(it.value()))
+                return found;
+        }
+        return nullptr;
+    };
     for (const LanguageRowMap::Text& text : applied.Texts) {
         const QString name = aliases.value(text.Control, text.Control);
         const bool hint = text.What == LanguageRowMap::Property::Hint;
@@ -1021,14 +1035,14 @@ void TFrmMain::ApplyLanguage()
             continue;
         } else if (QAction* action = m_actions->Get(name)) {
             hint ? action->setToolTip(text.Value) : action->setText(text.Value);
-        } else if (QMenu* menu = findChild<QMenu*>(name)) {
+        } else if (QMenu* menu = find.operator()<QMenu>(name)) {
             if (!hint)
                 menu->setTitle(text.Value);
-        } else if (auto* box = findChild<QGroupBox*>(name)) {
+        } else if (auto* box = find.operator()<QGroupBox>(name)) {
             hint ? box->setToolTip(text.Value) : box->setTitle(text.Value);
-        } else if (auto* button = findChild<QAbstractButton*>(name)) {
+        } else if (auto* button = find.operator()<QAbstractButton>(name)) {
             hint ? button->setToolTip(text.Value) : button->setText(text.Value);
-        } else if (auto* label = findChild<QLabel*>(name)) {
+        } else if (auto* label = find.operator()<QLabel>(name)) {
             hint ? label->setToolTip(text.Value) : label->setText(text.Value);
         }
         // Controls of windows and menus that later parts of the program build are skipped.
@@ -1459,7 +1473,7 @@ void TFrmMain::ShowRoutedCardDialog(int routing)
 {
     QDialog* dialog = routing == 1   ? static_cast<QDialog*>(m_app.FrmSalva.data())
                       : routing == 2 ? static_cast<QDialog*>(m_app.FrmApri.data())
-                      : routing == 3 ? m_app.FrmPasw.data()
+                      : routing == 3 ? static_cast<QDialog*>(m_workspace->FrmPasw())
                                      : nullptr;
     if (dialog)
         dialog->exec();

@@ -54,8 +54,6 @@ CardWorkspace::CardWorkspace(WorkspaceServices& services, ClipboardAccess& clipb
     grid_ = new RecordGridView;
     model_ = new RecordGridModel(s_.card, s_.language, *icons_, this);
     grid_->setModel(model_);
-    frmGruppi_ = new TFrmGruppi(s_, *icons_, dialogParent);
-    frmPasw_ = new TFrmPasw(s_, state_, *icons_, dialogParent);
     RecordSummary::ShowClipboardAtRest(summary_, s_.language);
     Wire();
 }
@@ -72,8 +70,28 @@ CardWorkspace::~CardWorkspace()
 
 GroupTreeView* CardWorkspace::Tw2() const { return tree_; }
 RecordGridView* CardWorkspace::Lv_pas() const { return grid_; }
-TFrmGruppi* CardWorkspace::FrmGruppi() const { return frmGruppi_; }
-TFrmPasw* CardWorkspace::FrmPasw() const { return frmPasw_; }
+// The dialogs are built when first needed: most sessions never open them.
+TFrmGruppi* CardWorkspace::FrmGruppi()
+{
+    if (!frmGruppi_) {
+        frmGruppi_ = new TFrmGruppi(s_, *icons_, dialogParent_);
+        connect(frmGruppi_, &QDialog::finished, this, [this](int result) {
+            if (result == QDialog::Accepted)
+                AfterGroupDialog();
+        });
+    }
+    return frmGruppi_;
+}
+
+TFrmPasw* CardWorkspace::FrmPasw()
+{
+    if (!frmPasw_) {
+        frmPasw_ = new TFrmPasw(s_, state_, *icons_, dialogParent_);
+        frmPasw_->onAccepted = [this](bool inserted, int record) { EntryAccepted(inserted, record); };
+        frmPasw_->onGroupChosen = [this](int node) { tree_->SelectNode(node); };
+    }
+    return frmPasw_;
+}
 
 void CardWorkspace::Wire()
 {
@@ -132,13 +150,6 @@ void CardWorkspace::Wire()
         if (row >= 0)
             ShowRecordOf(row);
     };
-
-    frmPasw_->onAccepted = [this](bool inserted, int record) { EntryAccepted(inserted, record); };
-    frmPasw_->onGroupChosen = [this](int node) { tree_->SelectNode(node); };
-    connect(frmGruppi_, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted)
-            AfterGroupDialog();
-    });
 }
 
 void CardWorkspace::ApplySettings(bool timedClearing, int seconds, bool indicators, int evenRowColour)
@@ -302,7 +313,7 @@ void CardWorkspace::ShowGroupDialog(GroupDialogLogic::Mode mode)
     const int selected = tree_->SelectedNode();
     if (mode != GroupDialogLogic::Mode::NewGroup && selected < 0)
         return;
-    frmGruppi_->SetMode(mode, selected);
+    FrmGruppi()->SetMode(mode, selected);
     s_.ShowModal(frmGruppi_);
 }
 
@@ -524,7 +535,7 @@ void CardWorkspace::InseriscipasExecute()
     state_.Lab_start = tree_->SelectedNode();
     state_.Lab_Inser = QStringLiteral("1");
     state_.Lab_record = static_cast<int>(s_.card.records.size());
-    frmPasw_->PrepareInsert();
+    FrmPasw()->PrepareInsert();
     s_.ShowModal(frmPasw_);
 }
 
@@ -541,7 +552,7 @@ void CardWorkspace::ModipaswExecute()
     if (record < 0)
         return;
     state_.Lab_rig = grid_->FirstSelectedRow();
-    frmPasw_->PrepareModify(record);
+    FrmPasw()->PrepareModify(record);
     s_.ShowModal(frmPasw_);
 }
 

@@ -42,8 +42,8 @@ public:
     RecordGridView* Lv_pas() const;
     RecordGridModel& GridModel() const { return *model_; }
     ClipboardGuard& Clipboard() const { return *guard_; }
-    TFrmGruppi* FrmGruppi() const;
-    TFrmPasw* FrmPasw() const;
+    TFrmGruppi* FrmGruppi();
+    TFrmPasw* FrmPasw();
     WorkspaceState& State() { return state_; }
     const SummaryRow& Summary() const { return summary_; }
     const ActionEnabling& Enabling() const { return enabling_; }
