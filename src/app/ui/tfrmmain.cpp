@@ -53,6 +53,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -251,7 +252,15 @@ void TFrmMain::SetPictures()
         {"Ilforum", "network-workgroup"}, {"Newscomunicati", "chat-message-new"},
         {"Paginaggiorna", "emblem-documents"}, {"Paginadown", "network-wired"},
         {"Norvupdator", "application-x-executable"}};
-    auto icon = [](const char* name) { return QIcon(ImageList::Path(24, name)); };
+    // Several commands share a picture: each file is read once.
+    QHash<QString, QIcon> loaded;
+    auto icon = [&loaded](const char* name) {
+        const QString path = ImageList::Path(24, name);
+        auto it = loaded.constFind(path);
+        if (it == loaded.cend())
+            it = loaded.insert(path, QIcon(path));
+        return *it;
+    };
     for (const auto& [action, name] : pictures)
         Action(action)->setIcon(icon(name));
     for (QToolBar* bar : {m_layout->ToolBar1, m_layout->ToolBar2})
@@ -270,7 +279,7 @@ void TFrmMain::SetPictures()
 
     const TModulo1& modulo = *m_app.Modulo1;
     setWindowIcon(QIcon(modulo.ImageList3.IconFile(TModulo1::kTrayUsable)));
-    m_layout->img_port->setPixmap(QIcon(ImageList::Path(24, "application-x-executable")).pixmap(24, 24));
+    m_layout->img_port->setPixmap(icon("application-x-executable").pixmap(24, 24));
     m_layout->Imglock->setPixmap(QIcon(modulo.ImageList1.IconFile(TModulo1::kIconLock)).pixmap(16, 16));
 }
 
