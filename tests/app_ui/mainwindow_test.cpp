@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -85,12 +87,21 @@ TEST(MainWindowStart, ExistingFilesBesideTheProgramAreNotRewritten)
         }
         WriteConfigLine(folder, 95, QStringLiteral("NorvLanguagePack = Italiano"));
     });
+    // Nothing to change in the configuration file: it is not even written again.
+    const QString iniPath = f.Folder() + QStringLiteral("Norvella.ini");
+    const QDateTime old(QDate(2020, 1, 2), QTime(3, 4, 5));
+    {
+        QFile ini(iniPath);
+        ASSERT_TRUE(ini.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(ini.setFileTime(old, QFileDevice::FileModificationTime));
+    }
     const QByteArray config = f.ReadFile(QStringLiteral("Norvella.ini"));
     f.app->Create();
     f.Main().show();
     EXPECT_EQ(f.ReadFile(QStringLiteral("Cifra.ico")), QByteArray("mine"));
     EXPECT_EQ(f.ReadFile(QStringLiteral("Norvella Sito Web.URL")), QByteArray("mine"));
     EXPECT_EQ(f.ReadFile(QStringLiteral("Norvella.ini")), config);
+    EXPECT_EQ(QFileInfo(iniPath).lastModified(), old);
 }
 
 TEST(MainWindowStart, WithAPackChosenTheCaptionsComeFromThePack)

@@ -59,8 +59,10 @@ void RecentCardsMenu::BuildRecentMenu()
 void RecentCardsMenu::TidyRecentList()
 {
     ConfigFile& config = m_main.Config();
+    const QStringList before = config.ListConf;
     config.PadToTemplate();
-    if (m_lists.TidyRecentList(config.ListConf))
+    // Runs at every start: an unchanged list is not written again.
+    if (m_lists.TidyRecentList(config.ListConf) && config.ListConf != before)
         config.Save();
 }
 
