@@ -1,6 +1,6 @@
+#include "app/ui/modulesoundplayer.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
-#include "app/ui/modulesoundplayer.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/tfrmmain.h"
 
@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <botan/secmem.h>
 
 #include <cstdio>
 #include <ctime>
@@ -58,11 +60,15 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
         ProbeStamp("main");
     // Botan locks its pool for small secrets page by page at the first secret, which costs
-    // about 12 us a page. 128 KiB holds every key, passphrase and decoded password this
-    // program keeps at once; larger buffers are wiped heap memory in any case. A size the
-    // user set in the environment stays.
-    if (qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE"))
+    // about 12 us a page. 128 KiB is far more than the keys, passphrases and decoded passwords
+    // this program holds at once; larger buffers are wiped heap memory in any case. A size the
+    // user set in the environment stays; ours is not passed on to the programs we start.
+    const bool poolSizeGiven = !qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE");
+    if (!poolSizeGiven)
         qputenv("BOTAN_MLOCK_POOL_SIZE", "128");
+    Botan::secure_vector<std::uint8_t>(1).clear(); // the pool is set up here, once
+    if (!poolSizeGiven)
+        qunsetenv("BOTAN_MLOCK_POOL_SIZE");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));
