@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -47,7 +48,14 @@ CardDialogParts::Title CardDialogParts::AddTitle(QWidget* parent, QVBoxLayout* c
 QLabel* CardDialogParts::AddCapsWarning(QWidget* parent, QVBoxLayout* column)
 {
     auto* warning = Named(new QLabel(parent), "lab_caps");
-    warning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    // A palette and a font rather than a style sheet: the style-sheet engine would be set up
+    // for it at start-up, where this dialog is made but not shown.
+    QPalette palette = warning->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    warning->setPalette(palette);
+    QFont bold = warning->font();
+    bold.setBold(true);
+    warning->setFont(bold);
     warning->hide();
     column->addWidget(warning);
     return warning;
@@ -77,7 +85,9 @@ QSlider* CardDialogParts::MakeAklSlider(QWidget* parent)
 
 void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
 {
-    caption->setStyleSheet(akl ? QStringLiteral("color: black;") : QStringLiteral("color: #a0a0a0;"));
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, akl ? QColor(Qt::black) : QColor(0xa0, 0xa0, 0xa0));
+    caption->setPalette(palette);
     slider->setEnabled(akl);
     if (akl)
         slider->setValue(static_cast<int>(RandomSource::Default().Below(11)));
