@@ -4,8 +4,8 @@
 // The player runs with its pacing set to zero; each iteration types one text and waits until the
 // target window holds all of it. Counters: characters per second, milliseconds per character.
 #include "autotype/autotypeengine.h"
-#include "autotype/recordingnotifier.h"
-#include "platform/recordingsiteopener.h"
+#include "support/recordingnotifier.h"
+#include "support/recordingsiteopener.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11windowsystem.h"

@@ -13,7 +13,7 @@
 #include "card/reencryptiontriggers.h"
 #include "card/sessionkeys.h"
 #include "crypto/tlbrijndael.h"
-#include "platform/recordingsiteopener.h"
+#include "support/recordingsiteopener.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/countdowntimer.h"
 #include "workspace/ui/cardworkspace.h"

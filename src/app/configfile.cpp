@@ -1,14 +1,11 @@
 #include "app/configfile.h"
 
 #include "app/configtemplate.h"
-#include "app/cp1252codec.h"
-#include "app/textlines.h"
+#include "foundation/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 ConfigFile::ConfigFile(const QString& programFolder) : programFolder_(programFolder) {}
 
@@ -89,63 +86,14 @@ QString ConfigFile::ReadString(const QString& key, const QString& fallback) cons
     return Reader().ReadString(QString::fromLatin1(kSection), key, fallback);
 }
 
-namespace {
 
-QString DecodeLine(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return Cp1252Codec::Decode(bytes);
-    return text;
-}
-
-} // namespace
 
 QStringList ConfigFile::ReadLines(const QString& path, bool* ok)
 {
-    if (ok)
-        *ok = false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return {};
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringList lines;
-    for (const QByteArray& line : TextLines::Split(data))
-        lines.append(DecodeLine(line));
-    if (ok)
-        *ok = true;
-    return lines;
-}
-
-QByteArray ConfigFile::Encode(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& line : lines) {
-        out += line.toUtf8();
-        out += "\r\n";
-    }
-    return out;
+    return TextFile::ReadLines(path, ok);
 }
 
 bool ConfigFile::WriteLines(const QString& path, const QStringList& lines, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray data = Encode(lines);
-    if (f.write(data) != data.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return TextFile::WriteLines(path, lines, error);
 }

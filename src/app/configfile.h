@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/inireader.h"
+#include "foundation/inireader.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +49,6 @@ public:
     // Lines of a text file: CR LF, LF or CR end a line; a line that is not valid UTF-8 is read
     // as Windows-1252 so that no byte is lost. A missing file gives no lines and ok false.
     static QStringList ReadLines(const QString& path, bool* ok = nullptr);
-    static QByteArray Encode(const QStringList& lines);
     // Atomic write of the lines to path (mode 0600).
     static bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 

@@ -1,15 +1,16 @@
 #include "app/languagetable.h"
 
+#include "foundation/atomicfile.h"
+
 #include "app/configfile.h"
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "app/dataresources.h"
-#include "app/textlines.h"
+#include "foundation/textlines.h"
 #include "crypto/tencodedstream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 static_assert(LanguageTable::kDefaultStreamKey == TEncodedStream::kDefaultKey);
 
@@ -179,17 +180,5 @@ bool LanguageTable::WritePack(const QString& path, const QStringList& rows, QStr
         }
         plain += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray data = TEncodedStream::Scramble(plain, key);
-    if (f.write(data) != data.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::Write(path, TEncodedStream::Scramble(plain, key), AtomicFile::Access::Private, error);
 }

@@ -1,8 +1,7 @@
 #include "app/tmodulo1.h"
 
 #include "app/configfile.h"
-#include "app/cp1252codec.h"
-#include "crypto/tencodedstream.h"
+#include "foundation/cp1252codec.h"
 
 #include <QMap>
 
@@ -76,8 +75,7 @@ TModulo1::TModulo1(const QString& programFolder)
       ImageList3(MakeImageList3()),
       ImageList4(16, {}, ImageList::Path(16, "dialog-password")),
       ImageList6(24, {}, ImageList::Path(24, "dialog-password")),
-      programFolder_(programFolder),
-      encodedStreamKey_(TEncodedStream::kDefaultKey)
+      programFolder_(programFolder)
 {
     ReloadSecrets();
 }
@@ -102,7 +100,4 @@ void TModulo1::ReloadSecrets()
     fileSecret_ = ReadSecret(ini, kFileSecretKey, kDefaultFileSecret);
     sessionKeySecret_ = ReadSecret(ini, kSessionKeySecretKey, kDefaultSessionKeySecret);
     umbrixTestKey_ = ReadSecret(ini, kUmbrixTestKeyKey, kDefaultUmbrixTestKey);
-    const int key = ini.ReadInteger(QString::fromLatin1(ConfigFile::kSection), QString::fromLatin1(kEncodedStreamKeyKey),
-                                    TEncodedStream::kDefaultKey);
-    encodedStreamKey_ = key >= 0 && key <= 255 ? static_cast<std::uint8_t>(key) : TEncodedStream::kDefaultKey;
 }

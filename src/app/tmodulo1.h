@@ -19,7 +19,6 @@ public:
     static constexpr const char* kFileSecretKey = "NorvFileSecret";
     static constexpr const char* kSessionKeySecretKey = "NorvSessionKeySecret";
     static constexpr const char* kUmbrixTestKeyKey = "NorvUmbrixTestKey";
-    static constexpr const char* kEncodedStreamKeyKey = "NorvEncodedStreamKey";
 
     // Built-in values: files written by one build are read by the next only while these stay.
     static constexpr const char* kDefaultFileSecret = "1A-F@T3=lITmRWJq4R*c0I=3s6553yc&";
@@ -68,9 +67,8 @@ public:
     const SecureBytes& UmbrixTestKey() const { return umbrixTestKey_; }
     // The options window replaces the test key at run time.
     void SetUmbrixTestKey(ByteView key) { umbrixTestKey_ = ToSecure(key); }
-    // The encoded stream's key (decimal 0..255 in the settings).
-    std::uint8_t EncodedStreamKey() const { return encodedStreamKey_; }
-    // Reads the secrets and the stream key again from the configuration file.
+    // Reads the secrets again from the configuration file. (The encoded stream's offset is part
+    // of the file formats, not a secret: it is TEncodedStream::kDefaultKey in every build.)
     void ReloadSecrets();
 
     // 16 x 16: group and entry icons, indicators, pictures of most windows.
@@ -103,5 +101,4 @@ private:
     SecureBytes fileSecret_;
     SecureBytes sessionKeySecret_;
     SecureBytes umbrixTestKey_;
-    std::uint8_t encodedStreamKey_;
 };

@@ -1,13 +1,13 @@
 #include "autotype/autotypeengine.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "autotype/autotypenotifier.h"
 #include "autotype/autotyperecipe.h"
 #include "autotype/sndkey32.h"
-#include "platform/keyinjector.h"
-#include "platform/keysyms.h"
-#include "platform/siteopener.h"
-#include "platform/windowsystem.h"
+#include "autotype/keyinjector.h"
+#include "autotype/keysyms.h"
+#include "workspace/siteopener.h"
+#include "autotype/windowsystem.h"
 
 #include <QThread>
 

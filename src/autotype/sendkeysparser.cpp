@@ -1,6 +1,6 @@
 #include "autotype/sendkeysparser.h"
 
-#include "platform/keysyms.h"
+#include "autotype/keysyms.h"
 
 #include <array>
 #include <limits>

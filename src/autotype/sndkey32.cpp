@@ -2,8 +2,8 @@
 
 #include "autotype/autotypenotifier.h"
 #include "autotype/sendkeysparser.h"
-#include "platform/keyinjector.h"
-#include "platform/windowsystem.h"
+#include "autotype/keyinjector.h"
+#include "autotype/windowsystem.h"
 
 #include <QSet>
 

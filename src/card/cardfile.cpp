@@ -1,11 +1,12 @@
 #include "card/cardfile.h"
 
+#include "foundation/atomicfile.h"
+
 #include "card/cardtext.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/tdcp_blockcipher.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -40,21 +41,8 @@ CardOutcome CardFile::SealCard(const CardModel& card, int cipherNumber, SessionK
 
 bool CardFile::WriteFileAtomically(const QString& path, ByteView bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return AtomicFile::Write(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
+                             AtomicFile::Access::Private, error);
 }
 
 CardOutcome CardFile::SaveCardAs(const CardModel& card, CardState& state, SessionKeys& keys,

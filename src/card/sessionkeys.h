@@ -1,7 +1,7 @@
 #pragma once
 
 #include "crypto/securebytes.h"
-#include "workspace/entryrecord.h"
+#include "card/entryrecord.h"
 
 #include <QByteArray>
 #include <QList>

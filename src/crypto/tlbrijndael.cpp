@@ -1,5 +1,7 @@
 #include "crypto/tlbrijndael.h"
 
+#include "foundation/atomicfile.h"
+
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/xorblocks.h"
@@ -9,7 +11,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -623,12 +624,13 @@ void RunFileToFile(const QString& inFile, const QString& outFile, Run run)
     if (!in.open(QIODevice::ReadOnly))
         throw CryptoError(QStringLiteral("Cannot open file \"%1\". %2").arg(inFile, in.errorString()).toStdString());
     // The output replaces an existing file only when the whole run succeeded.
-    QSaveFile out(outFile);
-    if (!out.open(QIODevice::WriteOnly))
-        throw CryptoError(QStringLiteral("Cannot create file \"%1\". %2").arg(outFile, out.errorString()).toStdString());
-    run(in, out);
-    if (!out.commit())
-        throw CryptoError(QStringLiteral("Cannot create file \"%1\". %2").arg(outFile, out.errorString()).toStdString());
+    QString error;
+    const bool written = AtomicFile::Stream(outFile, AtomicFile::Access::Private, [&](QIODevice& out) {
+        run(in, out);
+        return true;
+    }, &error);
+    if (!written)
+        throw CryptoError(QStringLiteral("Cannot create file \"%1\". %2").arg(outFile, error).toStdString());
 }
 
 } // namespace

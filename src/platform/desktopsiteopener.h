@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/siteopener.h"
+#include "workspace/siteopener.h"
 
 // Opens http and https addresses with the desktop's browser (QDesktopServices, no shell).
 class DesktopSiteOpener : public SiteOpener {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/windowsystem.h"
+#include "autotype/windowsystem.h"
 
 #include <memory>
 

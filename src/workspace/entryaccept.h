@@ -1,8 +1,8 @@
 #pragma once
 
 #include "crypto/securebytes.h"
-#include "workspace/entryrecord.h"
-#include "workspace/groupmodel.h"
+#include "card/entryrecord.h"
+#include "card/groupmodel.h"
 
 #include <QDate>
 #include <QList>

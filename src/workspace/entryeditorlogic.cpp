@@ -1,6 +1,6 @@
 #include "workspace/entryeditorlogic.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "workspace/entryrecord.h"
-#include "workspace/groupmodel.h"
+#include "card/entryrecord.h"
+#include "card/groupmodel.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "workspace/substituteworddraw.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
 

@@ -46,7 +46,6 @@ TEST(TModulo1, SecretsAreSettingsWithFixedBuiltInValues)
         EXPECT_EQ(m.FileSecret(), Bytes("1A-F@T3=lITmRWJq4R*c0I=3s6553yc&"));
         EXPECT_EQ(m.SessionKeySecret(), Bytes("j95CoPCpeP&pxOEYnwx1#jvYY2MRQ.AP"));
         EXPECT_EQ(m.UmbrixTestKey(), Bytes("s_sRt-W3_j8vQJHXsY~BHJOXTK*dBQZ1"));
-        EXPECT_EQ(m.EncodedStreamKey(), TEncodedStream::kDefaultKey);
         ConfigFile config(dir.path());
         ASSERT_TRUE(config.EnsureIniFile());
         m.ReloadSecrets();
@@ -56,13 +55,12 @@ TEST(TModulo1, SecretsAreSettingsWithFixedBuiltInValues)
     }
     QStringList lines = ConfigTemplate::Lines();
     lines << QStringLiteral("NorvSessionKeySecret = caf\u00E9") << QStringLiteral("NorvFileSecret = ")
-          << QStringLiteral("NorvUmbrixTestKey = \u4E2D") << QStringLiteral("NorvEncodedStreamKey = 7");
+          << QStringLiteral("NorvUmbrixTestKey = \u4E2D");
     ASSERT_TRUE(ConfigFile::WriteLines(ConfigFile(dir.path()).FilePath(), lines));
     TModulo1 m(dir.path());
     EXPECT_EQ(m.SessionKeySecret(), Bytes("caf\xE9")); // Windows-1252 bytes
     EXPECT_EQ(m.FileSecret(), Bytes("1A-F@T3=lITmRWJq4R*c0I=3s6553yc&")); // empty: built-in
     EXPECT_EQ(m.UmbrixTestKey(), Bytes("s_sRt-W3_j8vQJHXsY~BHJOXTK*dBQZ1")); // not Windows-1252
-    EXPECT_EQ(m.EncodedStreamKey(), 7);
 }
 
 TEST(TModulo1, ImageListsKeepTheirMeaningfulIndexesAndFilesExist)

@@ -1,6 +1,6 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "app/languagerowmap.h"
 #include "app/languagetable.h"
 #include "crypto/tencodedstream.h"

@@ -1,6 +1,6 @@
 #include "appfixture.h"
 
-#include "app/clock.h"
+#include "foundation/clock.h"
 #include "app/ui/cardlock.h"
 #include "app/ui/mainlayout.h"
 #include "card/ui/cardactions.h"

@@ -1,10 +1,10 @@
 #include "autotype/autotypechartables.h"
 #include "autotype/autotypeengine.h"
 #include "autotype/autotyperecipe.h"
-#include "autotype/recordingnotifier.h"
-#include "platform/fakewindowsystem.h"
-#include "platform/recordingkeyinjector.h"
-#include "platform/recordingsiteopener.h"
+#include "support/recordingnotifier.h"
+#include "support/fakewindowsystem.h"
+#include "support/recordingkeyinjector.h"
+#include "support/recordingsiteopener.h"
 
 #include "qtprint.h"
 

@@ -1,9 +1,9 @@
-#include "autotype/recordingnotifier.h"
+#include "support/recordingnotifier.h"
 #include "autotype/sendkeysparser.h"
 #include "autotype/sndkey32.h"
-#include "platform/fakewindowsystem.h"
-#include "platform/keysyms.h"
-#include "platform/recordingkeyinjector.h"
+#include "support/fakewindowsystem.h"
+#include "autotype/keysyms.h"
+#include "support/recordingkeyinjector.h"
 
 #include "qtprint.h"
 

@@ -1,6 +1,6 @@
 #include "card/cardtext.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cryptotesthelpers.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/tdcp_sha1.h"
 #include "crypto/tlbsha1.h"

@@ -1,4 +1,4 @@
-#include "platform/keysyms.h"
+#include "autotype/keysyms.h"
 
 #include <gtest/gtest.h>
 

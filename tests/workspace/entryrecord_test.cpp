@@ -1,4 +1,4 @@
-#include "workspace/entryrecord.h"
+#include "card/entryrecord.h"
 
 #include <gtest/gtest.h>
 

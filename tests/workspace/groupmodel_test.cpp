@@ -1,4 +1,4 @@
-#include "workspace/groupmodel.h"
+#include "card/groupmodel.h"
 
 #include <gtest/gtest.h>
 

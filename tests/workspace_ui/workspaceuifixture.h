@@ -3,7 +3,7 @@
 #include "app/tmodulo1.h"
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
-#include "platform/recordingsiteopener.h"
+#include "support/recordingsiteopener.h"
 #include "workspace/clipboardguard.h"
 #include "workspace/workspacefixture.h"
 #include "workspace/ui/cardworkspace.h"

@@ -1,6 +1,6 @@
 #include "app/ui/cardlock.h"
 
-#include "app/clock.h"
+#include "foundation/clock.h"
 #include "app/eventsounds.h"
 #include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"

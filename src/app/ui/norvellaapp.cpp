@@ -1,6 +1,6 @@
 #include "app/ui/norvellaapp.h"
 
-#include "app/clock.h"
+#include "foundation/clock.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"

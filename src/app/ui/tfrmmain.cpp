@@ -1,6 +1,7 @@
 #include "app/ui/tfrmmain.h"
 
 #include "app/eventsounds.h"
+#include "foundation/atomicfile.h"
 #include "app/languagerowmap.h"
 #include "app/languagetable.h"
 #include "app/mainsettings.h"
@@ -27,7 +28,7 @@
 #include "workspace/ui/sharedcountdowntimer.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/workspaceservices.h"
-#include "app/clock.h"
+#include "foundation/clock.h"
 #include "app/ui/cardlock.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/recentcardsmenu.h"
@@ -65,7 +66,6 @@
 #include <QMultiHash>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -1250,15 +1250,9 @@ void TFrmMain::WriteFolderIcon()
     QImage picture(m_state.Image_cifra);
     if (picture.isNull())
         picture = QImage(m_app.Modulo1->ImageList3.IconFile(TModulo1::kTrayUsable));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (!picture.save(&file, "ICO") && !picture.save(&file, "PNG")) {
-        file.cancelWriting();
-        return;
-    }
-    if (file.commit())
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    AtomicFile::Stream(path, AtomicFile::Access::ReadOnly, [&](QIODevice& out) {
+        return picture.save(&out, "ICO") || picture.save(&out, "PNG");
+    });
 }
 
 void TFrmMain::WriteSiteShortcut()
@@ -1266,11 +1260,8 @@ void TFrmMain::WriteSiteShortcut()
     const QString path = m_programFolder + QStringLiteral("Norvella Sito Web.URL");
     if (QFileInfo::exists(path))
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write("[InternetShortcut]\r\nURL=https://www.norvella.org/\r\n");
-    file.commit();
+    AtomicFile::Write(path, QByteArrayLiteral("[InternetShortcut]\r\nURL=https://www.norvella.org/\r\n"),
+                      AtomicFile::Access::Public);
 }
 
 void TFrmMain::showEvent(QShowEvent* event)

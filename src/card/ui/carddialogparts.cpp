@@ -1,7 +1,7 @@
 #include "card/ui/carddialogparts.h"
 
 #include "app/configfile.h"
-#include "app/inireader.h"
+#include "foundation/inireader.h"
 #include "app/ui/norvellaapp.h"
 #include "card/cardmodel.h"
 #include "card/ui/masterkeyfield.h"

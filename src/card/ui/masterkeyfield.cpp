@@ -1,6 +1,6 @@
 #include "card/ui/masterkeyfield.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 
 #include <QLineEdit>
 #include <QValidator>

@@ -1,6 +1,6 @@
 #include "workspace/ui/grouptreeview.h"
 
-#include "workspace/groupmodel.h"
+#include "card/groupmodel.h"
 #include "workspace/ui/iconcache.h"
 #include "workspace/ui/recordgridmodel.h"
 

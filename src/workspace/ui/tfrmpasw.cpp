@@ -1,7 +1,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
 #include "app/configfile.h"
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"

@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "foundation/clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/inireader.h"
+#include "foundation/inireader.h"
 
-#include "app/configfile.h"
+#include "foundation/textfile.h"
 
 #include <limits>
 
@@ -8,7 +8,7 @@ IniReader::IniReader(QStringList lines) : lines_(std::move(lines)) {}
 
 IniReader IniReader::FromFile(const QString& path)
 {
-    return IniReader(ConfigFile::ReadLines(path));
+    return IniReader(TextFile::ReadLines(path));
 }
 
 bool IniReader::Find(const QString& section, const QString& key, QString* value) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/siteopener.h"
+#include "workspace/siteopener.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "platform/keysyms.h"
+#include "autotype/keysyms.h"
 
 QString Keysyms::Name(std::uint32_t keysym)
 {

@@ -1,4 +1,4 @@
-#include "app/textlines.h"
+#include "foundation/textlines.h"
 
 QList<QByteArray> TextLines::Split(const QByteArray& data)
 {

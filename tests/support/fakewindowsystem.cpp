@@ -1,4 +1,4 @@
-#include "platform/fakewindowsystem.h"
+#include "support/fakewindowsystem.h"
 
 bool FakeWindowSystem::Activate(std::uint64_t id)
 {

@@ -1,4 +1,4 @@
-#include "autotype/recordingnotifier.h"
+#include "support/recordingnotifier.h"
 
 void RecordingNotifier::ShowMessage(const QString& caption, const QString& text)
 {

@@ -1,4 +1,4 @@
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/windowsystem.h"
+#include "autotype/windowsystem.h"
 
 // Window system for tests: a list of windows the test sets up, activation only moves a field.
 class FakeWindowSystem : public WindowSystem {

@@ -1,6 +1,6 @@
-#include "platform/recordingkeyinjector.h"
+#include "support/recordingkeyinjector.h"
 
-#include "platform/keysyms.h"
+#include "autotype/keysyms.h"
 
 void RecordingKeyInjector::BeginTyping()
 {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+// Every file the program writes goes through here: the bytes go to a temporary file in the same
+// folder, are flushed to disk, and the temporary file is renamed over the old one, so a failed or
+// interrupted write leaves the previous file as it was. The folder is synced after the rename.
+namespace AtomicFile {
+
+enum class Access {
+    Private,  // 0600: anything that may hold user data (cards, settings, key files, lists)
+    Public,   // 0644: program files meant to be read by others (shortcuts)
+    ReadOnly, // 0444: files the program writes once and never changes (the folder picture)
+};
+
+// Writes bytes over path. On failure returns false with the reason in error (when given).
+bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error = nullptr);
+inline bool Write(const QString& path, const QByteArray& bytes, Access access, QString* error = nullptr)
+{
+    return Write(path, bytes.constData(), bytes.size(), access, error);
+}
+
+// Streams the new content through writer (which returns false, or throws, to give up); the
+// file is replaced only when the writer succeeded and everything reached the disk.
+bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer,
+            QString* error = nullptr);
+
+// Flushes a folder's entries to disk (after a rename into it). False when the folder cannot be
+// opened or synced.
+bool SyncFolder(const QString& folder);
+
+} // namespace AtomicFile

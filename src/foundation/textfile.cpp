@@ -1,0 +1,59 @@
+#include "foundation/textfile.h"
+
+#include "foundation/atomicfile.h"
+#include "foundation/cp1252codec.h"
+#include "foundation/textlines.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace TextFile {
+namespace {
+
+QString DecodeLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return Cp1252Codec::Decode(bytes);
+    return text;
+}
+
+} // namespace
+
+QStringList ReadLines(const QString& path, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return {};
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QStringList lines;
+    for (const QByteArray& line : TextLines::Split(data))
+        lines.append(DecodeLine(line));
+    if (ok)
+        *ok = true;
+    return lines;
+}
+
+QByteArray Encode(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += line.toUtf8();
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines, QString* error)
+{
+    return AtomicFile::Write(path, Encode(lines), AtomicFile::Access::Private, error);
+}
+
+} // namespace TextFile

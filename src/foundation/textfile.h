@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Plain-text files of lines (the configuration file and the other INI files): read as UTF-8,
+// or as Windows-1252 where the bytes are not UTF-8; written as UTF-8 with CR LF line ends,
+// atomically and readable by the owner only.
+namespace TextFile {
+
+// The file's lines (a leading byte-order mark dropped); ok is false when it cannot be read.
+QStringList ReadLines(const QString& path, bool* ok = nullptr);
+QByteArray Encode(const QStringList& lines);
+bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+} // namespace TextFile
