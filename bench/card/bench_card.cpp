@@ -18,17 +18,18 @@ constexpr int kGroups = 100;
 struct Fixture {
     QTemporaryDir dir;
     CardComponents c;
-    CardModel card;
-    CardState state;
+    CardComponents reader; // the session that opens the card
+    const CardModel& card = c.session.Card();
     QString path;
     qint64 fileSize = 0;
 
     Fixture()
     {
-        card = MakeCard(c.keys, kGroups, kEntries);
-        c.keys.WrapMasterPassphrase(AsBytes(std::string_view("Benchmark key")));
+        c.session.Card() = MakeCard(c.keys, kGroups, kEntries);
+        c.session.SetKeyRounds(1);
+        reader.session.SetKeyRounds(1);
         path = dir.filePath("bench.tlq");
-        if (!CardFile::SaveCardAs(card, state, c.keys, c.ciphers, path, 1).ok())
+        if (!c.session.SaveAs(path, AsBytes(std::string_view("Benchmark key")), 0).ok())
             std::abort();
         fileSize = QFile(path).size();
     }
@@ -50,13 +51,10 @@ void BM_OpenCard(benchmark::State& state)
 {
     Fixture& f = F();
     for (auto _ : state) {
-        CardModel opened;
-        CardState st;
-        const CardOutcome o = CardFile::OpenCard(f.path, AsBytes(std::string_view("Benchmark key")), opened, st,
-                                                 f.c.keys, f.c.ciphers, 1);
-        if (!o.ok() || opened.records.size() != kEntries)
+        const CardOutcome o = f.reader.session.Open(f.path, AsBytes(std::string_view("Benchmark key")));
+        if (!o.ok() || f.reader.session.Card().records.size() != kEntries)
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(opened);
+        benchmark::DoNotOptimize(f.reader.session.Card());
     }
     SetBytes(state, f.fileSize);
 }
@@ -65,7 +63,7 @@ void BM_SaveCardAs(benchmark::State& state)
 {
     Fixture& f = F();
     for (auto _ : state) {
-        if (!CardFile::SaveCardAs(f.card, f.state, f.c.keys, f.c.ciphers, f.path, 1).ok())
+        if (!f.c.session.SaveAs(f.path, AsBytes(std::string_view("Benchmark key")), 0).ok())
             state.SkipWithError("save failed");
     }
     SetBytes(state, f.fileSize);
@@ -76,7 +74,7 @@ void BM_SaveCard(benchmark::State& state)
 {
     Fixture& f = F();
     for (auto _ : state) {
-        if (!CardFile::SaveCard(f.card, f.state, f.c.keys, f.c.ciphers, 1).ok())
+        if (!f.c.session.Save().ok())
             state.SkipWithError("save failed");
     }
     SetBytes(state, f.fileSize);

@@ -11,6 +11,7 @@
 #include "app/tmodulo1.h"
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
+#include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/tlbrijndael.h"
 #include "support/recordingsiteopener.h"
@@ -62,9 +63,9 @@ struct Bench {
     Messages messages{language, box, sounds};
     TModulo1 modulo{dir.path()};
     TLbRijndael Rin1{cmCBC, ks256}, Rinpas{cmCBC, ks256}, Lbrd{cmCBC, ks256};
-    SessionKeys keys{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("bench"))};
-    CardModel card;
-    CardState state;
+    CardSession session{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("bench"))};
+    SessionKeys& keys = session.Keys();
+    CardModel& card = session.Card();
     RecordingSiteOpener sites;
     ReencryptionTriggers triggers;
     NoClipboard clipboard;
@@ -76,8 +77,8 @@ struct Bench {
     Bench()
     {
         config.EnsureIniFile();
-        keys.MakeSessionPassphrase();
-        keys.MakeSessionKey();
+        if (!session.MakeSessionKeys())
+            std::abort();
         card.groups = GroupModel::NewCard();
         const QString password = keys.EncryptPassword(AsBytes(std::string_view("benchmark-pw")));
         card.records.reserve(kEntries);
@@ -98,7 +99,7 @@ struct Bench {
             card.records.append(std::move(r));
         }
         card.groups.RebuildListIndex(card.records);
-        services = std::make_unique<WorkspaceServices>(card, state, keys, config, language, messages, box, sounds, sites,
+        services = std::make_unique<WorkspaceServices>(session, config, language, messages, box, sounds, sites,
                                                        modulo.ImageList1, triggers, dir.path());
         ws = std::make_unique<CardWorkspace>(*services, clipboard, &timer, &window);
         auto* layout = new QHBoxLayout(&window);

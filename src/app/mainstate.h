@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/listviewitem.h"
-#include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
 
 #include <QList>
@@ -14,8 +13,7 @@
 // panels and menu items their visibility, timers whether they run.
 // The configuration lines (`ListConf`) live in ConfigFile, the template (`ListBox9`) in
 // ConfigTemplate; the language table in LanguageTable. The open card (tree, records,
-// alphabet) is Card and its path, cipher and save state CardSt; the session keys with the
-// re-encryption counter belong to the main window's SessionKeys. The re-encryption switches
+// alphabet, path, cipher, save state, lock and session keys) is the main window's CardSession. The re-encryption switches
 // (Lab_ev1 .. Lab_ev7, Lab_even1, Lab_even2, Lab_clock) are the ReencryptionTriggers base: the
 // one copy that the settings fill and every trigger reads.
 // The card workspace keeps its own part of the hidden state (editor routing, selected row,
@@ -42,15 +40,12 @@ struct MainState : ReencryptionTriggers {
     int KeyRounds = 0; // Lab_stand x Lab_spin2 + Lab_spin1
 
     // --- card (subsystem 3)
-    CardModel Card;      // Tw2, ListBox11, ListIndex, Lv_pas1, Listalfa
-    CardState CardSt;    // Lab_path, Percorso, Lab_Alg, Lab_mod, Lab_Opcl, Lab_salvico, Lista_alfa
     bool Timer3 = false; // re-encryption clock
     bool Lab_saveas = false;                   // a save under a new name of a card that had a path
     QString Lab_dir = QStringLiteral("Lab_dir"); // the path the last save under a new name started from
 
     // --- lock
     int Imglock = -1;
-    bool Lab_lok = false;
     QString LblMin = QStringLiteral("0"); // "00".."99"
     QString Lbsc = QStringLiteral("0");   // "00".."59"
     bool Pan1 = true;

@@ -6,10 +6,6 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/tdcp_blockcipher.h"
 
-#include <QFile>
-
-#include <algorithm>
-
 namespace {
 
 CardOutcome Outcome(CardResult result, const QString& detail)
@@ -25,15 +21,26 @@ CardOutcome Outcome(CardResult result, const QString& detail)
 CardOutcome CardFile::SealCard(const CardModel& card, int cipherNumber, SessionKeys& keys,
                                const CardCiphers& ciphers, int keyRounds, SecureBytes& out)
 {
+    SecureBytes master;
+    try {
+        master = keys.UnwrapMasterPassphrase();
+    } catch (const CryptoError& e) {
+        return Outcome(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+    return SealCard(card, keys.WrappedSessionKey, master, cipherNumber, ciphers, keyRounds, out);
+}
+
+CardOutcome CardFile::SealCard(const CardModel& card, const QString& wrappedSessionKey, ByteView masterPassphrase,
+                               int cipherNumber, const CardCiphers& ciphers, int keyRounds, SecureBytes& out)
+{
     SecureBytes text;
     QString error;
-    if (!CardText::BuildCardPlaintext(card, keys.WrappedSessionKey, text, &error))
+    if (!CardText::BuildCardPlaintext(card, wrappedSessionKey, text, &error))
         return Outcome(CardResult::CannotPerform, error);
     try {
-        const SecureBytes master = keys.UnwrapMasterPassphrase();
-        const SecureBytes keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, master, keyRounds);
+        const SecureBytes keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, masterPassphrase, keyRounds);
         out = CardContainer::Seal(ciphers, cipherNumber, keyBlock, std::move(text));
-    } catch (const std::exception& e) {
+    } catch (const CryptoError& e) {
         return Outcome(CardResult::CannotPerform, QString::fromLatin1(e.what()));
     }
     return {};
@@ -43,55 +50,6 @@ bool CardFile::WriteFileAtomically(const QString& path, ByteView bytes, QString*
 {
     return AtomicFile::Write(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
                              AtomicFile::Access::Private, error);
-}
-
-CardOutcome CardFile::SaveCardAs(const CardModel& card, CardState& state, SessionKeys& keys,
-                                 const CardCiphers& ciphers, const QString& path, int keyRounds)
-{
-    SecureBytes bytes;
-    CardOutcome o = SealCard(card, state.Lab_Alg, keys, ciphers, keyRounds, bytes);
-    if (!o.ok())
-        return o;
-    QString error;
-    if (!WriteFileAtomically(path, bytes, &error))
-        return Outcome(CardResult::CannotPerform, error);
-    state.Lab_path = path;
-    state.Percorso = path;
-    state.Lab_Opcl = false;
-    state.Lab_mod = 2;
-    state.Lab_salvico = false;
-    state.Lista_alfa = card.Listalfa;
-    return o;
-}
-
-CardOutcome CardFile::SaveCard(CardModel& card, CardState& state, SessionKeys& keys, const CardCiphers& ciphers,
-                               int keyRounds)
-{
-    const ReencryptResult renewed = keys.RenewSessionKey(card.records);
-    if (state.Percorso.isEmpty())
-        state.Percorso = state.Lab_path;
-    const QString path = state.Percorso;
-    if (path.isEmpty())
-        return Outcome(CardResult::CannotPerform, QStringLiteral("The card has no file name"));
-
-    SecureBytes bytes;
-    CardOutcome o = SealCard(card, state.Lab_Alg, keys, ciphers, keyRounds, bytes);
-    o.damagedRecord = renewed.damagedRecord;
-    if (!o.ok())
-        return o;
-    QString error;
-    if (!WriteFileAtomically(path, bytes, &error)) {
-        o.result = CardResult::CannotPerform;
-        o.detail = error;
-        return o;
-    }
-    if (!renewed.ok)
-        o.detail = renewed.error;
-    state.Lista_alfa = card.Listalfa;
-    state.Lab_mod = 2;
-    state.Lab_salvico = false;
-    state.Percorso = state.Lab_path;
-    return o;
 }
 
 CardOutcome CardFile::UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
@@ -122,66 +80,4 @@ CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView m
         return Outcome(CardResult::CannotOpenFile, error);
     cipherNumber = number;
     return {};
-}
-
-CardOutcome CardFile::OpenCard(const QString& path, ByteView masterKey, CardModel& card, CardState& state,
-                               SessionKeys& keys, const CardCiphers& ciphers, int keyRounds)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome(CardResult::CannotOpenFile, file.errorString());
-    // Read straight into wiped memory: the body is decrypted where it lies.
-    SecureBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
-    const qint64 got = bytes.empty() ? 0 : file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    if (got < 0)
-        return Outcome(CardResult::CannotOpenFile, file.errorString());
-    bytes.resize(static_cast<std::size_t>(got));
-    // Whatever lies past the size first seen (a file still growing, a device without a size).
-    const QByteArray rest = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Outcome(CardResult::CannotOpenFile, file.errorString());
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    file.close();
-
-    CardModel staged;
-    QString sessionKey;
-    int number = 0;
-    CardOutcome o = UnsealCardInPlace(bytes, masterKey, ciphers, keyRounds, staged, sessionKey, number);
-    if (!o.ok())
-        return o;
-    if (!keys.CanUnwrapSessionKey(sessionKey))
-        return Outcome(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"));
-    QString wrappedMaster;
-    try {
-        wrappedMaster = keys.WrapMaster(masterKey);
-    } catch (const std::exception& e) {
-        return Outcome(CardResult::CannotPerform, QString::fromLatin1(e.what()));
-    }
-
-    card = std::move(staged);
-    keys.WrappedSessionKey = sessionKey;
-    keys.ForgetMasterPassphrase();
-    keys.WrappedMasterPassphrase = wrappedMaster;
-    keys.lab_cripta = 2;
-    state.Lab_Alg = number;
-    state.Lab_path = path;
-    state.Percorso = path;
-    state.Lab_mod = 2;
-    state.Lab_Opcl = false;
-    state.Lab_salvico = false;
-    state.Lista_alfa = card.Listalfa;
-    return o;
-}
-
-void CardFile::CloseCard(CardModel& card, CardState& state, SessionKeys& keys)
-{
-    card.Clear();
-    keys.ForgetMasterPassphrase();
-    keys.lab_cripta = 2;
-    state.Lab_path.clear();
-    state.Percorso.clear();
-    state.Lab_mod = 0;
-    state.Lab_Opcl = false;
-    state.Lab_salvico = false;
-    state.Lista_alfa.clear();
 }

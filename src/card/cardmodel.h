@@ -19,13 +19,12 @@ struct CardModel {
     bool operator==(const CardModel&) const = default;
 };
 
-// Card-level state the writers and the reader leave behind for the main window.
+// Card-level state of the open card (the unsaved-changes flag and the lock are the session's).
 struct CardState {
     QString Lab_path;      // path of the card
     QString Percorso;      // path SaveCard writes to (falls back to Lab_path)
     int Lab_Alg = 0;       // cipher: 0 Rijndael, 1 Twofish, 2 Blowfish
     int Lab_mod = 0;       // 0 no card, 1 new card being built, 2 a card from a file
     bool Lab_Opcl = false; // a new card never saved
-    bool Lab_salvico = false; // unsaved changes
     QStringList Lista_alfa;   // the alphabet as last loaded or saved
 };

@@ -163,7 +163,16 @@ SecureBytes SessionKeys::DecryptPassword(const QString& stored)
     return c_.Lbrd.DecryptText(stored);
 }
 
-ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)
+std::optional<SecureBytes> SessionKeys::TryDecryptPassword(const QString& stored)
+{
+    try {
+        return DecryptPassword(stored);
+    } catch (const CryptoError&) {
+        return std::nullopt;
+    }
+}
+
+ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)
 {
     ReencryptResult result;
     std::vector<SecureBytes> clear;
@@ -176,22 +185,36 @@ ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)
                 clear.push_back(c_.Lbrd.DecryptText(records.at(at).Field(Password)));
             at = -1;
         }
-        QString fresh = NewWrappedSessionKey();
-        QStringList encrypted;
-        encrypted.reserve(records.size());
+        SessionKeyRenewal made;
+        made.wrappedSessionKey = NewWrappedSessionKey();
+        made.passwords.reserve(records.size());
         if (!records.isEmpty()) {
-            c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(fresh));
+            c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(made.wrappedSessionKey));
             for (const SecureBytes& password : clear)
-                encrypted.append(c_.Lbrd.EncryptText(password));
+                made.passwords.append(c_.Lbrd.EncryptText(password));
         }
-        for (qsizetype i = 0; i < records.size(); ++i)
-            records[i].SetField(Password, encrypted.at(i));
-        WrappedSessionKey.swap(fresh);
+        out = std::move(made);
     } catch (const std::exception& e) {
         result.ok = false;
         result.damagedRecord = at;
         result.error = QString::fromLatin1(e.what());
     }
+    return result;
+}
+
+void SessionKeys::ApplyRenewal(QList<EntryRecord>& records, SessionKeyRenewal&& renewal)
+{
+    for (qsizetype i = 0; i < records.size() && i < renewal.passwords.size(); ++i)
+        records[i].SetField(Password, renewal.passwords.at(i));
+    WrappedSessionKey.swap(renewal.wrappedSessionKey);
+}
+
+ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)
+{
+    SessionKeyRenewal renewal;
+    const ReencryptResult result = PrepareRenewal(records, renewal);
+    if (result.ok)
+        ApplyRenewal(records, std::move(renewal));
     return result;
 }
 

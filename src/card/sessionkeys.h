@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class TLbRijndael;
 
@@ -20,10 +23,16 @@ struct SessionComponents {
 
 // Result of a re-encryption: on failure nothing changed; damagedRecord names the record whose
 // password did not decrypt (-1 when the failure was elsewhere, e.g. making the new key).
-struct ReencryptResult {
+struct [[nodiscard]] ReencryptResult {
     bool ok = true;
     int damagedRecord = -1;
     QString error;
+};
+
+// A fresh session key and every password encrypted under it, made but not yet put in place.
+struct SessionKeyRenewal {
+    QStringList passwords;    // the records' Password fields, in record order
+    QString wrappedSessionKey;
 };
 
 // Key material of the open card, held only wrapped:
@@ -52,9 +61,9 @@ public:
     QString Chart3Title;    // " Norvella encryption archive: hh.mm.ss" of the last re-encryption
 
     // Makes the session passphrase and its wrapping; false (and an empty field) on failure.
-    bool MakeSessionPassphrase();
+    [[nodiscard]] bool MakeSessionPassphrase();
     // Makes a new session key; on failure the previous wrapped key stays and false is returned.
-    bool MakeSessionKey();
+    [[nodiscard]] bool MakeSessionKey();
 
     // Keys Lbrd with the clear session key / session passphrase. Throw CryptoError when the
     // wrapped value does not unwrap.
@@ -78,6 +87,8 @@ public:
     // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.
     QString EncryptPassword(ByteView clear);
     SecureBytes DecryptPassword(const QString& stored);
+    // The same without throwing: nothing when the stored text or the session key is damaged.
+    std::optional<SecureBytes> TryDecryptPassword(const QString& stored);
 
     // Re-encrypts every record's password under a fresh session key, all or nothing: the
     // passwords are decrypted into wiped memory, the new key is made, all are encrypted, and
@@ -85,6 +96,11 @@ public:
     ReencryptResult ReencryptPasswords(QList<EntryRecord>& records);
     // The same without the counter and the chart (the card writer's fresh key before a save).
     ReencryptResult RenewSessionKey(QList<EntryRecord>& records);
+    // The two halves of a renewal: the new key and passwords made without touching the records
+    // or the key held, then put in place. The card writer seals a copy of the card with the
+    // renewal and puts it in place only once the file is written.
+    ReencryptResult PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out);
+    void ApplyRenewal(QList<EntryRecord>& records, SessionKeyRenewal&& renewal);
 
     TLbRijndael& Lbrd() { return c_.Lbrd; }
 

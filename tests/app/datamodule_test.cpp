@@ -2,6 +2,7 @@
 #include "app/configtemplate.h"
 #include "app/italiandatenames.h"
 #include "app/mainstate.h"
+#include "card/cardmodel.h"
 #include "app/tmodulo1.h"
 #include "crypto/tencodedstream.h"
 
@@ -88,16 +89,16 @@ TEST(TModulo1, ImageListsKeepTheirMeaningfulIndexesAndFilesExist)
 TEST(MainState, FormFileInitialValues)
 {
     const MainState st;
-    EXPECT_FALSE(st.Lab_lok);
-    EXPECT_EQ(st.CardSt.Lab_mod, 0);
+    const CardState card;
+    EXPECT_EQ(card.Lab_mod, 0);
     EXPECT_EQ(st.Lab_gen, 0);
     EXPECT_EQ(st.Lab_Inat, 0);
     EXPECT_EQ(st.LblMin, QStringLiteral("0"));
-    EXPECT_TRUE(st.CardSt.Lab_path.isEmpty());
+    EXPECT_TRUE(card.Lab_path.isEmpty());
     EXPECT_TRUE(st.Pan1 && st.Pan2 && st.Pan3);
     EXPECT_FALSE(st.Panel7 || st.Panlock || st.Timer1 || st.Timer3 || st.Panscheda);
     EXPECT_EQ(st.Status1.size(), 3);
-    EXPECT_TRUE(st.Card.records.isEmpty() && st.Card.groups.nodes.isEmpty() && st.Memo2.isEmpty());
+    EXPECT_TRUE(st.Memo2.isEmpty());
 }
 
 TEST(ItalianDateNames, NamesWhateverTheSystemLanguage)

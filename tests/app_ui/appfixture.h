@@ -5,6 +5,7 @@
 #include "app/ui/norvellaapp.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/tfrmmain.h"
+#include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/securebytes.h"
 #include "workspace/clipboardguard.h"

@@ -32,20 +32,19 @@ public:
         main.CardCmds().NuovaschedaExecute();
         AddEntry(main, QStringLiteral("primo"));
         AddEntry(main, QStringLiteral("secondo"));
-        main.Keys().WrapMasterPassphrase(AsBytes(QByteArray("chiave-vera")));
-        CardState& st = main.CardSt();
-        st.Lab_path = Folder() + QStringLiteral("Banca.tlq");
-        st.Percorso = st.Lab_path;
-        st.Lab_mod = 2;
-        st.Lab_Opcl = false;
-        main.CardCmds().ShowOpenedCard();
+        // Handed over as an open would, without the file.
+        StagedCard staged;
+        staged.card = main.Card();
+        staged.path = Folder() + QStringLiteral("Banca.tlq");
+        staged.wrappedSessionKey = main.Keys().WrappedSessionKey;
+        staged.wrappedMasterPassphrase = main.Keys().WrapMaster(AsBytes(QByteArray("chiave-vera")));
+        main.Session().Commit(std::move(staged));
         box.texts.clear();
     }
     ~LockFixture()
     {
         // No question at the end of the test.
-        Main().CardSt().Lab_salvico = false;
-        Main().CardSt().Lab_Opcl = false;
+        Main().Session().Close();
     }
 
     void Tick(int timer, int times)
@@ -59,7 +58,7 @@ public:
         for (int i = 0; i < times && Main().Timer(timer)->isActive(); ++i)
             QMetaObject::invokeMethod(Main().Timer(timer), "timeout", Qt::DirectConnection);
     }
-    bool Locked() { return Main().State().Lab_lok && Main().State().Pan1; }
+    bool Locked() { return Main().Session().IsLocked() && Main().State().Pan1; }
 
     ManualClock clock{QDateTime(QDate(2025, 3, 7), QTime(14, 5, 30))};
 };
@@ -89,8 +88,8 @@ TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
     EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
     EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));
     EXPECT_TRUE(main.State().Panlock);
-    EXPECT_FALSE(main.Action("Chiudischeda")->isEnabled());
-    EXPECT_TRUE(main.Action("Bloccosche")->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Chiudischeda)->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Bloccosche)->isEnabled());
     // Even ticks that still arrived change nothing, and no unlock question pops up.
     f.Tick(1, 600);
     QTest::qWait(30);
@@ -104,12 +103,12 @@ TEST(Inactivity, LockAndUnlockByHand)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    main.Action("Bloccosche")->trigger();
+    main.Action(ActionId::Bloccosche)->trigger();
     ASSERT_TRUE(f.Locked());
     // A wrong key keeps it locked.
     {
         ModalWatcher w([](QWidget* m) { Unlock(m, QStringLiteral("sbagliata")); });
-        main.Action("Bloccosche")->trigger();
+        main.Action(ActionId::Bloccosche)->trigger();
         EXPECT_EQ(w.count, 1);
     }
     EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("La password non corrisponde!")}));
@@ -117,15 +116,15 @@ TEST(Inactivity, LockAndUnlockByHand)
     main.State().LblMin = QStringLiteral("03");
     {
         ModalWatcher w([](QWidget* m) { Unlock(m, QStringLiteral("chiave-vera")); });
-        main.Action("Bloccosche")->trigger();
+        main.Action(ActionId::Bloccosche)->trigger();
     }
     EXPECT_FALSE(f.Locked());
     EXPECT_FALSE(main.State().Panlock);
     EXPECT_EQ(main.State().TrayIcon1.Icon, 17);
     EXPECT_TRUE(main.Timer(1)->isActive());
     EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
-    EXPECT_TRUE(main.Action("Chiudischeda")->isEnabled());
-    EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Chiudischeda)->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
 }
 
@@ -152,7 +151,7 @@ TEST(Inactivity, ActivityKeepsTheCardOpen)
                              Qt::NoModifier);
             QApplication::sendEvent(main.Layout().Lv_pas->viewport(), &move);
         } else {
-            main.Action("Rigadistato")->trigger();  // any command
+            main.Action(ActionId::Rigadistato)->trigger();  // any command
         }
     }
     EXPECT_FALSE(f.Locked());
@@ -230,15 +229,15 @@ TEST(Inactivity, ClosingTheCardOnInactivityAsksWithTheCardCovered)
         LockFixture f;
         TFrmMain& main = f.Main();
         main.State().Lab_Inat = 1;
-        main.CardSt().Lab_salvico = true;
+        main.Session().MarkModified();
         bool coveredWhileAsking = false;
-        f.box.onShow = [&](const QString&) { coveredWhileAsking = main.State().Pan1 && main.State().Lab_lok; };
+        f.box.onShow = [&](const QString&) { coveredWhileAsking = main.State().Pan1 && main.Session().IsLocked(); };
         f.box.answer = save ? MessageBoxHost::Answer::Yes : MessageBoxHost::Answer::No;
         f.TickWhileRunning(1, 300);
         EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
         EXPECT_TRUE(coveredWhileAsking);
         EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
-        EXPECT_FALSE(main.State().Lab_lok);
+        EXPECT_FALSE(main.Session().IsLocked());
         EXPECT_EQ(QFile::exists(f.Folder() + QStringLiteral("Banca.tlq")), save);
     }
 }
@@ -248,7 +247,7 @@ TEST(Inactivity, EndingTheProgramOnInactivityAsksForUnsavedChanges)
     LockFixture f;
     TFrmMain& main = f.Main();
     main.State().Lab_Inat = 3;
-    main.CardSt().Lab_salvico = true;
+    main.Session().MarkModified();
     bool covered = false;
     f.box.onShow = [&](const QString&) { covered = main.State().Pan1; };
     f.box.answer = MessageBoxHost::Answer::Yes;

@@ -58,19 +58,19 @@ TEST(MainWindowStart, FirstStartWritesTheTemplateBeforeTheWindowIsShown)
     EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), f.app->Lingua(0));
     EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&File"));
     EXPECT_EQ(TopMenu(f.Main(), "Aiuto1")->title(), QStringLiteral("&Aiuto"));
-    EXPECT_EQ(f.Main().Action("Nuovascheda")->text(), QStringLiteral("&Nuova scheda..."));
-    EXPECT_EQ(f.Main().Action("Nuovascheda")->toolTip(), QStringLiteral("Nuova scheda"));
-    EXPECT_EQ(f.Main().Action("Vorlex")->toolTip(), QStringLiteral("Norvella Vorlex Algorithm"));
-    EXPECT_EQ(f.Main().Action("Nuovascheda")->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
-    EXPECT_EQ(f.Main().Action("Grigliapas")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
-    EXPECT_EQ(f.Main().Action("About")->shortcut(), QKeySequence(QStringLiteral("F7")));
+    EXPECT_EQ(f.Main().Action(ActionId::Nuovascheda)->text(), QStringLiteral("&Nuova scheda..."));
+    EXPECT_EQ(f.Main().Action(ActionId::Nuovascheda)->toolTip(), QStringLiteral("Nuova scheda"));
+    EXPECT_EQ(f.Main().Action(ActionId::Vorlex)->toolTip(), QStringLiteral("Norvella Vorlex Algorithm"));
+    EXPECT_EQ(f.Main().Action(ActionId::Nuovascheda)->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+    EXPECT_EQ(f.Main().Action(ActionId::Grigliapas)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F7")));
+    EXPECT_EQ(f.Main().Action(ActionId::About)->shortcut(), QKeySequence(QStringLiteral("F7")));
     // Card commands wait for a card; the printer set-up and the exit are always there.
-    EXPECT_FALSE(f.Main().Action("Salvscheda")->isEnabled());
-    EXPECT_FALSE(f.Main().Action("Riepilog")->isEnabled());
-    EXPECT_TRUE(f.Main().Action("FilePrintSetup1")->isEnabled());
+    EXPECT_FALSE(f.Main().Action(ActionId::Salvscheda)->isEnabled());
+    EXPECT_FALSE(f.Main().Action(ActionId::Riepilog)->isEnabled());
+    EXPECT_TRUE(f.Main().Action(ActionId::FilePrintSetup1)->isEnabled());
     // The tool bars show the same action objects as the menus.
-    EXPECT_TRUE(f.Main().Layout().ToolBar1->actions().contains(f.Main().Action("Aprischeda")));
-    EXPECT_TRUE(f.Main().Layout().ToolBar2->actions().contains(f.Main().Action("Opzioni")));
+    EXPECT_TRUE(f.Main().Layout().ToolBar1->actions().contains(f.Main().Action(ActionId::Aprischeda)));
+    EXPECT_TRUE(f.Main().Layout().ToolBar2->actions().contains(f.Main().Action(ActionId::Opzioni)));
     EXPECT_EQ(f.Main().Layout().Lv_pas->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("IDENTIFICATIVO"));
     // Files written beside the program when missing.
     EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Cifra.ico")));
@@ -119,8 +119,8 @@ TEST(MainWindowStart, WithAPackChosenTheCaptionsComeFromThePack)
     f.app->Create();
     f.Main().show();
     EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&Archive"));
-    EXPECT_EQ(f.Main().Action("Nuovascheda")->text(), QStringLiteral("&New card..."));
-    EXPECT_EQ(f.Main().Action("Nuovascheda")->toolTip(), QStringLiteral("New card"));
+    EXPECT_EQ(f.Main().Action(ActionId::Nuovascheda)->text(), QStringLiteral("&New card..."));
+    EXPECT_EQ(f.Main().Action(ActionId::Nuovascheda)->toolTip(), QStringLiteral("New card"));
     EXPECT_EQ(f.Main().Layout().Lv_pas->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("IDENTIFIER"));
     EXPECT_EQ(f.Main().Layout().TipArea->currentWidget(), f.Main().Layout().Pantip);
     EXPECT_EQ(f.Main().Layout().Lab_pack->text(), QStringLiteral("English language packs is active"));
@@ -230,7 +230,7 @@ TEST(MainWindowStart, OtherParametersGoToTheFileEncryptionWindow)
         QTRY_COMPARE(watcher.count, 1);
         EXPECT_EQ(shownClass, QStringLiteral("TFrmCifrafile"));
         EXPECT_EQ(f.app->FrmCifrafile->property("Lw2").toStringList(), c.takenFiles);
-        EXPECT_TRUE(f.Main().State().CardSt.Lab_path.isEmpty());
+        EXPECT_TRUE(f.Main().CardSt().Lab_path.isEmpty());
         EXPECT_TRUE(f.Main().State().Memo2.isEmpty());
     }
 }
@@ -329,13 +329,13 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
         else
             opened << modal->objectName();
     });
-    main.Action("Vorlex")->trigger();
-    main.Action("Opzioni")->trigger();
-    main.Action("Backup")->trigger();
-    main.Action("Cifrafile")->trigger();
-    main.Action("Autocompo")->trigger();
-    main.Action("About")->trigger();
-    main.Action("Linguaggio")->trigger();
+    main.Action(ActionId::Vorlex)->trigger();
+    main.Action(ActionId::Opzioni)->trigger();
+    main.Action(ActionId::Backup)->trigger();
+    main.Action(ActionId::Cifrafile)->trigger();
+    main.Action(ActionId::Autocompo)->trigger();
+    main.Action(ActionId::About)->trigger();
+    main.Action(ActionId::Linguaggio)->trigger();
     // Commands that need an unlocked card do nothing while the cover shows.
     main.ParametriExecute();
     main.SicarcExecute();
@@ -366,7 +366,7 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    main.Action("Cambiamaster")->setEnabled(true);
+    main.Action(ActionId::Cambiamaster)->setEnabled(true);
 
     struct Seen {
         QString className;
@@ -415,20 +415,20 @@ TEST(MainWindowView, ViewTogglesStackInOrderAndWriteTheirLines)
         return central && summaryBottom <= panelTop && panelBottom <= statusTop;
     };
     QTRY_VERIFY(orderHolds());
-    main.Action("Rigadistato")->trigger();
-    main.Action("Pannellonorvella")->trigger();
+    main.Action(ActionId::Rigadistato)->trigger();
+    main.Action(ActionId::Pannellonorvella)->trigger();
     EXPECT_TRUE(main.statusBar()->isHidden());
     EXPECT_TRUE(main.Layout().Panel1->isHidden());
-    EXPECT_FALSE(main.Action("Rigadistato")->isChecked());
-    main.Action("Rigadistato")->trigger();
-    main.Action("Pannellonorvella")->trigger();
+    EXPECT_FALSE(main.Action(ActionId::Rigadistato)->isChecked());
+    main.Action(ActionId::Rigadistato)->trigger();
+    main.Action(ActionId::Pannellonorvella)->trigger();
     QTRY_VERIFY(orderHolds());
-    EXPECT_TRUE(main.Action("Pannellonorvella")->isChecked());
+    EXPECT_TRUE(main.Action(ActionId::Pannellonorvella)->isChecked());
 
-    main.Action("Rigadiriepilogo")->trigger();
-    main.Action("Barrapulsanti")->trigger();
-    main.Action("Pannelloscheda")->trigger();
-    main.Action("Grigliapas")->trigger();
+    main.Action(ActionId::Rigadiriepilogo)->trigger();
+    main.Action(ActionId::Barrapulsanti)->trigger();
+    main.Action(ActionId::Pannelloscheda)->trigger();
+    main.Action(ActionId::Grigliapas)->trigger();
     EXPECT_TRUE(main.Layout().Sb1->isHidden());
     EXPECT_TRUE(main.Layout().ToolBar2->isHidden());
     EXPECT_TRUE(main.Layout().Panscheda->isHidden());
@@ -452,7 +452,7 @@ TEST(MainWindowView, ViewTogglesStackInOrderAndWriteTheirLines)
     second.FrmMain->State().Memo2.clear();
     second.FrmMain->show();
     EXPECT_TRUE(second.FrmMain->Layout().Sb1->isHidden());
-    EXPECT_FALSE(second.FrmMain->Action("Barrapulsanti")->isChecked());
+    EXPECT_FALSE(second.FrmMain->Action(ActionId::Barrapulsanti)->isChecked());
     EXPECT_TRUE(second.FrmMain->Layout().Lv_pas->showGrid());
 }
 
@@ -533,8 +533,10 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
             main.Card().groups = main.NewCardGroups();
             main.CardSt().Lab_path = f.Folder() + QStringLiteral("Banca.tlq");
             main.CardSt().Lab_mod = 2;
-            main.CardSt().Lab_salvico = c.salvico;
-            main.State().Lab_lok = c.locked;
+            if (c.salvico)
+                main.Session().MarkModified();
+            if (c.locked)
+                main.Session().Lock();
         }
         f.box.texts.clear();
         f.box.answer = MessageBoxHost::Answer::Yes;
@@ -564,7 +566,7 @@ TEST(MainWindowClose, AValueWaitingToBeClearedLeavesTheClipboardAtClose)
     main.RefreshCardViews();
     ClickNode(main, 1);
     ClickRow(main, 0);
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     main.close();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kRounds = 3;
 const std::string_view kKey = "Abcde";
 
 QByteArray ReadAll(const QString& path)
@@ -47,17 +46,14 @@ protected:
     CardComponents c;
     QString Path(const QString& name) const { return dir.filePath(name); }
 
-    // Saves a new card under the master key "Abcde" with the given cipher.
-    CardModel SaveNew(const QString& path, int entries, int cipher, CardState& state)
+    // Saves a new card under the master key "Abcde" with the given cipher; the card as saved.
+    CardModel SaveNew(const QString& path, int entries, int cipher)
     {
-        CardModel card = MakeCard(c.keys, 4, entries);
-        c.keys.WrapMasterPassphrase(AsBytes(kKey));
-        state.Lab_Alg = cipher;
-        state.Lab_Opcl = true;
-        state.Lab_mod = 1;
-        const CardOutcome o = CardFile::SaveCardAs(card, state, c.keys, c.ciphers, path, kRounds);
+        c.session.New(GroupModel());
+        c.session.Card() = MakeCard(c.keys, 4, entries);
+        const CardOutcome o = c.session.SaveAs(path, AsBytes(kKey), cipher);
         EXPECT_TRUE(o.ok()) << o.detail.toStdString();
-        return card;
+        return c.session.Card();
     }
 };
 
@@ -69,8 +65,8 @@ TEST_F(CardFileTest, RoundTripForEveryCipherAcrossTheChunkBoundary)
         for (int entries : {0, 1, 30, 70}) {
             SCOPED_TRACE(testing::Message() << "cipher " << cipher << ", entries " << entries);
             const QString path = Path(QStringLiteral("card%1-%2.tlq").arg(cipher).arg(entries));
-            CardState saved;
-            const CardModel card = SaveNew(path, entries, cipher, saved);
+            const CardModel card = SaveNew(path, entries, cipher);
+            const CardState& saved = c.session.State();
             EXPECT_EQ(saved.Lab_path, path);
             EXPECT_FALSE(saved.Lab_Opcl);
             EXPECT_EQ(saved.Lab_mod, 2);
@@ -88,10 +84,11 @@ TEST_F(CardFileTest, RoundTripForEveryCipherAcrossTheChunkBoundary)
 
             // Another key round setting when opening does not matter.
             CardComponents other;
-            CardModel opened;
-            CardState state;
-            const CardOutcome o = CardFile::OpenCard(path, AsBytes(kKey), opened, state, other.keys, other.ciphers, 1);
+            other.session.SetKeyRounds(1);
+            const CardOutcome o = other.session.Open(path, AsBytes(kKey));
             ASSERT_TRUE(o.ok()) << o.detail.toStdString();
+            const CardModel& opened = other.session.Card();
+            const CardState& state = other.session.State();
             EXPECT_EQ(opened, card);
             EXPECT_EQ(state.Lab_Alg, cipher);
             EXPECT_EQ(state.Lab_path, path);
@@ -141,38 +138,33 @@ TEST_F(CardFileTest, CheckBlockAndKeyBlockRules)
     EXPECT_NE(CardContainer::MakeCheckBlock(c.blowfish1, k), CardContainer::MakeCheckBlock(c.twofish1, k));
 
     // Two saves with the same key and cipher share the check block.
-    CardState s1, s2;
-    SaveNew(Path("a.tlq"), 3, 1, s1);
-    SaveNew(Path("b.tlq"), 3, 1, s2);
+    SaveNew(Path("a.tlq"), 3, 1);
+    SaveNew(Path("b.tlq"), 3, 1);
     EXPECT_EQ(ReadAll(Path("a.tlq")).left(32), ReadAll(Path("b.tlq")).left(32));
 }
 
 TEST_F(CardFileTest, TwoSavesOfAnUnchangedCardDifferButOpenToTheSamePasswords)
 {
-    CardState state;
-    CardModel card = SaveNew(Path("c.tlq"), 12, 0, state);
-    state.Lab_salvico = true;
-    ASSERT_TRUE(CardFile::SaveCard(card, state, c.keys, c.ciphers, kRounds).ok());
-    EXPECT_FALSE(state.Lab_salvico);
+    SaveNew(Path("c.tlq"), 12, 0);
+    c.session.MarkModified();
+    ASSERT_TRUE(c.session.Save().ok());
+    EXPECT_FALSE(c.session.IsModified());
     const QByteArray first = ReadAll(Path("c.tlq"));
-    ASSERT_TRUE(CardFile::SaveCard(card, state, c.keys, c.ciphers, kRounds).ok());
+    ASSERT_TRUE(c.session.Save().ok());
     const QByteArray second = ReadAll(Path("c.tlq"));
     EXPECT_NE(first, second);
     EXPECT_EQ(first.left(32), second.left(32));
 
     for (const QByteArray& bytes : {first, second}) {
         WriteAll(Path("copy.tlq"), bytes);
-        CardModel opened;
-        CardState st;
-        ASSERT_TRUE(CardFile::OpenCard(Path("copy.tlq"), AsBytes(kKey), opened, st, c.keys, c.ciphers, 1).ok());
-        ExpectPasswords(c.keys, opened);
+        ASSERT_TRUE(c.session.Open(Path("copy.tlq"), AsBytes(kKey)).ok());
+        ExpectPasswords(c.keys, c.session.Card());
     }
 }
 
 TEST_F(CardFileTest, WrongKeyAndBadFilesChangeNothing)
 {
-    CardState saved;
-    SaveNew(Path("good.tlq"), 30, 2, saved);
+    SaveNew(Path("good.tlq"), 30, 2);
     const QByteArray good = ReadAll(Path("good.tlq"));
 
     QByteArray random(2000, '\0');
@@ -198,29 +190,26 @@ TEST_F(CardFileTest, WrongKeyAndBadFilesChangeNothing)
     };
     for (const Case& k : cases) {
         WriteAll(Path("bad.tlq"), k.bytes);
-        CardModel card = MakeCard(c.keys, 2, 3);
-        const CardModel before = card;
-        CardState state;
-        state.Lab_path = "previous";
+        c.session.Card() = MakeCard(c.keys, 2, 3);
+        const CardModel before = c.session.Card();
+        c.session.State().Lab_path = "previous";
         const QString sessionKey = c.keys.WrappedSessionKey;
-        const CardOutcome o = CardFile::OpenCard(Path("bad.tlq"), AsBytes(k.key), card, state, c.keys, c.ciphers, 1);
+        const QString master = c.keys.WrappedMasterPassphrase;
+        const CardOutcome o = c.session.Open(Path("bad.tlq"), AsBytes(k.key));
         EXPECT_EQ(o.result, k.expected) << k.name << ": " << o.detail.toStdString();
-        EXPECT_EQ(card, before) << k.name;
-        EXPECT_EQ(state.Lab_path, "previous") << k.name;
+        EXPECT_EQ(c.session.Card(), before) << k.name;
+        EXPECT_EQ(c.session.State().Lab_path, "previous") << k.name;
         EXPECT_EQ(c.keys.WrappedSessionKey, sessionKey) << k.name;
+        EXPECT_EQ(c.keys.WrappedMasterPassphrase, master) << k.name;
     }
 
-    CardModel card;
-    CardState state;
-    EXPECT_EQ(CardFile::OpenCard(Path("missing.tlq"), AsBytes(kKey), card, state, c.keys, c.ciphers, 1).result,
-              CardResult::CannotOpenFile);
+    EXPECT_EQ(c.session.Open(Path("missing.tlq"), AsBytes(kKey)).result, CardResult::CannotOpenFile);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("tmp").size(), 0);
 }
 
 TEST_F(CardFileTest, EveryBitFlipOfTheBodyOpensOrIsRejectedWhole)
 {
-    CardState saved;
-    SaveNew(Path("flip.tlq"), 2, 0, saved);
+    SaveNew(Path("flip.tlq"), 2, 0);
     const QByteArray good = ReadAll(Path("flip.tlq"));
     int rejected = 0;
     for (qsizetype at = 32; at < good.size(); at += 7) {
@@ -258,10 +247,9 @@ TEST_F(CardFileTest, OldFourteenFieldCardOpensUpgraded)
     const SecureBytes keyBlock = CardContainer::DeriveCardKey(c.Lbr1, CardContainer::MasterPassphrase(AsBytes(kKey)), 1);
     WriteAll(Path("old.tlq"), Bytes(CardContainer::Seal(c.ciphers, 0, keyBlock, ToSecure(AsBytes(text)))));
 
-    CardModel card;
-    CardState state;
-    const CardOutcome o = CardFile::OpenCard(Path("old.tlq"), AsBytes(kKey), card, state, c.keys, c.ciphers, 1);
+    const CardOutcome o = c.session.Open(Path("old.tlq"), AsBytes(kKey));
     ASSERT_TRUE(o.ok()) << o.detail.toStdString();
+    const CardModel& card = c.session.Card();
     ASSERT_EQ(card.records.size(), 2);
     for (const EntryRecord& r : card.records) {
         ASSERT_EQ(r.FieldCount(), 20);
@@ -275,11 +263,12 @@ TEST_F(CardFileTest, OldFourteenFieldCardOpensUpgraded)
 
 TEST_F(CardFileTest, AFailedSaveLeavesTheOldFileByteIdentical)
 {
-    CardState state;
-    CardModel card = SaveNew(Path("keep.tlq"), 5, 0, state);
+    SaveNew(Path("keep.tlq"), 5, 0);
     const QByteArray before = ReadAll(Path("keep.tlq"));
-    card = MakeCard(c.keys, 4, 200); // much larger than the file-size limit below
-    const CardState stateBefore = state;
+    c.session.Card() = MakeCard(c.keys, 4, 200); // much larger than the file-size limit below
+    c.session.MarkModified();
+    const CardModel cardBefore = c.session.Card();
+    const QString keyBefore = c.keys.WrappedSessionKey;
 
     // Writes beyond 4 KiB fail (EFBIG) while the limit is in force.
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -288,57 +277,58 @@ TEST_F(CardFileTest, AFailedSaveLeavesTheOldFileByteIdentical)
     rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CardOutcome o = CardFile::SaveCard(card, state, c.keys, c.ciphers, kRounds);
+    const CardOutcome o = c.session.Save();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(o.result, CardResult::CannotPerform);
     EXPECT_EQ(ReadAll(Path("keep.tlq")), before);
-    EXPECT_EQ(state.Lab_salvico, stateBefore.Lab_salvico);
+    // The open card keeps its changes, its passwords and its session key.
+    EXPECT_TRUE(c.session.IsModified());
+    EXPECT_EQ(c.session.Card(), cardBefore);
+    EXPECT_EQ(c.keys.WrappedSessionKey, keyBefore);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.tlq"});
 
     // An unwritable target and a card with no name are reported too.
-    EXPECT_EQ(CardFile::SaveCardAs(card, state, c.keys, c.ciphers, Path("no/such/dir/x.tlq"), 1).result,
-              CardResult::CannotPerform);
-    CardState unnamed;
-    EXPECT_EQ(CardFile::SaveCard(card, unnamed, c.keys, c.ciphers, 1).result, CardResult::CannotPerform);
+    EXPECT_EQ(c.session.SaveAs(Path("no/such/dir/x.tlq"), AsBytes(kKey), 0).result, CardResult::CannotPerform);
+    EXPECT_EQ(c.session.State().Lab_path, Path("keep.tlq"));
+    const QString named = c.session.State().Lab_path;
+    c.session.State().Lab_path.clear();
+    c.session.State().Percorso.clear();
+    EXPECT_EQ(c.session.Save().result, CardResult::CannotPerform);
+    c.session.State().Lab_path = named;
     // Nothing the writer cannot store in Windows-1252 reaches the disk.
-    card.records[0].SetField(Site, QString::fromUtf8("\u4e2d"));
-    const CardOutcome bad = CardFile::SaveCard(card, state, c.keys, c.ciphers, 1);
+    c.session.Card().records[0].SetField(Site, QString::fromUtf8("\u4e2d"));
+    const CardOutcome bad = c.session.Save();
     EXPECT_EQ(bad.result, CardResult::CannotPerform);
     EXPECT_EQ(ReadAll(Path("keep.tlq")), before);
 }
 
 TEST_F(CardFileTest, SaveWithADamagedPasswordKeepsTheOldKeyAndStillWrites)
 {
-    CardState state;
-    CardModel card = SaveNew(Path("d.tlq"), 4, 0, state);
-    card.records[2].SetField(Password, "@@@");
+    SaveNew(Path("d.tlq"), 4, 0);
+    c.session.Card().records[2].SetField(Password, "@@@");
     const QString key = c.keys.WrappedSessionKey;
-    const CardOutcome o = CardFile::SaveCard(card, state, c.keys, c.ciphers, 1);
+    const CardOutcome o = c.session.Save();
     EXPECT_TRUE(o.ok());
     EXPECT_EQ(o.damagedRecord, 2);
     EXPECT_EQ(c.keys.WrappedSessionKey, key);
-    CardModel opened;
-    CardState st;
-    ASSERT_TRUE(CardFile::OpenCard(Path("d.tlq"), AsBytes(kKey), opened, st, c.keys, c.ciphers, 1).ok());
-    EXPECT_EQ(opened.records[2].Field(Password), "@@@");
+    ASSERT_TRUE(c.session.Open(Path("d.tlq"), AsBytes(kKey)).ok());
+    EXPECT_EQ(c.session.Card().records[2].Field(Password), "@@@");
 }
 
 TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey)
 {
-    CardState state;
-    CardModel card = SaveNew(Path("s.tlq"), 3, 0, state);
-    SessionKeys otherSecret({c.Rin1, c.Rinpas, c.Lbrd}, AsBytes(std::string_view("another secret")));
-    otherSecret.MakeSessionPassphrase();
-    CardModel opened;
-    CardState st;
-    EXPECT_EQ(CardFile::OpenCard(Path("s.tlq"), AsBytes(kKey), opened, st, otherSecret, c.ciphers, 1).result,
-              CardResult::CannotOpenFile);
+    SaveNew(Path("s.tlq"), 3, 0);
+    TLbRijndael rin1{cmCBC, ks256}, rinpas{cmCBC, ks256}, lbrd{cmCBC, ks256};
+    CardSession otherSecret({rin1, rinpas, lbrd}, AsBytes(std::string_view("another secret")));
+    ASSERT_TRUE(otherSecret.MakeSessionKeys());
+    EXPECT_EQ(otherSecret.Open(Path("s.tlq"), AsBytes(kKey)).result, CardResult::CannotOpenFile);
+    EXPECT_FALSE(otherSecret.HasCard());
 
-    CardFile::CloseCard(card, state, c.keys);
-    EXPECT_TRUE(card.records.isEmpty());
+    c.session.Close();
+    EXPECT_TRUE(c.session.Card().records.isEmpty());
     EXPECT_TRUE(c.keys.WrappedMasterPassphrase.isEmpty());
-    EXPECT_EQ(state.Lab_mod, 0);
-    EXPECT_TRUE(state.Lab_path.isEmpty());
+    EXPECT_EQ(c.session.State().Lab_mod, 0);
+    EXPECT_TRUE(c.session.State().Lab_path.isEmpty());
 }

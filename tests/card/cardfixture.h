@@ -1,13 +1,15 @@
 #pragma once
 
 #include "card/cardfile.h"
+#include "card/cardsession.h"
 #include "crypto/tdcp_blockcipher.h"
 #include "crypto/tlbrijndael.h"
 
 #include <QString>
 #include <QStringList>
 
-// A fresh set of the components the data module holds, with session keys made.
+// A fresh set of the components the data module holds, and a card session on them with
+// session keys made and three key rounds.
 struct CardComponents {
     TLbRijndael Lbr1{cmECB, ks256};
     TLbRijndael Rin1{cmCBC, ks256};
@@ -17,12 +19,15 @@ struct CardComponents {
     TDCP_twofish twofish1;
     TDCP_blowfish blowfish1;
     CardCiphers ciphers{Lbr1, rijndael1, twofish1, blowfish1};
-    SessionKeys keys{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("test session secret"))};
+    CardSession session{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("test session secret"))};
+    SessionKeys& keys = session.Keys();
 
     CardComponents()
     {
-        keys.MakeSessionPassphrase();
-        keys.MakeSessionKey();
+        const bool made = session.MakeSessionKeys();
+        Q_ASSERT(made);
+        (void)made;
+        session.SetKeyRounds(3);
     }
 };
 
@@ -62,5 +67,16 @@ inline CardModel MakeCard(SessionKeys& keys, int groups, int entries, bool alpha
             card.Listalfa.append(QStringLiteral("%1 %2").arg(QChar(i < 26 ? 'A' + i : (i < 52 ? 'a' + i - 26 : '0' + i - 52))).arg(QChar(0xE0 + i % 30)));
         card.Listalfa << QStringLiteral("01/02/2024") << QStringLiteral("30");
     }
+    return card;
+}
+
+// A card whose every byte is fixed: MakeCard's card with the passwords' stored texts and the
+// wrapped session key replaced by fixed texts (what the sealing writes is the stored form).
+inline CardModel FixedCard(SessionKeys& keys)
+{
+    CardModel card = MakeCard(keys, 4, 30);
+    for (int i = 0; i < card.records.size(); ++i)
+        card.records[i].SetField(Password, QStringLiteral("Q2lmcmF0by%1AAAAAAAAAAAAAAAAAAAAAA==").arg(i, 3, 10, QLatin1Char('0')));
+    keys.WrappedSessionKey = QStringLiteral("U2Vzc2lvbktleUZpc3NhAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==");
     return card;
 }

@@ -20,7 +20,7 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
 {
     CardUi f;
     TFrmMain& main = f.Main();
-    main.Action("Nuovascheda")->trigger();
+    main.Action(ActionId::Nuovascheda)->trigger();
     // The default tree: the root with thirteen groups.
     ASSERT_EQ(main.Card().groups.Count(), 14);
     EXPECT_EQ(main.Card().groups.nodes[0].text, QStringLiteral("Root"));
@@ -32,14 +32,14 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(main.CardSt().Lab_mod, 1);
     EXPECT_TRUE(main.CardSt().Lab_Opcl);
     EXPECT_FALSE(main.State().Pan1);
-    EXPECT_TRUE(main.Action("Salvscheda")->isEnabled());
-    EXPECT_FALSE(main.Action("Bloccosche")->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Salvscheda)->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Bloccosche)->isEnabled());
 
     AddEntry(main, QStringLiteral("primo-segreto"), 3);
     AddEntry(main, QStringLiteral("secondo"), 5);
     const QString path = f.CardPath();
     f.answers << path;
-    const int saveCount = WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-giusta"), QStringLiteral("chiave-giusta"), 1); }, [&] { main.Action("Salvscheda")->trigger(); });
+    const int saveCount = WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-giusta"), QStringLiteral("chiave-giusta"), 1); }, [&] { main.Action(ActionId::Salvscheda)->trigger(); });
     ASSERT_EQ(saveCount, 1);
     ASSERT_EQ(f.requests.size(), 1);
     EXPECT_TRUE(f.requests[0].save);
@@ -48,18 +48,18 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(main.CardSt().Lab_path, path);
     EXPECT_EQ(main.CardSt().Lab_mod, 2);
     EXPECT_FALSE(main.CardSt().Lab_Opcl);
-    EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
-    EXPECT_TRUE(main.Action("Bloccosche")->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Bloccosche)->isEnabled());
     EXPECT_TRUE(f.TakeMessages().isEmpty());
 
-    main.Action("Chiudischeda")->trigger();
+    main.Action(ActionId::Chiudischeda)->trigger();
     EXPECT_TRUE(f.TakeMessages().isEmpty());  // nothing unsaved
     EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
     EXPECT_TRUE(main.Card().records.isEmpty());
     EXPECT_TRUE(main.CardSt().Lab_path.isEmpty());
     EXPECT_EQ(main.CardSt().Lab_mod, 0);
     EXPECT_TRUE(main.State().Pan1);
-    EXPECT_FALSE(main.Action("Chiudischeda")->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Chiudischeda)->isEnabled());
 
     // A wrong key: the dialog says so, and the card stays closed.
     bool roundsCaption = false;
@@ -69,14 +69,14 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
         roundsCaption = static_cast<TFrmApri*>(m)->RoundsCaptionShown();
         EXPECT_TRUE(static_cast<TFrmApri*>(m)->Edit1()->text().isEmpty());
         EXPECT_TRUE(m->isVisible());
-    }, [&] { main.Action("Aprischeda")->trigger(); });
+    }, [&] { main.Action(ActionId::Aprischeda)->trigger(); });
     EXPECT_TRUE(roundsCaption);
     EXPECT_EQ(f.TakeMessages(), QStringList({kMismatch}));
     EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
     EXPECT_TRUE(main.State().Pan1);
     // An empty key.
     f.answers << path;
-    WhileModal([&](QWidget* m) { FillApri(m, QString()); }, [&] { main.Action("Aprischeda")->trigger(); });
+    WhileModal([&](QWidget* m) { FillApri(m, QString()); }, [&] { main.Action(ActionId::Aprischeda)->trigger(); });
     EXPECT_EQ(f.TakeMessages(), QStringList({kTypePassword}));
     EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
 
@@ -94,9 +94,9 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_FALSE(main.State().Pan3);
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
     EXPECT_TRUE(main.Timer(3)->isActive());
-    EXPECT_TRUE(main.Action("Bloccosche")->isEnabled());
-    EXPECT_TRUE(main.Action("Cambiamaster")->isEnabled());
-    EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Bloccosche)->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Cambiamaster)->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
     EXPECT_EQ(main.Layout().Tw2->topLevelItemCount(), 1);
 }
 
@@ -180,12 +180,12 @@ TEST(CardLifecycle, ChangedMasterKeyOpensTheCardAndTheOldOneNoLonger)
     WhileModal([&](QWidget* m) {
         mode = static_cast<TFrmSalva*>(m)->Label1();
         FillSalva(m, QStringLiteral("nuova-chiave"), QStringLiteral("nuova-chiave"));
-    }, [&] { main.Action("Cambiamaster")->trigger(); });
+    }, [&] { main.Action(ActionId::Cambiamaster)->trigger(); });
     EXPECT_EQ(mode, QStringLiteral("1"));
     EXPECT_EQ(f.requests.size(), 1);  // no file dialog in change mode
-    EXPECT_TRUE(main.Action("Salvscheda")->isEnabled());
-    EXPECT_TRUE(main.CardSt().Lab_salvico);
-    main.Action("Salvscheda")->trigger();
+    EXPECT_TRUE(main.Action(ActionId::Salvscheda)->isEnabled());
+    EXPECT_TRUE(main.Session().IsModified());
+    main.Action(ActionId::Salvscheda)->trigger();
     EXPECT_TRUE(f.TakeMessages().isEmpty());
     main.CardCmds().ChiudischedaExecute();
     EXPECT_TRUE(f.TakeMessages().isEmpty());
@@ -206,17 +206,17 @@ TEST(CardLifecycle, OpenCommandAsksBeforeLeavingAChangedCard)
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-uno"), {QStringLiteral("a")});
     AddEntry(main, QStringLiteral("b"));
-    main.CardSt().Lab_salvico = true;
-    main.EnableActions({"Salvscheda"}, true);
+    main.Session().MarkModified();
+    main.EnableActions({ActionId::Salvscheda}, true);
     f.box.answer = MessageBoxHost::Answer::Yes;
     // Yes saves the card, then the file dialog is cancelled: the card stays with its path.
-    main.Action("Aprischeda")->trigger();
+    main.Action(ActionId::Aprischeda)->trigger();
     EXPECT_EQ(f.TakeMessages(), QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
     EXPECT_EQ(f.requests.last().title, QStringLiteral("Apre scheda"));
     EXPECT_EQ(f.requests.last().folder, f.Folder() + QStringLiteral("Schede/"));
     EXPECT_EQ(main.CardSt().Lab_path, path);
     EXPECT_EQ(main.Card().records.size(), 2);
-    EXPECT_FALSE(main.CardSt().Lab_salvico);
+    EXPECT_FALSE(main.Session().IsModified());
     main.CardCmds().ChiudischedaExecute();
     OpenWithKey(f, path, QStringLiteral("chiave-uno"));
     EXPECT_EQ(main.Card().records.size(), 2);
@@ -229,17 +229,17 @@ TEST(CardLifecycle, NewCardOverAChangedCardFromAFileAsksOnce)
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-uno"), {QStringLiteral("a")});
     const QByteArray before = f.ReadFile(QStringLiteral("Banca.tlq"));
-    main.CardSt().Lab_salvico = true;
-    main.EnableActions({"Salvscheda"}, true);
+    main.Session().MarkModified();
+    main.EnableActions({ActionId::Salvscheda}, true);
     f.box.answer = MessageBoxHost::Answer::No;
-    main.Action("Nuovascheda")->trigger();
+    main.Action(ActionId::Nuovascheda)->trigger();
     EXPECT_EQ(f.TakeMessages(), QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
     EXPECT_EQ(f.ReadFile(QStringLiteral("Banca.tlq")), before);
     EXPECT_EQ(main.Card().groups.Count(), 14);
     EXPECT_TRUE(main.Card().records.isEmpty());
     EXPECT_TRUE(main.CardSt().Lab_path.isEmpty());
     // An untouched new card gives way to the next without a question.
-    main.Action("Nuovascheda")->trigger();
+    main.Action(ActionId::Nuovascheda)->trigger();
     EXPECT_TRUE(f.TakeMessages().isEmpty());
 }
 
@@ -263,7 +263,7 @@ TEST(CardLifecycle, SaveAsWritesACopyUnderTheNewNameAndKey)
     TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(QStringLiteral("Uno")), QStringLiteral("chiave-uno"), {QStringLiteral("a")});
     f.answers << f.CardPath(QStringLiteral("Due"));
-    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-due"), QStringLiteral("chiave-due")); }, [&] { main.Action("Salvaconnome")->trigger(); });
+    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-due"), QStringLiteral("chiave-due")); }, [&] { main.Action(ActionId::Salvaconnome)->trigger(); });
     EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Due")));
     main.CardCmds().ChiudischedaExecute();
     OpenWithKey(f, f.CardPath(QStringLiteral("Uno")), QStringLiteral("chiave-uno"));
@@ -302,8 +302,8 @@ TEST(CardRecent, ChoosingAnItemWithUnsavedChangesSavesTheShownCardFirst)
     main.CardCmds().ChiudischedaExecute();
     MakeSavedCard(f, f.CardPath(QStringLiteral("Due")), QStringLiteral("chiave-due"), {QStringLiteral("y")});
     AddEntry(main, QStringLiteral("z"));
-    main.CardSt().Lab_salvico = true;
-    main.EnableActions({"Salvscheda"}, true);
+    main.Session().MarkModified();
+    main.EnableActions({ActionId::Salvscheda}, true);
     f.box.answer = MessageBoxHost::Answer::Yes;
     ASSERT_EQ(main.Recent().VisibleItems(), QStringList({f.CardPath(QStringLiteral("Uno"))}));
     WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-uno")); }, [&] { ChooseRecent(main, f.CardPath(QStringLiteral("Uno"))); });

@@ -25,7 +25,7 @@ TEST(CardMends, ACancelledSaveAsLeavesTheMasterKeyOfTheNextSave)
     WhileModal([&](QWidget* m) {
         FillSalva(m, QStringLiteral("altra-chiave"), QStringLiteral("altra-chiave"));  // file dialog cancelled
         stayedOpen = m->isVisible();
-    }, [&] { main.Action("Salvaconnome")->trigger(); });
+    }, [&] { main.Action(ActionId::Salvaconnome)->trigger(); });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(main.CardSt().Lab_path, path);
     ASSERT_TRUE(main.CardCmds().SaveCard());
@@ -45,16 +45,16 @@ TEST(CardMends, AChangedMasterKeyIsNotLostByCloseOrLock)
     WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-nuova"), QStringLiteral("chiave-nuova")); }, [&] { main.CambiamasterExecute(); });
     // Lock and unlock: the save command comes back with the change.
     main.Lock().BloccoscheExecute();
-    ASSERT_TRUE(main.State().Lab_lok);
-    EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
+    ASSERT_TRUE(main.Session().IsLocked());
+    EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
     {
         WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-nuova")); }, [&] { main.Lock().BloccoscheExecute(); });
     }
-    ASSERT_FALSE(main.State().Lab_lok);
-    EXPECT_TRUE(main.Action("Salvscheda")->isEnabled());
+    ASSERT_FALSE(main.Session().IsLocked());
+    EXPECT_TRUE(main.Action(ActionId::Salvscheda)->isEnabled());
     // Closing asks; Yes writes the card under the new key.
     f.box.answer = MessageBoxHost::Answer::Yes;
-    main.Action("Chiudischeda")->trigger();
+    main.Action(ActionId::Chiudischeda)->trigger();
     EXPECT_EQ(f.TakeMessages(), QStringList({kChanged}));
     OpenWithKey(f, path, QStringLiteral("chiave-nuova"));
     EXPECT_TRUE(f.TakeMessages().isEmpty());
@@ -68,7 +68,7 @@ TEST(CardMends, ClosingAChangedCardAsksAndNoDropsTheChanges)
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
     AddEntry(main, QStringLiteral("in più"));
-    main.CardSt().Lab_salvico = true;
+    main.Session().MarkModified();
     f.box.answer = MessageBoxHost::Answer::No;
     main.CardCmds().ChiudischedaExecute();
     EXPECT_EQ(f.TakeMessages(), QStringList({kChanged}));
@@ -86,7 +86,7 @@ TEST(CardMends, ANewCardOverAnUnsavedNewCardAsks)
     // Yes with the file dialog cancelled: the first card stays.
     f.box.answer = MessageBoxHost::Answer::Yes;
     {
-        const int wCount = WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { main.Action("Nuovascheda")->trigger(); });
+        const int wCount = WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { main.Action(ActionId::Nuovascheda)->trigger(); });
         EXPECT_EQ(wCount, 1);
     }
     EXPECT_EQ(f.TakeMessages(), QStringList({kNewCard}));
@@ -94,7 +94,7 @@ TEST(CardMends, ANewCardOverAnUnsavedNewCardAsks)
     // Yes with a file: the first card is saved, then the new one starts.
     f.answers << f.CardPath();
     {
-        WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { main.Action("Nuovascheda")->trigger(); });
+        WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { main.Action(ActionId::Nuovascheda)->trigger(); });
     }
     EXPECT_TRUE(QFile::exists(f.CardPath()));
     EXPECT_TRUE(main.Card().records.isEmpty());
@@ -103,7 +103,7 @@ TEST(CardMends, ANewCardOverAnUnsavedNewCardAsks)
     AddEntry(main, QStringLiteral("effimero"));
     f.TakeMessages();
     f.box.answer = MessageBoxHost::Answer::No;
-    main.Action("Nuovascheda")->trigger();
+    main.Action(ActionId::Nuovascheda)->trigger();
     EXPECT_EQ(f.TakeMessages(), QStringList({kNewCard}));
     EXPECT_TRUE(main.Card().records.isEmpty());
 }
@@ -119,12 +119,12 @@ TEST(CardMends, ACancelledUnlockKeepsTheLockedCardsPath)
         const int cancelCount = WhileModal([](QWidget*) {}, [&] { main.Lock().BloccoscheExecute(); });
         EXPECT_EQ(cancelCount, 1);
     }
-    EXPECT_TRUE(main.State().Lab_lok);
+    EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_EQ(main.CardSt().Lab_path, path);
     {
         WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { main.Lock().BloccoscheExecute(); });
     }
-    EXPECT_FALSE(main.State().Lab_lok);
+    EXPECT_FALSE(main.Session().IsLocked());
     EXPECT_EQ(main.CardSt().Lab_path, path);
     EXPECT_TRUE(main.CardCmds().SaveCard());
 }
@@ -137,9 +137,9 @@ TEST(CardMends, AnotherCardOpenedOverALockedOneIsReadFirst)
     main.CardCmds().ChiudischedaExecute();
     MakeSavedCard(f, f.CardPath(QStringLiteral("Bloccata")), QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
     AddEntry(main, QStringLiteral("non salvata"));
-    main.CardSt().Lab_salvico = true;
+    main.Session().MarkModified();
     main.Lock().BloccoscheExecute();
-    ASSERT_TRUE(main.State().Lab_lok);
+    ASSERT_TRUE(main.Session().IsLocked());
     ASSERT_EQ(main.Recent().VisibleItems(), QStringList({f.CardPath(QStringLiteral("Altra"))}));
 
     // A wrong key for the chosen card leaves the locked card as it was.
@@ -147,13 +147,13 @@ TEST(CardMends, AnotherCardOpenedOverALockedOneIsReadFirst)
         WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("sbagliata")); }, [&] { ChooseRecent(main, f.CardPath(QStringLiteral("Altra"))); });
     }
     EXPECT_EQ(f.TakeMessages(), QStringList({kMismatch}));
-    EXPECT_TRUE(main.State().Lab_lok);
+    EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_EQ(main.Card().records.size(), 2);
     EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Bloccata")));
     {
         WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { main.Lock().BloccoscheExecute(); });
     }
-    ASSERT_FALSE(main.State().Lab_lok);
+    ASSERT_FALSE(main.Session().IsLocked());
     EXPECT_EQ(ClearPassword(main, 1), QStringLiteral("non salvata"));
 
     // The right key: the locked card's changes are offered for saving, then it goes.
@@ -163,7 +163,7 @@ TEST(CardMends, AnotherCardOpenedOverALockedOneIsReadFirst)
         WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-altra")); }, [&] { ChooseRecent(main, f.CardPath(QStringLiteral("Altra"))); });
     }
     EXPECT_EQ(f.TakeMessages(), QStringList({kChanged}));
-    EXPECT_FALSE(main.State().Lab_lok);
+    EXPECT_FALSE(main.Session().IsLocked());
     EXPECT_FALSE(main.State().Pan1);
     EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Altra")));
     ASSERT_EQ(main.Card().records.size(), 1);
@@ -182,7 +182,7 @@ TEST(CardMends, AnUnlockThatCannotBeCheckedIsReported)
     main.Keys().WrappedMasterPassphrase = QStringLiteral("AAAAdanneggiata==");
     WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { main.Lock().BloccoscheExecute(); });
     EXPECT_EQ(f.TakeMessages(), QStringList({QStringLiteral("Impossibile esegure questa operazione!")}));
-    EXPECT_TRUE(main.State().Lab_lok);
+    EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_TRUE(main.State().Pan1);
 }
 
@@ -192,10 +192,10 @@ TEST(CardMends, ACardWithoutEntriesIsLockedLikeAnyOther)
     TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(), QStringLiteral("chiave-vera"), {});
     ASSERT_FALSE(main.CardHasEntries());
-    main.Action("Bloccosche")->trigger();
-    EXPECT_TRUE(main.State().Lab_lok);
+    main.Action(ActionId::Bloccosche)->trigger();
+    EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_TRUE(main.State().Pan1);
-    EXPECT_FALSE(main.Action("Chiudischeda")->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Chiudischeda)->isEnabled());
     EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
 }
 
@@ -210,7 +210,7 @@ TEST(CardMends, AMissingOrForeignFileIsRefusedAloudAndThePathKept)
     other.close();
     for (const QString& chosen : {f.Folder() + QStringLiteral("nota.txt"), f.CardPath(QStringLiteral("Sparita"))}) {
         f.answers << qPrintable(chosen);
-        const int wCount = WhileModal([](QWidget*) {}, [&] { main.Action("Aprischeda")->trigger(); });
+        const int wCount = WhileModal([](QWidget*) {}, [&] { main.Action(ActionId::Aprischeda)->trigger(); });
         EXPECT_EQ(wCount, 0) << qPrintable(chosen);
         EXPECT_EQ(f.TakeMessages(), QStringList({QStringLiteral("Impossibile aprire il file!")})) << qPrintable(chosen);
         EXPECT_EQ(main.CardSt().Lab_path, path) << qPrintable(chosen);
@@ -227,7 +227,7 @@ TEST(CardMends, TheOpenDialogClearsAValueWaitingOnTheClipboard)
     main.RefreshCardViews();
     ClickNode(main, 1);
     ClickRow(main, 0);
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     ASSERT_TRUE(main.Timer(2)->isActive());
     f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept

@@ -13,24 +13,24 @@ TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
 {
     CardUi f;
     TFrmMain& main = f.Main();
-    main.Action("Nuovascheda")->trigger();
+    main.Action(ActionId::Nuovascheda)->trigger();
     ASSERT_EQ(main.Card().groups.Count(), 14);
     EXPECT_EQ(main.Workspace().Tw2()->SelectedNode(), Root);
-    EXPECT_TRUE(main.Action("Inseriscipas")->isEnabled());
-    EXPECT_FALSE(main.Action("Modipasw")->isEnabled()); // no row in the root group
+    EXPECT_TRUE(main.Action(ActionId::Inseriscipas)->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Modipasw)->isEnabled()); // no row in the root group
 
     // Entries through the editor, a new top-level group and a subgroup through the group dialog.
     EntriesThroughEditor(main, Computer, {{"Banca", "mario", "alfa-1234"}});
     EntriesThroughEditor(main, Internet, {{"Posta", "mario.rossi", "beta-5678"}, {"Forum", "mr", "gamma-9012"}});
     EntriesThroughEditor(main, Rete, {{"Router", "admin", "rho-45678"}});
     EntriesThroughEditor(main, Programmi, {{"Editor", "dev", "delta-3456"}});
-    GroupThroughDialog(main, "Gruppo", QStringLiteral("Lavoro"));
+    GroupThroughDialog(main, ActionId::Gruppo, QStringLiteral("Lavoro"));
     ASSERT_EQ(main.Card().groups.Count(), 15);
     EXPECT_EQ(main.Card().groups.nodes[14], (GroupNode{QStringLiteral("Lavoro"), 0}));
     EXPECT_EQ(main.Workspace().Tw2()->SelectedNode(), 14);
     EntriesThroughEditor(main, 14, {{"Badge", "m.rossi", "eps-7890"}});
     ClickNode(main, Internet);
-    GroupThroughDialog(main, "Sottogruppo", QStringLiteral("Social"));
+    GroupThroughDialog(main, ActionId::Sottogruppo, QStringLiteral("Social"));
     EXPECT_EQ(main.Card().groups.nodes[3], (GroupNode{QStringLiteral("Social"), 2}));
     EntriesThroughEditor(main, 3, {{"Chat", "mario", "zeta-1122"}});
 
@@ -40,8 +40,8 @@ TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
     EXPECT_EQ(EntriesWithGroups(main), entries);
     // The subgroup insert moved every later group down by one.
     EXPECT_EQ(GroupIndexes(main), (QList<int>{1, 2, 2, 5, 6, 15, 3}));
-    EXPECT_TRUE(main.CardSt().Lab_salvico);
-    EXPECT_TRUE(main.Action("Salvscheda")->isEnabled());
+    EXPECT_TRUE(main.Session().IsModified());
+    EXPECT_TRUE(main.Action(ActionId::Salvscheda)->isEnabled());
     ClickNode(main, Internet);
     EXPECT_EQ(GridShown(main), (QStringList{"Posta", "Forum"}));
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 7"));
@@ -64,7 +64,7 @@ TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
     // Internet deleted with its subgroup: their three entries go, later groups move up by two.
     ClickNode(main, Internet);
     f.box.answer = MessageBoxHost::Answer::Yes;
-    main.Action("Cancella")->trigger();
+    main.Action(ActionId::Cancella)->trigger();
     f.box.answer = MessageBoxHost::Answer::No;
     EXPECT_EQ(f.TakeMessages(), QStringList{QStringLiteral("Attenzione: cancellazione del gruppo. Continuare?")});
     const QStringList kept = {"Banca mario @ Computer", "Router admin @ Rete", "Editor dev @ Programmi",
@@ -84,11 +84,11 @@ TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
     f.answers << path;
     {
         ModalWatcher watcher([&](QWidget* m) { FillSalva(m, kKey, kKey); });
-        main.Action("Salvscheda")->trigger();
+        main.Action(ActionId::Salvscheda)->trigger();
     }
     ASSERT_EQ(main.CardSt().Lab_path, path);
-    EXPECT_FALSE(main.CardSt().Lab_salvico);
-    main.Action("Chiudischeda")->trigger();
+    EXPECT_FALSE(main.Session().IsModified());
+    main.Action(ActionId::Chiudischeda)->trigger();
     EXPECT_TRUE(main.State().Pan1);
     EXPECT_EQ(main.Workspace().Tw2()->topLevelItemCount(), 0);
     EXPECT_EQ(main.Workspace().GridModel().rowCount(), 0);
@@ -106,8 +106,8 @@ TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
     ClickNode(main, 4);
     EXPECT_EQ(GridShown(main), QStringList{"Editor"});
     ClickRow(main, 0);
-    EXPECT_TRUE(main.Action("Modipasw")->isEnabled());
-    EXPECT_TRUE(main.Action("Clipbo")->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Modipasw)->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Clipbo)->isEnabled());
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 4"));
 }
 
@@ -119,7 +119,7 @@ TEST(CardWorkflow, AModifyThroughTheWindowKeepsTheEntryInItsGroupAndMarksTheCard
     main.RefreshCardViews();
     ClickNode(main, Computer);
     ClickRow(main, 0);
-    EXPECT_FALSE(main.Action("Salvscheda")->isEnabled());
+    EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
     ModalWatcher watcher([&](QWidget* modal) {
         auto* editor = qobject_cast<TFrmPasw*>(modal);
         ASSERT_NE(editor, nullptr);
@@ -129,12 +129,12 @@ TEST(CardWorkflow, AModifyThroughTheWindowKeepsTheEntryInItsGroupAndMarksTheCard
         QTest::keyClicks(editor->Edit1, QStringLiteral("nuova-2345"));
         QTest::mouseClick(editor->SbOk, Qt::LeftButton);
     });
-    main.Action("Modipasw")->trigger();
+    main.Action(ActionId::Modipasw)->trigger();
     EXPECT_EQ(watcher.count, 1);
     ASSERT_EQ(main.Card().records.size(), 1);
     EXPECT_EQ(ClearPassword(main, 0), QStringLiteral("nuova-2345"));
     EXPECT_EQ(main.Card().records[0].GroupIndex(), Computer);
-    EXPECT_TRUE(main.Action("Salvscheda")->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Salvscheda)->isEnabled());
     EXPECT_TRUE(main.CardDirty());
     EXPECT_EQ(main.Workspace().Lv_pas()->FirstSelectedRow(), 0);
 }
@@ -143,7 +143,7 @@ TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
 {
     CardUi f;
     TFrmMain& main = f.Main();
-    main.Action("Nuovascheda")->trigger();
+    main.Action(ActionId::Nuovascheda)->trigger();
     main.State().lab_akl = true;
     ClickNode(main, Computer);
     QString shown;
@@ -154,7 +154,7 @@ TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
         routing = main.State().Lab_virtual;
         dimmed = main.State().GrayForm1;
     });
-    main.Action("Inseriscipas")->trigger();
+    main.Action(ActionId::Inseriscipas)->trigger();
     EXPECT_EQ(shown, QStringLiteral("TFrmPasw"));
     EXPECT_EQ(routing, 3);
     EXPECT_TRUE(dimmed);

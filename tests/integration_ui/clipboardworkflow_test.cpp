@@ -34,9 +34,9 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     SavedCardWithRowSelected(f);
-    ASSERT_TRUE(main.Action("Clipbo")->isEnabled());
+    ASSERT_TRUE(main.Action(ActionId::Clipbo)->isEnabled());
 
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
     const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     ASSERT_NE(data, nullptr);
@@ -50,7 +50,7 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
 
     // A second copy while the first waits is refused, and the user is told why.
     ClickRow(main, 0);
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
     EXPECT_EQ(f.TakeMessages(),
               QStringList{QStringLiteral("Impossibile esegure questa operazione! Cancella tra 5 Secondi")});
@@ -70,9 +70,9 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
     EXPECT_FALSE(main.Timer(2)->isActive());
 
     // The user name goes the same way, and a command's preamble ends its countdown at once.
-    main.Action("Userclipbo")->trigger();
+    main.Action(ActionId::Userclipbo)->trigger();
     EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("----"));
-    EXPECT_EQ(WhileModal([](QWidget*) {}, [&] { main.Action("Opzioni")->trigger(); }), 1); // any launcher
+    EXPECT_EQ(WhileModal([](QWidget*) {}, [&] { main.Action(ActionId::Opzioni)->trigger(); }), 1); // any launcher
     EXPECT_FALSE(main.Timer(2)->isActive());
     EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
 }
@@ -84,10 +84,10 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
     QClipboard* clipboard = QGuiApplication::clipboard();
     SavedCardWithRowSelected(f);
 
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     ASSERT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("segreto-22"));
-    main.Action("Bloccosche")->trigger();
-    EXPECT_TRUE(main.State().Lab_lok);
+    main.Action(ActionId::Bloccosche)->trigger();
+    EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
     EXPECT_FALSE(main.Timer(2)->isActive());
     EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
@@ -95,25 +95,26 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
     EXPECT_EQ(main.Workspace().Tw2()->topLevelItemCount(), 0);
     EXPECT_EQ(main.Workspace().GridModel().rowCount(), 0);
     EXPECT_TRUE(main.Layout().Lab_pass->text().isEmpty());
-    for (const char* name : {"Clipbo", "Userclipbo", "Inseriscipas", "Modipasw", "Cancellapas", "Paswsel"})
-        EXPECT_FALSE(main.Action(name)->isEnabled()) << name;
+    for (ActionId id : {ActionId::Clipbo, ActionId::Userclipbo, ActionId::Inseriscipas, ActionId::Modipasw,
+                        ActionId::Cancellapas, ActionId::Paswsel})
+        EXPECT_FALSE(main.Action(id)->isEnabled()) << ActionName(id);
 
     // Unlocked with the key: the card is back.
     {
         ModalWatcher watcher([&](QWidget* m) { FillApri(m, kKey); });
-        main.Action("Bloccosche")->trigger();
+        main.Action(ActionId::Bloccosche)->trigger();
     }
-    ASSERT_FALSE(main.State().Lab_lok);
+    ASSERT_FALSE(main.Session().IsLocked());
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
     ClickNode(main, 1);
     ClickRow(main, 0);
-    EXPECT_TRUE(main.Action("Clipbo")->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Clipbo)->isEnabled());
 
     // Text the user copied elsewhere is left alone by the lock.
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     clipboard->setText(QStringLiteral("testo dell'utente"));
-    main.Action("Bloccosche")->trigger();
-    EXPECT_TRUE(main.State().Lab_lok);
+    main.Action(ActionId::Bloccosche)->trigger();
+    EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("testo dell'utente"));
 }
 
@@ -139,7 +140,7 @@ TEST(ClipboardWorkflow, TheGridsPopupOffersTheCopyOfTheRowUnderTheRightButton)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(grid->FirstSelectedRow(), 0);
     popup->close();
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QStringLiteral("segreto-11"));
-    EXPECT_EQ(main.PopupActionBarEx1()->actions().first(), main.Action("Gruppo"));
+    EXPECT_EQ(main.PopupActionBarEx1()->actions().first(), main.Action(ActionId::Gruppo));
 }

@@ -19,7 +19,7 @@ struct TypedEntry {
 };
 
 // Names a group in the group dialog that the action opens (new group, subgroup or modify).
-inline void GroupThroughDialog(TFrmMain& main, const char* action, const QString& name)
+inline void GroupThroughDialog(TFrmMain& main, ActionId action, const QString& name)
 {
     ModalWatcher watcher([&](QWidget* modal) {
         auto* dialog = qobject_cast<TFrmGruppi*>(modal);
@@ -29,7 +29,7 @@ inline void GroupThroughDialog(TFrmMain& main, const char* action, const QString
         QTest::mouseClick(dialog->SbOk, Qt::LeftButton);
     });
     main.Action(action)->trigger();
-    EXPECT_EQ(watcher.count, 1) << action;
+    EXPECT_EQ(watcher.count, 1) << ActionName(action);
 }
 
 // Types entries into the entry editor that the insert action opens for the group node.
@@ -46,7 +46,7 @@ inline void EntriesThroughEditor(TFrmMain& main, int node, const QList<TypedEntr
             QTest::mouseClick(editor->SbOk, Qt::LeftButton);
         }
     });
-    main.Action("Inseriscipas")->trigger();
+    main.Action(ActionId::Inseriscipas)->trigger();
     EXPECT_EQ(watcher.count, 1);
 }
 

@@ -14,8 +14,8 @@ struct Keys {
     SessionKeys keys{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("secret"))};
     Keys()
     {
-        keys.MakeSessionPassphrase();
-        keys.MakeSessionKey();
+        EXPECT_TRUE(keys.MakeSessionPassphrase());
+        EXPECT_TRUE(keys.MakeSessionKey());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/recordingfakes.h"
 #include "card/cardmodel.h"
+#include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/tlbrijndael.h"
 #include "workspace/clipboardaccess.h"
@@ -22,11 +23,13 @@
 
 struct SessionFixture {
     TLbRijndael Rin1{cmCBC, ks256}, Rinpas{cmCBC, ks256}, Lbrd{cmCBC, ks256};
-    SessionKeys keys{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("session secret"))};
+    CardSession card{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("session secret"))};
+    SessionKeys& keys = card.Keys();
     SessionFixture()
     {
-        keys.MakeSessionPassphrase();
-        keys.MakeSessionKey();
+        const bool made = card.MakeSessionKeys();
+        Q_ASSERT(made);
+        (void)made;
     }
     QString Encrypt(const QString& clear) { return keys.EncryptPassword(AsBytes(clear.toLatin1())); }
     QString Decrypt(const QString& stored)

@@ -48,7 +48,7 @@ TEST_F(Editor, InsertWithEmptyFieldsStoresDashesAndSelectsTheNewRow)
     EXPECT_EQ(r.Field(ExpiryFlag), "N");
     EXPECT_EQ(r.Field(TypingTexts), "----");
     EXPECT_EQ(card.groups.ListIndex.last(), 2);
-    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_TRUE(session.card.IsModified());
     // The editor stays open for the next entry; the grid shows the new entry selected.
     EXPECT_TRUE(e->isVisible());
     EXPECT_TRUE(e->Edit1->text().isEmpty());
@@ -135,7 +135,7 @@ TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
     QTest::mouseClick(e->SbReveal, Qt::LeftButton);
     EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Normal);
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
-    EXPECT_FALSE(cardState.Lab_salvico);
+    EXPECT_FALSE(session.card.IsModified());
     EXPECT_EQ(card.records.size(), 4);
     EXPECT_EQ(card.records[1].Field(EntryStamp), "01/03/2024 11.00.00");
     EXPECT_EQ(card.records[1].Field(GroupNodeIndex), "2");
@@ -149,7 +149,7 @@ TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
     ws->ModipaswExecute();
     QTest::keyClicks(e->EdUser, "x");
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
-    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_TRUE(session.card.IsModified());
     EXPECT_EQ(card.records[0].Field(UserName), "a@userx");
 }
 

@@ -93,7 +93,7 @@ TEST_F(WorkspaceUi, GroupFixtureThroughTheTreeSurvivesSaveAndReopen)
     EXPECT_EQ(card.groups.nodes[4], (GroupNode{"Computer", 2}));
     EXPECT_EQ(Groups(card), (QList<int>{1, 1, 2, 5, 4, 13}));
     EXPECT_EQ(card.groups.ListBox11.mid(0, 6), (QList<int>{97, 1, 2, 3, 0, 4}));
-    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_TRUE(session.card.IsModified());
     EXPECT_EQ(ws->Tw2()->SelectedNode(), 3);
     // Back up onto Root: first child again, everything as before.
     ASSERT_TRUE(DropOnTree(GroupDrag(4), 0));
@@ -213,7 +213,7 @@ TEST_F(WorkspaceUi, RowsDroppedOnAGroupAreFiledThere)
     EXPECT_EQ(card.records[0].Field(GroupName), "eMail");
     EXPECT_TRUE(GridIdentifiers().isEmpty());
     EXPECT_EQ(ws->State().Lab_End, 6);
-    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_TRUE(session.card.IsModified());
 }
 
 TEST_F(WorkspaceUi, DropsOntoOrOfTheSearchGroupAndWithoutATargetAreRefused)
@@ -234,7 +234,7 @@ TEST_F(WorkspaceUi, DropsOntoOrOfTheSearchGroupAndWithoutATargetAreRefused)
     ws->Tw2()->collapseAll();
     EXPECT_FALSE(DropOnTree(RowDrag(), -1));    // no node under the pointer
     EXPECT_EQ(card, untouched);
-    EXPECT_FALSE(cardState.Lab_salvico);
+    EXPECT_FALSE(session.card.IsModified());
 }
 
 TEST_F(WorkspaceUi, DeletingSelectedRowsDeletesExactlyThoseRecordsEvenWithSharedStamps)
@@ -254,7 +254,7 @@ TEST_F(WorkspaceUi, DeletingSelectedRowsDeletesExactlyThoseRecordsEvenWithShared
     EXPECT_EQ(RecordIdentifiers(), (QStringList{"A", "C", "D"}));
     EXPECT_EQ(GridIdentifiers(), QStringList{"A"});
     EXPECT_EQ(card.groups.ListIndex, (QList<int>{2, 3, 5}));
-    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_TRUE(session.card.IsModified());
 }
 
 TEST_F(WorkspaceUi, ActionsUseTheRowHighlightedWhenTheyRun)

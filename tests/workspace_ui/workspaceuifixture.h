@@ -36,7 +36,7 @@ protected:
     void Open(const CardModel& c)
     {
         card = c;
-        services = std::make_unique<WorkspaceServices>(card, cardState, session.keys, shell.config, shell.language,
+        services = std::make_unique<WorkspaceServices>(session.card, shell.config, shell.language,
                                                        shell.messages, shell.box, shell.sounds, sites,
                                                        modulo.ImageList1, triggers, shell.dir.path());
         services->now = [this] { return now; };
@@ -120,8 +120,7 @@ protected:
     SessionFixture session;
     ShellFixture shell;
     TModulo1 modulo{shell.dir.path()};
-    CardModel card;
-    CardState cardState;
+    CardModel& card = session.card.Card();
     RecordingSiteOpener sites;
     ReencryptionTriggers triggers;
     MemoryClipboard memoryClipboard;

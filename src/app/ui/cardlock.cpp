@@ -6,6 +6,7 @@
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
+#include "card/cardsession.h"
 #include "card/ui/cardactions.h"
 #include "workspace/ui/cardworkspace.h"
 
@@ -27,7 +28,7 @@ CardLock::CardLock(TFrmMain& main) : m_main(main) {}
 
 bool CardLock::IsLocked() const
 {
-    return m_main.State().Lab_lok;
+    return m_main.Session().IsLocked();
 }
 
 void CardLock::BloccoscheExecute()
@@ -39,20 +40,20 @@ void CardLock::BloccoscheExecute()
     m_main.ResetCardPanel();
     m_main.SetViewTrayMenuVisible(false);
     // A card without entries is locked like any other.
-    if (!m_main.Action("Bloccosche")->isEnabled())
+    if (!m_main.Action(ActionId::Bloccosche)->isEnabled())
         return;
-    if (st.Pan1 && st.Lab_lok) {
+    if (st.Pan1 && IsLocked()) {
         // Already locked: the same command asks for the master key.
         m_main.ShowOpenDialog();
         return;
     }
-    LockDisplay();
+    // The window follows the session's notification (LockDisplay).
+    m_main.Session().Lock();
 }
 
 void CardLock::LockDisplay()
 {
     MainState& st = m_main.State();
-    st.Lab_lok = true;
     m_main.SetTrayHint(QStringLiteral("Norvella Freeware\n") + FileNameOf(m_main.CardSt().Lab_path) + QLatin1Char(' ')
                        + m_main.App().Lingua(237) + QLatin1Char(' ')
                        + m_main.Time().Now().toString(QStringLiteral("hh.mm")));
@@ -60,11 +61,11 @@ void CardLock::LockDisplay()
     // Tree, grid, summary row and counts emptied; a value of ours leaves the clipboard.
     m_main.Workspace().CardClosed();
     m_main.SetRecentMenuVisible(false);
-    m_main.EnableActions({"Nuovascheda", "Aprischeda", "Chiudischeda", "Salvscheda", "Salvaconnome", "Inchiaro",
-                          "Protetto", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Inseriscipas", "Modipasw",
-                          "Cancellapas", "Paswsel", "Tuttepas", "Nascondi", "Trovapas", "Clipbo", "Userclipbo",
-                          "Apriweb", "Apriwebautologin", "Vediclipbo", "Pulclipbo", "Riepilog", "Parametri",
-                          "Cambiamaster", "Crealfa", "Sicarc", "Analipas", "Visualizzatutte"},
+    m_main.EnableActions({ActionId::Nuovascheda, ActionId::Aprischeda, ActionId::Chiudischeda, ActionId::Salvscheda, ActionId::Salvaconnome, ActionId::Inchiaro,
+                          ActionId::Protetto, ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Inseriscipas, ActionId::Modipasw,
+                          ActionId::Cancellapas, ActionId::Paswsel, ActionId::Tuttepas, ActionId::Nascondi, ActionId::Trovapas, ActionId::Clipbo, ActionId::Userclipbo,
+                          ActionId::Apriweb, ActionId::Apriwebautologin, ActionId::Vediclipbo, ActionId::Pulclipbo, ActionId::Riepilog, ActionId::Parametri,
+                          ActionId::Cambiamaster, ActionId::Crealfa, ActionId::Sicarc, ActionId::Analipas, ActionId::Visualizzatutte},
                          false);
     m_main.SetTrayIcon(TModulo1::kTrayLocked);
     st.Image6 = st.Image7 = false;
@@ -76,10 +77,10 @@ void CardLock::LockDisplay()
 void CardLock::Cover()
 {
     MainState& st = m_main.State();
-    if (st.Lab_lok)
+    if (IsLocked())
         return;
-    if (m_main.Action("Bloccosche")->isEnabled()) {
-        LockDisplay();
+    if (m_main.Action(ActionId::Bloccosche)->isEnabled()) {
+        m_main.Session().Lock();
         return;
     }
     st.Pan1 = st.Pan2 = st.Pan3 = true;
@@ -89,7 +90,7 @@ void CardLock::Cover()
 void CardLock::Uncover()
 {
     MainState& st = m_main.State();
-    if (st.Lab_lok || m_main.Card().groups.nodes.isEmpty())
+    if (IsLocked() || !m_main.Session().HasCard())
         return;
     st.Pan1 = st.Pan2 = false;
     st.Pan3 = !m_main.CardHasEntries();
@@ -103,24 +104,23 @@ void CardLock::ShowUnlocked()
     st.Pan1 = st.Pan2 = st.Pan3 = false;
     m_main.SetViewTrayMenuVisible(true);
     m_main.SetRecentMenuVisible(true);
-    m_main.EnableActions({"Chiudischeda", "Gruppo", "Sottogruppo", "Modifica", "Cancella", "Riepilog", "Parametri",
-                          "Cambiamaster", "Nuovascheda", "Aprischeda", "Salvaconnome", "Analipas", "Bloccosche"},
+    m_main.EnableActions({ActionId::Chiudischeda, ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Riepilog, ActionId::Parametri,
+                          ActionId::Cambiamaster, ActionId::Nuovascheda, ActionId::Aprischeda, ActionId::Salvaconnome, ActionId::Analipas, ActionId::Bloccosche},
                          true);
     if (entries) {
-        m_main.EnableActions({"Crealfa", "Sicarc", "Visualizzatutte", "Inchiaro", "Protetto", "Attive", "Inscadenza",
-                              "Scadute", "passwneutre", "Trovapas"},
+        m_main.EnableActions({ActionId::Crealfa, ActionId::Sicarc, ActionId::Visualizzatutte, ActionId::Inchiaro, ActionId::Protetto, ActionId::Attive, ActionId::Inscadenza,
+                              ActionId::Scadute, ActionId::passwneutre, ActionId::Trovapas},
                              true);
         st.Panscheda = true;
         m_main.Timer(5)->start();
         st.Timer5 = true;
     }
-    if (m_main.CardSt().Lab_salvico)
-        m_main.EnableActions({"Salvscheda"}, true);
+    if (m_main.Session().IsModified())
+        m_main.EnableActions({ActionId::Salvscheda}, true);
     m_main.RefreshStatus();
     m_main.SetTrayIcon(TModulo1::kTrayUsable);
     st.Image6 = st.Image7 = true;
     m_main.ResetInactivity();
-    st.Lab_lok = false;
     m_main.StartInactivity();
     // The tree, the grid of the first group and the counts again; the record actions follow.
     m_main.Workspace().CardOpened();
@@ -194,7 +194,7 @@ void CardLock::ApplicationEvents1Restore()
     if (m_main.isHidden())
         m_main.show();
     m_main.repaint();
-    if (m_main.CardSt().Lab_mod == 2 && st.Pan1 && st.Lab_lok)
+    if (m_main.CardSt().Lab_mod == 2 && st.Pan1 && IsLocked())
         m_main.ShowOpenDialog();
 }
 

@@ -136,6 +136,14 @@ MainActions::MainActions(QObject* owner)
     }
 }
 
+QAction* MainActions::Get(ActionId id) const
+{
+    QAction* action = m_byName.value(QString::fromLatin1(ActionName(id)), nullptr);
+    if (!action)
+        qFatal("No command named %s in the action catalogue", ActionName(id));
+    return action;
+}
+
 QAction* MainActions::Get(const QString& name) const
 {
     return m_byName.value(name, nullptr);

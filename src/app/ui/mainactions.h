@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/actionid.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -31,6 +33,9 @@ public:
     explicit MainActions(QObject* owner);
 
     QAction* Get(const QString& name) const;
+    // The command of a typed identifier; one the catalogue lacks is a programming error that
+    // ends the program at once, never a silent skip.
+    QAction* Get(ActionId id) const;
     QAction* operator[](const char* name) const { return Get(QString::fromLatin1(name)); }
     const QList<QAction*>& All() const { return m_ordered; }
 

@@ -148,7 +148,7 @@ void NorvellaApp::Create()
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
 
-    FrmSalva = new TFrmSalva(*this, *FrmMain);
+    FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), QStringLiteral("Cifratura e compressione dei file"));
     cifra->onShow = [this, cifra] {
@@ -170,7 +170,7 @@ void NorvellaApp::Create()
     TFrmIntro::ClearClipboard();
 
     // Creating the open dialog writes the configuration file when it is missing.
-    FrmApri = new TFrmApri(*this, *FrmMain);
+    FrmApri = new TFrmApri(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain->Recent(), FrmMain);
 
     TFrmStandIn* shell = StandIn(QStringLiteral("TFrmShell"), QStringLiteral("Selezionare la cartella da cifrare"));
     shell->onShow = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/filerequest.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -44,14 +46,7 @@ public:
     };
 
     // A file name asked of the user; the answer is empty when the user cancelled.
-    struct FileRequest {
-        bool save = false;
-        QString title;
-        QString folder;
-        QString fileName;
-        QString defaultSuffix; // added to a saved name without one
-        QString filter;        // "description (*.ext)"
-    };
+    using FileRequest = ::FileRequest;
     using FileChooser = std::function<QString(QWidget* parent, const FileRequest& request)>;
 
     // The player and the message-box host are the program's real ones, or a test's fakes.

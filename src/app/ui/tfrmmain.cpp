@@ -6,6 +6,7 @@
 #include "app/languagetable.h"
 #include "app/mainsettings.h"
 #include "app/messageboxhost.h"
+#include "app/messages.h"
 #include "app/dataresources.h"
 #include "app/imagelist.h"
 #include "app/italiandatenames.h"
@@ -34,7 +35,9 @@
 #include "card/ui/recentcardsmenu.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "card/cardsession.h"
 #include "card/sessionkeys.h"
+#include "card/ui/cardservices.h"
 #include "crypto/randomsource.h"
 
 #include <QAction>
@@ -48,10 +51,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QLineSeries>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -147,12 +148,9 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
     connect(&m_timers[2], &QTimer::timeout, this, &TFrmMain::ReencryptionTick);
     connect(&m_timers[3], &QTimer::timeout, this, &TFrmMain::SessionTick);
     connect(&m_timers[4], &QTimer::timeout, this, &TFrmMain::ChartTick);
-    TModulo1& modulo = *m_app.Modulo1;
-    m_keys = std::make_unique<SessionKeys>(SessionComponents{modulo.Rin1, modulo.Rinpas, modulo.Lbrd},
-                                           modulo.SessionKeySecret());
+    CreateSession();
     CreateWorkspace();
-    m_cardActions = std::make_unique<CardActions>(*this);
-    m_recent = std::make_unique<RecentCardsMenu>(*this);
+    FillCardServices();
     m_lock = std::make_unique<CardLock>(*this);
 
     SetPictures();
@@ -161,7 +159,7 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
     Wire();
     WireWorkspace();
     for (const MainActions::ActionSpec& entry : MainActions::Catalogue()) {
-        QAction* action = Action(entry.name);
+        QAction* action = m_actions->Get(QString::fromLatin1(entry.name));
         if (entry.captionRow >= 0)
             action->setText(m_app.Lingua(entry.captionRow));
         if (entry.hintRow >= 0)
@@ -179,8 +177,9 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
 
     // Creation handler.
     WriteFolderIcon();
-    m_keys->MakeSessionPassphrase();
-    m_keys->MakeSessionKey();
+    // Without them no card can be opened or saved: said at once.
+    if (!m_session->MakeSessionKeys())
+        m_app.Msgs().MsgCannotPerform();
     if (m_app.hooks.makeSessionKeys)
         m_app.hooks.makeSessionKeys();
     if (parameters.isEmpty()) {
@@ -209,18 +208,18 @@ TFrmMain::~TFrmMain()
     for (int i = 0; i < 4; ++i)
         m_timers[i].stop();
     m_state.Timer1 = m_state.Timer3 = false;
-    m_keys->ForgetMasterPassphrase();
-    m_keys->WrappedSessionPassphrase.fill(QLatin1Char('0'));
-    m_keys->WrappedSessionPassphrase.clear();
+    // The key material goes with the session (the master passphrase and the session
+    // passphrase are wiped where they lie).
+    m_session.reset();
     m_grayForm1->Ungray();
     m_grayForm2->Ungray();
     if (m_splash)
         delete m_splash.data();
 }
 
-QAction* TFrmMain::Action(const char* name) const
+QAction* TFrmMain::Action(ActionId id) const
 {
-    return m_actions->Get(QString::fromLatin1(name));
+    return m_actions->Get(id);
 }
 
 QTimer* TFrmMain::Timer(int n)
@@ -231,27 +230,27 @@ QTimer* TFrmMain::Timer(int n)
 void TFrmMain::SetPictures()
 {
     // Pictures of the commands, from the program's own icon set (loaded when first painted).
-    const std::pair<const char*, const char*> pictures[] = {
-        {"Nuovascheda", "x-office-document"}, {"Aprischeda", "emblem-documents"},
-        {"Chiudischeda", "window-close"}, {"Salvscheda", "object-select"},
-        {"Gruppo", "network-workgroup"}, {"Sottogruppo", "network-wired"},
-        {"Modifica", "x-office-spreadsheet"}, {"Cancella", "process-stop"},
-        {"Inseriscipas", "dialog-password"}, {"Modipasw", "x-office-document"},
-        {"Cancellapas", "process-stop"}, {"Paswsel", "channel-secure"}, {"Tuttepas", "emblem-documents"},
-        {"Nascondi", "dialog-warning"}, {"Trovapas", "folder-saved-search"}, {"Clipbo", "mail-send"},
-        {"Userclipbo", "user-home"}, {"Vediclipbo", "mail-unread"}, {"Riepilog", "x-office-spreadsheet"},
-        {"Parametri", "applications-utilities"}, {"Cambiamaster", "dialog-password"},
-        {"Crealfa", "accessories-dictionary"}, {"Sicarc", "emblem-ok"}, {"Analipas", "folder-saved-search"},
-        {"Visualizzatutte", "emblem-documents"}, {"Bloccosche", "system-lock-screen"},
-        {"Linguaggio", "preferences-desktop-locale"}, {"Vorlex", "application-x-executable"},
-        {"Cifrafile", "channel-secure"}, {"Autocompo", "chat-message-new"}, {"Backup", "computer"},
-        {"Opzioni", "applications-utilities"}, {"Contenuti", "help-browser"},
-        {"Cercaperargomento", "folder-saved-search"}, {"Iniziareconnorvella", "help-browser"},
-        {"Helponline", "web-browser"}, {"Homenorv", "web-browser"}, {"About", "help-browser"},
-        {"FileExit1", "window-close"}, {"Notizieinrilievo", "mail-unread"}, {"Chisiamo", "user-home"},
-        {"Ilforum", "network-workgroup"}, {"Newscomunicati", "chat-message-new"},
-        {"Paginaggiorna", "emblem-documents"}, {"Paginadown", "network-wired"},
-        {"Norvupdator", "application-x-executable"}};
+    const std::pair<ActionId, const char*> pictures[] = {
+        {ActionId::Nuovascheda, "x-office-document"}, {ActionId::Aprischeda, "emblem-documents"},
+        {ActionId::Chiudischeda, "window-close"}, {ActionId::Salvscheda, "object-select"},
+        {ActionId::Gruppo, "network-workgroup"}, {ActionId::Sottogruppo, "network-wired"},
+        {ActionId::Modifica, "x-office-spreadsheet"}, {ActionId::Cancella, "process-stop"},
+        {ActionId::Inseriscipas, "dialog-password"}, {ActionId::Modipasw, "x-office-document"},
+        {ActionId::Cancellapas, "process-stop"}, {ActionId::Paswsel, "channel-secure"}, {ActionId::Tuttepas, "emblem-documents"},
+        {ActionId::Nascondi, "dialog-warning"}, {ActionId::Trovapas, "folder-saved-search"}, {ActionId::Clipbo, "mail-send"},
+        {ActionId::Userclipbo, "user-home"}, {ActionId::Vediclipbo, "mail-unread"}, {ActionId::Riepilog, "x-office-spreadsheet"},
+        {ActionId::Parametri, "applications-utilities"}, {ActionId::Cambiamaster, "dialog-password"},
+        {ActionId::Crealfa, "accessories-dictionary"}, {ActionId::Sicarc, "emblem-ok"}, {ActionId::Analipas, "folder-saved-search"},
+        {ActionId::Visualizzatutte, "emblem-documents"}, {ActionId::Bloccosche, "system-lock-screen"},
+        {ActionId::Linguaggio, "preferences-desktop-locale"}, {ActionId::Vorlex, "application-x-executable"},
+        {ActionId::Cifrafile, "channel-secure"}, {ActionId::Autocompo, "chat-message-new"}, {ActionId::Backup, "computer"},
+        {ActionId::Opzioni, "applications-utilities"}, {ActionId::Contenuti, "help-browser"},
+        {ActionId::Cercaperargomento, "folder-saved-search"}, {ActionId::Iniziareconnorvella, "help-browser"},
+        {ActionId::Helponline, "web-browser"}, {ActionId::Homenorv, "web-browser"}, {ActionId::About, "help-browser"},
+        {ActionId::FileExit1, "window-close"}, {ActionId::Notizieinrilievo, "mail-unread"}, {ActionId::Chisiamo, "user-home"},
+        {ActionId::Ilforum, "network-workgroup"}, {ActionId::Newscomunicati, "chat-message-new"},
+        {ActionId::Paginaggiorna, "emblem-documents"}, {ActionId::Paginadown, "network-wired"},
+        {ActionId::Norvupdator, "application-x-executable"}};
     // Several commands share a picture: each file is read once.
     QHash<QString, QIcon> loaded;
     auto icon = [&loaded](const char* name) {
@@ -289,14 +288,14 @@ void TFrmMain::BuildTray()
     m_popupNormal->setObjectName(QStringLiteral("PopupActionBarEx2"));
     m_ripristina1 = m_popupNormal->addAction(QString());
     m_ripristina1->setObjectName(QStringLiteral("Ripristina1"));
-    m_popupNormal->addAction(Action("Helponline"));
+    m_popupNormal->addAction(Action(ActionId::Helponline));
     m_popupNormal->addSeparator();
-    for (const char* n : {"Linguaggio", "Vorlex", "Cifrafile", "Autocompo", "Backup", "Opzioni"})
+    for (ActionId n : {ActionId::Linguaggio, ActionId::Vorlex, ActionId::Cifrafile, ActionId::Autocompo, ActionId::Backup, ActionId::Opzioni})
         m_popupNormal->addAction(Action(n));
     QMenu* view = m_popupNormal->addMenu(QString());
     view->setObjectName(QStringLiteral("PopVisualizza1"));
-    for (const char* n : {"Rigadistato", "Pannellonorvella", "Rigadiriepilogo", "Barrapulsanti", "Pannelloscheda",
-                          "Grigliapas"})
+    for (ActionId n : {ActionId::Rigadistato, ActionId::Pannellonorvella, ActionId::Rigadiriepilogo, ActionId::Barrapulsanti, ActionId::Pannelloscheda,
+                          ActionId::Grigliapas})
         view->addAction(Action(n));
 
     m_popupDialog = new QMenu(this);
@@ -304,7 +303,7 @@ void TFrmMain::BuildTray()
     m_riduciaicona1 = m_popupDialog->addAction(QString());
     m_riduciaicona1->setObjectName(QStringLiteral("Riduciaicona1"));
     m_popupDialog->addSeparator()->setObjectName(QStringLiteral("N42"));
-    m_popupDialog->addAction(Action("Helponline"));
+    m_popupDialog->addAction(Action(ActionId::Helponline));
     m_riduciaicona1->setVisible(false);
 
     m_trayMenu = m_popupNormal;
@@ -337,47 +336,47 @@ void TFrmMain::Wire()
             ResetInactivity();
         });
     }
-    auto on = [this](const char* name, void (TFrmMain::*handler)()) {
+    auto on = [this](ActionId name, void (TFrmMain::*handler)()) {
         connect(Action(name), &QAction::triggered, this, handler);
     };
-    auto card = [this](const char* name, void (CardActions::*handler)()) {
+    auto card = [this](ActionId name, void (CardActions::*handler)()) {
         connect(Action(name), &QAction::triggered, this, [this, handler] { (m_cardActions.get()->*handler)(); });
     };
-    card("Nuovascheda", &CardActions::NuovaschedaExecute);
-    card("Aprischeda", &CardActions::AprischedaExecute);
-    card("Chiudischeda", &CardActions::ChiudischedaExecute);
-    card("Salvscheda", &CardActions::SalvschedaExecute);
-    card("Salvaconnome", &CardActions::SalvaconnomeExecute);
-    connect(Action("Bloccosche"), &QAction::triggered, this, [this] { m_lock->BloccoscheExecute(); });
+    card(ActionId::Nuovascheda, &CardActions::NuovaschedaExecute);
+    card(ActionId::Aprischeda, &CardActions::AprischedaExecute);
+    card(ActionId::Chiudischeda, &CardActions::ChiudischedaExecute);
+    card(ActionId::Salvscheda, &CardActions::SalvschedaExecute);
+    card(ActionId::Salvaconnome, &CardActions::SalvaconnomeExecute);
+    connect(Action(ActionId::Bloccosche), &QAction::triggered, this, [this] { m_lock->BloccoscheExecute(); });
     const QStringList recent = MainActions::RecentNames();
     for (int j = 0; j < recent.size(); ++j) {
         connect(m_actions->Get(recent[j]), &QAction::triggered, this, [this, j] { m_recent->ChooseRecent(j); });
     }
-    on("Parametri", &TFrmMain::ParametriExecute);
-    on("Cambiamaster", &TFrmMain::CambiamasterExecute);
-    on("Crealfa", &TFrmMain::CrealfaExecute);
-    on("Sicarc", &TFrmMain::SicarcExecute);
-    on("Analipas", &TFrmMain::AnalipasExecute);
-    on("Vorlex", &TFrmMain::VorlexExecute);
-    on("Cifrafile", &TFrmMain::CifrafileExecute);
-    on("Opzioni", &TFrmMain::OpzioniExecute);
-    on("Backup", &TFrmMain::BackupExecute);
-    on("Linguaggio", &TFrmMain::LinguaggioExecute);
-    on("About", &TFrmMain::AboutExecute);
-    on("Autocompo", &TFrmMain::AutocompoExecute);
-    on("Helponline", &TFrmMain::HelponlineExecute);
-    on("Rigadistato", &TFrmMain::RigadistatoExecute);
-    on("Pannellonorvella", &TFrmMain::PannellonorvellaExecute);
-    on("Rigadiriepilogo", &TFrmMain::RigadiriepilogoExecute);
-    on("Barrapulsanti", &TFrmMain::BarrapulsantiExecute);
-    on("Pannelloscheda", &TFrmMain::PannelloschedaExecute);
-    on("Grigliapas", &TFrmMain::GrigliapasExecute);
-    connect(Action("FileExit1"), &QAction::triggered, this, &QWidget::close);
+    on(ActionId::Parametri, &TFrmMain::ParametriExecute);
+    on(ActionId::Cambiamaster, &TFrmMain::CambiamasterExecute);
+    on(ActionId::Crealfa, &TFrmMain::CrealfaExecute);
+    on(ActionId::Sicarc, &TFrmMain::SicarcExecute);
+    on(ActionId::Analipas, &TFrmMain::AnalipasExecute);
+    on(ActionId::Vorlex, &TFrmMain::VorlexExecute);
+    on(ActionId::Cifrafile, &TFrmMain::CifrafileExecute);
+    on(ActionId::Opzioni, &TFrmMain::OpzioniExecute);
+    on(ActionId::Backup, &TFrmMain::BackupExecute);
+    on(ActionId::Linguaggio, &TFrmMain::LinguaggioExecute);
+    on(ActionId::About, &TFrmMain::AboutExecute);
+    on(ActionId::Autocompo, &TFrmMain::AutocompoExecute);
+    on(ActionId::Helponline, &TFrmMain::HelponlineExecute);
+    on(ActionId::Rigadistato, &TFrmMain::RigadistatoExecute);
+    on(ActionId::Pannellonorvella, &TFrmMain::PannellonorvellaExecute);
+    on(ActionId::Rigadiriepilogo, &TFrmMain::RigadiriepilogoExecute);
+    on(ActionId::Barrapulsanti, &TFrmMain::BarrapulsantiExecute);
+    on(ActionId::Pannelloscheda, &TFrmMain::PannelloschedaExecute);
+    on(ActionId::Grigliapas, &TFrmMain::GrigliapasExecute);
+    connect(Action(ActionId::FileExit1), &QAction::triggered, this, &QWidget::close);
 
     // Help topics by context number (contents and topic search open the index).
-    const std::pair<const char*, int> topics[] = {{"Contenuti", 0}, {"Cercaperargomento", -1},
-                                                  {"Iniziareconnorvella", 21}, {"Cifratura", 5},
-                                                  {"Condizioniutilizzo", 29}};
+    const std::pair<ActionId, int> topics[] = {{ActionId::Contenuti, 0}, {ActionId::Cercaperargomento, -1},
+                                                  {ActionId::Iniziareconnorvella, 21}, {ActionId::Cifratura, 5},
+                                                  {ActionId::Condizioniutilizzo, 29}};
     for (const auto& [name, context] : topics) {
         const int topic = context;
         connect(Action(name), &QAction::triggered, this, [this, topic] {
@@ -387,12 +386,12 @@ void TFrmMain::Wire()
     }
 
     // Every other command opens what a later version builds.
-    const char* pending[] = {"FilePrintSetup1", "FilePageSetup1", "Inchiaro", "Protetto", "Gruppochiaro",
-                             "Gruppoprotetto", "Apriwebautologin", "Attive", "Inscadenza", "Scadute",
-                             "passwneutre", "Vedicifratura", "Homenorv", "Notizieinrilievo", "Chisiamo",
-                             "Ilforum", "Newscomunicati", "Paginaggiorna", "Paginadown", "Norvupdator",
-                             "Istituto1", "Istituto2"};
-    for (const char* name : pending) {
+    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Inchiaro, ActionId::Protetto, ActionId::Gruppochiaro,
+                             ActionId::Gruppoprotetto, ActionId::Apriwebautologin, ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute,
+                             ActionId::passwneutre, ActionId::Vedicifratura, ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
+                             ActionId::Ilforum, ActionId::Newscomunicati, ActionId::Paginaggiorna, ActionId::Paginadown, ActionId::Norvupdator,
+                             ActionId::Istituto1, ActionId::Istituto2};
+    for (ActionId name : pending) {
         QAction* action = Action(name);
         connect(action, &QAction::triggered, this, [this, action] {
             const QString title = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
@@ -412,8 +411,8 @@ void TFrmMain::Wire()
     for (QToolButton* button : m_layout->expiryButtons)
         button->installEventFilter(this);
     // The bulletin's link buttons run the web-link commands.
-    const char* links[] = {"Homenorv", "Notizieinrilievo", "Ilforum", "Paginaggiorna", "Paginadown",
-                           "Norvupdator", "Newscomunicati"};
+    const ActionId links[] = {ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Ilforum, ActionId::Paginaggiorna, ActionId::Paginadown,
+                           ActionId::Norvupdator, ActionId::Newscomunicati};
     for (int i = 0; i < 7; ++i)
         m_layout->linkButtons[i]->setDefaultAction(Action(links[i]));
     // The tip memo never keeps the focus: it goes on to the bulletin box.
@@ -451,7 +450,7 @@ void TFrmMain::CreateWorkspace()
     m_countdown = std::make_unique<SharedCountdownTimer>(m_timers[1]);
     SiteOpener& sites = m_app.siteOpener ? *m_app.siteOpener : *m_desktopSites;
     m_services = std::make_unique<WorkspaceServices>(
-        m_state.Card, m_state.CardSt, *m_keys, m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
+        *m_session, m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
         sites, m_app.Modulo1->ImageList1, m_state, m_programFolder);
     WorkspaceServices& services = *m_services;
     services.now = [this] { return Time().Now(); };
@@ -460,10 +459,6 @@ void TFrmMain::CreateWorkspace()
     services.removeSearchGroup = [this] {
         if (m_app.hooks.removeSearchGroup)
             m_app.hooks.removeSearchGroup();
-    };
-    services.cardChanged = [this] {
-        EnableActions({"Salvscheda", "Salvaconnome"}, true);
-        emit CardChanged();
     };
     services.refreshStatus = [this] { RefreshStatus(); };
     services.onDialogShown = [this] { OnDialogShown(); };
@@ -502,12 +497,19 @@ void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
 
 void TFrmMain::BuildCardPopups()
 {
-    auto put = [this](QMenu* menu, std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            if (*name == '|')
+    // A menu's commands in order; kSeparator between groups.
+    constexpr int kSeparator = -1;
+    struct Item {
+        Item(ActionId a) : id(static_cast<int>(a)) {}
+        Item(int separator) : id(separator) {}
+        int id;
+    };
+    auto put = [this](QMenu* menu, std::initializer_list<Item> items) {
+        for (const Item& item : items) {
+            if (item.id == kSeparator)
                 menu->addSeparator();
             else
-                menu->addAction(Action(name));
+                menu->addAction(Action(static_cast<ActionId>(item.id)));
         }
     };
     auto sub = [](QMenu* parent, const char* name) {
@@ -517,21 +519,21 @@ void TFrmMain::BuildCardPopups()
     };
     m_popupTree = new QMenu(this);
     m_popupTree->setObjectName(QStringLiteral("PopupActionBarEx1"));
-    put(m_popupTree, {"Gruppo", "Sottogruppo", "Modifica", "Cancella", "|", "Inseriscipas", "|", "Salvscheda"});
+    put(m_popupTree, {ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, kSeparator, ActionId::Inseriscipas, kSeparator, ActionId::Salvscheda});
     QMenu* print = sub(m_popupTree, "PopStampascheda1");
-    put(print, {"Inchiaro", "Protetto"});
-    put(sub(print, "Gruppo1"), {"Gruppochiaro", "Gruppoprotetto"});
-    put(m_popupTree, {"|", "Trovapas", "|", "Riepilog", "Parametri", "Cambiamaster", "Crealfa", "Sicarc", "|",
-                      "Bloccosche", "Vedicifratura", "|", "FileExit1"});
+    put(print, {ActionId::Inchiaro, ActionId::Protetto});
+    put(sub(print, "Gruppo1"), {ActionId::Gruppochiaro, ActionId::Gruppoprotetto});
+    put(m_popupTree, {kSeparator, ActionId::Trovapas, kSeparator, ActionId::Riepilog, ActionId::Parametri, ActionId::Cambiamaster, ActionId::Crealfa, ActionId::Sicarc, kSeparator,
+                      ActionId::Bloccosche, ActionId::Vedicifratura, kSeparator, ActionId::FileExit1});
 
     m_popupGrid = new QMenu(this);
     m_popupGrid->setObjectName(QStringLiteral("PopupActionBarEx3"));
-    put(m_popupGrid, {"Analipas", "|", "Modipasw", "Cancellapas", "|"});
-    put(sub(m_popupGrid, "PopDecodificapassword1"), {"Paswsel", "Tuttepas"});
-    put(m_popupGrid, {"Nascondi", "|", "Clipbo", "Userclipbo", "|", "Vediclipbo", "Pulclipbo", "|", "Apriweb",
-                      "Apriwebautologin", "|"});
-    put(sub(m_popupGrid, "PopScadenzepassword1"), {"Attive", "Inscadenza", "Scadute", "passwneutre"});
-    put(m_popupGrid, {"|", "Visualizzatutte"});
+    put(m_popupGrid, {ActionId::Analipas, kSeparator, ActionId::Modipasw, ActionId::Cancellapas, kSeparator});
+    put(sub(m_popupGrid, "PopDecodificapassword1"), {ActionId::Paswsel, ActionId::Tuttepas});
+    put(m_popupGrid, {ActionId::Nascondi, kSeparator, ActionId::Clipbo, ActionId::Userclipbo, kSeparator, ActionId::Vediclipbo, ActionId::Pulclipbo, kSeparator, ActionId::Apriweb,
+                      ActionId::Apriwebautologin, kSeparator});
+    put(sub(m_popupGrid, "PopScadenzepassword1"), {ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute, ActionId::passwneutre});
+    put(m_popupGrid, {kSeparator, ActionId::Visualizzatutte});
 
     m_workspace->SetTreePopup(m_popupTree);
     m_workspace->SetGridPopup(m_popupGrid);
@@ -540,25 +542,25 @@ void TFrmMain::BuildCardPopups()
 void TFrmMain::WireWorkspace()
 {
     CardWorkspace* ws = m_workspace.get();
-    const std::pair<const char*, void (CardWorkspace::*)()> commands[] = {
-        {"Gruppo", &CardWorkspace::GruppoExecute},
-        {"Sottogruppo", &CardWorkspace::SottogruppoExecute},
-        {"Modifica", &CardWorkspace::ModificaExecute},
-        {"Cancella", &CardWorkspace::CancellaExecute},
-        {"Inseriscipas", &CardWorkspace::InseriscipasExecute},
-        {"Modipasw", &CardWorkspace::ModipaswExecute},
-        {"Cancellapas", &CardWorkspace::CancellapasExecute},
-        {"Paswsel", &CardWorkspace::PaswselExecute},
-        {"Tuttepas", &CardWorkspace::TuttepasExecute},
-        {"Nascondi", &CardWorkspace::NascondiExecute},
-        {"Trovapas", &CardWorkspace::TrovapasExecute},
-        {"Apriweb", &CardWorkspace::ApriwebExecute},
-        {"Riepilog", &CardWorkspace::RiepilogExecute},
-        {"Clipbo", &CardWorkspace::ClipboExecute},
-        {"Userclipbo", &CardWorkspace::UserclipboExecute},
-        {"Vediclipbo", &CardWorkspace::VediclipboExecute},
-        {"Pulclipbo", &CardWorkspace::PulclipboExecute},
-        {"Visualizzatutte", &CardWorkspace::VisualizzatutteExecute},
+    const std::pair<ActionId, void (CardWorkspace::*)()> commands[] = {
+        {ActionId::Gruppo, &CardWorkspace::GruppoExecute},
+        {ActionId::Sottogruppo, &CardWorkspace::SottogruppoExecute},
+        {ActionId::Modifica, &CardWorkspace::ModificaExecute},
+        {ActionId::Cancella, &CardWorkspace::CancellaExecute},
+        {ActionId::Inseriscipas, &CardWorkspace::InseriscipasExecute},
+        {ActionId::Modipasw, &CardWorkspace::ModipaswExecute},
+        {ActionId::Cancellapas, &CardWorkspace::CancellapasExecute},
+        {ActionId::Paswsel, &CardWorkspace::PaswselExecute},
+        {ActionId::Tuttepas, &CardWorkspace::TuttepasExecute},
+        {ActionId::Nascondi, &CardWorkspace::NascondiExecute},
+        {ActionId::Trovapas, &CardWorkspace::TrovapasExecute},
+        {ActionId::Apriweb, &CardWorkspace::ApriwebExecute},
+        {ActionId::Riepilog, &CardWorkspace::RiepilogExecute},
+        {ActionId::Clipbo, &CardWorkspace::ClipboExecute},
+        {ActionId::Userclipbo, &CardWorkspace::UserclipboExecute},
+        {ActionId::Vediclipbo, &CardWorkspace::VediclipboExecute},
+        {ActionId::Pulclipbo, &CardWorkspace::PulclipboExecute},
+        {ActionId::Visualizzatutte, &CardWorkspace::VisualizzatutteExecute},
     };
     for (const auto& [name, handler] : commands)
         connect(Action(name), &QAction::triggered, ws, handler);
@@ -572,8 +574,10 @@ void TFrmMain::ApplyEnabling()
 {
     const ActionEnabling& enabling = m_workspace->Enabling();
     for (const ActionEnabling::Member& member : ActionEnabling::Members()) {
-        if (QAction* action = Action(member.name))
-            action->setEnabled(enabling.*member.flag);
+        QAction* action = m_actions->Get(QString::fromLatin1(member.name));
+        if (!action)
+            qFatal("The workspace enables %s, which is no command", member.name);
+        action->setEnabled(enabling.*member.flag);
     }
 }
 
@@ -611,15 +615,88 @@ void TFrmMain::ShowSummary()
 
 // ---------------------------------------------------------------- the open card
 
-CardCiphers TFrmMain::Ciphers() const
+void TFrmMain::CreateSession()
 {
     TModulo1& modulo = *m_app.Modulo1;
-    return CardCiphers{modulo.Lbr1, modulo.rijndael1, modulo.twofish1, modulo.blowfish1};
+    m_session = std::make_unique<CardSession>(SessionComponents{modulo.Rin1, modulo.Rinpas, modulo.Lbrd},
+                                              modulo.SessionKeySecret());
+    m_session->SetWorkerWait([this](const std::function<bool()>& finished) { WaitForKeyRounds(finished); });
+    connect(m_session.get(), &CardSession::changed, this, &TFrmMain::OnSessionChanged);
+}
+
+void TFrmMain::FillCardServices()
+{
+    m_cardServices = std::make_unique<CardServices>(*m_session, m_state, m_config, m_app.Language(), m_app.Msgs(),
+                                                    m_app.Box(), m_app.Sounds(), m_programFolder);
+    CardServices& s = *m_cardServices;
+    s.window = this;
+    s.chooseFile = [this](QWidget* parent, const FileRequest& request) {
+        return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
+    };
+    s.capsLockOn = [this] { return m_app.capsLockOn && m_app.capsLockOn(); };
+    s.showNewCardDialog = [this](int pauseMs) { ShowNewCardDialog(pauseMs); };
+    s.showOpenDialog = [this](int pauseMs) { ShowOpenDialog(pauseMs); };
+    s.showForm = [this](const QString& className) { ShowFormModal(className); };
+    s.showHelp = [this](int context) {
+        if (m_app.hooks.showHelp)
+            m_app.hooks.showHelp(context);
+    };
+    s.onDialogShown = [this] { OnDialogShown(); };
+    s.onDialogClosed = [this] { OnDialogClosed(); };
+    s.ungrayDialog = [this] { m_grayForm1->Ungray(); };
+    s.ungrayClosing = [this] { m_grayForm2->Ungray(); };
+    s.removeSearchGroup = [this] {
+        if (m_app.hooks.removeSearchGroup)
+            m_app.hooks.removeSearchGroup();
+    };
+    s.stopClipboardCountdown = [this] { StopClipboardCountdown(); };
+    s.dropPendingClipboard = [this] { DropPendingClipboard(); };
+    s.enableActions = [this](std::initializer_list<ActionId> actions, bool on) { EnableActions(actions, on); };
+    s.actionEnabled = [this](ActionId action) { return Action(action)->isEnabled(); };
+    s.syncCovers = [this] { SyncCovers(); };
+    s.refreshStatus = [this] { RefreshStatus(); };
+    s.clearCardDisplay = [this] { ShowCardCleared(); };
+    s.reloadSettings = [this] { LoadSettings(); };
+    s.cover = [this] { m_lock->Cover(); };
+    s.uncover = [this] { m_lock->Uncover(); };
+    s.lockDisplay = [this] { m_lock->LockDisplay(); };
+
+    m_recent = std::make_unique<RecentCardsMenu>(s, [this](int j) {
+        const QStringList names = MainActions::RecentNames();
+        return j >= 0 && j < names.size() ? m_actions->Get(names[j]) : nullptr;
+    });
+    m_cardActions = std::make_unique<CardActions>(s, *m_recent);
+    m_recent->askToKeepChanges = [this] { return m_cardActions->AskToKeepChanges(); };
+}
+
+CardModel& TFrmMain::Card()
+{
+    return m_session->Card();
+}
+
+CardState& TFrmMain::CardSt()
+{
+    return m_session->State();
+}
+
+SessionKeys& TFrmMain::Keys()
+{
+    return m_session->Keys();
+}
+
+bool TFrmMain::CardHasEntries() const
+{
+    return m_session->HasRecords();
+}
+
+bool TFrmMain::Busy() const
+{
+    return m_session->Busy();
 }
 
 void TFrmMain::RefreshCardViews()
 {
-    if (m_state.Pan1 || m_state.Card.groups.nodes.isEmpty()) {
+    if (m_state.Pan1 || !m_session->HasCard()) {
         m_workspace->CardClosed();
         return;
     }
@@ -627,40 +704,29 @@ void TFrmMain::RefreshCardViews()
     m_workspace->FillGroupGrid();
 }
 
-void TFrmMain::NotifyCardChanged()
-{
-    RefreshCardViews();
-    emit CardChanged();
-}
-
 bool TFrmMain::ReencryptPasswords()
 {
-    const ReencryptResult result = m_keys->ReencryptPasswords(m_state.Card.records);
-    if (!result.ok)
+    if (m_session->Busy())
         return false;
-    m_layout->Chart3->chart()->setTitle(m_keys->Chart3Title);
-    return true;
+    const ReencryptResult result = m_session->Reencrypt();
+    if (!result.ok && !m_damageReported) {
+        // Every password stays as it was; a damaged one is said once for this card.
+        m_damageReported = true;
+        qWarning("Re-encryption left the card as it was (record %d): %s", result.damagedRecord,
+                 qPrintable(result.error));
+        m_app.Msgs().MsgCannotPerform();
+    }
+    return result.ok;
 }
 
 bool TFrmMain::CardDirty() const
 {
-    const CardState& st = m_state.CardSt;
-    if (st.Lab_salvico)
-        return true;
-    if (!st.Lab_Opcl)
-        return false;
-    const CardModel& card = m_state.Card;
-    const GroupModel fresh = NewCardGroups();
-    return card.HasRecords() || !card.Listalfa.isEmpty() || card.groups.nodes != fresh.nodes
-           || card.groups.ListBox11 != fresh.ListBox11;
+    return m_cardServices->CardDirty();
 }
 
 GroupModel TFrmMain::NewCardGroups() const
 {
-    QStringList names;
-    for (int row = 150; row <= 163; ++row)
-        names << m_app.Lingua(row);
-    return GroupModel::NewCard(names);
+    return m_cardServices->NewCardGroups();
 }
 
 const Clock& TFrmMain::Time() const
@@ -668,24 +734,176 @@ const Clock& TFrmMain::Time() const
     return m_app.Time();
 }
 
-void TFrmMain::RunKeyRounds(const std::function<void()>& job)
+void TFrmMain::WaitForKeyRounds(const std::function<bool()>& finished)
 {
-    if (m_busy) {
-        job();
+    // The window keeps painting but takes no input; the flag is polled, so nothing of Qt's
+    // crosses from the worker to this thread.
+    InputPause pause;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished())
+            loop.quit();
+    });
+    if (finished())
         return;
+    poll.start();
+    loop.exec();
+}
+
+// ---------------------------------------------------------------- what the window shows of the card
+
+void TFrmMain::OnSessionChanged(unsigned what)
+{
+    if (what & CardSession::Opened) {
+        m_damageReported = false;
+        if (m_session->State().Lab_mod == 1)
+            ShowNewCard();
+        else
+            ShowOpenedCard();
     }
-    m_busy = true;
-    {
-        InputPause pause;
-        QFutureWatcher<void> watcher;
-        QEventLoop loop;
-        connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(QtConcurrent::run(job));
-        if (!watcher.isFinished())
-            loop.exec();
-        watcher.waitForFinished();
+    if (what & CardSession::Closed) {
+        m_damageReported = false;
+        ShowClosedCard();
     }
-    m_busy = false;
+    if (what & CardSession::Saved)
+        ShowSavedCard();
+    if (what & CardSession::Modified) {
+        EnableActions({ActionId::Salvscheda, ActionId::Salvaconnome}, true);
+        emit CardChanged();
+    }
+    if (what & CardSession::Locked) {
+        if (m_session->IsLocked())
+            m_lock->LockDisplay();
+        else
+            m_lock->ShowUnlocked();
+    }
+    if (what & CardSession::Reencrypted)
+        m_layout->Chart3->chart()->setTitle(m_session->Keys().Chart3Title);
+}
+
+void TFrmMain::ShowNewCard()
+{
+    MainState& st = m_state;
+    st.Pan1 = st.Pan2 = false;
+    st.Pan3 = true;
+    for (QString& panel : st.Status1)
+        panel.clear();
+    st.ListBox12.clear();
+    EnableActions({ActionId::Chiudischeda, ActionId::Salvscheda, ActionId::Salvaconnome, ActionId::Gruppo,
+                   ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Inseriscipas},
+                  true);
+    EnableActions({ActionId::Modipasw, ActionId::Cancellapas, ActionId::Trovapas, ActionId::Clipbo,
+                   ActionId::Userclipbo, ActionId::Apriweb, ActionId::Apriwebautologin, ActionId::Vediclipbo,
+                   ActionId::Pulclipbo, ActionId::Paswsel, ActionId::Tuttepas, ActionId::Nascondi, ActionId::Analipas,
+                   ActionId::Riepilog, ActionId::Parametri, ActionId::Cambiamaster, ActionId::Sicarc,
+                   ActionId::Visualizzatutte, ActionId::Bloccosche, ActionId::Vedicifratura},
+                  false);
+    for (int i = 0; i < 3; ++i)
+        m_layout->Status1[i]->clear();
+    ResetCardPanel();
+    st.Image6 = st.Image7 = true;
+    SyncCovers();
+    // The workspace shows the new card's groups with the first one selected.
+    emit CardOpened();
+}
+
+void TFrmMain::ShowOpenedCard()
+{
+    MainState& st = m_state;
+    const bool entries = CardHasEntries();
+    ResetCardPanel();
+    st.ListBox3.clear();
+    for (int image : Card().groups.ListBox11)
+        st.ListBox3.append(QString::number(image));
+
+    st.Pan1 = st.Pan2 = false;
+    st.Panlock = false;
+    st.Imglock = -1;
+    SetRecentMenuVisible(true);
+    SetViewTrayMenuVisible(true);
+    EnableActions({ActionId::Chiudischeda, ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica,
+                   ActionId::Cancella, ActionId::Inseriscipas, ActionId::Modipasw, ActionId::Riepilog,
+                   ActionId::Parametri, ActionId::Cambiamaster, ActionId::Bloccosche, ActionId::Vedicifratura,
+                   ActionId::Salvaconnome, ActionId::Nuovascheda, ActionId::Aprischeda},
+                  true);
+    EnableActions({ActionId::Salvscheda}, false);
+    if (entries) {
+        EnableActions({ActionId::Crealfa, ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute,
+                       ActionId::passwneutre, ActionId::Trovapas, ActionId::Sicarc, ActionId::Visualizzatutte},
+                      true);
+        m_reclock.Reset();
+        m_timers[2].start();
+        st.Timer3 = true;
+        st.Pan3 = false;
+        st.Panscheda = true;
+        m_timers[4].start();
+        st.Timer5 = true;
+    }
+    st.Image6 = st.Image7 = true;
+    ResetInactivity();
+    SyncCovers();
+    RefreshStatus();
+    SetTrayIcon(TModulo1::kTrayUsable);
+    emit CardOpened();
+}
+
+void TFrmMain::ShowSavedCard()
+{
+    MainState& st = m_state;
+    const int records = static_cast<int>(Card().records.size());
+    EnableActions({ActionId::Salvscheda}, false);
+    EnableActions({ActionId::Riepilog, ActionId::Parametri, ActionId::Cambiamaster, ActionId::Vedicifratura,
+                   ActionId::Bloccosche},
+                  true);
+    if (records > 0)
+        EnableActions({ActionId::Trovapas, ActionId::Crealfa}, true);
+    if (records > 1) {
+        st.Pan3 = false;
+        EnableActions({ActionId::Sicarc}, true);
+    }
+    RefreshStatus();
+    SyncCovers();
+}
+
+void TFrmMain::ShowClosedCard()
+{
+    MainState& st = m_state;
+    st.EdRic.clear();
+    m_layout->EdRic->clear();
+    st.Panlock = false;
+    st.Imglock = -1;
+    SetTrayIcon(TModulo1::kTrayUsable);
+    st.Pan1 = st.Pan2 = st.Pan3 = true;
+    EnableActions({ActionId::Nuovascheda, ActionId::Aprischeda}, true);
+    SetRecentMenuVisible(true);
+    EnableActions({ActionId::Chiudischeda, ActionId::Salvscheda, ActionId::Salvaconnome, ActionId::Gruppo,
+                   ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Inseriscipas,
+                   ActionId::Modipasw, ActionId::Cancellapas, ActionId::Paswsel, ActionId::Tuttepas,
+                   ActionId::Nascondi, ActionId::Trovapas, ActionId::Clipbo, ActionId::Userclipbo, ActionId::Apriweb,
+                   ActionId::Apriwebautologin, ActionId::Vediclipbo, ActionId::Pulclipbo, ActionId::Riepilog,
+                   ActionId::Parametri, ActionId::Cambiamaster, ActionId::Crealfa, ActionId::Sicarc,
+                   ActionId::Analipas, ActionId::Visualizzatutte, ActionId::Bloccosche, ActionId::Vedicifratura,
+                   ActionId::Inchiaro, ActionId::Protetto},
+                  false);
+    SyncCovers();
+    RefreshCardViews();
+    RefreshStatus();
+    DropPendingClipboard();
+    m_timers[2].stop();
+    st.Timer3 = false;
+    m_reclock.Reset();
+    emit CardClosed();
+}
+
+void TFrmMain::ShowCardCleared()
+{
+    ResetCardPanel();
+    ClearRecordSummary();
+    ClearCardCounts();
+    m_state.Image6 = m_state.Image7 = false;
+    SyncCovers();
 }
 
 void TFrmMain::ShowNewCardDialog(int pauseMs)
@@ -758,12 +976,10 @@ void TFrmMain::SetTrayHint(const QString& hint)
         m_tray->setToolTip(hint);
 }
 
-void TFrmMain::EnableActions(std::initializer_list<const char*> names, bool on)
+void TFrmMain::EnableActions(std::initializer_list<ActionId> actions, bool on)
 {
-    for (const char* name : names) {
-        if (QAction* action = Action(name))
-            action->setEnabled(on);
-    }
+    for (ActionId id : actions)
+        Action(id)->setEnabled(on);
 }
 
 void TFrmMain::SetRecentMenuVisible(bool visible)
@@ -800,7 +1016,7 @@ void TFrmMain::StopInactivity()
 
 void TFrmMain::ReencryptionTick()
 {
-    if (m_busy)
+    if (Busy())
         return;
     if (m_reclock.Tick(m_state, CardHasEntries()))
         ReencryptPasswords();
@@ -812,7 +1028,7 @@ void TFrmMain::ChartTick()
     auto* series = qobject_cast<QLineSeries*>(m_layout->Chart3->chart()->series().value(0));
     if (!series)
         return;
-    const int points = std::max(0, std::min(m_keys->lab_cripta, 500));
+    const int points = std::max(0, std::min(Keys().lab_cripta, 500));
     QList<QPointF> samples;
     for (int i = 0; i < points; ++i)
         samples.append(QPointF(i, RandomSource::Default().Below(100)));
@@ -915,7 +1131,7 @@ QString TFrmMain::StatusPanel0(const QString& path, qint64 size, int alg)
 void TFrmMain::RefreshStatus()
 {
     m_state.Lab_grup = QStringLiteral("0");
-    const QString path = m_state.CardSt.Lab_path;
+    const QString path = CardSt().Lab_path;
     if (path.isEmpty()) {
         m_state.Status1[1].clear();
         m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware");
@@ -929,13 +1145,13 @@ void TFrmMain::RefreshStatus()
                                      + m_app.Lingua(237) + QLatin1Char(' ')
                                      + Time().Now().toString(QStringLiteral("hh.mm"));
         }
-        m_state.CardSt.Percorso = path;
+        CardSt().Percorso = path;
         m_state.Status1[2] = QStringLiteral("Talvane Ship: ready");
         // Measured by a size query: a read-only card still shows its size.
         const QFileInfo info(path);
-        m_state.Status1[0] = StatusPanel0(path, info.isFile() ? info.size() : -1, m_state.CardSt.Lab_Alg);
+        m_state.Status1[0] = StatusPanel0(path, info.isFile() ? info.size() : -1, CardSt().Lab_Alg);
         int topLevel = 0;
-        for (const GroupNode& node : m_state.Card.groups.nodes)
+        for (const GroupNode& node : Card().groups.nodes)
             topLevel += node.depth == 0 ? 1 : 0;
         m_state.Lab_grup = QString::number(topLevel);
     }
@@ -1116,12 +1332,12 @@ void TFrmMain::ApplyView()
     m_layout->ToolBar2->setVisible(m_view.Barrapulsanti);
     m_layout->Panscheda->setVisible(m_view.Pannelloscheda);
     m_layout->Lv_pas->setShowGrid(m_view.Grigliapas);
-    Action("Rigadistato")->setChecked(m_view.Rigadistato);
-    Action("Pannellonorvella")->setChecked(m_view.Pannellonorvella);
-    Action("Rigadiriepilogo")->setChecked(m_view.Rigadiriepilogo);
-    Action("Barrapulsanti")->setChecked(m_view.Barrapulsanti);
-    Action("Pannelloscheda")->setChecked(m_view.Pannelloscheda);
-    Action("Grigliapas")->setChecked(m_view.Grigliapas);
+    Action(ActionId::Rigadistato)->setChecked(m_view.Rigadistato);
+    Action(ActionId::Pannellonorvella)->setChecked(m_view.Pannellonorvella);
+    Action(ActionId::Rigadiriepilogo)->setChecked(m_view.Rigadiriepilogo);
+    Action(ActionId::Barrapulsanti)->setChecked(m_view.Barrapulsanti);
+    Action(ActionId::Pannelloscheda)->setChecked(m_view.Pannelloscheda);
+    Action(ActionId::Grigliapas)->setChecked(m_view.Grigliapas);
 }
 
 void TFrmMain::RigadistatoExecute()
@@ -1305,7 +1521,7 @@ void TFrmMain::OpenParameters()
     const QString first = m_state.Memo2.first();
     m_state.EdCrip = first.right(4);
     if (m_state.EdCrip == QLatin1String(".tlq")) {
-        m_state.CardSt.Lab_path = first;
+        CardSt().Lab_path = first;
         ShowOpenDialog();
     } else if (m_app.FrmCifrafile) {
         m_app.FrmCifrafile->exec();
@@ -1327,7 +1543,7 @@ void TFrmMain::InactivityTick()
         m_state.LblMin = TwoDigits(minutes);
     }
     m_state.Lbsc = TwoDigits(seconds);
-    if (m_state.LblMin == m_state.Lab_minat && !m_busy)
+    if (m_state.LblMin == m_state.Lab_minat && !Busy())
         m_lock->InactivityReached();
 }
 
@@ -1372,7 +1588,7 @@ void TFrmMain::ParametriExecute()
 
 void TFrmMain::CambiamasterExecute()
 {
-    if (!Action("Cambiamaster")->isEnabled())
+    if (!Action(ActionId::Cambiamaster)->isEnabled())
         return;
     LaunchPreamble();
     if (m_state.Panel7)
@@ -1522,7 +1738,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     }
     ClearClipboardAtClose();
     m_workspace->CardClosed();
-    m_state.Card.Clear();
+    Card().Clear();
     m_state.Lv_list.clear();
     m_state.Lv_report.clear();
     m_state.Memcd1.clear();

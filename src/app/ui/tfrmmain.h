@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/actionid.h"
 #include "app/configfile.h"
 #include "app/ui/tfrmintro.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
-#include "card/cardcontainer.h"
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
 
@@ -25,6 +25,8 @@ class MainActions;
 class MainLayout;
 class CardActions;
 class CardLock;
+class CardSession;
+struct CardServices;
 class CardWorkspace;
 class Clock;
 class DesktopSiteOpener;
@@ -57,7 +59,7 @@ public:
     const QString& ProgramFolder() const { return m_programFolder; }
     const QString& HelpFile() const { return m_helpFile; }
     MainActions& Actions() { return *m_actions; }
-    QAction* Action(const char* name) const;
+    QAction* Action(ActionId id) const;
     MainLayout& Layout() { return *m_layout; }
     GrayOverlay* GrayForm1() const { return m_grayForm1; }
     GrayOverlay* GrayForm2() const { return m_grayForm2; }
@@ -71,23 +73,23 @@ public:
     QAction* Riduciaicona1() const { return m_riduciaicona1; }
     TFrmIntro* Splash() const { return m_splash; }
 
-    // The open card, the one copy every window reads and changes: groups, records and
-    // alphabet (Card), path, cipher and save state (CardSt), and the session keys that hold
-    // the master passphrase and protect the passwords (Keys, on the data module's components).
-    CardModel& Card() { return m_state.Card; }
-    CardState& CardSt() { return m_state.CardSt; }
-    SessionKeys& Keys() { return *m_keys; }
-    // The data module's card components (key derivation and the three block ciphers).
-    CardCiphers Ciphers() const;
+    // The open card: groups, records and alphabet (Card), path, cipher and save state (CardSt),
+    // the session keys (Keys, on the data module's components), the lock and the unsaved
+    // changes. The window follows its notifications.
+    CardSession& Session() { return *m_session; }
+    CardModel& Card();
+    CardState& CardSt();
+    SessionKeys& Keys();
+    // What the card windows use of the program.
+    CardServices& CardSvc() { return *m_cardServices; }
     // The card workspace: group tree, record grid, summary row, clipboard countdown (on
     // Timer2) and the group and entry dialogs.
     CardWorkspace& Workspace() { return *m_workspace; }
     // Shows Card() in the group tree and the record grid (emptied while the card is covered).
     void RefreshCardViews();
-    // After a change of Card(): refreshes the views and emits CardChanged.
-    void NotifyCardChanged();
     // Every password in memory under a fresh session key; counts it and titles the chart.
-    // False (and nothing changed) when a password does not decrypt.
+    // False (and nothing changed) when a password does not decrypt (said once per card) or
+    // key rounds are running.
     bool ReencryptPasswords();
     // True while the card holds changes a close would lose: unsaved edits, or a new card that
     // was never saved and holds more than the groups every new card starts with.
@@ -104,11 +106,9 @@ public:
     // The time of day the window reads (lock hint, session start).
     const Clock& Time() const;
 
-    // Runs work that spends the key rounds on a worker thread. The window keeps painting, but
-    // takes no input, and the timers that use the card or its keys skip their ticks until
-    // the work is done.
-    void RunKeyRounds(const std::function<void()>& job);
-    bool Busy() const { return m_busy; }
+    // True while the session's key rounds run on their worker: the window keeps painting but
+    // takes no input, and the timers that use the card or its keys skip their ticks.
+    bool Busy() const;
 
     // The card dialogs, straight or through the backdrop in anti-keylogger mode (routing 1 new
     // card, 2 open); pauseMs before the backdrop.
@@ -132,8 +132,8 @@ public:
     void SetTrayHint(const QString& hint);
     void SetTrayMenu(QMenu* menu);
     bool HasTray() const { return m_tray != nullptr; }
-    // Enables or disables the named commands.
-    void EnableActions(std::initializer_list<const char*> names, bool on);
+    // Enables or disables the commands.
+    void EnableActions(std::initializer_list<ActionId> actions, bool on);
     // The recent-cards submenu of the File menu and the tray's "Visualizza" submenu.
     void SetRecentMenuVisible(bool visible);
     void SetViewTrayMenuVisible(bool visible);
@@ -202,7 +202,7 @@ public:
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }
-    bool CardHasEntries() const { return m_state.Card.HasRecords(); }
+    bool CardHasEntries() const;
 
     // Texts the status refresh writes, for a path, its size (-1: unknown) and cipher number.
     static QString StatusPanel0(const QString& path, qint64 size, int alg);
@@ -230,7 +230,17 @@ protected:
 
 private:
     void Wire();
+    void CreateSession();
     void CreateWorkspace();
+    void FillCardServices();
+    void WaitForKeyRounds(const std::function<bool()>& finished);
+    void OnSessionChanged(unsigned what);
+    void ShowNewCard();
+    void ShowOpenedCard();
+    void ShowSavedCard();
+    void ShowClosedCard();
+    void ShowCardCleared();
+    void ShowUnlocked();
     void WireWorkspace();
     void BuildCardPopups();
     void ShowWorkspaceDialog(QDialog* dialog);
@@ -252,7 +262,9 @@ private:
     QString m_programFolder;
     QString m_helpFile;
     MainState m_state;
-    std::unique_ptr<SessionKeys> m_keys;
+    std::unique_ptr<CardSession> m_session;
+    std::unique_ptr<CardServices> m_cardServices;
+    bool m_damageReported = false;
     std::unique_ptr<DesktopSiteOpener> m_desktopSites;
     std::unique_ptr<QtClipboardAccess> m_clipboard;
     std::unique_ptr<SharedCountdownTimer> m_countdown;
@@ -262,7 +274,6 @@ private:
     std::unique_ptr<RecentCardsMenu> m_recent;
     std::unique_ptr<CardLock> m_lock;
     ReencryptionClock m_reclock;
-    bool m_busy = false;
     bool m_wasMinimized = false;
     ViewSettings m_view;
     ConfigFile m_config;

@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QString>
+#include "crypto/securebytes.h"
 
 struct CardOutcome;
+struct CardServices;
 class QWidget;
-class TFrmMain;
+class RecentCardsMenu;
 
-// The card commands of the File menu (new, open, close, save, save as), the window's side of
-// the card writers and of a successful read, and the way back to the window without a card.
+// The card commands of the File menu (new, open, close, save, save as): the questions, the
+// file choice and the session's operations. What the window shows afterwards follows the
+// session's notifications.
 class CardActions {
 public:
-    explicit CardActions(TFrmMain& main);
+    CardActions(CardServices& services, RecentCardsMenu& recent);
 
     void NuovaschedaExecute();
     void AprischedaExecute();
@@ -18,8 +20,6 @@ public:
     void SalvschedaExecute();
     void SalvaconnomeExecute();
 
-    // Cover panels shown, card emptied, only new and open left enabled.
-    void ResetToNoCard();
     // Closes the card; unsaved changes are asked about first (and when the inactivity timer
     // closes it, the card is covered while the question waits).
     void CloseCard(bool fromInactivity);
@@ -32,18 +32,17 @@ public:
 
     // Writes the card over its file with a fresh session key; messages on failure.
     bool SaveCard();
-    // Asks for a file name and writes the card there under the master passphrase wrapped as
-    // wrappedMaster, which becomes the card's only once the file is written.
+    // Asks for a file name and writes the card there under master key P with the cipher; P
+    // becomes the card's key only once the file is written.
     enum class SaveAsResult { Saved, Cancelled, Failed };
-    SaveAsResult SaveCardAs(const QString& wrappedMaster, QWidget* dialogParent);
+    SaveAsResult SaveCardAs(ByteView masterKey, int cipherNumber, QWidget* dialogParent);
 
-    // After the reader has filled the card: the window shows it and records it as recent.
-    void ShowOpenedCard();
     // The message for a failed write or read.
     void ShowOutcome(const CardOutcome& outcome);
 
 private:
     bool Ask(int row);
 
-    TFrmMain& m_main;
+    CardServices& s_;
+    RecentCardsMenu& recent_;
 };

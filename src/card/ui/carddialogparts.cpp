@@ -1,8 +1,8 @@
 #include "card/ui/carddialogparts.h"
 
 #include "app/configfile.h"
+#include "card/ui/cardservices.h"
 #include "foundation/inireader.h"
-#include "app/ui/norvellaapp.h"
 #include "card/cardmodel.h"
 #include "card/ui/masterkeyfield.h"
 #include "crypto/randomsource.h"
@@ -61,9 +61,9 @@ QLabel* CardDialogParts::AddCapsWarning(QWidget* parent, QVBoxLayout* column)
     return warning;
 }
 
-void CardDialogParts::UpdateCapsWarning(QLabel* warning, const NorvellaApp& app)
+void CardDialogParts::UpdateCapsWarning(QLabel* warning, const CardServices& services)
 {
-    const bool on = app.capsLockOn && app.capsLockOn();
+    const bool on = services.capsLockOn && services.capsLockOn();
     warning->setText(on ? MasterKeyField::CapsLockWarning() : QString());
     warning->setVisible(on);
 }
@@ -93,7 +93,7 @@ void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
         slider->setValue(static_cast<int>(RandomSource::Default().Below(11)));
 }
 
-CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, NorvellaApp& app,
+CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, const CardServices& services,
                                                      int helpContext)
 {
     Buttons b;
@@ -105,19 +105,19 @@ CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayou
         row->addWidget(button);
     }
     QObject::connect(b.close, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(b.help, &QPushButton::clicked, dialog, [&app, helpContext] {
-        if (app.hooks.showHelp)
-            app.hooks.showHelp(helpContext);
+    QObject::connect(b.help, &QPushButton::clicked, dialog, [&services, helpContext] {
+        if (services.showHelp)
+            services.showHelp(helpContext);
     });
     return b;
 }
 
-void CardDialogParts::ApplyButtonTexts(const Buttons& buttons, const NorvellaApp& app)
+void CardDialogParts::ApplyButtonTexts(const Buttons& buttons, const CardServices& services)
 {
-    buttons.close->setText(QStringLiteral("&") + app.Lingua(275));
-    buttons.help->setText(QStringLiteral("&") + app.Lingua(276));
-    buttons.close->setToolTip(app.Lingua(275));
-    buttons.help->setToolTip(app.Lingua(276));
+    buttons.close->setText(QStringLiteral("&") + services.Lingua(275));
+    buttons.help->setText(QStringLiteral("&") + services.Lingua(276));
+    buttons.close->setToolTip(services.Lingua(275));
+    buttons.help->setToolTip(services.Lingua(276));
 }
 
 CardDialogParts::KeyRounds CardDialogParts::ReadKeyRounds(const IniReader& ini, int passwordDefault)

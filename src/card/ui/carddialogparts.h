@@ -4,7 +4,7 @@
 
 struct CardState;
 class IniReader;
-class NorvellaApp;
+struct CardServices;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -39,7 +39,7 @@ public:
 
     // "lab_caps", hidden until Caps Lock is found on; added to the column.
     static QLabel* AddCapsWarning(QWidget* parent, QVBoxLayout* column);
-    static void UpdateCapsWarning(QLabel* warning, const NorvellaApp& app);
+    static void UpdateCapsWarning(QLabel* warning, const CardServices& services);
 
     // The tab stop after the key fields, outside the visible area: reaching it submits.
     static QLineEdit* AddSubmitStop(QWidget* parent, const char* name, QObject* filter);
@@ -55,8 +55,8 @@ public:
         QPushButton* help = nullptr;
     };
     // "SbOk", "SbClose" (rejects) and "SbHelp" (help page helpContext), added to the row.
-    static Buttons AddButtons(QDialog* dialog, QHBoxLayout* row, NorvellaApp& app, int helpContext);
-    static void ApplyButtonTexts(const Buttons& buttons, const NorvellaApp& app);
+    static Buttons AddButtons(QDialog* dialog, QHBoxLayout* row, const CardServices& services, int helpContext);
+    static void ApplyButtonTexts(const Buttons& buttons, const CardServices& services);
 
     // Key-derivation rounds from the configuration file, each clamped to its range.
     struct KeyRounds {

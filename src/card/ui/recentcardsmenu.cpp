@@ -1,18 +1,19 @@
 #include "card/ui/recentcardsmenu.h"
 
 #include "app/configfile.h"
-#include "app/ui/mainactions.h"
-#include "app/ui/tfrmmain.h"
-#include "card/ui/cardactions.h"
+#include "card/cardsession.h"
+#include "card/ui/cardservices.h"
 
 #include <QAction>
 
-RecentCardsMenu::RecentCardsMenu(TFrmMain& main) : m_main(main) {}
+RecentCardsMenu::RecentCardsMenu(CardServices& services, std::function<QAction*(int j)> item)
+    : s_(services), item_(std::move(item))
+{
+}
 
 QAction* RecentCardsMenu::Item(int j) const
 {
-    const QStringList names = MainActions::RecentNames();
-    return j >= 0 && j < names.size() ? m_main.Actions().Get(names[j]) : nullptr;
+    return j >= 0 && j < RecentCards::kSlots && item_ ? item_(j) : nullptr;
 }
 
 QStringList RecentCardsMenu::VisibleItems() const
@@ -51,14 +52,14 @@ void RecentCardsMenu::HideItemOf(const QString& path)
 
 void RecentCardsMenu::BuildRecentMenu()
 {
-    ConfigFile& config = m_main.Config();
+    ConfigFile& config = s_.config;
     config.PadToTemplate();
     Show(m_lists.BuildRecentMenu(config.ListConf));
 }
 
 void RecentCardsMenu::TidyRecentList()
 {
-    ConfigFile& config = m_main.Config();
+    ConfigFile& config = s_.config;
     const QStringList before = config.ListConf;
     config.PadToTemplate();
     // Runs at every start: an unchanged list is not written again.
@@ -69,9 +70,9 @@ void RecentCardsMenu::TidyRecentList()
 void RecentCardsMenu::AddRecentCard()
 {
     // Bookkeeping only: whatever happens here, the save it follows stays a success.
-    ConfigFile& config = m_main.Config();
+    ConfigFile& config = s_.config;
     config.PadToTemplate();
-    const QString path = m_main.CardSt().Lab_path;
+    const QString path = s_.session.State().Lab_path;
     Show(m_lists.AddRecentCard(config.ListConf, path));
     config.Save();
     HideItemOf(path);
@@ -79,9 +80,9 @@ void RecentCardsMenu::AddRecentCard()
 
 void RecentCardsMenu::NoteOpenedCard()
 {
-    ConfigFile& config = m_main.Config();
+    ConfigFile& config = s_.config;
     config.PadToTemplate();
-    const QString path = m_main.CardSt().Lab_path;
+    const QString path = s_.session.State().Lab_path;
     Show(m_lists.NoteOpenedCard(config.ListConf, path));
     config.Save();
     HideItemOf(path);
@@ -92,24 +93,25 @@ void RecentCardsMenu::ChooseRecent(int j)
     QAction* item = Item(j);
     if (!item)
         return;
-    CardState& card = m_main.CardSt();
+    CardState& card = s_.session.State();
     PathBeforeRecent = card.Lab_path;
     card.Lab_mod = 2;
     card.Lab_path = item->data().toString();
     ChosenRecentPath = card.Lab_path;
-    if (m_main.CardDirty() && !m_main.State().Lab_lok)
+    if (s_.CardDirty() && !s_.session.IsLocked())
         OpenRecentCard();
-    else
-        m_main.ShowOpenDialog();
+    else if (s_.showOpenDialog)
+        s_.showOpenDialog(0);
 }
 
 void RecentCardsMenu::OpenRecentCard()
 {
-    CardState& card = m_main.CardSt();
+    CardState& card = s_.session.State();
     // The card being left is saved to its own file when the user wants it.
     card.Lab_path = PathBeforeRecent;
-    if (!m_main.CardCmds().AskToKeepChanges())
+    if (askToKeepChanges && !askToKeepChanges())
         return;
     card.Lab_path = ChosenRecentPath;
-    m_main.ShowOpenDialog();
+    if (s_.showOpenDialog)
+        s_.showOpenDialog(0);
 }

@@ -5,14 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
-class TFrmMain;
+struct CardServices;
 
 // The window's side of the recent cards: the fifteen items "Uno" ... "Quindici" of the submenu
 // "Schede recenti" over the configuration lines 101 to 117, and the choice of an item.
 class RecentCardsMenu {
 public:
-    explicit RecentCardsMenu(TFrmMain& main);
+    // item(j): the submenu's item j (0 .. 14).
+    RecentCardsMenu(CardServices& services, std::function<QAction*(int j)> item);
+
+    // The save question for the card being left (the card commands').
+    std::function<bool()> askToKeepChanges;
 
     RecentCards& Lists() { return m_lists; }
     // The paths the submenu shows now, in order.
@@ -38,6 +44,7 @@ private:
     void Show(const RecentCards::Menu& menu);
     void HideItemOf(const QString& path);
 
-    TFrmMain& m_main;
+    CardServices& s_;
+    std::function<QAction*(int j)> item_;
     RecentCards m_lists;
 };

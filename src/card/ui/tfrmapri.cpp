@@ -1,16 +1,12 @@
 #include "card/ui/tfrmapri.h"
 
 #include "app/configfile.h"
+#include "app/mainstate.h"
 #include "app/messages.h"
-#include "app/ui/cardlock.h"
-#include "app/ui/grayoverlay.h"
-#include "app/ui/mainlayout.h"
-#include "app/ui/norvellaapp.h"
-#include "app/ui/tfrmmain.h"
-#include "card/cardfile.h"
-#include "card/sessionkeys.h"
+#include "card/cardsession.h"
 #include "card/ui/carddialogparts.h"
 #include "card/ui/cardactions.h"
+#include "card/ui/cardservices.h"
 #include "card/ui/masterkeyfield.h"
 #include "card/ui/recentcardsmenu.h"
 
@@ -26,11 +22,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app), m_main(main)
+TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMenu& recent, QWidget* parent)
+    : QDialog(parent), s_(services), m_commands(commands), m_recent(recent)
 {
     setObjectName(QStringLiteral("FrmApri"));
     setModal(true);
-    m_main.Config().EnsureIniFile();
+    s_.config.EnsureIniFile();
 
     auto* column = new QVBoxLayout(this);
     m_title = CardDialogParts::AddTitle(this, column);
@@ -82,7 +79,7 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_buttons = CardDialogParts::AddButtons(this, buttons, m_app, 36);
+    m_buttons = CardDialogParts::AddButtons(this, buttons, s_, 36);
     column->addLayout(buttons);
 
     setTabOrder(m_edit1, m_edit3);
@@ -100,7 +97,7 @@ TFrmApri::TFrmApri(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app
 
 void TFrmApri::ApplyFormTexts()
 {
-    auto row = [this](int n) { return m_app.Lingua(n); };
+    auto row = [this](int n) { return s_.Lingua(n); };
     m_title.title->setText(row(360));
     m_title.subtitle->setText(row(361));
     m_pages->setTabText(0, row(362) + QStringLiteral("..."));
@@ -109,12 +106,12 @@ void TFrmApri::ApplyFormTexts()
     m_cb3->setText(row(264));
     m_labProt->setText(row(363) + QLatin1Char(':'));
     m_labPassw->setText(row(262) + QLatin1Char(':'));
-    CardDialogParts::ApplyButtonTexts(m_buttons, m_app);
+    CardDialogParts::ApplyButtonTexts(m_buttons, s_);
 }
 
 void TFrmApri::ReadOpenOptions()
 {
-    const IniReader ini = m_main.Config().Reader();
+    const IniReader ini = s_.config.Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     CardDialogParts::ReadUmbrixOption(ini, "NorvOpenUmbrixAlgorithmActive", m_cb1);
     m_rounds = CardDialogParts::ReadKeyRounds(ini, 200);
@@ -123,12 +120,12 @@ void TFrmApri::ReadOpenOptions()
     CardDialogParts::KeyRoundLabels labels;
     labels.round = m_labRound;
     CardDialogParts::ShowKeyRounds(labels, m_rounds);
-    m_main.Config().LoadListConf();
+    s_.config.LoadListConf();
 }
 
 void TFrmApri::SaveOpenOptions()
 {
-    ConfigFile& config = m_main.Config();
+    ConfigFile& config = s_.config;
     auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
     config.SetLine(11, QStringLiteral("NorvOpenUmbrixAlgorithmActive = ") + flag(m_cb1->isChecked()));
     config.SetLine(147, QStringLiteral("NorvOpenPartialMasterKey = ") + flag(m_cb3->isChecked()));
@@ -137,7 +134,7 @@ void TFrmApri::SaveOpenOptions()
 
 void TFrmApri::UpdateCapsWarning()
 {
-    CardDialogParts::UpdateCapsWarning(m_capsWarning, m_app);
+    CardDialogParts::UpdateCapsWarning(m_capsWarning, s_);
 }
 
 SecureBytes TFrmApri::TypedKey() const
@@ -148,8 +145,8 @@ SecureBytes TFrmApri::TypedKey() const
 void TFrmApri::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    MainState& st = m_main.State();
-    MainLayout& layout = m_main.Layout();
+    MainState& st = s_.state;
+    const bool unlocking = s_.session.IsLocked();
     m_labClose = false;
     m_roundsCaptionShown = false;
     m_labAes->hide();
@@ -158,53 +155,51 @@ void TFrmApri::showEvent(QShowEvent* event)
     CardDialogParts::ShowAkl(m_labKey, m_trackBar1, st.lab_akl);
     m_pages->setCurrentIndex(0);
     // A countdown stopped here leaves nothing of ours on the clipboard.
-    m_main.DropPendingClipboard();
+    CardServices::Call(s_.dropPendingClipboard);
     ReadOpenOptions();
-    m_main.OnDialogShown();
+    CardServices::Call(s_.onDialogShown);
 
     st.Pan1 = st.Pan2 = true;
-    m_main.ClearRecordSummary();
-    m_main.ClearCardCounts();
-    if (m_main.CardSt().Lab_path.isEmpty() && !st.Lab_lok)
+    CardServices::Call(s_.clearCardDisplay);
+    if (s_.session.State().Lab_path.isEmpty() && !unlocking)
         st.Status1[1].clear();
-    if (!st.Lab_lok)
-        m_main.CardSt().Lista_alfa.clear();
-    m_main.EnableActions({"Trovapas", "Visualizzatutte"}, false);
-    if (!st.Lab_lok) {
+    s_.EnableActions({ActionId::Trovapas, ActionId::Visualizzatutte}, false);
+    if (!unlocking) {
         // An open: the card shown so far leaves the window (its changes were offered for
-        // saving by the command that opened this dialog).
-        m_main.CardCmds().ResetToNoCard();
+        // saving by the command that opened this dialog); the chosen path stays.
+        const QString chosen = s_.session.State().Lab_path;
+        const QString before = s_.session.State().Percorso;
+        s_.session.Close();
+        s_.session.State().Lab_path = chosen;
+        s_.session.State().Percorso = before;
         st.Status1[1].clear();
     }
-    layout.Status1[1]->setText(st.Status1[1]);
-    m_main.SyncCovers();
+    CardServices::Call(s_.syncCovers);
     m_edit1->setFocus();
     UpdateCapsWarning();
 }
 
 void TFrmApri::hideEvent(QHideEvent* event)
 {
-    MainState& st = m_main.State();
+    MainState& st = s_.state;
     m_labAes->hide();
-    m_main.OnDialogClosed();
+    CardServices::Call(s_.onDialogClosed);
     st.Memo2.clear();
-    m_main.GrayForm1()->Ungray();
+    CardServices::Call(s_.ungrayDialog);
     st.Lab_virtual = 0;
     MasterKeyField::Wipe(m_edit1);
     SaveOpenOptions();
+    CardState& card = s_.session.State();
+    const bool locked = s_.session.IsLocked();
     if (!m_labClose) {
-        m_main.Recent().BuildRecentMenu();
-        m_main.ResetCardPanel();
-        m_main.ClearRecordSummary();
-        m_main.ClearCardCounts();
-        st.Image6 = st.Image7 = false;
+        m_recent.BuildRecentMenu();
+        CardServices::Call(s_.clearCardDisplay);
         // A locked card keeps its path, so that it can still be unlocked and saved.
-        if (!m_main.Action("Salvscheda")->isEnabled() && !st.Lab_lok)
-            m_main.CardSt().Lab_path.clear();
+        if (!locked)
+            card.Lab_path.clear();
     }
     // Another card that was not opened over the locked one leaves the locked card's path.
-    CardState& card = m_main.CardSt();
-    if (st.Lab_lok && !m_main.Card().groups.nodes.isEmpty() && !card.Percorso.isEmpty())
+    if (locked && s_.session.HasCard() && !card.Percorso.isEmpty())
         card.Lab_path = card.Percorso;
     QDialog::hideEvent(event);
 }
@@ -235,7 +230,7 @@ void TFrmApri::Edit3Enter()
 
 void TFrmApri::KeyRefused()
 {
-    m_app.Msgs().MsgPasswordMismatch();
+    s_.messages.MsgPasswordMismatch();
     MasterKeyField::Wipe(m_edit1);
     m_edit1->setFocus();
 }
@@ -244,44 +239,37 @@ void TFrmApri::AcceptOpenKey()
 {
     m_labClose = true;
     if (m_edit1->text().isEmpty()) {
-        m_app.Msgs().MsgTypePassword();
+        s_.messages.MsgTypePassword();
         m_edit1->setFocus();
         m_labClose = false;
         return;
     }
-    const CardState& card = m_main.CardSt();
-    const bool held = !m_main.Card().groups.nodes.isEmpty();
+    const CardState& card = s_.session.State();
+    const bool held = s_.session.HasCard();
     const bool another = held && !card.Lab_path.isEmpty() && !card.Percorso.isEmpty()
                          && card.Lab_path != card.Percorso;
     const SecureBytes key = TypedKey();
     if (held && !another) {
         UnlockCard(key);
     } else if (OpenCard(key, another)) {
-        m_main.State().EdRic.clear();
-        m_main.CardSt().Lab_mod = 2;
+        s_.state.EdRic.clear();
     }
 }
 
 bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
 {
-    // The card is read into a staging copy; the window's card (a locked one too) is replaced
-    // only when the read has worked.
-    CardModel staged;
-    CardState stagedState = m_main.CardSt();
-    SessionKeys stagedKeys = m_main.Keys();
-    CardOutcome outcome;
-    const QString path = m_main.CardSt().Lab_path;
-    const CardCiphers ciphers = m_main.Ciphers();
-    const int rounds = m_main.State().KeyRounds;
+    // The card is read into a staging card; the open card (a locked one too) is replaced only
+    // when the read has worked.
+    StagedCard staged;
+    const QString path = s_.session.State().Lab_path;
+    s_.session.SetKeyRounds(s_.state.KeyRounds);
 
     m_labAes->show();
     m_buttons.ok->setEnabled(false);
     m_buttons.close->setEnabled(false);
     m_edit1->setEnabled(false);
     m_roundsCaptionShown = m_labAes->isVisible();
-    m_main.RunKeyRounds([&] {
-        outcome = CardFile::OpenCard(path, key, staged, stagedState, stagedKeys, ciphers, rounds);
-    });
+    const CardOutcome outcome = s_.session.Read(path, key, staged);
     m_labAes->hide();
     m_buttons.ok->setEnabled(true);
     m_buttons.close->setEnabled(true);
@@ -292,7 +280,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
         if (outcome.result == CardResult::PasswordMismatch) {
             KeyRefused();
         } else {
-            m_main.CardCmds().ShowOutcome(outcome);
+            m_commands.ShowOutcome(outcome);
             m_edit1->setFocus();
         }
         return false;
@@ -300,10 +288,11 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
 
     if (overLockedCard) {
         // The locked card goes only now, after its changes were offered for saving.
-        const QString chosen = m_main.CardSt().Lab_path;
-        m_main.CardSt().Lab_path = m_main.CardSt().Percorso;
-        const bool go = m_main.CardCmds().AskToKeepChanges();
-        m_main.CardSt().Lab_path = chosen;
+        CardState& card = s_.session.State();
+        const QString chosen = card.Lab_path;
+        card.Lab_path = card.Percorso;
+        const bool go = m_commands.AskToKeepChanges();
+        card.Lab_path = chosen;
         if (!go) {
             MasterKeyField::Wipe(m_edit1);
             m_labClose = false;
@@ -311,45 +300,29 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
         }
     }
 
-    SessionKeys& keys = m_main.Keys();
-    m_main.Card() = std::move(staged);
-    m_main.CardSt() = stagedState;
-    keys.WrappedSessionKey = stagedKeys.WrappedSessionKey;
-    keys.ForgetMasterPassphrase();
-    keys.WrappedMasterPassphrase = stagedKeys.WrappedMasterPassphrase;
-    stagedKeys.ForgetMasterPassphrase();
-    keys.lab_cripta = stagedKeys.lab_cripta;
-
-    m_label2 = m_main.CardSt().Lab_path;
+    s_.session.Commit(std::move(staged));
+    m_label2 = s_.session.State().Lab_path;
     MasterKeyField::Wipe(m_edit1);
-    m_main.CardCmds().ShowOpenedCard();
+    m_recent.NoteOpenedCard();
     accept();
     return true;
 }
 
 void TFrmApri::UnlockCard(const SecureBytes& key)
 {
-    SessionKeys& keys = m_main.Keys();
-    bool match = false;
-    try {
-        // The held passphrase must unwrap; a failure here is reported, not taken for a wrong key.
-        if (keys.WrappedMasterPassphrase.isEmpty())
-            throw std::runtime_error("no master passphrase held");
-        (void)keys.UnwrapMasterPassphrase();
-        match = keys.MatchMasterPassphrase(key);
-    } catch (const std::exception&) {
-        m_app.Msgs().MsgCannotPerform();
+    const CardOutcome outcome = s_.session.Unlock(key);
+    if (outcome.result == CardResult::PasswordMismatch) {
+        KeyRefused();
+        return;
+    }
+    if (!outcome.ok()) {
+        m_commands.ShowOutcome(outcome);
         MasterKeyField::Wipe(m_edit1);
         m_labClose = false;
         return;
     }
-    if (!match) {
-        KeyRefused();
-        return;
-    }
-    m_main.Lock().ShowUnlocked();
-    m_main.State().EdRic.clear();
-    m_main.CardSt().Lab_mod = 2;
+    s_.state.EdRic.clear();
+    s_.session.State().Lab_mod = 2;
     MasterKeyField::Wipe(m_edit1);
     accept();
 }

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
-class NorvellaApp;
+class CardActions;
+class RecentCardsMenu;
+struct CardServices;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -13,7 +15,6 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
-class TFrmMain;
 
 // The open and unlock dialog: asks for the master key of the card named by the main window's
 // Lab_path. With no card in memory the card is read from its file; with a locked card in
@@ -26,7 +27,7 @@ class TFrmMain;
 class TFrmApri : public QDialog {
     Q_OBJECT
 public:
-    TFrmApri(NorvellaApp& app, TFrmMain& main);
+    TFrmApri(CardServices& services, CardActions& commands, RecentCardsMenu& recent, QWidget* parent);
 
     QLineEdit* Edit1() const { return m_edit1; }
     QLineEdit* Edit3() const { return m_edit3; }
@@ -61,8 +62,9 @@ private:
     void KeyRefused();
     SecureBytes TypedKey() const;
 
-    NorvellaApp& m_app;
-    TFrmMain& m_main;
+    CardServices& s_;
+    CardActions& m_commands;
+    RecentCardsMenu& m_recent;
     bool m_labClose = false;
     bool m_roundsCaptionShown = false;
     QString m_label2;

@@ -1,16 +1,13 @@
 #include "card/ui/tfrmsalva.h"
 
 #include "app/configfile.h"
+#include "app/mainstate.h"
 #include "app/messages.h"
-#include "app/ui/grayoverlay.h"
-#include "app/ui/norvellaapp.h"
-#include "app/ui/tfrmmain.h"
-#include "card/sessionkeys.h"
+#include "card/cardsession.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/carddialogparts.h"
+#include "card/ui/cardservices.h"
 #include "card/ui/masterkeyfield.h"
-
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -34,7 +31,8 @@ int InRange(int value, int low, int high, int fallback)
 
 } // namespace
 
-TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(app), m_main(main)
+TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* parent)
+    : QDialog(parent), s_(services), m_commands(commands)
 {
     setObjectName(QStringLiteral("FrmSalva"));
     setModal(true);
@@ -112,7 +110,7 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
     for (QPushButton* b : {m_sbVorl, m_sbSalva})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    m_buttons = CardDialogParts::AddButtons(this, buttons, m_app, 13);
+    m_buttons = CardDialogParts::AddButtons(this, buttons, s_, 13);
     column->addLayout(buttons);
 
     setTabOrder(m_edit1, m_edit3);
@@ -121,20 +119,21 @@ TFrmSalva::TFrmSalva(NorvellaApp& app, TFrmMain& main) : QDialog(&main), m_app(a
 
     connect(m_buttons.ok, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
     connect(m_sbVorl, &QPushButton::clicked, this, [this] {
-        m_main.State().Lab_gen = 2;
-        m_main.ShowFormModal(QStringLiteral("TFrmGenera"));
+        s_.state.Lab_gen = 2;
+        if (s_.showForm)
+            s_.showForm(QStringLiteral("TFrmGenera"));
     });
     connect(m_cb3, &QCheckBox::clicked, this, [this] {
         m_edit1->setFocus();
         m_edit1->setCursorPosition(0);
     });
     connect(m_cbAlg, &QComboBox::activated, this,
-            [this](int index) { CardDialogParts::CbAlgChange(m_main.CardSt(), index); });
+            [this](int index) { CardDialogParts::CbAlgChange(s_.session.State(), index); });
 }
 
 void TFrmSalva::ApplyFormTexts()
 {
-    auto row = [this](int n) { return m_app.Lingua(n); };
+    auto row = [this](int n) { return s_.Lingua(n); };
     m_title.title->setText(row(614));
     m_title.subtitle->setText(row(615) + QStringLiteral(" Talvane Ship"));
     m_labDizio->setText(row(261) + QLatin1Char(':'));
@@ -148,23 +147,23 @@ void TFrmSalva::ApplyFormTexts()
     m_sbSalva->setToolTip(row(280));
     for (int i = 0; i < 3; ++i)
         m_cbx3->setItemText(i, row(586 + i));
-    CardDialogParts::ApplyButtonTexts(m_buttons, m_app);
+    CardDialogParts::ApplyButtonTexts(m_buttons, s_);
 }
 
 void TFrmSalva::ReadSaveOptions()
 {
-    const IniReader ini = m_main.Config().Reader();
+    const IniReader ini = s_.config.Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     m_cbx3->setCurrentIndex(
         InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswordictionaryActive"), 0), 0, 2, 0));
     CardDialogParts::ReadUmbrixOption(ini, "NorvSaveUmbrixAlgorithmActive", m_cb1);
     CardDialogParts::ShowKeyRounds(m_roundLabels, CardDialogParts::ReadKeyRounds(ini, 1000));
-    m_main.Config().LoadListConf();
+    s_.config.LoadListConf();
 }
 
 void TFrmSalva::SaveMasterDialogOptions()
 {
-    m_main.Config().PutIniLine(94, QStringLiteral("NorvSaveUmbrixAlgorithmActive = ")
+    s_.config.PutIniLine(94, QStringLiteral("NorvSaveUmbrixAlgorithmActive = ")
                                        + (m_cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
@@ -177,7 +176,7 @@ void TFrmSalva::ClearMasterKeyFields()
 
 void TFrmSalva::UpdateCapsWarning()
 {
-    CardDialogParts::UpdateCapsWarning(m_capsWarning, m_app);
+    CardDialogParts::UpdateCapsWarning(m_capsWarning, s_);
 }
 
 SecureBytes TFrmSalva::TypedKey(const QLineEdit* field) const
@@ -188,14 +187,14 @@ SecureBytes TFrmSalva::TypedKey(const QLineEdit* field) const
 void TFrmSalva::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    m_main.OnDialogShown();
-    CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, m_main.State().lab_akl);
+    CardServices::Call(s_.onDialogShown);
+    CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, s_.state.lab_akl);
     ApplyFormTexts();
     setWindowTitle(QString());
     // The mode comes from the main window at show time, with or without the backdrop.
-    m_label1 = m_main.State().Lab_master ? QStringLiteral("1") : QStringLiteral("0");
+    m_label1 = s_.state.Lab_master ? QStringLiteral("1") : QStringLiteral("0");
     // The combo shows the cipher the card is written with.
-    const int alg = m_main.CardSt().Lab_Alg;
+    const int alg = s_.session.State().Lab_Alg;
     m_cbAlg->setCurrentIndex(alg >= 0 && alg <= 2 ? alg : 0);
     ClearMasterKeyFields();
     ReadSaveOptions();
@@ -208,10 +207,10 @@ void TFrmSalva::hideEvent(QHideEvent* event)
     SaveMasterDialogOptions();
     MasterKeyField::Wipe(m_edit1);
     MasterKeyField::Wipe(m_edit3);
-    m_main.GrayForm1()->Ungray();
-    m_main.State().Lab_virtual = 0;
-    m_main.OnDialogClosed();
-    m_main.State().Lab_master = false;
+    CardServices::Call(s_.ungrayDialog);
+    s_.state.Lab_virtual = 0;
+    CardServices::Call(s_.onDialogClosed);
+    s_.state.Lab_master = false;
     QDialog::hideEvent(event);
 }
 
@@ -245,7 +244,7 @@ void TFrmSalva::Edit5Enter()
 
 void TFrmSalva::AcceptMasterKey()
 {
-    Messages& msgs = m_app.Msgs();
+    Messages& msgs = s_.messages;
     if (m_edit1->text().isEmpty()) {
         msgs.MsgTypePassword();
         return;
@@ -255,7 +254,8 @@ void TFrmSalva::AcceptMasterKey()
         m_edit3->setFocus();
         return;
     }
-    if (TypedKey(m_edit1) != TypedKey(m_edit3)) {
+    const SecureBytes key = TypedKey(m_edit1);
+    if (key != TypedKey(m_edit3)) {
         msgs.MsgPasswordMismatch();
         m_edit3->setFocus();
         return;
@@ -263,34 +263,25 @@ void TFrmSalva::AcceptMasterKey()
     if (m_edit1->text().size() < kMinKeyLength)
         return;
 
-    SessionKeys& keys = m_main.Keys();
-    QString wrapped;
-    try {
-        wrapped = keys.WrapMaster(TypedKey(m_edit1));
-    } catch (const std::exception&) {
-        msgs.MsgCannotPerform();
-        return;
-    }
-    m_main.CardSt().Lab_Alg = m_cbAlg->currentIndex();
-
+    const int cipher = m_cbAlg->currentIndex();
     if (m_label1 != QLatin1String("0")) {
         // A new master key is a change of the card: it is saved, or asked about, like any other.
-        keys.ForgetMasterPassphrase();
-        keys.WrappedMasterPassphrase = wrapped;
-        m_main.CardSt().Lab_salvico = true;
-        m_main.EnableActions({"Salvscheda", "Salvaconnome"}, true);
+        if (const CardOutcome changed = s_.session.ChangeMasterKey(key, cipher); !changed.ok()) {
+            m_commands.ShowOutcome(changed);
+            return;
+        }
         m_label1 = QStringLiteral("0");
         accept();
         return;
     }
 
-    const CardActions::SaveAsResult result = m_main.CardCmds().SaveCardAs(wrapped, this);
+    const CardActions::SaveAsResult result = m_commands.SaveCardAs(key, cipher, this);
     if (result == CardActions::SaveAsResult::Saved) {
         m_label1 = QStringLiteral("0");
         accept();
         return;
     }
-    if (!m_main.CardSt().Lab_path.isEmpty()) {
+    if (!s_.session.State().Lab_path.isEmpty()) {
         // A card with a file keeps its key: the fields are emptied and the dialog stays.
         m_label1 = QStringLiteral("0");
         MasterKeyField::Wipe(m_edit1);

@@ -5,7 +5,8 @@
 
 #include <QDialog>
 
-class NorvellaApp;
+class CardActions;
+struct CardServices;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -14,7 +15,6 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
-class TFrmMain;
 
 // The new-card and change-master-key dialog: the master key typed twice, the card's cipher
 // and the key rounds. In save mode (Label1 "0") accepting writes the card under a file name
@@ -29,7 +29,7 @@ public:
     static constexpr int kMaxKeyLength = 40;
     static constexpr int kMinKeyLength = 5;
 
-    TFrmSalva(NorvellaApp& app, TFrmMain& main);
+    TFrmSalva(CardServices& services, CardActions& commands, QWidget* parent);
 
     // "0" save, "1" change master key.
     QString Label1() const { return m_label1; }
@@ -63,8 +63,8 @@ private:
     // The typed key as Windows-1252 bytes.
     SecureBytes TypedKey(const QLineEdit* field) const;
 
-    NorvellaApp& m_app;
-    TFrmMain& m_main;
+    CardServices& s_;
+    CardActions& m_commands;
     QString m_label1 = QStringLiteral("0");
     CardDialogParts::Title m_title;
     QLabel* m_labPasw = nullptr;

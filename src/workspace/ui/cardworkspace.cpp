@@ -171,7 +171,9 @@ void CardWorkspace::Warn(const QString& text)
 void CardWorkspace::Reencrypt(ReencryptTrigger trigger)
 {
     if (s_.triggers.Fires(trigger, s_.card.HasRecords() && s_.CardShown()))
-        s_.keys.ReencryptPasswords(s_.card.records); // all or nothing: a failure changes nothing
+        // All or nothing: a failure (a damaged password, key rounds running) changes nothing
+        // and the next trigger tries again.
+        (void)s_.session.Reencrypt();
 }
 
 void CardWorkspace::RemoveSearchGroup()
@@ -395,8 +397,7 @@ void CardWorkspace::RecordsDropped(const QList<int>& records, int target)
 
 void CardWorkspace::CardEdited()
 {
-    s_.cardState.Lab_salvico = true;
-    WorkspaceServices::Call(s_.cardChanged);
+    s_.session.MarkModified();
 }
 
 void CardWorkspace::TreePopupAboutToShow()

@@ -235,7 +235,6 @@ void TFrmGruppi::SbOkClick()
     if (node < 0)
         return;
     result_ = node;
-    s_.cardState.Lab_salvico = true;
-    WorkspaceServices::Call(s_.cardChanged);
+    s_.session.MarkModified();
     accept();
 }

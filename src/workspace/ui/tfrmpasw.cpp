@@ -679,8 +679,7 @@ bool TFrmPasw::SbOkClick()
         return false;
     }
     if (changed) {
-        s_.cardState.Lab_salvico = true;
-        WorkspaceServices::Call(s_.cardChanged);
+        s_.session.MarkModified();
     }
     ResetForNextEntry();
     if (onAccepted)

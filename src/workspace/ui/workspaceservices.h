@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/cardsession.h"
+
 #include <QDateTime>
 
 #include <functional>
@@ -11,29 +13,26 @@ class LanguageTable;
 class MessageBoxHost;
 class Messages;
 class QDialog;
-class SessionKeys;
 class SiteOpener;
-struct CardModel;
-struct CardState;
 struct ReencryptionTriggers;
 
 // What the workspace windows use of the program: the open card, its keys, the shell's
 // services and the main window's hooks. The main window fills it with its own objects; tests
 // with fakes. Hooks left empty do nothing.
 struct WorkspaceServices {
-    WorkspaceServices(CardModel& card_, CardState& cardState_, SessionKeys& keys_, ConfigFile& config_,
+    WorkspaceServices(CardSession& session_, ConfigFile& config_,
                       const LanguageTable& language_, Messages& messages_, MessageBoxHost& box_, EventSounds& sounds_,
                       SiteOpener& sites_, const ImageList& icons_, const ReencryptionTriggers& triggers_,
                       QString programFolder_)
-        : card(card_), cardState(cardState_), keys(keys_), config(config_), language(language_), messages(messages_),
+        : session(session_), card(session_.Card()), keys(session_.Keys()), config(config_), language(language_), messages(messages_),
           box(box_), sounds(sounds_), sites(sites_), icons(icons_), triggers(triggers_),
           programFolder(std::move(programFolder_))
     {
     }
 
-    CardModel& card;
-    CardState& cardState;               // Lab_salvico
-    SessionKeys& keys;
+    CardSession& session;               // MarkModified after a change of the user's
+    CardModel& card;                    // the session's
+    SessionKeys& keys;                  // the session's
     ConfigFile& config;
     const LanguageTable& language;
     Messages& messages;
@@ -49,7 +48,6 @@ struct WorkspaceServices {
     std::function<void(QDialog*)> showModal; // runs a dialog modally (exec() when empty)
 
     std::function<void()> removeSearchGroup; // RemoveSearchGroup
-    std::function<void()> cardChanged;  // unsaved changes: enable Salvscheda (and Salvaconnome)
     std::function<void()> refreshStatus; // RefreshStatus
     std::function<void()> onDialogShown;
     std::function<void()> onDialogClosed;

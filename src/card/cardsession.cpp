@@ -1,0 +1,355 @@
+#include "card/cardsession.h"
+
+#include "card/cardcontainer.h"
+#include "crypto/cryptoerror.h"
+#include "crypto/tdcp_blockcipher.h"
+#include "crypto/tlbrijndael.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+CardOutcome Failure(CardResult result, const QString& detail)
+{
+    CardOutcome o;
+    o.result = result;
+    o.detail = detail;
+    return o;
+}
+
+// The ciphers of one worker job: instances of its own, never the data module's shared ones.
+struct WorkerCiphers {
+    TLbRijndael Lbr1{cmECB, ks256};
+    TDCP_rijndael rijndael1;
+    TDCP_twofish twofish1;
+    TDCP_blowfish blowfish1;
+    CardCiphers View() { return CardCiphers{Lbr1, rijndael1, twofish1, blowfish1}; }
+};
+
+// The bytes of the file at path, read into wiped memory (the body is decrypted where it lies).
+CardOutcome ReadCardFile(const QString& path, SecureBytes& out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(CardResult::CannotOpenFile, file.errorString());
+    SecureBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    const qint64 got =
+        bytes.empty() ? 0 : file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (got < 0)
+        return Failure(CardResult::CannotOpenFile, file.errorString());
+    bytes.resize(static_cast<std::size_t>(got));
+    // Whatever lies past the size first seen (a file still growing, a device without a size).
+    QByteArray rest = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure(CardResult::CannotOpenFile, file.errorString());
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    SecureWipe(rest);
+    out = std::move(bytes);
+    return {};
+}
+
+} // namespace
+
+CardSession::CardSession(SessionComponents components, ByteView sessionKeySecret, QObject* parent)
+    : QObject(parent), keys_(components, sessionKeySecret)
+{
+}
+
+CardSession::~CardSession()
+{
+    keys_.ForgetMasterPassphrase();
+    SecureWipe(keys_.WrappedSessionPassphrase);
+}
+
+bool CardSession::MakeSessionKeys()
+{
+    const bool passphrase = keys_.MakeSessionPassphrase();
+    const bool key = keys_.MakeSessionKey();
+    return passphrase && key;
+}
+
+bool CardSession::HasUnsavedWork(const GroupModel& newCardGroups) const
+{
+    if (modified_)
+        return true;
+    if (!state_.Lab_Opcl)
+        return false;
+    return card_.HasRecords() || !card_.Listalfa.isEmpty() || card_.groups.nodes != newCardGroups.nodes
+           || card_.groups.ListBox11 != newCardGroups.ListBox11;
+}
+
+void CardSession::RunOnWorker(const std::function<void()>& job)
+{
+    // The worker synchronises with this thread through the atomic flag and the join, both of
+    // which a thread checker sees.
+    std::atomic<bool> done{false};
+    busy_ = true;
+    std::thread worker([&job, &done] {
+        job();
+        done.store(true, std::memory_order_release);
+    });
+    if (wait_)
+        wait_([&done] { return done.load(std::memory_order_acquire); });
+    worker.join();
+    busy_ = false;
+}
+
+// ---------------------------------------------------------------- new, open, close
+
+void CardSession::New(GroupModel groups)
+{
+    card_.Clear();
+    card_.groups = std::move(groups);
+    keys_.ForgetMasterPassphrase();
+    state_.Lab_mod = 1;
+    state_.Lab_Opcl = true;
+    state_.Lab_path.clear();
+    state_.Lab_Alg = 0;
+    state_.Lista_alfa.clear();
+    modified_ = false;
+    locked_ = false;
+    Notify(Opened | Content);
+}
+
+CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCard& out)
+{
+    SecureBytes bytes;
+    CardOutcome o = ReadCardFile(path, bytes);
+    if (!o.ok())
+        return o;
+
+    StagedCard staged;
+    const int rounds = keyRounds_;
+    RunOnWorker([&] {
+        WorkerCiphers ciphers;
+        o = CardFile::UnsealCardInPlace(bytes, masterKey, ciphers.View(), rounds, staged.card,
+                                        staged.wrappedSessionKey, staged.cipherNumber);
+    });
+    if (!o.ok())
+        return o;
+    if (!keys_.CanUnwrapSessionKey(staged.wrappedSessionKey))
+        return Failure(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"));
+    try {
+        staged.wrappedMasterPassphrase = keys_.WrapMaster(masterKey);
+    } catch (const CryptoError& e) {
+        return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+    staged.path = path;
+    out = std::move(staged);
+    return o;
+}
+
+void CardSession::Commit(StagedCard&& staged)
+{
+    card_ = std::move(staged.card);
+    keys_.WrappedSessionKey = staged.wrappedSessionKey;
+    keys_.ForgetMasterPassphrase();
+    keys_.WrappedMasterPassphrase.swap(staged.wrappedMasterPassphrase);
+    keys_.lab_cripta = 2;
+    state_.Lab_Alg = staged.cipherNumber;
+    state_.Lab_path = staged.path;
+    state_.Percorso = staged.path;
+    state_.Lab_mod = 2;
+    state_.Lab_Opcl = false;
+    state_.Lista_alfa = card_.Listalfa;
+    modified_ = false;
+    locked_ = false;
+    Notify(Opened | Content);
+}
+
+CardOutcome CardSession::Open(const QString& path, ByteView masterKey)
+{
+    StagedCard staged;
+    CardOutcome o = Read(path, masterKey, staged);
+    if (o.ok())
+        Commit(std::move(staged));
+    return o;
+}
+
+void CardSession::Close()
+{
+    card_.Clear();
+    keys_.ForgetMasterPassphrase();
+    keys_.lab_cripta = 2;
+    state_.Lab_path.clear();
+    state_.Percorso.clear();
+    state_.Lab_mod = 0;
+    state_.Lab_Opcl = false;
+    state_.Lista_alfa.clear();
+    modified_ = false;
+    locked_ = false;
+    Notify(Closed | Content);
+}
+
+// ---------------------------------------------------------------- save
+
+CardOutcome CardSession::WriteSealed(const QString& path, const SecureBytes& bytes)
+{
+    QString error;
+    if (!CardFile::WriteFileAtomically(path, bytes, &error))
+        return Failure(CardResult::CannotPerform, error);
+    return {};
+}
+
+CardOutcome CardSession::Save()
+{
+    // The fresh session key and the passwords under it are made here, on a copy; the records
+    // keep theirs until the file is written.
+    SessionKeyRenewal renewal;
+    const ReencryptResult renewed = keys_.PrepareRenewal(card_.records, renewal);
+    if (state_.Percorso.isEmpty())
+        state_.Percorso = state_.Lab_path;
+    const QString path = state_.Percorso;
+    if (path.isEmpty())
+        return Failure(CardResult::CannotPerform, QStringLiteral("The card has no file name"));
+
+    CardModel snapshot = card_;
+    if (renewed.ok) {
+        for (qsizetype i = 0; i < snapshot.records.size(); ++i)
+            snapshot.records[i].SetField(Password, renewal.passwords.at(i));
+    }
+    const QString& sessionKey = renewed.ok ? renewal.wrappedSessionKey : keys_.WrappedSessionKey;
+    SecureBytes master;
+    try {
+        master = keys_.UnwrapMasterPassphrase();
+    } catch (const CryptoError& e) {
+        return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+
+    CardOutcome o;
+    SecureBytes bytes;
+    const int cipher = state_.Lab_Alg;
+    const int rounds = keyRounds_;
+    RunOnWorker([&] {
+        WorkerCiphers ciphers;
+        o = CardFile::SealCard(snapshot, sessionKey, master, cipher, ciphers.View(), rounds, bytes);
+    });
+    o.damagedRecord = renewed.damagedRecord;
+    if (!o.ok())
+        return o;
+    if (CardOutcome written = WriteSealed(path, bytes); !written.ok()) {
+        o.result = written.result;
+        o.detail = written.detail;
+        return o;
+    }
+    if (renewed.ok) {
+        card_.records = std::move(snapshot.records);
+        keys_.WrappedSessionKey.swap(renewal.wrappedSessionKey);
+    } else {
+        o.detail = renewed.error;
+    }
+    state_.Lista_alfa = card_.Listalfa;
+    state_.Lab_mod = 2;
+    state_.Percorso = state_.Lab_path;
+    modified_ = false;
+    Notify(Saved);
+    return o;
+}
+
+CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cipherNumber)
+{
+    state_.Lab_Alg = cipherNumber;
+    QString wrapped;
+    try {
+        wrapped = keys_.WrapMaster(masterKey);
+    } catch (const CryptoError& e) {
+        return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+    const SecureBytes master = CardContainer::MasterPassphrase(masterKey);
+    CardOutcome o;
+    SecureBytes bytes;
+    const int rounds = keyRounds_;
+    const CardModel& card = card_;
+    const QString& sessionKey = keys_.WrappedSessionKey;
+    RunOnWorker([&] {
+        WorkerCiphers ciphers;
+        o = CardFile::SealCard(card, sessionKey, master, cipherNumber, ciphers.View(), rounds, bytes);
+    });
+    if (o.ok())
+        o = WriteSealed(path, bytes);
+    if (!o.ok()) {
+        SecureWipe(wrapped);
+        return o;
+    }
+    keys_.ForgetMasterPassphrase();
+    keys_.WrappedMasterPassphrase.swap(wrapped);
+    state_.Lab_path = path;
+    state_.Percorso = path;
+    state_.Lab_Opcl = false;
+    state_.Lab_mod = 2;
+    state_.Lista_alfa = card_.Listalfa;
+    modified_ = false;
+    Notify(Saved | MasterKey);
+    return o;
+}
+
+CardOutcome CardSession::ChangeMasterKey(ByteView masterKey, int cipherNumber)
+{
+    try {
+        keys_.WrapMasterPassphrase(masterKey);
+    } catch (const CryptoError& e) {
+        return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+    state_.Lab_Alg = cipherNumber;
+    modified_ = true;
+    Notify(MasterKey | Modified);
+    return {};
+}
+
+// ---------------------------------------------------------------- lock, changes
+
+void CardSession::Lock()
+{
+    if (locked_)
+        return;
+    locked_ = true;
+    Notify(Locked);
+}
+
+CardOutcome CardSession::Unlock(ByteView masterKey)
+{
+    // The held passphrase must unwrap; a failure here is reported, not taken for a wrong key.
+    if (keys_.WrappedMasterPassphrase.isEmpty())
+        return Failure(CardResult::CannotPerform, QStringLiteral("No master passphrase is held"));
+    try {
+        (void)keys_.UnwrapMasterPassphrase();
+    } catch (const CryptoError& e) {
+        return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
+    }
+    if (!keys_.MatchMasterPassphrase(masterKey))
+        return Failure(CardResult::PasswordMismatch, QStringLiteral("The master key does not match"));
+    locked_ = false;
+    Notify(Locked);
+    return {};
+}
+
+void CardSession::MarkModified()
+{
+    modified_ = true;
+    Notify(Modified | Content);
+}
+
+ReencryptResult CardSession::Reencrypt()
+{
+    if (busy_) {
+        ReencryptResult skipped;
+        skipped.ok = false;
+        skipped.error = QStringLiteral("Key rounds in progress");
+        return skipped;
+    }
+    ReencryptResult result = keys_.ReencryptPasswords(card_.records);
+    if (result.ok)
+        Notify(Reencrypted);
+    return result;
+}
+
+std::optional<SecureBytes> CardSession::ClearPassword(int record)
+{
+    if (record < 0 || record >= card_.records.size())
+        return std::nullopt;
+    return keys_.TryDecryptPassword(card_.records.at(record).Field(Password));
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "card/cardfile.h"
+#include "card/cardmodel.h"
+#include "card/sessionkeys.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A card read from its file and checked, not yet the open card: what an open hands over.
+struct StagedCard {
+    CardModel card;
+    QString path;
+    int cipherNumber = 0;
+    QString wrappedSessionKey;
+    QString wrappedMasterPassphrase; // the typed key's master passphrase under the session passphrase
+    StagedCard() = default;
+    StagedCard(StagedCard&&) = default;
+    StagedCard& operator=(StagedCard&&) = default;
+    ~StagedCard() { SecureWipe(wrappedMasterPassphrase); }
+};
+
+// The open card: its groups, records and alphabet (Card), its path, cipher and save state
+// (State), its keys (Keys, on the data module's wrapping components), whether it is locked and
+// whether it holds unsaved changes. Every change of the card as a whole goes through here and
+// is announced once by `changed`; the windows observe it and keep no card state of their own.
+//
+// Key rounds run on a worker thread (std::thread, joined) that only turns bytes into bytes with
+// cipher instances of its own: a save seals a copy of the card, an open unseals into a staging
+// card. The open card, its records and its keys are changed only on the calling thread, after
+// the worker is done. While the worker runs, the wait hook is called (a window keeps painting
+// there); nothing here may be called from it.
+class CardSession : public QObject {
+    Q_OBJECT
+public:
+    // What a notification says changed (bits of `changed`).
+    enum Change : unsigned {
+        Content = 1,   // groups, records or alphabet
+        Saved = 2,     // written to its file; the unsaved-changes flag is off
+        Modified = 4,  // the unsaved-changes flag went on
+        Opened = 8,    // a new card or a card from a file is the open card now
+        Closed = 16,   // no card any more
+        Locked = 32,   // locked or unlocked
+        MasterKey = 64, // the master key or the cipher changed
+        Reencrypted = 128, // the passwords are under a fresh session key (nothing to redraw)
+    };
+
+    // Waits for the worker: called on the calling thread with a test that turns true once the
+    // worker is done; it returns when it likes (the session joins the worker after it).
+    using WorkerWait = std::function<void(const std::function<bool()>& finished)>;
+
+    CardSession(SessionComponents components, ByteView sessionKeySecret, QObject* parent = nullptr);
+    ~CardSession() override;
+
+    const CardModel& Card() const { return card_; }
+    // The windows edit groups, records and alphabet in place and then call MarkModified (or
+    // ContentChanged for a change that is no edit of the user's).
+    CardModel& Card() { return card_; }
+    const CardState& State() const { return state_; }
+    // Path bookkeeping of the card dialogs (Lab_path, Percorso).
+    CardState& State() { return state_; }
+    SessionKeys& Keys() { return keys_; }
+
+    bool HasCard() const { return !card_.groups.nodes.isEmpty(); }
+    bool HasRecords() const { return card_.HasRecords(); }
+    bool IsLocked() const { return locked_; }
+    // Unsaved changes (Lab_salvico).
+    bool IsModified() const { return modified_; }
+    // True while the card holds changes a close would lose: unsaved edits, or a new card that
+    // was never saved and holds more than the groups every new card starts with.
+    bool HasUnsavedWork(const GroupModel& newCardGroups) const;
+    // True while the worker runs (a timer tick must not touch the card then).
+    bool Busy() const { return busy_; }
+
+    void SetKeyRounds(int rounds) { keyRounds_ = rounds; }
+    int KeyRounds() const { return keyRounds_; }
+    void SetWorkerWait(WorkerWait wait) { wait_ = std::move(wait); }
+
+    // The run's session passphrase and a first session key; false when either could not be made.
+    [[nodiscard]] bool MakeSessionKeys();
+
+    // A new card with the given groups, never saved (Lab_mod 1).
+    void New(GroupModel groups);
+    // Reads the card at path with master key P (Windows-1252 bytes) into a staging card; the
+    // open card is not touched.
+    CardOutcome Read(const QString& path, ByteView masterKey, StagedCard& out);
+    // The staging card becomes the open card: the one hand-over of the keys after an open.
+    void Commit(StagedCard&& staged);
+    // Read, then Commit on success.
+    CardOutcome Open(const QString& path, ByteView masterKey);
+    // Writes the card over Percorso (Lab_path when empty) under a fresh session key. The
+    // records get the new key only once the file is written; a password that does not decrypt
+    // keeps the old key (reported in damagedRecord) and the card is still written.
+    CardOutcome Save();
+    // Writes the card to path under master key P with the cipher; P becomes the card's key and
+    // path its file only once it is written. The cipher stays chosen either way.
+    CardOutcome SaveAs(const QString& path, ByteView masterKey, int cipherNumber);
+    // A new master key and cipher for the next save: an unsaved change of the card.
+    CardOutcome ChangeMasterKey(ByteView masterKey, int cipherNumber);
+    // Locks the card: its content stays in memory, the windows hide it.
+    void Lock();
+    // Ok with the right key (the card unlocked), PasswordMismatch with a wrong one,
+    // CannotPerform when the held master passphrase cannot be checked.
+    CardOutcome Unlock(ByteView masterKey);
+    // No card any more: content and master key gone.
+    void Close();
+    // The user changed the card: unsaved changes.
+    void MarkModified();
+    // The content changed without being an edit (views refill).
+    void ContentChanged() { Notify(Content); }
+    // Every password under a fresh session key (counted, chart stamped); nothing happens while
+    // the worker runs.
+    ReencryptResult Reencrypt();
+    // One record's clear password; nothing when it does not decrypt.
+    std::optional<SecureBytes> ClearPassword(int record);
+
+signals:
+    void changed(unsigned what);
+
+private:
+    void Notify(unsigned what) { emit changed(what); }
+    void RunOnWorker(const std::function<void()>& job);
+    CardOutcome WriteSealed(const QString& path, const SecureBytes& bytes);
+
+    SessionKeys keys_;
+    CardModel card_;
+    CardState state_;
+    bool modified_ = false;
+    bool locked_ = false;
+    bool busy_ = false;
+    int keyRounds_ = 1;
+    WorkerWait wait_;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/actionid.h"
+#include "app/filerequest.h"
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+class CardSession;
+class ConfigFile;
+class EventSounds;
+class GroupModel;
+class LanguageTable;
+class MessageBoxHost;
+class Messages;
+class QWidget;
+struct MainState;
+
+// What the card windows (new-card and open dialogs, card commands, recent cards, lock) use of
+// the program: the card session, the program's hidden state (covers, lock panel and the
+// settings the dialogs read), the shell's services and a few hooks. The main window fills it
+// with its own objects; tests with fakes. Hooks left empty do nothing (or answer no).
+struct CardServices {
+    CardServices(CardSession& session_, MainState& state_, ConfigFile& config_, const LanguageTable& language_,
+                 Messages& messages_, MessageBoxHost& box_, EventSounds& sounds_, QString programFolder_)
+        : session(session_), state(state_), config(config_), language(language_), messages(messages_), box(box_),
+          sounds(sounds_), programFolder(std::move(programFolder_))
+    {
+    }
+
+    CardSession& session;
+    MainState& state;
+    ConfigFile& config;
+    const LanguageTable& language;
+    Messages& messages;
+    MessageBoxHost& box;
+    EventSounds& sounds;
+    QString programFolder;
+    QWidget* window = nullptr; // the card dialogs' parent
+
+    // The file dialogs and the keyboard.
+    std::function<QString(QWidget* parent, const FileRequest& request)> chooseFile;
+    std::function<bool()> capsLockOn;
+    // The card dialogs, straight or through the backdrop (pause in ms before the backdrop).
+    std::function<void(int pauseMs)> showNewCardDialog;
+    std::function<void(int pauseMs)> showOpenDialog;
+    // A window made on demand by class name ("TFrmGenera").
+    std::function<void(const QString& className)> showForm;
+    std::function<void(int context)> showHelp;
+    // The hooks every dialog calls when it is shown and when it hides.
+    std::function<void()> onDialogShown;
+    std::function<void()> onDialogClosed;
+    // The backdrops go (the dialog's own, and the one a closing program shows).
+    std::function<void()> ungrayDialog;
+    std::function<void()> ungrayClosing;
+    // The commands' preambles.
+    std::function<void()> removeSearchGroup;
+    std::function<void()> stopClipboardCountdown;
+    std::function<void()> dropPendingClipboard; // the countdown stops and our value leaves the clipboard
+    // The commands' enabling.
+    std::function<void(std::initializer_list<ActionId> actions, bool on)> enableActions;
+    std::function<bool(ActionId action)> actionEnabled;
+    // The window shows the covers, lock panel and status bar of the state.
+    std::function<void()> syncCovers;
+    std::function<void()> refreshStatus;
+    // The summary row and the card panel back to rest.
+    std::function<void()> clearCardDisplay;
+    // The settings read again from the configuration file (a close).
+    std::function<void()> reloadSettings;
+    // Before a question about the card while nobody may be watching: lock a card that can be
+    // locked, otherwise cover it; uncover takes back a cover that is no lock.
+    std::function<void()> cover;
+    std::function<void()> uncover;
+    // The lock's display part (a locked card asked for again shows the open dialog).
+    std::function<void()> lockDisplay;
+
+    // Row n of the active language table.
+    QString Lingua(int row) const;
+    // The groups a new card starts with, captions from the language table.
+    GroupModel NewCardGroups() const;
+    // True while the open card holds changes a close would lose.
+    bool CardDirty() const;
+    void EnableActions(std::initializer_list<ActionId> actions, bool on) const
+    {
+        if (enableActions)
+            enableActions(actions, on);
+    }
+    bool ActionEnabled(ActionId action) const { return actionEnabled && actionEnabled(action); }
+    static void Call(const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+};

@@ -1,0 +1,206 @@
+#include "cardfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace {
+
+const std::string_view kKey = "Abcde";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+QByteArray Bytes(const SecureBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); }
+
+// Every notification of a session, in order.
+struct Notifications {
+    explicit Notifications(CardSession& session)
+    {
+        QObject::connect(&session, &CardSession::changed, [this](unsigned what) { seen.append(what); });
+    }
+    QList<unsigned> Take() { return std::exchange(seen, {}); }
+    QList<unsigned> seen;
+};
+
+class CardSessionTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    CardComponents c;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    void SaveNew(const QString& path, int entries)
+    {
+        c.session.New(GroupModel());
+        c.session.Card() = MakeCard(c.keys, 4, entries);
+        ASSERT_TRUE(c.session.SaveAs(path, AsBytes(kKey), 0).ok());
+    }
+};
+
+} // namespace
+
+// Cards written before the session existed (fixtures made by the card writer of that time from a
+// card of fixed bytes): the worker's sealing writes the same bytes, and a save writes what the
+// writer on the shared components makes of the card as it stands afterwards.
+TEST_F(CardSessionTest, ACardWrittenStaysByteForByteTheSame)
+{
+    for (int cipher = 0; cipher < 3; ++cipher) {
+        SCOPED_TRACE(cipher);
+        c.session.Card() = FixedCard(c.keys);
+        const QString path = Path(QStringLiteral("golden%1.tlq").arg(cipher));
+        ASSERT_TRUE(c.session.SaveAs(path, AsBytes(kKey), cipher).ok());
+        EXPECT_EQ(ReadAll(path), ReadAll(QStringLiteral(NORVELLA_TEST_DATA "/data/sealed-%1.tlq").arg(cipher)));
+
+        ASSERT_TRUE(c.keys.MakeSessionKey());
+        c.session.Card() = MakeCard(c.keys, 2, 5);
+        ASSERT_TRUE(c.session.Save().ok());
+        SecureBytes expected;
+        ASSERT_TRUE(CardFile::SealCard(c.session.Card(), cipher, c.keys, c.ciphers, 3, expected).ok());
+        EXPECT_EQ(ReadAll(path), Bytes(expected));
+    }
+}
+
+TEST_F(CardSessionTest, TheWorkerLeavesTheOpenCardAndTheSharedCiphersAlone)
+{
+    SaveNew(Path("w.tlq"), 40);
+    c.session.MarkModified();
+    const CardModel before = c.session.Card();
+    const QString keyBefore = c.keys.WrappedSessionKey;
+    const std::thread::id caller = std::this_thread::get_id();
+    int waits = 0;
+    c.session.SetWorkerWait([&](const std::function<bool()>& finished) {
+        ++waits;
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_TRUE(c.session.Busy());
+        // While the rounds run, the open card is the card as it was.
+        EXPECT_EQ(c.session.Card(), before);
+        EXPECT_EQ(c.keys.WrappedSessionKey, keyBefore);
+        EXPECT_FALSE(c.session.Reencrypt().ok);
+        while (!finished())
+            std::this_thread::yield();
+    });
+    Notifications note(c.session);
+    ASSERT_TRUE(c.session.Save().ok());
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(c.session.Busy());
+    EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Saved});
+    EXPECT_FALSE(c.session.IsModified());
+    // Afterwards every password is under the new key, and the shared ciphers were never keyed.
+    EXPECT_NE(c.keys.WrappedSessionKey, keyBefore);
+    for (int i = 0; i < before.records.size(); ++i)
+        ASSERT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
+    EXPECT_FALSE(c.rijndael1.Initialized());
+    EXPECT_FALSE(c.twofish1.Initialized());
+    EXPECT_FALSE(c.blowfish1.Initialized());
+}
+
+TEST_F(CardSessionTest, AReadIsStagedAndOnlyACommitReplacesTheOpenCard)
+{
+    SaveNew(Path("a.tlq"), 3);
+    SaveNew(Path("b.tlq"), 5);
+    const CardModel open = c.session.Card();
+    Notifications note(c.session);
+    StagedCard staged;
+    ASSERT_TRUE(c.session.Read(Path("a.tlq"), AsBytes(kKey), staged).ok());
+    EXPECT_EQ(c.session.Card(), open);
+    EXPECT_EQ(c.session.State().Lab_path, Path("b.tlq"));
+    EXPECT_TRUE(note.Take().isEmpty());
+    // A wrong key for another card leaves the open one and its key as they were.
+    StagedCard refused;
+    EXPECT_EQ(c.session.Read(Path("a.tlq"), AsBytes(std::string_view("abcde")), refused).result,
+              CardResult::PasswordMismatch);
+    EXPECT_TRUE(c.keys.MatchMasterPassphrase(AsBytes(kKey)));
+
+    c.session.Lock();
+    c.session.MarkModified();
+    note.Take();
+    c.session.Commit(std::move(staged));
+    EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Opened | CardSession::Content});
+    EXPECT_EQ(c.session.Card().records.size(), 3);
+    EXPECT_EQ(c.session.State().Lab_path, Path("a.tlq"));
+    EXPECT_EQ(c.session.State().Percorso, Path("a.tlq"));
+    EXPECT_EQ(c.session.State().Lab_mod, 2);
+    EXPECT_FALSE(c.session.IsLocked());
+    EXPECT_FALSE(c.session.IsModified());
+    EXPECT_EQ(c.keys.lab_cripta, 2);
+    EXPECT_TRUE(c.keys.MatchMasterPassphrase(AsBytes(kKey)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1());
+}
+
+TEST_F(CardSessionTest, UnsavedChangesAreTheSessionsAndAnnouncedOnce)
+{
+    Notifications note(c.session);
+    GroupModel groups;
+    groups.nodes = {{QStringLiteral("Root"), 0}, {QStringLiteral("Banca"), 1}};
+    groups.ListBox11 = {97, 0};
+    c.session.New(groups);
+    EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Opened | CardSession::Content});
+    EXPECT_EQ(c.session.State().Lab_mod, 1);
+    EXPECT_TRUE(c.session.State().Lab_Opcl);
+    // An untouched new card loses nothing; one with an entry or other groups does.
+    EXPECT_FALSE(c.session.HasUnsavedWork(groups));
+    c.session.Card().groups.nodes[1].text = QStringLiteral("Posta");
+    EXPECT_TRUE(c.session.HasUnsavedWork(groups));
+    c.session.New(groups);
+    c.session.Card() = MakeCard(c.keys, 1, 1);
+    EXPECT_TRUE(c.session.HasUnsavedWork(groups));
+
+    ASSERT_TRUE(c.session.SaveAs(Path("n.tlq"), AsBytes(kKey), 2).ok());
+    EXPECT_FALSE(c.session.HasUnsavedWork(groups));
+    EXPECT_EQ(c.session.State().Lab_Alg, 2);
+    note.Take();
+    c.session.MarkModified();
+    EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Modified | CardSession::Content});
+    EXPECT_TRUE(c.session.HasUnsavedWork(groups));
+    ASSERT_TRUE(c.session.Save().ok());
+    EXPECT_FALSE(c.session.IsModified());
+
+    // A new master key is an unsaved change; the next save writes the card under it.
+    ASSERT_TRUE(c.session.ChangeMasterKey(AsBytes(std::string_view("nuova")), 1).ok());
+    EXPECT_EQ(note.Take(), (QList<unsigned>{CardSession::Saved, CardSession::MasterKey | CardSession::Modified}));
+    EXPECT_TRUE(c.session.IsModified());
+    ASSERT_TRUE(c.session.Save().ok());
+    CardComponents other;
+    EXPECT_EQ(other.session.Open(Path("n.tlq"), AsBytes(kKey)).result, CardResult::PasswordMismatch);
+    ASSERT_TRUE(other.session.Open(Path("n.tlq"), AsBytes(std::string_view("nuova"))).ok());
+    EXPECT_EQ(other.session.State().Lab_Alg, 1);
+
+    c.session.Close();
+    EXPECT_EQ(note.Take().last(), CardSession::Closed | CardSession::Content);
+    EXPECT_FALSE(c.session.HasCard());
+    EXPECT_FALSE(c.session.IsModified());
+}
+
+TEST_F(CardSessionTest, UnlockTellsAWrongKeyFromAnUncheckableOne)
+{
+    SaveNew(Path("l.tlq"), 2);
+    c.session.Lock();
+    ASSERT_TRUE(c.session.IsLocked());
+    struct Case {
+        const char* name;
+        std::string_view key;
+        bool damageHeld;
+        CardResult expected;
+    };
+    const Case cases[] = {
+        {"wrong key", "abcde", false, CardResult::PasswordMismatch},
+        {"held passphrase damaged", kKey, true, CardResult::CannotPerform},
+        {"right key", kKey, false, CardResult::Ok},
+    };
+    for (const Case& k : cases) {
+        const QString held = c.keys.WrappedMasterPassphrase;
+        if (k.damageHeld)
+            c.keys.WrappedMasterPassphrase = QStringLiteral("AAAAdanneggiata==");
+        EXPECT_EQ(c.session.Unlock(AsBytes(k.key)).result, k.expected) << k.name;
+        EXPECT_EQ(c.session.IsLocked(), k.expected != CardResult::Ok) << k.name;
+        c.keys.WrappedMasterPassphrase = held;
+    }
+}
