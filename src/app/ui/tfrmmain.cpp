@@ -927,7 +927,8 @@ void TFrmMain::ShowOpenDialog(int pauseMs)
         m_state.Lab_virtual = 2;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
-    } else if (m_app.FrmApri) {
+    } else if (m_app.FrmApri && !m_app.FrmApri->isVisible()) {
+        // Asked once: a second request while the dialog is open adds nothing.
         m_app.FrmApri->exec();
     }
 }
@@ -1446,15 +1447,24 @@ void TFrmMain::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this] {
+                // A restore that came first (from the tray or by hand) makes this one stale.
+                if (!isMinimized())
+                    return;
                 // With a tray the window leaves the task bar; the tray icon is the way back.
-                if (m_tray && isMinimized())
+                if (m_tray)
                     hide();
                 m_lock->ApplicationEvents1Minimize();
             },
             Qt::QueuedConnection);
     } else if (!minimized && m_wasMinimized) {
         m_wasMinimized = false;
-        QMetaObject::invokeMethod(this, [this] { m_lock->ApplicationEvents1Restore(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isMinimized())
+                    m_lock->ApplicationEvents1Restore();
+            },
+            Qt::QueuedConnection);
     }
 }
 
