@@ -14,6 +14,8 @@
 #include "workspace/ui/recordgridmodel.h"
 #include "workspace/ui/recordgridview.h"
 
+#include "support/widgetfakes.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,33 +30,6 @@
 #include <functional>
 #include <ostream>
 #include <memory>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-// A message box that records what it was asked and gives a set answer.
-class FakeBox : public MessageBoxHost {
-public:
-    Answer Show(Type, const QString& text, Buttons) override
-    {
-        texts << text;
-        if (onShow)
-            onShow(text);
-        return answer;
-    }
-    QStringList texts;
-    std::function<void(const QString&)> onShow;  // runs while the box would be up
-    Answer answer = Answer::No;
-};
-
-class FakePlayer : public SoundPlayer {
-public:
-    void Play(const QString& file) override { played << file; }
-    QStringList played;
-};
 
 // A fresh program in a temporary program folder.
 class AppFixture {
@@ -91,14 +66,7 @@ public:
 // Adds a record to the open card with its password encrypted under the current session key.
 inline void AddEntry(TFrmMain& main, const QString& password, int group = 1)
 {
-    EntryRecord r;
-    r.GroupTag = QStringLiteral(" ");
-    r.PadFields();
-    r.SetField(EntryField::Identifier, QStringLiteral("Voce %1").arg(main.Card().records.size()));
-    r.SetField(EntryField::Password, main.Keys().EncryptPassword(AsBytes(password.toLatin1())));
-    r.SetField(EntryField::GroupNodeIndex, QString::number(group));
-    main.Card().records.append(r);
-    main.Card().groups.RebuildListIndex(main.Card().records);
+    AddEntry(main.Session(), password, group);
 }
 
 // Shows group node of the tree with a click on it (the tree must be shown).
@@ -121,41 +89,3 @@ inline void ClickRow(TFrmMain& main, int row, Qt::KeyboardModifiers modifiers = 
     const QRect cell = grid->visualRect(grid->model()->index(row, RecordGridModel::ColIdentifier));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
-
-// Runs check on each modal window that opens (the backdrop aside), then closes it; counts them.
-class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> check, bool close = true)
-        : m_check(std::move(check)), m_close(close)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_current && !m_current->isVisible())
-                m_current = nullptr;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == m_current)
-                return;
-            // The anti-keylogger backdrop shows the card dialog itself and closes with it.
-            if (modal->objectName() == QLatin1String("FrmGlass"))
-                return;
-            m_current = modal;
-            ++count;
-            if (m_check)
-                m_check(modal);
-            if (m_close) {
-                modal->close();
-                // A dialog made once and shown again is a new opening.
-                if (!modal->isVisible())
-                    m_current = nullptr;
-            }
-        });
-        m_timer.start();
-    }
-    int count = 0;
-
-private:
-    std::function<void(QWidget*)> m_check;
-    bool m_close;
-    QTimer m_timer;
-    QPointer<QWidget> m_current;
-};

@@ -164,7 +164,7 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksNothing)
     TFrmMain& main = f.Main();
     main.State().Lab_Inat = 2;
     main.State().Lab_icolok = true;
-    main.Lock().BloccoscheExecute();
+    main.CardCmds().BloccoscheExecute();
     ASSERT_TRUE(f.Locked());
     main.StartInactivity();
     {

@@ -1,12 +1,12 @@
 #include "cardui_fixture.h"
 
 #include "app/configfile.h"
-#include "card/sessionkeys.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 
 namespace {
@@ -18,191 +18,181 @@ const QString kNewCard = QStringLiteral("Creata una nuova scheda: memorizzare?")
 TEST(CardMends, ACancelledSaveAsLeavesTheMasterKeyOfTheNextSave)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
     bool stayedOpen = false;
     WhileModal([&](QWidget* m) {
         FillSalva(m, QStringLiteral("altra-chiave"), QStringLiteral("altra-chiave"));  // file dialog cancelled
         stayedOpen = m->isVisible();
-    }, [&] { main.Action(ActionId::Salvaconnome)->trigger(); });
+    }, [&] { f.commands.SalvaconnomeExecute(); });
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(main.CardSt().Lab_path, path);
-    ASSERT_TRUE(main.CardCmds().SaveCard());
-    main.CardCmds().ChiudischedaExecute();
+    EXPECT_EQ(f.CardSt().Lab_path, path);
+    ASSERT_TRUE(f.commands.SaveCard());
+    f.commands.ChiudischedaExecute();
     OpenWithKey(f, path, QStringLiteral("altra-chiave"));
     EXPECT_EQ(f.TakeMessages(), QStringList({kMismatch}));
     OpenWithKey(f, path, QStringLiteral("chiave-vera"));
-    EXPECT_EQ(main.Card().records.size(), 1);
+    EXPECT_EQ(f.Card().records.size(), 1);
 }
 
 TEST(CardMends, AChangedMasterKeyIsNotLostByCloseOrLock)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
-    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-nuova"), QStringLiteral("chiave-nuova")); }, [&] { main.CambiamasterExecute(); });
+    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-nuova"), QStringLiteral("chiave-nuova")); }, [&] { ChangeMasterKey(f); });
     // Lock and unlock: the save command comes back with the change.
-    main.Lock().BloccoscheExecute();
-    ASSERT_TRUE(main.Session().IsLocked());
-    EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
+    f.commands.BloccoscheExecute();
+    ASSERT_TRUE(f.session.IsLocked());
+    EXPECT_TRUE(f.session.IsModified());
     {
-        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-nuova")); }, [&] { main.Lock().BloccoscheExecute(); });
+        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-nuova")); }, [&] { f.commands.BloccoscheExecute(); });
     }
-    ASSERT_FALSE(main.Session().IsLocked());
-    EXPECT_TRUE(main.Action(ActionId::Salvscheda)->isEnabled());
+    ASSERT_FALSE(f.session.IsLocked());
+    EXPECT_TRUE(f.session.IsModified());
     // Closing asks; Yes writes the card under the new key.
     f.box.answer = MessageBoxHost::Answer::Yes;
-    main.Action(ActionId::Chiudischeda)->trigger();
+    f.commands.ChiudischedaExecute();
     EXPECT_EQ(f.TakeMessages(), QStringList({kChanged}));
     OpenWithKey(f, path, QStringLiteral("chiave-nuova"));
     EXPECT_TRUE(f.TakeMessages().isEmpty());
-    EXPECT_EQ(main.Card().records.size(), 1);
+    EXPECT_EQ(f.Card().records.size(), 1);
 }
 
 TEST(CardMends, ClosingAChangedCardAsksAndNoDropsTheChanges)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
-    AddEntry(main, QStringLiteral("in più"));
-    main.Session().MarkModified();
+    AddEntry(f.session, QStringLiteral("in più"));
+    f.session.MarkModified();
     f.box.answer = MessageBoxHost::Answer::No;
-    main.CardCmds().ChiudischedaExecute();
+    f.commands.ChiudischedaExecute();
     EXPECT_EQ(f.TakeMessages(), QStringList({kChanged}));
-    EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
+    EXPECT_TRUE(f.Card().groups.nodes.isEmpty());
     OpenWithKey(f, path, QStringLiteral("chiave-vera"));
-    EXPECT_EQ(main.Card().records.size(), 1);
+    EXPECT_EQ(f.Card().records.size(), 1);
 }
 
 TEST(CardMends, ANewCardOverAnUnsavedNewCardAsks)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
-    main.CardCmds().NuovaschedaExecute();
-    AddEntry(main, QStringLiteral("importante"));
+    f.commands.NuovaschedaExecute();
+    AddEntry(f.session, QStringLiteral("importante"));
     // Yes with the file dialog cancelled: the first card stays.
     f.box.answer = MessageBoxHost::Answer::Yes;
     {
-        const int wCount = WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { main.Action(ActionId::Nuovascheda)->trigger(); });
+        const int wCount = WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { f.commands.NuovaschedaExecute(); });
         EXPECT_EQ(wCount, 1);
     }
     EXPECT_EQ(f.TakeMessages(), QStringList({kNewCard}));
-    EXPECT_EQ(main.Card().records.size(), 1);
+    EXPECT_EQ(f.Card().records.size(), 1);
     // Yes with a file: the first card is saved, then the new one starts.
     f.answers << f.CardPath();
     {
-        WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { main.Action(ActionId::Nuovascheda)->trigger(); });
+        WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-uno"), QStringLiteral("chiave-uno")); }, [&] { f.commands.NuovaschedaExecute(); });
     }
     EXPECT_TRUE(QFile::exists(f.CardPath()));
-    EXPECT_TRUE(main.Card().records.isEmpty());
-    EXPECT_TRUE(main.CardSt().Lab_Opcl);
+    EXPECT_TRUE(f.Card().records.isEmpty());
+    EXPECT_TRUE(f.CardSt().Lab_Opcl);
     // No drops it.
-    AddEntry(main, QStringLiteral("effimero"));
+    AddEntry(f.session, QStringLiteral("effimero"));
     f.TakeMessages();
     f.box.answer = MessageBoxHost::Answer::No;
-    main.Action(ActionId::Nuovascheda)->trigger();
+    f.commands.NuovaschedaExecute();
     EXPECT_EQ(f.TakeMessages(), QStringList({kNewCard}));
-    EXPECT_TRUE(main.Card().records.isEmpty());
+    EXPECT_TRUE(f.Card().records.isEmpty());
 }
 
 TEST(CardMends, ACancelledUnlockKeepsTheLockedCardsPath)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
-    main.Lock().BloccoscheExecute();
+    f.commands.BloccoscheExecute();
     {
-        const int cancelCount = WhileModal([](QWidget*) {}, [&] { main.Lock().BloccoscheExecute(); });
+        const int cancelCount = WhileModal([](QWidget*) {}, [&] { f.commands.BloccoscheExecute(); });
         EXPECT_EQ(cancelCount, 1);
     }
-    EXPECT_TRUE(main.Session().IsLocked());
-    EXPECT_EQ(main.CardSt().Lab_path, path);
+    EXPECT_TRUE(f.session.IsLocked());
+    EXPECT_EQ(f.CardSt().Lab_path, path);
     {
-        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { main.Lock().BloccoscheExecute(); });
+        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { f.commands.BloccoscheExecute(); });
     }
-    EXPECT_FALSE(main.Session().IsLocked());
-    EXPECT_EQ(main.CardSt().Lab_path, path);
-    EXPECT_TRUE(main.CardCmds().SaveCard());
+    EXPECT_FALSE(f.session.IsLocked());
+    EXPECT_EQ(f.CardSt().Lab_path, path);
+    EXPECT_TRUE(f.commands.SaveCard());
 }
 
 TEST(CardMends, AnotherCardOpenedOverALockedOneIsReadFirst)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(QStringLiteral("Altra")), QStringLiteral("chiave-altra"), {QStringLiteral("o")});
-    main.CardCmds().ChiudischedaExecute();
+    f.commands.ChiudischedaExecute();
     MakeSavedCard(f, f.CardPath(QStringLiteral("Bloccata")), QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
-    AddEntry(main, QStringLiteral("non salvata"));
-    main.Session().MarkModified();
-    main.Lock().BloccoscheExecute();
-    ASSERT_TRUE(main.Session().IsLocked());
-    ASSERT_EQ(main.Recent().VisibleItems(), QStringList({f.CardPath(QStringLiteral("Altra"))}));
+    AddEntry(f.session, QStringLiteral("non salvata"));
+    f.session.MarkModified();
+    f.commands.BloccoscheExecute();
+    ASSERT_TRUE(f.session.IsLocked());
+    ASSERT_EQ(f.RecentShown(), QStringList({f.CardPath(QStringLiteral("Altra"))}));
 
     // A wrong key for the chosen card leaves the locked card as it was.
     {
-        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("sbagliata")); }, [&] { ChooseRecent(main, f.CardPath(QStringLiteral("Altra"))); });
+        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("sbagliata")); }, [&] { f.ChooseRecent(f.CardPath(QStringLiteral("Altra"))); });
     }
     EXPECT_EQ(f.TakeMessages(), QStringList({kMismatch}));
-    EXPECT_TRUE(main.Session().IsLocked());
-    EXPECT_EQ(main.Card().records.size(), 2);
-    EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Bloccata")));
+    EXPECT_TRUE(f.session.IsLocked());
+    EXPECT_EQ(f.Card().records.size(), 2);
+    EXPECT_EQ(f.CardSt().Lab_path, f.CardPath(QStringLiteral("Bloccata")));
     {
-        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { main.Lock().BloccoscheExecute(); });
+        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { f.commands.BloccoscheExecute(); });
     }
-    ASSERT_FALSE(main.Session().IsLocked());
-    EXPECT_EQ(ClearPassword(main, 1), QStringLiteral("non salvata"));
+    ASSERT_FALSE(f.session.IsLocked());
+    EXPECT_EQ(ClearPassword(f.session, 1), QStringLiteral("non salvata"));
 
     // The right key: the locked card's changes are offered for saving, then it goes.
-    main.Lock().BloccoscheExecute();
+    f.commands.BloccoscheExecute();
     f.box.answer = MessageBoxHost::Answer::Yes;
     {
-        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-altra")); }, [&] { ChooseRecent(main, f.CardPath(QStringLiteral("Altra"))); });
+        WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-altra")); }, [&] { f.ChooseRecent(f.CardPath(QStringLiteral("Altra"))); });
     }
     EXPECT_EQ(f.TakeMessages(), QStringList({kChanged}));
-    EXPECT_FALSE(main.Session().IsLocked());
-    EXPECT_FALSE(main.State().Pan1);
-    EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Altra")));
-    ASSERT_EQ(main.Card().records.size(), 1);
-    EXPECT_EQ(ClearPassword(main, 0), QStringLiteral("o"));
-    main.CardCmds().ChiudischedaExecute();
+    EXPECT_FALSE(f.session.IsLocked());
+    EXPECT_EQ(f.CardSt().Lab_path, f.CardPath(QStringLiteral("Altra")));
+    ASSERT_EQ(f.Card().records.size(), 1);
+    EXPECT_EQ(ClearPassword(f.session, 0), QStringLiteral("o"));
+    f.commands.ChiudischedaExecute();
     OpenWithKey(f, f.CardPath(QStringLiteral("Bloccata")), QStringLiteral("chiave-vera"));
-    EXPECT_EQ(main.Card().records.size(), 2);
+    EXPECT_EQ(f.Card().records.size(), 2);
 }
 
 TEST(CardMends, AnUnlockThatCannotBeCheckedIsReported)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(), QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
-    main.Lock().BloccoscheExecute();
-    main.Keys().WrappedMasterPassphrase = QStringLiteral("AAAAdanneggiata==");
-    WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { main.Lock().BloccoscheExecute(); });
+    f.commands.BloccoscheExecute();
+    f.session.Keys().WrappedMasterPassphrase = QStringLiteral("AAAAdanneggiata==");
+    WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vera")); }, [&] { f.commands.BloccoscheExecute(); });
     EXPECT_EQ(f.TakeMessages(), QStringList({QStringLiteral("Impossibile esegure questa operazione!")}));
-    EXPECT_TRUE(main.Session().IsLocked());
-    EXPECT_TRUE(main.State().Pan1);
+    EXPECT_TRUE(f.session.IsLocked());
+    EXPECT_TRUE(f.state.Pan1);
 }
 
 TEST(CardMends, ACardWithoutEntriesIsLockedLikeAnyOther)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(), QStringLiteral("chiave-vera"), {});
-    ASSERT_FALSE(main.CardHasEntries());
-    main.Action(ActionId::Bloccosche)->trigger();
-    EXPECT_TRUE(main.Session().IsLocked());
-    EXPECT_TRUE(main.State().Pan1);
-    EXPECT_FALSE(main.Action(ActionId::Chiudischeda)->isEnabled());
-    EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
+    ASSERT_FALSE(f.session.HasRecords());
+    f.commands.BloccoscheExecute();
+    EXPECT_TRUE(f.session.IsLocked());
+    // A second time it asks for the master key.
+    EXPECT_EQ(WhileModal([](QWidget*) {}, [&] { f.commands.BloccoscheExecute(); }), 1);
+    EXPECT_TRUE(f.session.IsLocked());
 }
 
 TEST(CardMends, AMissingOrForeignFileIsRefusedAloudAndThePathKept)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-vera"), {});
     QFile other(f.Folder() + QStringLiteral("nota.txt"));
@@ -210,42 +200,33 @@ TEST(CardMends, AMissingOrForeignFileIsRefusedAloudAndThePathKept)
     other.close();
     for (const QString& chosen : {f.Folder() + QStringLiteral("nota.txt"), f.CardPath(QStringLiteral("Sparita"))}) {
         f.answers << qPrintable(chosen);
-        const int wCount = WhileModal([](QWidget*) {}, [&] { main.Action(ActionId::Aprischeda)->trigger(); });
+        const int wCount = WhileModal([](QWidget*) {}, [&] { f.commands.AprischedaExecute(); });
         EXPECT_EQ(wCount, 0) << qPrintable(chosen);
         EXPECT_EQ(f.TakeMessages(), QStringList({QStringLiteral("Impossibile aprire il file!")})) << qPrintable(chosen);
-        EXPECT_EQ(main.CardSt().Lab_path, path) << qPrintable(chosen);
-        EXPECT_EQ(main.Card().groups.Count(), 14) << qPrintable(chosen);
+        EXPECT_EQ(f.CardSt().Lab_path, path) << qPrintable(chosen);
+        EXPECT_EQ(f.Card().groups.Count(), 14) << qPrintable(chosen);
     }
 }
 
-TEST(CardMends, TheOpenDialogClearsAValueWaitingOnTheClipboard)
+// What leaves the clipboard is pinned with the main window's clipboard.
+TEST(CardMends, TheOpenDialogAndTheCardCommandsDropAValueWaitingOnTheClipboard)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
-    main.CardCmds().NuovaschedaExecute();
-    AddEntry(main, QStringLiteral("s3cret"));
-    main.RefreshCardViews();
-    ClickNode(main, 1);
-    ClickRow(main, 0);
-    main.Action(ActionId::Clipbo)->trigger();
-    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
-    ASSERT_TRUE(main.Timer(2)->isActive());
-    f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept
-    WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
-    EXPECT_FALSE(main.Timer(2)->isActive());
-    EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
-    // Text that is not ours stays.
-    QGuiApplication::clipboard()->setText(QStringLiteral("dell'utente"));
-    WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("dell'utente"));
+    WhileModal([](QWidget*) {}, [&] { f.services.showOpenDialog(0); });
+    EXPECT_EQ(f.clipboardDrops, 1);
+    f.commands.NuovaschedaExecute();
+    EXPECT_EQ(f.clipboardDrops, 2);
+    // The window offers no lock for a never saved card; the value goes all the same.
+    f.services.EnableActions({ActionId::Bloccosche}, false);
+    f.commands.BloccoscheExecute();
+    EXPECT_EQ(f.clipboardDrops, 3);
+    EXPECT_FALSE(f.session.IsLocked());
 }
 
 TEST(CardMends, CapsLockIsShownInTheKeyFields)
 {
     CardUi f;
-    bool caps = true;
-    f.app->capsLockOn = [&] { return caps; };
+    f.caps = true;
     QStringList warnings;
     const int wCount = WhileModal([&](QWidget* m) {
         auto* salva = qobject_cast<TFrmSalva*>(m);
@@ -253,10 +234,10 @@ TEST(CardMends, CapsLockIsShownInTheKeyFields)
         QLabel* label = salva ? salva->CapsWarning() : apri->CapsWarning();
         warnings << (label->isVisible() ? label->text() : QString());
     }, [&] {
-        f.Main().ShowNewCardDialog();
-        f.Main().ShowOpenDialog();
-        caps = false;
-        f.Main().ShowOpenDialog();
+        f.services.showNewCardDialog(0);
+        f.services.showOpenDialog(0);
+        f.caps = false;
+        f.services.showOpenDialog(0);
     });
     EXPECT_EQ(wCount, 3);
     ASSERT_EQ(warnings.size(), 3);
@@ -268,16 +249,15 @@ TEST(CardMends, CapsLockIsShownInTheKeyFields)
 TEST(CardMends, RecentListTroubleNeverTurnsASaveIntoAnError)
 {
     CardUi f;
-    TFrmMain& main = f.Main();
     QFile listed(f.CardPath(QStringLiteral("Vecchia")));
     ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
     listed.close();
-    main.Config().SetLine(101, QStringLiteral("xx ") + f.CardPath(QStringLiteral("Vecchia")));
-    main.Config().SetLine(117, QStringLiteral("zz NorvellaRecentListCount"));
-    main.Config().Save();
+    f.config.SetLine(101, QStringLiteral("xx ") + f.CardPath(QStringLiteral("Vecchia")));
+    f.config.SetLine(117, QStringLiteral("zz NorvellaRecentListCount"));
+    f.config.Save();
     MakeSavedCard(f, f.CardPath(), QStringLiteral("chiave-vera"), {});
     EXPECT_TRUE(f.TakeMessages().isEmpty());
-    EXPECT_EQ(main.CardSt().Lab_path, f.CardPath());
+    EXPECT_EQ(f.CardSt().Lab_path, f.CardPath());
     const QStringList lines = ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"));
     EXPECT_EQ(lines[101], QStringLiteral("01 ") + f.CardPath());
     EXPECT_EQ(lines[116], QStringLiteral("00 ") + f.CardPath());

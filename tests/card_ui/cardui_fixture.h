@@ -1,42 +1,93 @@
 #pragma once
 
-#include "app_ui/appfixture.h"
+#include "card_ui/carddialogdriver.h"
 
-#include <gtest/gtest.h>
-
-#include "app/ui/cardlock.h"
-#include "app/ui/mainactions.h"
-#include "app/ui/mainlayout.h"
-#include "card/cardfile.h"
+#include "app/actionid.h"
+#include "app/configfile.h"
+#include "app/eventsounds.h"
+#include "app/languagetable.h"
+#include "app/mainsettings.h"
+#include "app/mainstate.h"
+#include "app/messages.h"
+#include "app/viewsettings.h"
+#include "card/cardsession.h"
+#include "card/recentcards.h"
+#include "card/sessionkeys.h"
 #include "card/ui/cardactions.h"
+#include "card/ui/cardservices.h"
 #include "card/ui/recentcardsmenu.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "crypto/tlbrijndael.h"
+#include "support/widgetfakes.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
+#include <gtest/gtest.h>
 
-// A shown main window in a temporary program folder, with few key rounds and file dialogs that
-// answer from a list (an empty answer is a cancel).
-class CardUi : public AppFixture {
+#include <QAction>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <string_view>
+
+// The card dialogs and commands over a card session in a temporary program folder, with no
+// main window: the shell's services are the real headless ones over recording fakes, the
+// window's hooks are fakes. The fake window keeps the cover flags as the session's
+// notifications say, every command enabled unless a test turns it off, and the recent-cards
+// items as fifteen actions of its own. File dialogs answer from a list (an empty answer is a
+// cancel); key rounds are few.
+class CardUi {
 public:
-    CardUi() : AppFixture({QStringLiteral("x")})
+    static constexpr int kFastRounds = 20;
+
+    CardUi()
     {
-        app->Create();
-        Main().State().Memo2.clear();
-        Main().show();
-        Main().State().KeyRounds = 20;
-        app->chooseFile = [this](QWidget*, const NorvellaApp::FileRequest& request) {
+        config.EnsureIniFile();
+        LoadSettings(config, state, view);
+        state.KeyRounds = kFastRounds;
+        if (!session.MakeSessionKeys())
+            ADD_FAILURE() << "no session keys";
+        for (int j = 0; j < RecentCards::kSlots; ++j) {
+            auto* item = new QAction(&window);
+            item->setVisible(false);
+            recentItems.append(item);
+        }
+        QObject::connect(&session, &CardSession::changed, &window, [this](unsigned what) { Follow(what); });
+
+        services.window = &window;
+        services.chooseFile = [this](QWidget*, const FileRequest& request) {
             requests.append(request);
             return answers.isEmpty() ? QString() : answers.takeFirst();
         };
+        services.capsLockOn = [this] { return caps; };
+        services.showNewCardDialog = [this](int) { salva.exec(); };
+        services.showOpenDialog = [this](int) { apri.exec(); };
+        services.dropPendingClipboard = [this] { ++clipboardDrops; };
+        services.enableActions = [this](std::initializer_list<ActionId> actions, bool on) {
+            for (ActionId a : actions)
+                disabled[a] = !on;
+        };
+        services.actionEnabled = [this](ActionId a) { return !disabled.value(a, false); };
+        services.reloadSettings = [this] {
+            LoadSettings(config, state, view);
+            state.KeyRounds = kFastRounds;
+        };
+        recent.askToKeepChanges = [this] { return commands.AskToKeepChanges(); };
+
+        window.resize(400, 300);
+        window.show();
+        recent.TidyRecentList();
+        recent.BuildRecentMenu();
     }
 
+    QString Folder() const { return dir.path() + QLatin1Char('/'); }
     QString CardPath(const QString& name = QStringLiteral("Banca")) const { return Folder() + name + QStringLiteral(".tlq"); }
+    QByteArray ReadFile(const QString& name) const
+    {
+        QFile file(Folder() + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     // The message texts shown since the last call.
     QStringList TakeMessages()
@@ -46,72 +97,75 @@ public:
         return t;
     }
 
-    QStringList answers;
-    QList<NorvellaApp::FileRequest> requests;
-};
-
-// Runs action; check sees each modal window that opens meanwhile, which is closed after it.
-// Returns how many opened.
-inline int WhileModal(const std::function<void(QWidget*)>& check, const std::function<void()>& action)
-{
-    ModalWatcher watcher(check);
-    action();
-    return watcher.count;
-}
-
-// Chooses the recent-cards item that shows path.
-inline void ChooseRecent(TFrmMain& main, const QString& path)
-{
-    for (const QString& name : MainActions::RecentNames()) {
-        QAction* item = main.Actions().Get(name);
-        if (item->isVisible() && item->data().toString() == path) {
-            item->trigger();
-            return;
+    // The paths the recent-cards submenu shows, in order.
+    QStringList RecentShown() const { return recent.VisibleItems(); }
+    // Chooses the recent-cards item that shows path.
+    void ChooseRecent(const QString& path)
+    {
+        for (int j = 0; j < recentItems.size(); ++j) {
+            if (recentItems[j]->isVisible() && recentItems[j]->data().toString() == path) {
+                recent.ChooseRecent(j);
+                return;
+            }
         }
+        ADD_FAILURE() << "no recent item for " << path.toStdString();
     }
-    ADD_FAILURE() << "no recent item for " << path.toStdString();
-}
 
-inline void Type(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    QTest::keyClicks(field, text);
-}
+    CardModel& Card() { return session.Card(); }
+    CardState& CardSt() { return session.State(); }
 
-// Runs the new-card dialog when it opens: the key twice, the cipher, then Ok.
-inline void FillSalva(QWidget* modal, const QString& key, const QString& confirm, int cipher = -1)
-{
-    auto* d = qobject_cast<TFrmSalva*>(modal);
-    ASSERT_NE(d, nullptr) << modal->metaObject()->className() << " " << qPrintable(modal->objectName());
-    Type(d->Edit1(), key);
-    Type(d->Edit3(), confirm);
-    if (cipher >= 0) {
-        d->CbAlg()->setCurrentIndex(cipher);
-        emit d->CbAlg()->activated(cipher);
+    QTemporaryDir dir;
+    FakeBox box;
+    FakePlayer player;
+    ConfigFile config{Folder()};
+    LanguageTable language{Folder()};
+    EventSounds sounds{Folder(), player};
+    Messages messages{language, box, sounds};
+    TLbRijndael Rin1{cmCBC, ks256}, Rinpas{cmCBC, ks256}, Lbrd{cmCBC, ks256};
+    CardSession session{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("card ui secret"))};
+    MainState state;
+    ViewSettings view;
+    QWidget window;
+    QList<QAction*> recentItems;
+    QHash<ActionId, bool> disabled;
+    CardServices services{session, state, config, language, messages, box, sounds, Folder()};
+    RecentCardsMenu recent{services, [this](int j) { return recentItems.value(j); }};
+    CardActions commands{services, recent};
+    TFrmSalva salva{services, commands, &window};
+    TFrmApri apri{services, commands, recent, &window};
+
+    QStringList answers;
+    QList<FileRequest> requests;
+    bool caps = false;
+    int clipboardDrops = 0;
+    QList<unsigned> notifications;
+
+private:
+    // What the window does with the cover flags on the session's notifications.
+    void Follow(unsigned what)
+    {
+        notifications.append(what);
+        if (what & CardSession::Opened) {
+            state.Pan1 = state.Pan2 = false;
+            state.Pan3 = !session.HasRecords();
+        }
+        if (what & CardSession::Closed)
+            state.Pan1 = state.Pan2 = state.Pan3 = true;
+        if (what & CardSession::Locked)
+            state.Pan1 = state.Pan2 = state.Pan3 = session.IsLocked();
     }
-    QTest::mouseClick(d->SbOk(), Qt::LeftButton);
-}
-
-// Runs the open dialog when it opens: the key, then Ok.
-inline void FillApri(QWidget* modal, const QString& key)
-{
-    auto* d = qobject_cast<TFrmApri*>(modal);
-    ASSERT_NE(d, nullptr);
-    Type(d->Edit1(), key);
-    QTest::mouseClick(d->SbOk(), Qt::LeftButton);
-}
+};
 
 // A new card with the given entries, saved under the key through the new-card dialog.
 inline void MakeSavedCard(CardUi& f, const QString& path, const QString& key, const QStringList& passwords,
                           int cipher = 0)
 {
-    TFrmMain& main = f.Main();
-    main.CardCmds().NuovaschedaExecute();
+    f.commands.NuovaschedaExecute();
     for (const QString& p : passwords)
-        AddEntry(main, p);
+        AddEntry(f.session, p);
     f.answers << path;
     ModalWatcher watcher([&](QWidget* m) { FillSalva(m, key, key, cipher); });
-    main.CardCmds().SalvschedaExecute();
+    f.commands.SalvschedaExecute();
 }
 
 // Opens the card at path with the key through the File menu's open command.
@@ -119,11 +173,12 @@ inline void OpenWithKey(CardUi& f, const QString& path, const QString& key)
 {
     f.answers << path;
     ModalWatcher watcher([&](QWidget* m) { FillApri(m, key); });
-    f.Main().CardCmds().AprischedaExecute();
+    f.commands.AprischedaExecute();
 }
 
-inline QString ClearPassword(TFrmMain& main, int record)
+// The change-master-key command as the window launches it: the new-card dialog in change mode.
+inline void ChangeMasterKey(CardUi& f)
 {
-    const SecureBytes clear = main.Keys().DecryptPassword(main.Card().records[record].Field(EntryField::Password));
-    return QString::fromLatin1(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
+    f.state.Lab_master = true;
+    f.services.showNewCardDialog(0);
 }

@@ -11,7 +11,7 @@ enum DefaultGroup { Root = 0, Computer = 1, Internet = 2, Intranet = 3, Rete = 4
 
 TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     main.Action(ActionId::Nuovascheda)->trigger();
     ASSERT_EQ(main.Card().groups.Count(), 14);
@@ -113,7 +113,7 @@ TEST(CardWorkflow, GroupsAndEntriesMadeInTheWindowSurviveSaveCloseAndOpen)
 
 TEST(CardWorkflow, AModifyThroughTheWindowKeepsTheEntryInItsGroupAndMarksTheCard)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("vecchia-1")});
     main.RefreshCardViews();
@@ -141,7 +141,7 @@ TEST(CardWorkflow, AModifyThroughTheWindowKeepsTheEntryInItsGroupAndMarksTheCard
 
 TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     main.Action(ActionId::Nuovascheda)->trigger();
     main.State().lab_akl = true;

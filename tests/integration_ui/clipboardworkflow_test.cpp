@@ -16,7 +16,7 @@ void TickCountdown(TFrmMain& main)
 }
 
 // A saved card with two entries in group 1, shown with its first row highlighted.
-void SavedCardWithRowSelected(CardUi& f)
+void SavedCardWithRowSelected(ProgramUi& f)
 {
     TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("segreto-11"), QStringLiteral("segreto-22")});
@@ -29,7 +29,7 @@ void SavedCardWithRowSelected(CardUi& f)
 
 TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClearsIt)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
@@ -79,7 +79,7 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
 
 TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     QClipboard* clipboard = QGuiApplication::clipboard();
     SavedCardWithRowSelected(f);
@@ -120,7 +120,7 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
 
 TEST(ClipboardWorkflow, TheGridsPopupOffersTheCopyOfTheRowUnderTheRightButton)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     SavedCardWithRowSelected(f);
     QMenu* popup = main.PopupActionBarEx3();

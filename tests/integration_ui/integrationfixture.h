@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_ui/cardui_fixture.h"
+#include "app_ui/programui.h"
 
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"

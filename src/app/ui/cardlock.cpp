@@ -31,26 +31,6 @@ bool CardLock::IsLocked() const
     return m_main.Session().IsLocked();
 }
 
-void CardLock::BloccoscheExecute()
-{
-    MainState& st = m_main.State();
-    m_main.DropPendingClipboard();
-    if (m_main.App().hooks.removeSearchGroup)
-        m_main.App().hooks.removeSearchGroup();
-    m_main.ResetCardPanel();
-    m_main.SetViewTrayMenuVisible(false);
-    // A card without entries is locked like any other.
-    if (!m_main.Action(ActionId::Bloccosche)->isEnabled())
-        return;
-    if (st.Pan1 && IsLocked()) {
-        // Already locked: the same command asks for the master key.
-        m_main.ShowOpenDialog();
-        return;
-    }
-    // The window follows the session's notification (LockDisplay).
-    m_main.Session().Lock();
-}
-
 void CardLock::LockDisplay()
 {
     MainState& st = m_main.State();
@@ -71,29 +51,6 @@ void CardLock::LockDisplay()
     st.Image6 = st.Image7 = false;
     st.Panlock = true;
     st.Imglock = TModulo1::kIconLock;
-    m_main.SyncCovers();
-}
-
-void CardLock::Cover()
-{
-    MainState& st = m_main.State();
-    if (IsLocked())
-        return;
-    if (m_main.Action(ActionId::Bloccosche)->isEnabled()) {
-        m_main.Session().Lock();
-        return;
-    }
-    st.Pan1 = st.Pan2 = st.Pan3 = true;
-    m_main.SyncCovers();
-}
-
-void CardLock::Uncover()
-{
-    MainState& st = m_main.State();
-    if (IsLocked() || !m_main.Session().HasCard())
-        return;
-    st.Pan1 = st.Pan2 = false;
-    st.Pan3 = !m_main.CardHasEntries();
     m_main.SyncCovers();
 }
 
@@ -136,7 +93,7 @@ void CardLock::InactivityReached()
     case 0:
         if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !m_main.Workspace().State().Lab_del) {
             m_main.App().Sounds().PlaySongLockCard();
-            BloccoscheExecute();
+            m_main.CardCmds().BloccoscheExecute();
             m_main.StopInactivity();
         }
         break;
@@ -149,7 +106,7 @@ void CardLock::InactivityReached()
     case 2:
         // A card locked already stays so: no unlock question while the user is away.
         if (st.Lab_icolok && !IsLocked())
-            BloccoscheExecute();
+            m_main.CardCmds().BloccoscheExecute();
         MinimizeApplication();
         break;
     case 3:
@@ -174,7 +131,7 @@ void CardLock::ApplicationEvents1Minimize()
     m_main.StopInactivity();
     st.LblMin = QStringLiteral("00");
     if (m_main.CardSt().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
-        BloccoscheExecute();
+        m_main.CardCmds().BloccoscheExecute();
     m_main.RefreshStatus();
 }
 
@@ -202,7 +159,7 @@ void CardLock::ApplicationEvents1Deactivate()
 {
     const MainState& st = m_main.State();
     if (st.Lab_desk && !st.Pan1)
-        BloccoscheExecute();
+        m_main.CardCmds().BloccoscheExecute();
 }
 
 void CardLock::MinimizeApplication()

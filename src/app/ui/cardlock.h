@@ -12,15 +12,9 @@ public:
     // The card is hidden behind its covers until the master key is typed again.
     bool IsLocked() const;
 
-    // The lock action: locks an open card; on a locked card it asks for the master key.
-    void BloccoscheExecute();
     // The lock's display part (the session was locked): covers, commands withdrawn, lock
     // picture, tray icon and hint.
     void LockDisplay();
-    // Before a question about the card while nobody may be watching: locks a card that can be
-    // locked, otherwise shows the cover panels. Uncover takes back a cover that is no lock.
-    void Cover();
-    void Uncover();
     // A successful unlock (the session was unlocked with the master key): the card is shown
     // again and its commands come back.
     void ShowUnlocked();

@@ -347,7 +347,7 @@ void TFrmMain::Wire()
     card(ActionId::Chiudischeda, &CardActions::ChiudischedaExecute);
     card(ActionId::Salvscheda, &CardActions::SalvschedaExecute);
     card(ActionId::Salvaconnome, &CardActions::SalvaconnomeExecute);
-    connect(Action(ActionId::Bloccosche), &QAction::triggered, this, [this] { m_lock->BloccoscheExecute(); });
+    card(ActionId::Bloccosche, &CardActions::BloccoscheExecute);
     const QStringList recent = MainActions::RecentNames();
     for (int j = 0; j < recent.size(); ++j) {
         connect(m_actions->Get(recent[j]), &QAction::triggered, this, [this, j] { m_recent->ChooseRecent(j); });
@@ -657,9 +657,10 @@ void TFrmMain::FillCardServices()
     s.refreshStatus = [this] { RefreshStatus(); };
     s.clearCardDisplay = [this] { ShowCardCleared(); };
     s.reloadSettings = [this] { LoadSettings(); };
-    s.cover = [this] { m_lock->Cover(); };
-    s.uncover = [this] { m_lock->Uncover(); };
-    s.lockDisplay = [this] { m_lock->LockDisplay(); };
+    s.beforeLock = [this] {
+        ResetCardPanel();
+        SetViewTrayMenuVisible(false);
+    };
 
     m_recent = std::make_unique<RecentCardsMenu>(s, [this](int j) {
         const QStringList names = MainActions::RecentNames();
@@ -1738,7 +1739,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     // the inactivity timer closes the program (the card is covered while the question waits).
     if (CardDirty()) {
         if (m_state.LblMin == m_state.Lab_minat && !m_state.Pan1)
-            m_lock->Cover();
+            m_cardActions->Cover();
         if (!AskSaveCard()) {
             m_grayForm2->Ungray();
             m_state.Lcan = true;

@@ -121,10 +121,10 @@ void CardActions::CloseCard(bool fromInactivity)
     const bool shown = !s_.state.Pan2;
     if (s_.CardDirty()) {
         if (fromInactivity)
-            CardServices::Call(s_.cover);
+            Cover();
         if (!AskToKeepChanges()) {
             if (!fromInactivity)
-                CardServices::Call(s_.uncover);
+                Uncover();
             return;
         }
     }
@@ -143,6 +143,48 @@ void CardActions::CloseCard(bool fromInactivity)
         s_.session.ContentChanged();
     }
     CardServices::Call(s_.clearCardDisplay);
+}
+
+// ---------------------------------------------------------------- lock
+
+void CardActions::BloccoscheExecute()
+{
+    CardServices::Call(s_.dropPendingClipboard);
+    CardServices::Call(s_.removeSearchGroup);
+    CardServices::Call(s_.beforeLock);
+    // A card without entries is locked like any other.
+    if (!s_.ActionEnabled(ActionId::Bloccosche))
+        return;
+    if (s_.state.Pan1 && s_.session.IsLocked()) {
+        // Already locked: the same command asks for the master key.
+        if (s_.showOpenDialog)
+            s_.showOpenDialog(0);
+        return;
+    }
+    s_.session.Lock();
+}
+
+void CardActions::Cover()
+{
+    MainState& st = s_.state;
+    if (s_.session.IsLocked())
+        return;
+    if (s_.ActionEnabled(ActionId::Bloccosche)) {
+        s_.session.Lock();
+        return;
+    }
+    st.Pan1 = st.Pan2 = st.Pan3 = true;
+    CardServices::Call(s_.syncCovers);
+}
+
+void CardActions::Uncover()
+{
+    MainState& st = s_.state;
+    if (s_.session.IsLocked() || !s_.session.HasCard())
+        return;
+    st.Pan1 = st.Pan2 = false;
+    st.Pan3 = !s_.session.HasRecords();
+    CardServices::Call(s_.syncCovers);
 }
 
 // ---------------------------------------------------------------- save

@@ -20,6 +20,14 @@ public:
     void SalvschedaExecute();
     void SalvaconnomeExecute();
 
+    // The lock command: locks an open card (the window hides it on the session's
+    // notification); on a locked card it asks for the master key.
+    void BloccoscheExecute();
+    // Before a question about the card while nobody may be watching: locks a card that can be
+    // locked, otherwise shows the cover panels. Uncover takes back a cover that is no lock.
+    void Cover();
+    void Uncover();
+
     // Closes the card; unsaved changes are asked about first (and when the inactivity timer
     // closes it, the card is covered while the question waits).
     void CloseCard(bool fromInactivity);

@@ -69,12 +69,8 @@ struct CardServices {
     std::function<void()> clearCardDisplay;
     // The settings read again from the configuration file (a close).
     std::function<void()> reloadSettings;
-    // Before a question about the card while nobody may be watching: lock a card that can be
-    // locked, otherwise cover it; uncover takes back a cover that is no lock.
-    std::function<void()> cover;
-    std::function<void()> uncover;
-    // The lock's display part (a locked card asked for again shows the open dialog).
-    std::function<void()> lockDisplay;
+    // Before the lock command: the card panel at rest, the tray's view submenu hidden.
+    std::function<void()> beforeLock;
 
     // Row n of the active language table.
     QString Lingua(int row) const;

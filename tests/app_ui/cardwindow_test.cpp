@@ -1,0 +1,120 @@
+// What the main window shows of the card session: the tree, the counts, the covers, the commands'
+// enabling and the timers after each step of the card commands, run through the menu.
+
+#include "programui.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+class CardWindow : public ProgramUi {
+public:
+    void Trigger(ActionId id) { Main().Action(id)->trigger(); }
+    bool On(ActionId id) { return Main().Action(id)->isEnabled(); }
+};
+
+TEST(CardWindow, FollowsTheSessionThroughNewSaveCloseAndOpen)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    f.Trigger(ActionId::Nuovascheda);
+    EXPECT_EQ(main.Layout().Tw2->topLevelItemCount(), 1);
+    EXPECT_EQ(main.Layout().Tw2->topLevelItem(0)->childCount(), 13);
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 0"));
+    EXPECT_FALSE(main.State().Pan1);
+    EXPECT_TRUE(f.On(ActionId::Salvscheda));
+    EXPECT_FALSE(f.On(ActionId::Bloccosche));
+
+    AddEntry(main, QStringLiteral("primo"));
+    AddEntry(main, QStringLiteral("secondo"));
+    const QString path = f.CardPath(QStringLiteral("Banca"));
+    f.answers << path;
+    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-giusta"), QStringLiteral("chiave-giusta")); },
+               [&] { f.Trigger(ActionId::Salvscheda); });
+    ASSERT_EQ(main.CardSt().Lab_path, path);
+    EXPECT_FALSE(f.On(ActionId::Salvscheda));
+    EXPECT_TRUE(f.On(ActionId::Bloccosche));
+
+    f.Trigger(ActionId::Chiudischeda);
+    EXPECT_TRUE(main.State().Pan1);
+    EXPECT_FALSE(f.On(ActionId::Chiudischeda));
+
+    f.answers << path;
+    WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-giusta")); }, [&] { f.Trigger(ActionId::Aprischeda); });
+    ASSERT_EQ(main.Card().records.size(), 2);
+    EXPECT_FALSE(main.State().Pan1);
+    EXPECT_FALSE(main.State().Pan3);
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
+    EXPECT_TRUE(main.Timer(3)->isActive());
+    EXPECT_TRUE(f.On(ActionId::Bloccosche));
+    EXPECT_TRUE(f.On(ActionId::Cambiamaster));
+    EXPECT_FALSE(f.On(ActionId::Salvscheda));
+    EXPECT_EQ(main.Layout().Tw2->topLevelItemCount(), 1);
+}
+
+TEST(CardWindow, ALockWithdrawsTheCommandsAndAnUnlockGivesThemBack)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    // A card without entries is locked like any other.
+    MakeSavedCard(f, f.CardPath(QStringLiteral("Vuota")), QStringLiteral("chiave-vuota"), {});
+    f.Trigger(ActionId::Bloccosche);
+    EXPECT_TRUE(main.Session().IsLocked());
+    EXPECT_TRUE(main.State().Pan1);
+    EXPECT_FALSE(f.On(ActionId::Chiudischeda));
+    EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
+    WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vuota")); }, [&] { f.Trigger(ActionId::Bloccosche); });
+    ASSERT_FALSE(main.Session().IsLocked());
+    f.Trigger(ActionId::Chiudischeda);
+
+    // A changed master key: the save command goes with the lock and comes back with the unlock.
+    MakeSavedCard(f, f.CardPath(QStringLiteral("Banca")), QStringLiteral("chiave-vera"), {QStringLiteral("pw")});
+    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-nuova"), QStringLiteral("chiave-nuova")); },
+               [&] { f.Trigger(ActionId::Cambiamaster); });
+    EXPECT_TRUE(f.On(ActionId::Salvscheda));
+    f.Trigger(ActionId::Bloccosche);
+    ASSERT_TRUE(main.Session().IsLocked());
+    EXPECT_FALSE(f.On(ActionId::Salvscheda));
+    WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-nuova")); }, [&] { f.Trigger(ActionId::Bloccosche); });
+    ASSERT_FALSE(main.Session().IsLocked());
+    EXPECT_TRUE(f.On(ActionId::Salvscheda));
+
+    // Another card opened over the locked one is shown.
+    f.Trigger(ActionId::Bloccosche);
+    f.box.answer = MessageBoxHost::Answer::No;
+    WhileModal([&](QWidget* m) { FillApri(m, QStringLiteral("chiave-vuota")); },
+               [&] { ChooseRecent(main, f.CardPath(QStringLiteral("Vuota"))); });
+    EXPECT_FALSE(main.Session().IsLocked());
+    EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Vuota")));
+    EXPECT_FALSE(main.State().Pan1);
+}
+
+TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("s3cret"));
+    main.RefreshCardViews();
+    ClickNode(main, 1);
+    ClickRow(main, 0);
+    main.Action(ActionId::Clipbo)->trigger();
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
+    ASSERT_TRUE(main.Timer(2)->isActive());
+    f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept
+    WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
+    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    // Text that is not ours stays.
+    QGuiApplication::clipboard()->setText(QStringLiteral("dell'utente"));
+    WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("dell'utente"));
+}
+
+} // namespace

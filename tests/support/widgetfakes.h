@@ -1,0 +1,98 @@
+#pragma once
+
+// Fakes and helpers of the widget tests: a message box and a sound player that record what
+// they were asked, a watcher of modal windows, readable QString values in failures.
+
+#include "app/messageboxhost.h"
+#include "app/soundplayer.h"
+#include "card/cardsession.h"
+#include "card/sessionkeys.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// A message box that records what it was asked and gives a set answer.
+class FakeBox : public MessageBoxHost {
+public:
+    Answer Show(Type, const QString& text, Buttons) override
+    {
+        texts << text;
+        if (onShow)
+            onShow(text);
+        return answer;
+    }
+    QStringList texts;
+    std::function<void(const QString&)> onShow;  // runs while the box would be up
+    Answer answer = Answer::No;
+};
+
+class FakePlayer : public SoundPlayer {
+public:
+    void Play(const QString& file) override { played << file; }
+    QStringList played;
+};
+
+// Adds a record to the open card with its password encrypted under the current session key.
+inline void AddEntry(CardSession& session, const QString& password, int group = 1)
+{
+    CardModel& card = session.Card();
+    EntryRecord r;
+    r.GroupTag = QStringLiteral(" ");
+    r.PadFields();
+    r.SetField(EntryField::Identifier, QStringLiteral("Voce %1").arg(card.records.size()));
+    r.SetField(EntryField::Password, session.Keys().EncryptPassword(AsBytes(password.toLatin1())));
+    r.SetField(EntryField::GroupNodeIndex, QString::number(group));
+    card.records.append(r);
+    card.groups.RebuildListIndex(card.records);
+}
+
+// Runs check on each modal window that opens (the backdrop aside), then closes it; counts them.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(QWidget*)> check, bool close = true)
+        : m_check(std::move(check)), m_close(close)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_current && !m_current->isVisible())
+                m_current = nullptr;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == m_current)
+                return;
+            // The anti-keylogger backdrop shows the card dialog itself and closes with it.
+            if (modal->objectName() == QLatin1String("FrmGlass"))
+                return;
+            m_current = modal;
+            ++count;
+            if (m_check)
+                m_check(modal);
+            if (m_close) {
+                modal->close();
+                // A dialog made once and shown again is a new opening.
+                if (!modal->isVisible())
+                    m_current = nullptr;
+            }
+        });
+        m_timer.start();
+    }
+    int count = 0;
+
+private:
+    std::function<void(QWidget*)> m_check;
+    bool m_close;
+    QTimer m_timer;
+    QPointer<QWidget> m_current;
+};
