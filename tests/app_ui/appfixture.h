@@ -31,6 +31,12 @@
 #include <ostream>
 #include <memory>
 
+// The main window's timer n (1 .. 5), as the program fixture makes them.
+inline TickingTimer& Ticker(TFrmMain& main, int n)
+{
+    return static_cast<TickingTimer&>(*main.Timer(n));
+}
+
 // A fresh program in a temporary program folder.
 class AppFixture {
 public:
@@ -41,6 +47,10 @@ public:
         app = std::make_unique<NorvellaApp>(Folder(), parameters, player, box);
         // Never the real keyboard of whatever display the tests run beside.
         app->capsLockOn = [] { return false; };
+        // The main window's timers tick when the test says so.
+        app->makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
+            return std::make_unique<TickingTimer>(std::move(onTick));
+        };
     }
     ~AppFixture()
     {

@@ -50,7 +50,7 @@ TEST(CardWindow, FollowsTheSessionThroughNewSaveCloseAndOpen)
     EXPECT_FALSE(main.State().Pan1);
     EXPECT_FALSE(main.State().Pan3);
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
-    EXPECT_TRUE(main.Timer(3)->isActive());
+    EXPECT_TRUE(main.Timer(3)->IsActive());
     EXPECT_TRUE(f.On(ActionId::Bloccosche));
     EXPECT_TRUE(f.On(ActionId::Cambiamaster));
     EXPECT_FALSE(f.On(ActionId::Salvscheda));
@@ -105,10 +105,10 @@ TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
     ClickRow(main, 0);
     main.Action(ActionId::Clipbo)->trigger();
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
-    ASSERT_TRUE(main.Timer(2)->isActive());
+    ASSERT_TRUE(main.Timer(2)->IsActive());
     f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept
     WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
-    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_FALSE(main.Timer(2)->IsActive());
     EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     // Text that is not ours stays.

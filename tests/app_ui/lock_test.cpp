@@ -50,13 +50,13 @@ public:
     void Tick(int timer, int times)
     {
         for (int i = 0; i < times; ++i)
-            QMetaObject::invokeMethod(Main().Timer(timer), "timeout", Qt::DirectConnection);
+            Ticker(Main(), timer).Fire();
     }
     // Ticks only while the timer runs, as the real one would.
     void TickWhileRunning(int timer, int times)
     {
-        for (int i = 0; i < times && Main().Timer(timer)->isActive(); ++i)
-            QMetaObject::invokeMethod(Main().Timer(timer), "timeout", Qt::DirectConnection);
+        for (int i = 0; i < times; ++i)
+            Ticker(Main(), timer).Tick();
     }
     bool Locked() { return Main().Session().IsLocked() && Main().State().Pan1; }
 
@@ -78,13 +78,13 @@ TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
     TFrmMain& main = f.Main();
     EXPECT_EQ(main.State().Lab_Inat, 0);
     EXPECT_EQ(main.State().Lab_minat, QStringLiteral("05"));
-    ASSERT_TRUE(main.Timer(1)->isActive());
+    ASSERT_TRUE(main.Timer(1)->IsActive());
     ModalWatcher watcher([](QWidget*) {});
     f.TickWhileRunning(1, 299);
     EXPECT_FALSE(f.Locked());
     f.TickWhileRunning(1, 1);
     EXPECT_TRUE(f.Locked());
-    EXPECT_FALSE(main.Timer(1)->isActive());
+    EXPECT_FALSE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
     EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));
     EXPECT_TRUE(main.State().Panlock);
@@ -121,7 +121,7 @@ TEST(Inactivity, LockAndUnlockByHand)
     EXPECT_FALSE(f.Locked());
     EXPECT_FALSE(main.State().Panlock);
     EXPECT_EQ(main.State().TrayIcon1.Icon, 17);
-    EXPECT_TRUE(main.Timer(1)->isActive());
+    EXPECT_TRUE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
     EXPECT_TRUE(main.Action(ActionId::Chiudischeda)->isEnabled());
     EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
@@ -198,7 +198,7 @@ TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
     main.Lock().MinimizeApplication();
     EXPECT_TRUE(f.Locked());
     EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));
-    EXPECT_FALSE(main.Timer(1)->isActive());
+    EXPECT_FALSE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx4());
     EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));
     {
@@ -208,7 +208,7 @@ TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
     }
     EXPECT_FALSE(f.Locked());
     EXPECT_TRUE(main.isVisible());
-    EXPECT_TRUE(main.Timer(1)->isActive());
+    EXPECT_TRUE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
     EXPECT_TRUE(main.State().Lab_rip);
 }
@@ -264,7 +264,7 @@ TEST(ReencryptionClock, EveryThreeMinutesTheSessionKeyIsRenewed)
     TFrmMain& main = f.Main();
     main.State().Lab_ev2 = true;
     main.State().Lab_clock = 3;
-    ASSERT_TRUE(main.Timer(3)->isActive());
+    ASSERT_TRUE(main.Timer(3)->IsActive());
     const QString key = main.Keys().WrappedSessionKey;
     const int count = main.Keys().lab_cripta;
     f.Tick(3, 179);

@@ -161,8 +161,8 @@ TEST(MainWindowStart, WithoutParametersTheMenusWaitForTheSplash)
     EXPECT_FALSE(main.menuBar()->isEnabled());
     EXPECT_FALSE(main.Layout().ToolBar1->isEnabled());
     EXPECT_FALSE(main.Layout().Panel1->isEnabled());
-    EXPECT_FALSE(main.Timer(1)->isActive());
-    EXPECT_FALSE(main.Timer(4)->isActive());
+    EXPECT_FALSE(main.Timer(1)->IsActive());
+    EXPECT_FALSE(main.Timer(4)->IsActive());
     EXPECT_EQ(splash->Timer()->interval(), 3000);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
@@ -172,8 +172,8 @@ TEST(MainWindowStart, WithoutParametersTheMenusWaitForTheSplash)
     EXPECT_TRUE(main.Layout().ToolBar2->isEnabled());
     EXPECT_TRUE(main.Layout().Panel1->isEnabled());
     EXPECT_TRUE(main.Ripristina1()->isEnabled());
-    EXPECT_TRUE(main.Timer(1)->isActive());
-    EXPECT_TRUE(main.Timer(4)->isActive());
+    EXPECT_TRUE(main.Timer(1)->IsActive());
+    EXPECT_TRUE(main.Timer(4)->IsActive());
     EXPECT_FALSE(main.State().lab_ses.isEmpty());
     EXPECT_EQ(f.player.played, QStringList());  // "No Sound" in the template
     // Freed once its handler has returned.
@@ -193,7 +193,7 @@ TEST(MainWindowStart, ACardParameterOpensTheOpenDialogWithItsPath)
         openDialog = qobject_cast<TFrmApri*>(modal) != nullptr;
         shownPath = f.Main().CardSt().Lab_path;
         menusEnabled = f.Main().menuBar()->isEnabled();
-        clocks = f.Main().Timer(4)->isActive();
+        clocks = f.Main().Timer(4)->IsActive();
     });
     f.Main().show();
     EXPECT_TRUE(f.Main().menuBar()->isEnabled());
@@ -244,7 +244,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    ASSERT_TRUE(main.Timer(1)->isActive());
+    ASSERT_TRUE(main.Timer(1)->IsActive());
 
     struct Case {
         bool ev3, ev4, entries;
@@ -263,11 +263,11 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         QMenu* trayDuring = nullptr;
         bool minimiseItemDuring = true;
         ModalWatcher watcher([&](QWidget*) {
-            timerDuring = main.Timer(1)->isActive();
+            timerDuring = main.Timer(1)->IsActive();
             trayDuring = main.TrayMenu();
             minimiseItemDuring = main.Riduciaicona1()->isVisible();
-            // Ticks while the dialog is open do not count.
-            QTest::qWait(1100);
+            // Seconds that pass while the dialog is open do not count.
+            Ticker(main, 1).Tick();
         });
         main.VorlexExecute();
         EXPECT_EQ(watcher.count, 1);
@@ -275,7 +275,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         EXPECT_EQ(trayDuring, main.PopupActionBarEx4());
         EXPECT_FALSE(minimiseItemDuring);
         EXPECT_EQ(main.State().Lbsc, QStringLiteral("10"));
-        EXPECT_TRUE(main.Timer(1)->isActive());
+        EXPECT_TRUE(main.Timer(1)->IsActive());
         EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
         EXPECT_EQ(main.Keys().lab_cripta - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
     }
@@ -658,19 +658,19 @@ TEST(MainWindowClocks, CountersCountAndTheSessionClockReads)
     main.State().Lab_minat = QStringLiteral("05");
     main.State().LblMin = QStringLiteral("04");
     main.State().Lbsc = QStringLiteral("59");
-    QMetaObject::invokeMethod(main.Timer(1), "timeout", Qt::DirectConnection);
+    Ticker(main, 1).Fire();
     EXPECT_EQ(main.State().LblMin, QStringLiteral("05"));
     EXPECT_EQ(main.State().Lbsc, QStringLiteral("00"));
 
     main.State().Lab_ore = QStringLiteral("99");
     main.State().Lab_min = QStringLiteral("59");
     main.State().Lab_sec = QStringLiteral("59");
-    QMetaObject::invokeMethod(main.Timer(4), "timeout", Qt::DirectConnection);
+    Ticker(main, 4).Fire();
     EXPECT_EQ(main.State().Lab_cron, QStringLiteral("100 00 00"));
     EXPECT_EQ(main.Layout().Lab_cron->text(), QStringLiteral("100 00 00"));
     // A counter that holds no number leaves the tick without effect.
     main.State().Lab_sec = QStringLiteral("x");
-    QMetaObject::invokeMethod(main.Timer(4), "timeout", Qt::DirectConnection);
+    Ticker(main, 4).Fire();
     EXPECT_EQ(main.State().Lab_cron, QStringLiteral("100 00 00"));
 }
 
@@ -726,7 +726,7 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
     EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
               QStringLiteral("NorvLanguagePack = English"));
     EXPECT_EQ(main.Layout().TipArea->currentWidget(), main.Layout().Pantip);
-    EXPECT_TRUE(main.Timer(1)->isActive());
+    EXPECT_TRUE(main.Timer(1)->IsActive());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ const QString kKey = QStringLiteral("Chiave-di-prova-7");
 
 void TickCountdown(TFrmMain& main)
 {
-    QMetaObject::invokeMethod(main.Timer(2), "timeout", Qt::DirectConnection);
+    Ticker(main, 2).Fire();
 }
 
 // A saved card with two entries in group 1, shown with its first row highlighted.
@@ -44,7 +44,7 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
     if (clipboard->supportsSelection()) {
         EXPECT_NE(clipboard->text(QClipboard::Selection), QStringLiteral("segreto-22"));
     }
-    EXPECT_TRUE(main.Timer(2)->isActive());
+    EXPECT_TRUE(main.Timer(2)->IsActive());
     EXPECT_EQ(main.Layout().Lab_clipbo->text(), QStringLiteral("Cancella tra 5 Secondi"));
     EXPECT_FALSE(main.Layout().img_clp->pixmap().isNull());
 
@@ -67,13 +67,13 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
     EXPECT_EQ(main.Workspace().Lv_pas()->FirstSelectedRow(), 1); // the row of the copy
     TickCountdown(main);
     EXPECT_EQ(main.Layout().Lab_clipbo->text(), QStringLiteral("Contenuti"));
-    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_FALSE(main.Timer(2)->IsActive());
 
     // The user name goes the same way, and a command's preamble ends its countdown at once.
     main.Action(ActionId::Userclipbo)->trigger();
     EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("----"));
     EXPECT_EQ(WhileModal([](QWidget*) {}, [&] { main.Action(ActionId::Opzioni)->trigger(); }), 1); // any launcher
-    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_FALSE(main.Timer(2)->IsActive());
     EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
 }
 
@@ -89,7 +89,7 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
     main.Action(ActionId::Bloccosche)->trigger();
     EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
-    EXPECT_FALSE(main.Timer(2)->isActive());
+    EXPECT_FALSE(main.Timer(2)->IsActive());
     EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
     // The locked card shows nothing and offers none of its commands.
     EXPECT_EQ(main.Workspace().Tw2()->topLevelItemCount(), 0);

@@ -7,6 +7,7 @@
 #include "app/soundplayer.h"
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
+#include "workspace/countdowntimer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,6 +44,27 @@ class FakePlayer : public SoundPlayer {
 public:
     void Play(const QString& file) override { played << file; }
     QStringList played;
+};
+
+// A one-second timer that the test ticks: a second passes at each Tick.
+class TickingTimer : public CountdownTimer {
+public:
+    explicit TickingTimer(std::function<void()> onTick) : m_onTick(std::move(onTick)) {}
+    void Start() override { m_active = true; }
+    void Stop() override { m_active = false; }
+    bool IsActive() const override { return m_active; }
+    // A second passes: the owner's tick runs while the timer runs, as with a real timer.
+    void Tick()
+    {
+        if (m_active)
+            m_onTick();
+    }
+    // The owner's tick runs whether the timer runs or not.
+    void Fire() { m_onTick(); }
+
+private:
+    std::function<void()> m_onTick;
+    bool m_active = false;
 };
 
 // Adds a record to the open card with its password encrypted under the current session key.

@@ -8,6 +8,7 @@
 #include "app/ui/tfrmmain.h"
 #include "card/cardsession.h"
 #include "card/ui/cardactions.h"
+#include "workspace/countdowntimer.h"
 #include "workspace/ui/cardworkspace.h"
 
 #include <QAction>
@@ -69,7 +70,7 @@ void CardLock::ShowUnlocked()
                               ActionId::Scadute, ActionId::passwneutre, ActionId::Trovapas},
                              true);
         st.Panscheda = true;
-        m_main.Timer(5)->start();
+        m_main.Timer(5)->Start();
         st.Timer5 = true;
     }
     if (m_main.Session().IsModified())

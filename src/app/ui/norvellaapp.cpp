@@ -17,6 +17,7 @@
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "platform/platformavailability.h"
+#include "workspace/qtcountdowntimer.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 
@@ -82,6 +83,9 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
 {
     chooseFile = ChooseFileWithDialog;
     capsLockOn = CapsLockFromDisplay;
+    makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
+        return std::make_unique<QtCountdownTimer>(std::move(onTick));
+    };
     m_language = std::make_unique<LanguageTable>(programFolder);
     m_sounds = std::make_unique<EventSounds>(programFolder, player);
     m_messages = std::make_unique<Messages>(*m_language, box, *m_sounds);

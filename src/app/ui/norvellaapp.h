@@ -11,6 +11,7 @@
 #include <memory>
 
 class Clock;
+class CountdownTimer;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -64,6 +65,10 @@ public:
     FileChooser chooseFile;
     // Whether Caps Lock is on now (a test sets it).
     std::function<bool()> capsLockOn;
+    // The main window's one-second timers (each calls onTick once a second while it runs);
+    // Qt timers unless a test gives timers it ticks itself (set before Create).
+    using TimerFactory = std::function<std::unique_ptr<CountdownTimer>(std::function<void()> onTick)>;
+    TimerFactory makeTimer;
     // Opens entries' web sites; the desktop's browser when none is set (a test sets one
     // before Create).
     SiteOpener* siteOpener = nullptr;

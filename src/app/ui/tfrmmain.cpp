@@ -26,7 +26,7 @@
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/ui/recordgridmodel.h"
 #include "workspace/ui/recordgridview.h"
-#include "workspace/ui/sharedcountdowntimer.h"
+#include "workspace/countdowntimer.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/workspaceservices.h"
 #include "foundation/clock.h"
@@ -139,15 +139,13 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
     m_grayForm1 = new GrayOverlay(this, QColor(20, 20, 30, 110), QStringLiteral("GrayForm1"));
     m_grayForm2 = new GrayOverlay(this, QColor(112, 66, 20, 90), QStringLiteral("GrayForm2"));
 
-    const char* timerNames[] = {"Timer1", "Timer2", "Timer3", "Timer4", "Timer5"};
-    for (int i = 0; i < 5; ++i) {
-        m_timers[i].setObjectName(QString::fromLatin1(timerNames[i]));
-        m_timers[i].setInterval(1000);
-    }
-    connect(&m_timers[0], &QTimer::timeout, this, &TFrmMain::InactivityTick);
-    connect(&m_timers[2], &QTimer::timeout, this, &TFrmMain::ReencryptionTick);
-    connect(&m_timers[3], &QTimer::timeout, this, &TFrmMain::SessionTick);
-    connect(&m_timers[4], &QTimer::timeout, this, &TFrmMain::ChartTick);
+    // The five one-second timers: inactivity, clipboard countdown, re-encryption, session clock
+    // and the card panel's chart.
+    const std::function<void()> ticks[] = {
+        [this] { InactivityTick(); }, [this] { m_workspace->Clipboard().Tick(); }, [this] { ReencryptionTick(); },
+        [this] { SessionTick(); }, [this] { ChartTick(); }};
+    for (int i = 0; i < 5; ++i)
+        m_timers[i] = m_app.makeTimer(ticks[i]);
     CreateSession();
     CreateWorkspace();
     FillCardServices();
@@ -206,7 +204,7 @@ TFrmMain::~TFrmMain()
     m_workspace.reset();
     // Destruction handler: four of the five timers stop; the key material goes.
     for (int i = 0; i < 4; ++i)
-        m_timers[i].stop();
+        m_timers[i]->Stop();
     m_state.Timer1 = m_state.Timer3 = false;
     // The key material goes with the session (the master passphrase and the session
     // passphrase are wiped where they lie).
@@ -222,9 +220,9 @@ QAction* TFrmMain::Action(ActionId id) const
     return m_actions->Get(id);
 }
 
-QTimer* TFrmMain::Timer(int n)
+CountdownTimer* TFrmMain::Timer(int n)
 {
-    return (n >= 1 && n <= 5) ? &m_timers[n - 1] : nullptr;
+    return (n >= 1 && n <= 5) ? m_timers[n - 1].get() : nullptr;
 }
 
 void TFrmMain::SetPictures()
@@ -447,7 +445,6 @@ void TFrmMain::CreateWorkspace()
 {
     m_desktopSites = std::make_unique<DesktopSiteOpener>();
     m_clipboard = std::make_unique<QtClipboardAccess>();
-    m_countdown = std::make_unique<SharedCountdownTimer>(m_timers[1]);
     SiteOpener& sites = m_app.siteOpener ? *m_app.siteOpener : *m_desktopSites;
     m_services = std::make_unique<WorkspaceServices>(
         *m_session, m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
@@ -473,8 +470,7 @@ void TFrmMain::CreateWorkspace()
             m_app.hooks.showHelp(context);
     };
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
-    m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_countdown.get(), this);
-    connect(&m_timers[1], &QTimer::timeout, this, [this] { m_workspace->Clipboard().Tick(); });
+    m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
     m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
 }
 
@@ -835,11 +831,11 @@ void TFrmMain::ShowOpenedCard()
                        ActionId::passwneutre, ActionId::Trovapas, ActionId::Sicarc, ActionId::Visualizzatutte},
                       true);
         m_reclock.Reset();
-        m_timers[2].start();
+        m_timers[2]->Start();
         st.Timer3 = true;
         st.Pan3 = false;
         st.Panscheda = true;
-        m_timers[4].start();
+        m_timers[4]->Start();
         st.Timer5 = true;
     }
     st.Image6 = st.Image7 = true;
@@ -892,7 +888,7 @@ void TFrmMain::ShowClosedCard()
     RefreshCardViews();
     RefreshStatus();
     DropPendingClipboard();
-    m_timers[2].stop();
+    m_timers[2]->Stop();
     st.Timer3 = false;
     m_reclock.Reset();
     emit CardClosed();
@@ -946,7 +942,7 @@ void TFrmMain::DropPendingClipboard()
 
 void TFrmMain::ResetCardPanel()
 {
-    m_timers[4].stop();
+    m_timers[4]->Stop();
     m_state.Timer5 = false;
     for (QLabel* label : m_layout->expiryLabels)
         label->clear();
@@ -1006,13 +1002,13 @@ void TFrmMain::ResetInactivity()
 
 void TFrmMain::StartInactivity()
 {
-    m_timers[0].start();
+    m_timers[0]->Start();
     m_state.Timer1 = true;
 }
 
 void TFrmMain::StopInactivity()
 {
-    m_timers[0].stop();
+    m_timers[0]->Stop();
     m_state.Timer1 = false;
 }
 
@@ -1067,7 +1063,7 @@ void TFrmMain::OnDialogShown()
     m_ripristina1->setEnabled(false);
     if (m_state.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
         ReencryptPasswords();
-    m_timers[0].stop();
+    m_timers[0]->Stop();
     m_state.Timer1 = false;
     m_ripristina1->setEnabled(true);
     SetTrayMenu(m_popupDialog);
@@ -1080,7 +1076,7 @@ void TFrmMain::OnDialogShown()
 void TFrmMain::OnDialogClosed()
 {
     m_ripristina1->setEnabled(true);
-    m_timers[0].start();
+    m_timers[0]->Start();
     m_state.Timer1 = true;
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
@@ -1374,12 +1370,12 @@ void TFrmMain::BarrapulsantiExecute()
 void TFrmMain::PannelloschedaExecute()
 {
     if (!m_layout->Panscheda->isHidden()) {
-        m_timers[4].stop();
+        m_timers[4]->Stop();
         m_state.Timer5 = false;
         m_view.Pannelloscheda = false;
     } else {
         if (CardHasEntries()) {
-            m_timers[4].start();
+            m_timers[4]->Start();
             m_state.Timer5 = true;
         }
         m_view.Pannelloscheda = true;
@@ -1420,7 +1416,7 @@ void TFrmMain::EnableStartupControls()
 
 void TFrmMain::StartClocks()
 {
-    m_timers[3].start();
+    m_timers[3]->Start();
     StartInactivity();
     m_state.lab_ses = Time().Now().toString(QStringLiteral("hh.mm"));
     m_layout->lab_ses->setText(m_state.lab_ses);

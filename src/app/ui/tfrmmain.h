@@ -28,19 +28,19 @@ class CardLock;
 class CardSession;
 struct CardServices;
 class CardWorkspace;
+class CountdownTimer;
 class Clock;
 class DesktopSiteOpener;
 class NorvellaApp;
 class QtClipboardAccess;
 class RecentCardsMenu;
 class SessionKeys;
-class SharedCountdownTimer;
 class TFrmIntro;
 struct WorkspaceServices;
 
 // The main window: menus and tool bars over one set of actions, the work area, the summary
 // row, the program panel and the status bar; it owns the program's hidden state (MainState),
-// the in-memory configuration file and the five one-second timers, and it is the hub every
+// the in-memory configuration file and the five one-second timers (made by the program object), and it is the hub every
 // dialog reports to (OnDialogShown / OnDialogClosed).
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -63,7 +63,7 @@ public:
     MainLayout& Layout() { return *m_layout; }
     GrayOverlay* GrayForm1() const { return m_grayForm1; }
     GrayOverlay* GrayForm2() const { return m_grayForm2; }
-    QTimer* Timer(int n);  // Timer1 .. Timer5
+    CountdownTimer* Timer(int n);  // Timer1 .. Timer5
     QMenu* TrayMenu() const { return m_trayMenu; }
     QMenu* PopupActionBarEx1() const { return m_popupTree; }
     QMenu* PopupActionBarEx2() const { return m_popupNormal; }
@@ -267,7 +267,6 @@ private:
     bool m_damageReported = false;
     std::unique_ptr<DesktopSiteOpener> m_desktopSites;
     std::unique_ptr<QtClipboardAccess> m_clipboard;
-    std::unique_ptr<SharedCountdownTimer> m_countdown;
     std::unique_ptr<WorkspaceServices> m_services;
     std::unique_ptr<CardWorkspace> m_workspace;
     std::unique_ptr<CardActions> m_cardActions;
@@ -281,7 +280,7 @@ private:
     std::unique_ptr<MainLayout> m_layout;
     GrayOverlay* m_grayForm1 = nullptr;
     GrayOverlay* m_grayForm2 = nullptr;
-    QTimer m_timers[5];
+    std::unique_ptr<CountdownTimer> m_timers[5];
     QPointer<TFrmIntro> m_splash;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_popupNormal = nullptr;
