@@ -108,18 +108,19 @@ QString EntryRecord::FormatStamp(QDate date, QTime time)
          + time.toString(QStringLiteral("hh.mm.ss"));
 }
 
-std::optional<QDateTime> EntryRecord::ParseStamp(const QString& text)
+std::optional<QDateTime> EntryRecord::ParseStamp(const QString& text, bool dateAlone)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})\s+(\d{1,2})\.(\d{1,2})\.(\d{1,2})\s*$)"));
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})(?:\s+(\d{1,2})\.(\d{1,2})\.(\d{1,2}))?\s*$)"));
     const auto m = re.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || (!dateAlone && !m.hasCaptured(4)))
         return std::nullopt;
     int year = m.captured(3).toInt();
     if (m.captured(3).size() == 2)
         year += 2000;
     const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const QTime time = m.hasCaptured(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                                        : QTime(0, 0);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time);

@@ -88,8 +88,11 @@ public:
     // "dd/MM/yyyy hh.mm.ss", the form every stamp is written in.
     static QString FormatStamp(const QDateTime& moment);
     static QString FormatStamp(QDate date, QTime time);
-    // Reads "dd/MM/yyyy hh.mm.ss" and the older "dd/MM/yy hh.mm.ss" (years 2000 to 2099).
-    static std::optional<QDateTime> ParseStamp(const QString& text);
+    // Reads "dd/MM/yyyy hh.mm.ss" and the older "dd/MM/yy hh.mm.ss": the card format writes
+    // "20" before a two-digit year, so "75" is 2075. With dateAlone a date without its time
+    // ("dd/MM/yyyy", "dd/MM/yy", as the card panel's labels show dates) reads as midnight. The
+    // one reader of the card's date-time texts.
+    static std::optional<QDateTime> ParseStamp(const QString& text, bool dateAlone = false);
 
     // Typing-text lines joined as the card keeps them: each line followed by "-";
     // "----" when there are no lines.

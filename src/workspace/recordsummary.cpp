@@ -3,6 +3,8 @@
 #include "app/languagetable.h"
 #include "workspace/expiryindicator.h"
 
+#include <cmath>
+
 void RecordSummary::ShowCounts(SummaryRow& row, const LanguageTable& language, int nodes, int records)
 {
     row.Lab_nodi = language.Row(203) + QStringLiteral(": ") + QString::number(nodes);
@@ -48,4 +50,17 @@ void RecordSummary::Clear(SummaryRow& row)
     row = SummaryRow();
     row.Lab_nodi = nodes;
     row.Lab_pass = records;
+}
+
+QString RecordSummary::ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now)
+{
+    const std::optional<QDateTime> scad = EntryRecord::ParseStamp(expiry, true);
+    const std::optional<QDateTime> ins = EntryRecord::ParseStamp(inserted, true);
+    if (!scad || !ins)
+        return QString();
+    constexpr double kDay = 86400.0;
+    if (std::nearbyint(double(ins->secsTo(*scad)) / kDay) == 0.0)
+        return QString();
+    const double days = std::nearbyint(std::abs(double(now.secsTo(*scad))) / kDay);
+    return (*scad > now ? QStringLiteral("+ ") : QStringLiteral("- ")) + QString::number(qint64(days));
 }

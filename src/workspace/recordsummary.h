@@ -4,6 +4,7 @@
 #include "card/groupmodel.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class LanguageTable;
@@ -45,4 +46,8 @@ public:
     static void Clear(SummaryRow& row);
 
     static QString RatingText(const LanguageTable& language, const EntryRecord& record);
+    // The hover hint of the insertion and expiry cells: "+ n" days left, "- n" days past (whole
+    // days, halves to even), empty when the expiry equals the insertion (less than half a day
+    // apart) or a date does not read.
+    static QString ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now);
 };

@@ -1,5 +1,7 @@
 #include "appfixture.h"
 
+#include "app/mainstatus.h"
+
 #include "app/configtemplate.h"
 #include "app/languagetable.h"
 #include "app/ui/grayoverlay.h"
@@ -464,13 +466,6 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
     ASSERT_TRUE(card.open(QIODevice::WriteOnly));
     card.write(QByteArray(1536, 'x'));
     card.close();
-    EXPECT_EQ(TFrmMain::StatusPanel0(path, 1536, 1),
-              QStringLiteral(" ") + path
-                  + QStringLiteral("    Byte 1536   Kb 1.50    Twofish 128 Bit Block Cipher using 256 Bit Key"));
-    EXPECT_EQ(TFrmMain::StatusPanel1(path), QStringLiteral("Banca"));
-    EXPECT_EQ(TFrmMain::StatusPanel1(QStringLiteral("/x/a.b.tlq")), QStringLiteral("a.b"));
-    EXPECT_EQ(TFrmMain::StatusPanel1(QStringLiteral("/x/senzapunto")), QString());
-    EXPECT_EQ(TFrmMain::StatusPanel0(QStringLiteral("/x/c.tlq"), 2048, 7), QStringLiteral(" /x/c.tlq    Byte 2048   Kb 2.00"));
 
     // The window measures the file without opening it for writing: a read-only card shows its size.
     QFile::setPermissions(path, QFileDevice::ReadOwner);
@@ -483,7 +478,7 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
     main.Card().groups.nodes = {{QStringLiteral("Root"), 0}, {QStringLiteral("Banca"), 1}, {QStringLiteral("Altro"), 0}};
     main.RefreshStatus();
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(main.Layout().Status1[0]->text(), TFrmMain::StatusPanel0(path, 1536, 1));
+    EXPECT_EQ(main.Layout().Status1[0]->text(), StatusTexts::Panel0(path, 1536, 1));
     EXPECT_EQ(main.Layout().Status1[1]->text(), QStringLiteral("Banca"));
     EXPECT_EQ(main.Layout().Status1[2]->text(), QStringLiteral("Talvane Ship: ready"));
     EXPECT_EQ(main.State().Lab_grup, QStringLiteral("2"));
@@ -494,7 +489,7 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
     main.CardSt().Lab_path = dir.path() + QStringLiteral("/Sparita.tlq");
     main.RefreshStatus();
     EXPECT_EQ(main.Layout().Status1[0]->text(), QStringLiteral(" ") + main.CardSt().Lab_path
-                                                    + TFrmMain::CipherDescription(1));
+                                                    + StatusTexts::CipherDescription(1));
 }
 
 // ---------------------------------------------------------------- closing
@@ -608,29 +603,6 @@ TEST(MainWindowLook, ScreenshotOnRequest)
 }  // namespace
 
 namespace {
-
-TEST(MainWindowHints, ExpiryHintCountsWholeDaysEitherWay)
-{
-    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));
-    struct Case {
-        const char* inserted;
-        const char* expiry;
-        const char* hint;
-    };
-    const Case cases[] = {
-        {"10/02/2026 12.00.00", "20/03/2026 12.00.00", "+ 10"},
-        {"10/02/2026 12.00.00", "08/03/2026 12.00.00", "- 2"},
-        {"10/02/2026 12.00.00", "10/02/2026 12.00.00", ""},  // expiry equal to the insertion
-        {"10/02/2026 12.00.00", "10/02/2026 20.00.00", ""},  // less than half a day apart
-        {"10/02/26", "15/03/26", "+ 4"},  // two-digit years; 4.5 days round to the even 4
-        {"10/02/2026 12.00.00", "not a date", ""},
-        {"", "20/03/2026 12.00.00", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TFrmMain::ExpiryHint(QString::fromLatin1(c.inserted), QString::fromLatin1(c.expiry), now),
-                  QString::fromLatin1(c.hint))
-            << c.inserted << " " << c.expiry;
-}
 
 TEST(MainWindowHints, AlphabetDateShowsItsItalianWeekday)
 {

@@ -13,6 +13,26 @@ TEST(EntryRecord, StampsAreWrittenWithFourDigitYearsAndReadInBothForms)
         EXPECT_FALSE(EntryRecord::ParseStamp(bad).has_value()) << bad;
 }
 
+// The card format writes "20" before a two-digit year: every two-digit year is 20yy.
+TEST(EntryRecord, TwoDigitYearsAreReadAsTwentyYY)
+{
+    struct Case {
+        const char* text;
+        int year;
+    };
+    const Case cases[] = {{"01/01/00 10.00.00", 2000}, {"01/01/49 10.00.00", 2049}, {"01/01/50 10.00.00", 2050},
+                          {"01/01/75 10.00.00", 2075}, {"01/01/99 10.00.00", 2099}, {"01/01/75", 2075}};
+    for (const Case& c : cases) {
+        const auto read = EntryRecord::ParseStamp(QString::fromLatin1(c.text), true);
+        ASSERT_TRUE(read.has_value()) << c.text;
+        EXPECT_EQ(read->date().year(), c.year) << c.text;
+    }
+    // A date alone is read only when asked for, as midnight.
+    EXPECT_FALSE(EntryRecord::ParseStamp("12/12/2026").has_value());
+    EXPECT_EQ(EntryRecord::ParseStamp("12/12/2026", true), QDateTime(QDate(2026, 12, 12), QTime(0, 0)));
+    EXPECT_FALSE(EntryRecord::ParseStamp("31/02/2026", true).has_value());
+}
+
 TEST(EntryRecord, TypingTextsAndExpiryFlag)
 {
     EXPECT_EQ(EntryRecord::EncodeTypingTexts({"user", "pass"}), "user-pass-");

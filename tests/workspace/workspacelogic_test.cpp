@@ -118,6 +118,29 @@ TEST(RecordSummary, CellsFromARecord)
     EXPECT_FALSE(row.iconsVisible);
 }
 
+TEST(RecordSummary, ExpiryHintCountsWholeDaysEitherWay)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));
+    struct Case {
+        const char* inserted;
+        const char* expiry;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"10/02/2026 12.00.00", "20/03/2026 12.00.00", "+ 10"},
+        {"10/02/2026 12.00.00", "08/03/2026 12.00.00", "- 2"},
+        {"10/02/2026 12.00.00", "10/02/2026 12.00.00", ""},  // expiry equal to the insertion
+        {"10/02/2026 12.00.00", "10/02/2026 20.00.00", ""},  // less than half a day apart
+        {"10/02/26", "15/03/26", "+ 4"},  // two-digit years; 4.5 days round to the even 4
+        {"10/02/2026 12.00.00", "not a date", ""},
+        {"", "20/03/2026 12.00.00", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordSummary::ExpiryHint(QString::fromLatin1(c.inserted), QString::fromLatin1(c.expiry), now),
+                  QString::fromLatin1(c.hint))
+            << c.inserted << " " << c.expiry;
+}
+
 TEST(GroupDialogLogic, IconListCountsOccupiedAndFree)
 {
     ShellFixture shell;

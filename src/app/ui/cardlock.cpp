@@ -130,7 +130,7 @@ void CardLock::ApplicationEvents1Minimize()
         separator->setVisible(true);
     st.Lab_status = QStringLiteral("1");
     m_main.StopInactivity();
-    st.LblMin = QStringLiteral("00");
+    m_main.ResetInactivity();
     if (m_main.CardSt().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
         m_main.CardCmds().BloccoscheExecute();
     m_main.RefreshStatus();

@@ -5,6 +5,7 @@
 #include "app/languagerowmap.h"
 #include "app/languagetable.h"
 #include "app/mainsettings.h"
+#include "app/mainstatus.h"
 #include "app/messageboxhost.h"
 #include "app/messages.h"
 #include "app/dataresources.h"
@@ -21,6 +22,7 @@
 #include "app/ui/tfrmstandin.h"
 #include "platform/desktopsiteopener.h"
 #include "workspace/clipboardguard.h"
+#include "workspace/recordsummary.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/qtclipboardaccess.h"
@@ -46,7 +48,6 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QClipboard>
-#include <cmath>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -76,19 +77,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString TwoDigits(int n)
-{
-    return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
-}
-
-// Counter labels hold decimal text; anything else leaves the tick without effect.
-bool ReadCounter(const QString& text, int* value)
-{
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok;
-}
 
 // While key rounds run on a worker: no user input reaches any window, painting goes on.
 class InputPause : public QObject {
@@ -996,8 +984,7 @@ void TFrmMain::SetViewTrayMenuVisible(bool visible)
 
 void TFrmMain::ResetInactivity()
 {
-    m_state.LblMin = QStringLiteral("00");
-    m_state.Lbsc = QStringLiteral("00");
+    MainCounters::ResetInactivity(m_state);
 }
 
 void TFrmMain::StartInactivity()
@@ -1086,106 +1073,17 @@ void TFrmMain::OnDialogClosed()
 
 // ---------------------------------------------------------------- status bar
 
-QString TFrmMain::CipherDescription(int alg)
-{
-    switch (alg) {
-    case 0:
-        return QStringLiteral("    Rijndael 128 Bit Block Cipher using 256 Bit Key");
-    case 1:
-        return QStringLiteral("    Twofish 128 Bit Block Cipher using 256 Bit Key");
-    case 2:
-        return QStringLiteral("    Blowfish 64 Bit Block Cipher using 448 Bit Key");
-    default:
-        return QString();
-    }
-}
-
-namespace {
-QString FileNameOf(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
-}  // namespace
-
-QString TFrmMain::StatusPanel1(const QString& path)
-{
-    const QString name = FileNameOf(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.left(dot);
-}
-
-QString TFrmMain::StatusPanel0(const QString& path, qint64 size, int alg)
-{
-    QString text = QStringLiteral(" ") + path;
-    if (size >= 0) {
-        // Always "." before the decimals, whatever the locale.
-        text += QStringLiteral("    Byte ") + QString::number(size) + QStringLiteral("   Kb ")
-                + QString::number(double(size) / 1024.0, 'f', 2);
-    }
-    return text + CipherDescription(alg);
-}
-
 void TFrmMain::RefreshStatus()
 {
-    m_state.Lab_grup = QStringLiteral("0");
-    const QString path = CardSt().Lab_path;
-    if (path.isEmpty()) {
-        m_state.Status1[1].clear();
-        m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware");
-    } else {
-        const QString fileName = FileNameOf(path);
-        m_state.Status1[1] = StatusPanel1(path);
-        if (m_state.Lab_status != QLatin1String("1")) {
-            m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware \n") + fileName;
-        } else {
-            m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware\n") + fileName + QLatin1Char(' ')
-                                     + m_app.Lingua(237) + QLatin1Char(' ')
-                                     + Time().Now().toString(QStringLiteral("hh.mm"));
-        }
-        CardSt().Percorso = path;
-        m_state.Status1[2] = QStringLiteral("Talvane Ship: ready");
-        // Measured by a size query: a read-only card still shows its size.
-        const QFileInfo info(path);
-        m_state.Status1[0] = StatusPanel0(path, info.isFile() ? info.size() : -1, CardSt().Lab_Alg);
-        int topLevel = 0;
-        for (const GroupNode& node : Card().groups.nodes)
-            topLevel += node.depth == 0 ? 1 : 0;
-        m_state.Lab_grup = QString::number(topLevel);
-    }
+    // Measured by a size query: a read-only card still shows its size.
+    const QFileInfo info(CardSt().Lab_path);
+    const qint64 size = !CardSt().Lab_path.isEmpty() && info.isFile() ? info.size() : -1;
+    StatusTexts::Refresh(m_state, CardSt(), Card().groups, size, m_app.Lingua(237),
+                         Time().Now().toString(QStringLiteral("hh.mm")));
     for (int i = 0; i < 3; ++i)
         m_layout->Status1[i]->setText(m_state.Status1[i]);
     if (m_tray)
         m_tray->setToolTip(m_state.TrayIcon1.Hint);
-}
-
-// ---------------------------------------------------------------- hover hints
-
-QDateTime TFrmMain::ReadDateText(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* pattern : {"dd/MM/yyyy hh.mm.ss", "dd/MM/yyyy", "dd/MM/yy hh.mm.ss", "dd/MM/yy"}) {
-        QDateTime value = QDateTime::fromString(t, QString::fromLatin1(pattern));
-        if (value.isValid()) {
-            if (value.date().year() < 1950)
-                value = value.addYears(100);
-            return value;
-        }
-    }
-    return QDateTime(QLocale::system().toDate(t, QLocale::ShortFormat), QTime(0, 0));
-}
-
-QString TFrmMain::ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now)
-{
-    const QDateTime scad = ReadDateText(expiry);
-    const QDateTime ins = ReadDateText(inserted);
-    if (!scad.isValid() || !ins.isValid())
-        return QString();
-    constexpr double kDay = 86400.0;
-    if (std::nearbyint(double(ins.secsTo(scad)) / kDay) == 0.0)
-        return QString();
-    const double days = std::nearbyint(std::abs(double(now.secsTo(scad))) / kDay);
-    return (scad > now ? QStringLiteral("+ ") : QStringLiteral("- ")) + QString::number(qint64(days));
 }
 
 // ---------------------------------------------------------------- language
@@ -1506,8 +1404,7 @@ void TFrmMain::showEvent(QShowEvent* event)
     SyncCovers();
     WriteSiteShortcut();
     if (!m_state.Lab_rip) {
-        m_state.LblMin = QStringLiteral("00");
-        m_state.Lbsc = QStringLiteral("00");
+        ResetInactivity();
         m_state.Lab_sec = m_state.Lab_min = m_state.Lab_ore = QStringLiteral("00");
         setWindowTitle(QString::fromLatin1(kTitle));
         if (m_app.hooks.showNextTip)
@@ -1539,39 +1436,13 @@ void TFrmMain::OpenParameters()
 
 void TFrmMain::InactivityTick()
 {
-    int seconds = 0;
-    int minutes = 0;
-    if (!ReadCounter(m_state.Lbsc, &seconds) || !ReadCounter(m_state.LblMin, &minutes))
-        return;
-    ++seconds;
-    if (seconds >= 60) {
-        seconds = 0;
-        ++minutes;
-        m_state.LblMin = TwoDigits(minutes);
-    }
-    m_state.Lbsc = TwoDigits(seconds);
-    if (m_state.LblMin == m_state.Lab_minat && !Busy())
+    if (MainCounters::InactivitySecond(m_state) && !Busy())
         m_lock->InactivityReached();
 }
 
 void TFrmMain::SessionTick()
 {
-    int s = 0;
-    int m = 0;
-    int h = 0;
-    if (!ReadCounter(m_state.Lab_sec, &s) || !ReadCounter(m_state.Lab_min, &m) || !ReadCounter(m_state.Lab_ore, &h))
-        return;
-    if (++s >= 60) {
-        s = 0;
-        if (++m >= 60) {
-            m = 0;
-            ++h;
-        }
-    }
-    m_state.Lab_sec = TwoDigits(s);
-    m_state.Lab_min = TwoDigits(m);
-    m_state.Lab_ore = TwoDigits(h);
-    m_state.Lab_cron = m_state.Lab_ore + QLatin1Char(' ') + m_state.Lab_min + QLatin1Char(' ') + m_state.Lab_sec;
+    MainCounters::SessionSecond(m_state);
     m_layout->Lab_cron->setText(m_state.Lab_cron);
 }
 
@@ -1775,18 +1646,15 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
             m_workspace->State().lab_pulscad = true;
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lab_datalfa || watched == m_layout->Dt1)) {
-        m_state.LblMin = QStringLiteral("00");
-        m_state.Lbsc = QStringLiteral("00");
+        ResetInactivity();
         auto* label = static_cast<QLabel*>(watched);
-        const QDateTime date = ReadDateText(label->text());
-        if (date.isValid())
-            label->setToolTip(ItalianDateNames::Format(date, QStringLiteral("dddd")));
+        if (const std::optional<QDateTime> date = EntryRecord::ParseStamp(label->text(), true))
+            label->setToolTip(ItalianDateNames::Format(*date, QStringLiteral("dddd")));
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lab_ins || watched == m_layout->Lab_scad)) {
-        m_state.LblMin = QStringLiteral("00");
-        m_state.Lbsc = QStringLiteral("00");
-        const QString hint = ExpiryHint(m_layout->Lab_ins->text(), m_layout->Lab_scad->text(),
-                                        QDateTime::currentDateTime());
+        ResetInactivity();
+        const QString hint = RecordSummary::ExpiryHint(m_layout->Lab_ins->text(), m_layout->Lab_scad->text(),
+                                                       QDateTime::currentDateTime());
         m_layout->Lab_ins->setToolTip(hint);
         m_layout->Lab_scad->setToolTip(hint);
     } else if (event->type() == QEvent::MouseMove
@@ -1798,8 +1666,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
         m_layout->Gb_bol->setFocus();
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lv_pas->viewport() || watched == m_layout->Tw2->viewport())) {
-        m_state.LblMin = QStringLiteral("00");
-        m_state.Lbsc = QStringLiteral("00");
+        ResetInactivity();
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         m_state.Lab_mouse = QString::asprintf("%d, %d", p.x(), p.y());
         m_layout->Lab_mouse->setText(m_state.Lab_mouse);

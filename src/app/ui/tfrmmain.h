@@ -204,16 +204,6 @@ public:
     bool StartupShown() const { return m_shown; }
     bool CardHasEntries() const;
 
-    // Texts the status refresh writes, for a path, its size (-1: unknown) and cipher number.
-    static QString StatusPanel0(const QString& path, qint64 size, int alg);
-    static QString StatusPanel1(const QString& path);
-    static QString CipherDescription(int alg);
-    // Hover hint of the summary row's expiry: "+ n" days left, "- n" days past, empty when the
-    // expiry equals the insertion (less than half a day apart) or a date does not read.
-    static QString ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now);
-    // A date or date-time text as the records and labels hold it; invalid when it does not read.
-    static QDateTime ReadDateText(const QString& text);
-
 signals:
     // The card's content changed (groups, records, alphabet); views refill themselves.
     void CardChanged();
