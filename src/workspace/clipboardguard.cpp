@@ -2,6 +2,7 @@
 
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
+#include "crypto/securebytes.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/countdowntimer.h"
 
@@ -38,7 +39,7 @@ bool ClipboardGuard::HoldsOwnValue() const
         return false;
     QString text = clipboard_.Text();
     const bool own = Digest(text) == digest_;
-    text.fill(QLatin1Char(' '));
+    SecureWipe(text);
     return own;
 }
 

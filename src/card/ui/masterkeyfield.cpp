@@ -1,5 +1,6 @@
 #include "card/ui/masterkeyfield.h"
 
+#include "crypto/securebytes.h"
 #include "foundation/cp1252codec.h"
 
 #include <QLineEdit>
@@ -31,7 +32,7 @@ SecureBytes MasterKeyField::Read(const QLineEdit* field)
 {
     QByteArray bytes = Cp1252Codec::Encode(field->text());
     SecureBytes key(bytes.begin(), bytes.end());
-    bytes.fill('\0');
+    SecureWipe(bytes);
     return key;
 }
 

@@ -1,5 +1,6 @@
 #include "workspace/ui/cardworkspace.h"
 
+#include "crypto/securebytes.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
@@ -29,14 +30,8 @@ QString ToText(const SecureBytes& clear)
 {
     QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
     QString text = Cp1252Codec::Decode(bytes);
-    bytes.fill('\0');
+    SecureWipe(bytes);
     return text;
-}
-
-void Wipe(QString& text)
-{
-    text.fill(QLatin1Char(' '));
-    text.clear();
 }
 
 } // namespace
@@ -612,7 +607,7 @@ void CardWorkspace::DecodeRows(const QList<int>& rows)
         try {
             QString clear = ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
             model_->ShowPassword(row, clear);
-            Wipe(clear);
+            SecureWipe(clear);
         } catch (const std::exception&) {
             // A damaged password field keeps its substitute word.
         }
@@ -695,7 +690,7 @@ void CardWorkspace::CopyToClipboard(bool password)
         text = s_.card.records.at(record).Field(UserName);
     }
     guard_->Copy(text);
-    Wipe(text);
+    SecureWipe(text);
     summary_.Lab_clipbo = guard_->Lab_clipbo();
     emit summaryChanged();
 }

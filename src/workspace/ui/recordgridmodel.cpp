@@ -2,6 +2,7 @@
 
 #include "app/languagetable.h"
 #include "card/cardmodel.h"
+#include "crypto/securebytes.h"
 #include "workspace/expiryindicator.h"
 #include "workspace/ui/iconcache.h"
 
@@ -33,7 +34,7 @@ void RecordGridModel::SetRows(QList<int> recordIndexes, GridView view)
     rows_ = std::move(recordIndexes);
     view_ = view;
     for (QString& clear : decoded_)
-        clear.fill(QLatin1Char(' '));
+        SecureWipe(clear);
     decoded_.clear();
     indicators_ = QList<qint16>(rows_.size(), -2);
     endResetModel();
@@ -53,7 +54,7 @@ void RecordGridModel::HidePasswords()
     if (decoded_.isEmpty())
         return;
     for (QString& clear : decoded_)
-        clear.fill(QLatin1Char(' '));
+        SecureWipe(clear);
     decoded_.clear();
     emit dataChanged(index(0, ColPassword), index(rowCount() - 1, ColPassword), {Qt::DisplayRole});
 }

@@ -1,5 +1,6 @@
 #include "workspace/ui/recordgridview.h"
 
+#include "crypto/securebytes.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/ui/recordgridmodel.h"
 
@@ -106,7 +107,7 @@ void RecordGridView::startDrag(Qt::DropActions supportedActions)
             return;
         auto* drag = new QDrag(this);
         drag->setMimeData(QtClipboardAccess::MakeMimeData(text, secret));
-        text.fill(QLatin1Char(' '));
+        SecureWipe(text);
         drag->exec(Qt::CopyAction, Qt::CopyAction);
         return;
     }

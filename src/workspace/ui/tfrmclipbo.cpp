@@ -1,6 +1,7 @@
 #include "workspace/ui/tfrmclipbo.h"
 
 #include "app/languagetable.h"
+#include "crypto/securebytes.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -78,7 +79,7 @@ void TFrmClipbo::Refresh()
             shown = mime->formats().join(QLatin1Char('\n'));
     }
     JvxClipboardViewer1->setPlainText(shown);
-    shown.fill(QLatin1Char(' '));
+    SecureWipe(shown);
 }
 
 void TFrmClipbo::showEvent(QShowEvent* event)

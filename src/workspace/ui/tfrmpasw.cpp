@@ -1,6 +1,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
 #include "app/configfile.h"
+#include "crypto/securebytes.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
@@ -40,12 +41,6 @@ QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength = 32767)
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
     return e;
-}
-
-void Wipe(QString& text)
-{
-    text.fill(QLatin1Char(' '));
-    text.clear();
 }
 
 } // namespace
@@ -379,8 +374,8 @@ void TFrmPasw::ReadRecordBack()
         QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
         QString text = Cp1252Codec::Decode(bytes);
         Edit1->setText(text);
-        bytes.fill('\0');
-        Wipe(text);
+        SecureWipe(bytes);
+        SecureWipe(text);
     } catch (const std::exception&) {
         Edit1->clear(); // a damaged password field: the user types a new one
     }
@@ -601,26 +596,26 @@ bool TFrmPasw::SbOkClick()
     case P::Empty:
         return false;
     case P::TooShort:
-        Wipe(password);
+        SecureWipe(password);
         Warn(s_.language.Row(663) + QLatin1Char('!'));
         Edit1->setFocus();
         return false;
     case P::NotStorable:
         Warn(s_.language.Row(647) + QStringLiteral(": \"") + Cp1252Codec::FirstUnencodable(password)
              + QStringLiteral("\"!"));
-        Wipe(password);
+        SecureWipe(password);
         Edit1->setFocus();
         return false;
     case P::Ok:
         break;
     }
     if (!CheckStorableText()) {
-        Wipe(password);
+        SecureWipe(password);
         return false;
     }
     const bool modify = ModifyMode() && modifyRecord_ < s_.card.records.size();
     if (!modify && !s_.card.groups.IsValidNode(groupNode_)) {
-        Wipe(password);
+        SecureWipe(password);
         return false;
     }
 
@@ -630,8 +625,8 @@ bool TFrmPasw::SbOkClick()
     in.userName = EntryEditorLogic::SingleLine(EdUser->text());
     QByteArray bytes = Cp1252Codec::Encode(password);
     in.password = SecureBytes(bytes.begin(), bytes.end());
-    bytes.fill('\0');
-    Wipe(password);
+    SecureWipe(bytes);
+    SecureWipe(password);
     in.substituteWord = EntryEditorLogic::SingleLine(Edparola->text());
     const QString memo = Memo1->toPlainText();
     in.typingLines = memo.isEmpty() ? QStringList() : memo.split(QLatin1Char('\n'));
