@@ -72,7 +72,7 @@ CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView m
         if (number < 0)
             return Outcome(CardResult::PasswordMismatch, QStringLiteral("No cipher matches the check block"));
         CardContainer::DecryptCardText(ciphers.ByNumber(number), body);
-    } catch (const std::exception& e) {
+    } catch (const CryptoError& e) {
         return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
     }
     QString error;

@@ -59,7 +59,7 @@ bool SessionKeys::MakeSessionPassphrase()
         c_.Rin1.KeyFromPassphrase(wrappingKey);
         WrappedSessionPassphrase = c_.Rin1.EncryptText(passphrase);
         return true;
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         WrappedSessionPassphrase.clear();
         return false;
     }
@@ -78,7 +78,7 @@ bool SessionKeys::MakeSessionKey()
         QString fresh = NewWrappedSessionKey();
         WrappedSessionKey.swap(fresh);
         return true;
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         return false;
     }
 }
@@ -93,7 +93,7 @@ bool SessionKeys::CanUnwrapSessionKey(const QString& wrapped) const
 {
     try {
         return UnwrapSessionKey(wrapped).size() == static_cast<std::size_t>(kSessionKeyLength);
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         return false;
     }
 }
@@ -134,7 +134,7 @@ bool SessionKeys::MatchMasterPassphrase(ByteView masterKey)
         for (std::size_t i = 0; i < held.size(); ++i)
             diff |= static_cast<std::uint8_t>(held[i] ^ typed[i]);
         return diff == 0;
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         return false;
     }
 }
@@ -194,7 +194,7 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
                 made.passwords.append(c_.Lbrd.EncryptText(password));
         }
         out = std::move(made);
-    } catch (const std::exception& e) {
+    } catch (const CryptoError& e) {
         result.ok = false;
         result.damagedRecord = at;
         result.error = QString::fromLatin1(e.what());

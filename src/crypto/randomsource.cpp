@@ -1,5 +1,8 @@
 #include "crypto/randomsource.h"
 
+#include "crypto/cryptoerror.h"
+
+#include <botan/exceptn.h>
 #include <botan/system_rng.h>
 
 #include <mutex>
@@ -50,7 +53,11 @@ void RandomSource::SetDefault(std::shared_ptr<RandomSource> source)
 
 void SystemRandomSource::Fill(std::uint8_t* out, std::size_t count)
 {
-    Botan::system_rng().randomize(out, count);
+    try {
+        Botan::system_rng().randomize(out, count);
+    } catch (const Botan::Exception& e) {
+        throw CryptoError(std::string("System random source failed: ") + e.what());
+    }
 }
 
 void SeededRandomSource::Fill(std::uint8_t* out, std::size_t count)

@@ -10,6 +10,7 @@ class RandomSource {
 public:
     virtual ~RandomSource() = default;
 
+    // Throws CryptoError when the source cannot give random bytes.
     virtual void Fill(std::uint8_t* out, std::size_t count) = 0;
 
     // Uniform value in [0, n); n must be above 0. Rejection sampling, so no modulo bias.

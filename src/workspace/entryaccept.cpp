@@ -50,12 +50,9 @@ std::optional<bool> EntryAccept::AcceptModify(const EntryInput& input, const Ent
 
     // Encrypt first: a damaged stored password must not leave the record half written.
     const QString encrypted = keys.EncryptPassword(input.password);
-    bool changed = false;
-    try {
-        changed = keys.DecryptPassword(record.Field(Password)) != input.password;
-    } catch (const std::exception&) {
-        changed = true; // the stored password was unreadable: the new one replaces it
-    }
+    // A stored password that does not read is replaced by the new one.
+    const std::optional<SecureBytes> stored = keys.TryDecryptPassword(record.Field(Password));
+    bool changed = !stored || *stored != input.password;
 
     changed = changed || input.icon != record.Field(EntryIcon) || identifier != record.Field(Identifier)
            || site != record.Field(Site) || userName != record.Field(UserName)

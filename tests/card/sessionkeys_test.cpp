@@ -1,5 +1,6 @@
 #include "cardfixture.h"
 
+#include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbsha1.h"
 
@@ -19,7 +20,7 @@ public:
     void Fill(std::uint8_t* out, std::size_t count) override
     {
         if (left_-- <= 0)
-            throw std::runtime_error("random source failed");
+            throw CryptoError("random source failed");
         inner_.Fill(out, count);
     }
 

@@ -512,12 +512,9 @@ QString CardWorkspace::DragText(int row, int column, bool* secret)
         *secret = false;
         return s_.card.records.at(record).Field(UserName);
     }
-    try {
-        *secret = true;
-        return ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
-    } catch (const std::exception&) {
-        return {};
-    }
+    *secret = true;
+    const std::optional<SecureBytes> clear = s_.session.ClearPassword(record);
+    return clear ? ToText(*clear) : QString();
 }
 
 // --- record actions
@@ -604,12 +601,11 @@ void CardWorkspace::DecodeRows(const QList<int>& rows)
         const int record = model_->RecordAt(row);
         if (record < 0 || record >= s_.card.records.size())
             continue;
-        try {
-            QString clear = ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
+        // A damaged password field keeps its substitute word.
+        if (const std::optional<SecureBytes> bytes = s_.session.ClearPassword(record)) {
+            QString clear = ToText(*bytes);
             model_->ShowPassword(row, clear);
             SecureWipe(clear);
-        } catch (const std::exception&) {
-            // A damaged password field keeps its substitute word.
         }
     }
     state_.decoded = model_->HasDecoded();
@@ -680,12 +676,12 @@ void CardWorkspace::CopyToClipboard(bool password)
     state_.selectedRecord = record;
     QString text;
     if (password) {
-        try {
-            text = ToText(s_.keys.DecryptPassword(s_.card.records.at(record).Field(Password)));
-        } catch (const std::exception&) {
+        const std::optional<SecureBytes> clear = s_.session.ClearPassword(record);
+        if (!clear) {
             Warn(s_.language.Row(647) + QLatin1Char('!'));
             return;
         }
+        text = ToText(*clear);
     } else {
         text = s_.card.records.at(record).Field(UserName);
     }

@@ -1,6 +1,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
 #include "app/configfile.h"
+#include "crypto/cryptoerror.h"
 #include "crypto/securebytes.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
@@ -369,14 +370,13 @@ void TFrmPasw::ReadRecordBack()
     // The password stays masked; the reveal control shows it on request.
     SbReveal->setChecked(false);
     Edit1->setEchoMode(QLineEdit::Password);
-    try {
-        const SecureBytes clear = s_.keys.DecryptPassword(r.Field(Password));
-        QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
+    if (const std::optional<SecureBytes> clear = s_.keys.TryDecryptPassword(r.Field(Password))) {
+        QByteArray bytes(reinterpret_cast<const char*>(clear->data()), static_cast<qsizetype>(clear->size()));
         QString text = Cp1252Codec::Decode(bytes);
         Edit1->setText(text);
         SecureWipe(bytes);
         SecureWipe(text);
-    } catch (const std::exception&) {
+    } else {
         Edit1->clear(); // a damaged password field: the user types a new one
     }
     Edit1->end(false);
@@ -669,7 +669,8 @@ bool TFrmPasw::SbOkClick()
             changed = true;
             record = static_cast<int>(s_.card.records.size()) - 1;
         }
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
+        // The session key does not encrypt: nothing of the record was changed.
         Warn(s_.language.Row(647) + QLatin1Char('!'));
         return false;
     }
