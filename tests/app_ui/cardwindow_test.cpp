@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTreeWidget>
 
 namespace {
@@ -92,6 +94,22 @@ TEST(CardWindow, ALockWithdrawsTheCommandsAndAnUnlockGivesThemBack)
     EXPECT_FALSE(main.Session().IsLocked());
     EXPECT_EQ(main.CardSt().Lab_path, f.CardPath(QStringLiteral("Vuota")));
     EXPECT_FALSE(main.State().Pan1);
+}
+
+TEST(CardWindow, TheRecentSubmenuIsRebuiltWhenItOpens)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    MakeSavedCard(f, f.CardPath(QStringLiteral("Uno")), QStringLiteral("chiave-uno"), {});
+    f.Trigger(ActionId::Chiudischeda);
+    MakeSavedCard(f, f.CardPath(QStringLiteral("Due")), QStringLiteral("chiave-due"), {});
+    ASSERT_EQ(main.Recent().VisibleItems(), QStringList({f.CardPath(QStringLiteral("Uno"))}));
+    ASSERT_TRUE(QFile::remove(f.CardPath(QStringLiteral("Uno"))));
+    QMenu* submenu = main.menuBar()->findChild<QMenu*>(QStringLiteral("Schederecenti1"));
+    ASSERT_NE(submenu, nullptr);
+    submenu->popup(main.mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(main.Recent().VisibleItems().isEmpty());
+    submenu->hide();
 }
 
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)

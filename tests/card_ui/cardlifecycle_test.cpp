@@ -269,6 +269,28 @@ TEST(CardRecent, TheCurrentCardIsNeverAnItemOfItsOwnSubmenu)
     EXPECT_EQ(lines[102], QStringLiteral("01 ") + f.CardPath(QStringLiteral("Due")));
 }
 
+TEST(CardRecent, TheSubmenuFollowsEveryChangeOfTheListAtOnce)
+{
+    CardUi f;
+    // A new card saved and closed is offered at once.
+    MakeSavedCard(f, f.CardPath(QStringLiteral("Uno")), QStringLiteral("chiave-uno"), {});
+    f.commands.ChiudischedaExecute();
+    EXPECT_EQ(f.RecentShownOnOpening(), QStringList({f.CardPath(QStringLiteral("Uno"))}));
+    MakeSavedCard(f, f.CardPath(QStringLiteral("Due")), QStringLiteral("chiave-due"), {});
+    EXPECT_EQ(f.RecentShownOnOpening(), QStringList({f.CardPath(QStringLiteral("Uno"))}));
+    // A listed card whose file went is no longer offered, and the open card never is.
+    ASSERT_TRUE(QFile::remove(f.CardPath(QStringLiteral("Uno"))));
+    EXPECT_EQ(f.RecentShownOnOpening(), QStringList());
+    // A card the list gained meanwhile (the configuration file rewritten) is offered.
+    QFile::copy(f.CardPath(QStringLiteral("Due")), f.CardPath(QStringLiteral("Tre")));
+    f.config.SetLine(103, RecentCards::Line(4, f.CardPath(QStringLiteral("Tre"))));
+    f.config.Save();
+    EXPECT_EQ(f.RecentShownOnOpening(), QStringList({f.CardPath(QStringLiteral("Tre"))}));
+    f.commands.ChiudischedaExecute();
+    EXPECT_EQ(f.RecentShownOnOpening(),
+              QStringList({f.CardPath(QStringLiteral("Due")), f.CardPath(QStringLiteral("Tre"))}));
+}
+
 TEST(CardRecent, ChoosingAnItemWithUnsavedChangesSavesTheShownCardFirst)
 {
     CardUi f;

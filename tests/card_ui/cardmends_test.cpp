@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QGuiApplication>
@@ -244,6 +245,27 @@ TEST(CardMends, CapsLockIsShownInTheKeyFields)
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("Caps Lock")));
     EXPECT_EQ(warnings[1], warnings[0]);
     EXPECT_TRUE(warnings[2].isEmpty());
+}
+
+TEST(CardMends, CardsAreKeptInTheSchedeFolderBesideTheProgram)
+{
+    CardUi f;
+    const QString folder = f.Folder() + QStringLiteral("Schede/");
+    ASSERT_FALSE(QDir(folder).exists());
+    MakeSavedCard(f, folder + QStringLiteral("Banca.tlq"), QStringLiteral("chiave-vera"), {});
+    // The save dialog starts in the folder, made before it is shown.
+    ASSERT_EQ(f.requests.size(), 1);
+    EXPECT_EQ(f.requests[0].folder, folder);
+    EXPECT_EQ(f.requests[0].fileName, QStringLiteral("Talvane"));
+    EXPECT_TRUE(f.folderThere[0]);
+    EXPECT_EQ(f.CardSt().Lab_path, folder + QStringLiteral("Banca.tlq"));
+    // So does the open dialog, even after the folder was removed.
+    f.commands.ChiudischedaExecute();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    f.commands.AprischedaExecute(); // the file dialog is cancelled
+    ASSERT_EQ(f.requests.size(), 2);
+    EXPECT_EQ(f.requests[1].folder, folder);
+    EXPECT_TRUE(f.folderThere[1]);
 }
 
 TEST(CardMends, RecentListTroubleNeverTurnsASaveIntoAnError)

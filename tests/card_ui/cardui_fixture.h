@@ -24,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -35,7 +37,7 @@
 // main window: the shell's services are the real headless ones over recording fakes, the
 // window's hooks are fakes. The fake window keeps the cover flags as the session's
 // notifications say, every command enabled unless a test turns it off, and the recent-cards
-// items as fifteen actions of its own. File dialogs answer from a list (an empty answer is a
+// items as fifteen actions of a submenu of its own. File dialogs answer from a list (an empty answer is a
 // cancel); key rounds are few.
 class CardUi {
 public:
@@ -49,15 +51,17 @@ public:
         if (!session.MakeSessionKeys())
             ADD_FAILURE() << "no session keys";
         for (int j = 0; j < RecentCards::kSlots; ++j) {
-            auto* item = new QAction(&window);
+            auto* item = recentMenu.addAction(QString());
             item->setVisible(false);
             recentItems.append(item);
         }
+        recent.FollowMenu(&recentMenu);
         QObject::connect(&session, &CardSession::changed, &window, [this](unsigned what) { Follow(what); });
 
         services.window = &window;
         services.chooseFile = [this](QWidget*, const FileRequest& request) {
             requests.append(request);
+            folderThere.append(QDir(request.folder).exists());
             return answers.isEmpty() ? QString() : answers.takeFirst();
         };
         services.capsLockOn = [this] { return caps; };
@@ -99,6 +103,14 @@ public:
 
     // The paths the recent-cards submenu shows, in order.
     QStringList RecentShown() const { return recent.VisibleItems(); }
+    // The same once the user has opened the submenu.
+    QStringList RecentShownOnOpening()
+    {
+        recentMenu.popup(window.mapToGlobal(QPoint(10, 10)));
+        QStringList shown = recent.VisibleItems();
+        recentMenu.hide();
+        return shown;
+    }
     // Chooses the recent-cards item that shows path.
     void ChooseRecent(const QString& path)
     {
@@ -126,6 +138,7 @@ public:
     MainState state;
     ViewSettings view;
     QWidget window;
+    QMenu recentMenu{&window};
     QList<QAction*> recentItems;
     QHash<ActionId, bool> disabled;
     CardServices services{session, state, config, language, messages, box, sounds, Folder()};
@@ -136,6 +149,7 @@ public:
 
     QStringList answers;
     QList<FileRequest> requests;
+    QList<bool> folderThere; // whether each request's folder existed when it was asked
     bool caps = false;
     int clipboardDrops = 0;
     QList<unsigned> notifications;

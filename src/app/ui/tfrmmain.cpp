@@ -650,6 +650,8 @@ void TFrmMain::FillCardServices()
         const QStringList names = MainActions::RecentNames();
         return j >= 0 && j < names.size() ? m_actions->Get(names[j]) : nullptr;
     });
+    if (QMenu* submenu = menuBar()->findChild<QMenu*>(QStringLiteral("Schederecenti1")))
+        m_recent->FollowMenu(submenu);
     m_cardActions = std::make_unique<CardActions>(s, *m_recent);
     m_recent->askToKeepChanges = [this] { return m_cardActions->AskToKeepChanges(); };
 }

@@ -9,9 +9,19 @@
 #include "card/ui/cardservices.h"
 #include "card/ui/recentcardsmenu.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 CardActions::CardActions(CardServices& services, RecentCardsMenu& recent) : s_(services), recent_(recent) {}
+
+QString CardActions::CardsFolder() const
+{
+    // Where the file dialogs start: cards are kept in "Schede" beside the program.
+    const QString folder = s_.programFolder + QStringLiteral("Schede/");
+    if (!QDir().mkpath(folder))
+        qWarning("The cards folder %s cannot be made", qPrintable(folder));
+    return folder;
+}
 
 bool CardActions::Ask(int row)
 {
@@ -92,7 +102,7 @@ void CardActions::AprischedaExecute()
 
     FileRequest request;
     request.title = s_.Lingua(232);
-    request.folder = s_.programFolder + QStringLiteral("Schede/");
+    request.folder = CardsFolder();
     request.defaultSuffix = QStringLiteral("tlq");
     const QString chosen = s_.chooseFile ? s_.chooseFile(s_.window, request) : QString();
     card.Lab_path = chosen;
@@ -233,7 +243,7 @@ CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, int cipher
     FileRequest request;
     request.save = true;
     request.title = s_.Lingua(229);
-    request.folder = s_.programFolder + QStringLiteral("Schede/");
+    request.folder = CardsFolder();
     request.fileName = QStringLiteral("Talvane");
     request.defaultSuffix = QStringLiteral("tlq");
     request.filter = QStringLiteral("Talvane Ship (*.tlq)");

@@ -2,6 +2,8 @@
 
 #include "crypto/securebytes.h"
 
+#include <QString>
+
 struct CardOutcome;
 struct CardServices;
 class QWidget;
@@ -47,6 +49,9 @@ public:
 
     // The message for a failed write or read.
     void ShowOutcome(const CardOutcome& outcome);
+
+    // The "Schede" folder beside the program, made when missing; the file dialogs start there.
+    QString CardsFolder() const;
 
 private:
     bool Ask(int row);

@@ -5,6 +5,7 @@
 #include "card/ui/cardservices.h"
 
 #include <QAction>
+#include <QMenu>
 
 RecentCardsMenu::RecentCardsMenu(CardServices& services, std::function<QAction*(int j)> item)
     : s_(services), item_(std::move(item))
@@ -55,6 +56,18 @@ void RecentCardsMenu::BuildRecentMenu()
     ConfigFile& config = s_.config;
     config.PadToTemplate();
     Show(m_lists.BuildRecentMenu(config.ListConf));
+}
+
+void RecentCardsMenu::Refresh()
+{
+    BuildRecentMenu();
+    if (s_.session.HasCard())
+        HideItemOf(s_.session.State().Lab_path);
+}
+
+void RecentCardsMenu::FollowMenu(QMenu* submenu)
+{
+    QObject::connect(submenu, &QMenu::aboutToShow, submenu, [this] { Refresh(); });
 }
 
 void RecentCardsMenu::TidyRecentList()

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QMenu;
 struct CardServices;
 
 // The window's side of the recent cards: the fifteen items "Uno" ... "Quindici" of the submenu
@@ -25,6 +26,10 @@ public:
     QStringList VisibleItems() const;
 
     void BuildRecentMenu();
+    // The submenu rebuilt from the list as it is now, without the open card; runs whenever
+    // the submenu opens, so that it follows every change of the list at once.
+    void Refresh();
+    void FollowMenu(QMenu* submenu);
     void TidyRecentList();
     // The card named by the path saved under a new name / just opened; the configuration
     // file is saved and the submenu rebuilt without the card itself.
