@@ -31,6 +31,17 @@ public:
     int closeWaitMs = 60000;               // how long the main program may take to close on request
     int terminateWaitMs = 5000;            // after SIGTERM, before SIGKILL
 
+    // Bounds on what the server and the package may make the program hold or write. The package
+    // bounds come from "Updater.ini" ("MaxPackageSize", "MaxPackageEntries", "MaxUnpackedSize" in
+    // bytes or entries, "DownloadTimeLimit" in seconds); the others are fixed.
+    qint64 maxVersionFileBytes = 4096;               // only this much of the version file is read
+    qint64 maxSignatureBytes = 4096;
+    qint64 maxPackageBytes = qint64(256) << 20;
+    qint64 maxPackageEntries = 10000;
+    qint64 maxUnpackedBytes = qint64(1) << 30;
+    int versionTimeLimitMs = 60000;                  // a download that takes longer in all fails
+    int packageTimeLimitMs = 30 * 60000;
+
     // Defaults for a program folder: the project's https server, the built-in key, the per-user names.
     static UpdateSettings Defaults(const QString& programFolder);
     // Defaults, then "Updater.ini" of the program folder, then the options "--base-url <url>" and

@@ -172,9 +172,10 @@ TEST_F(TFrmMainTest, WithoutAConnectionReportTheRequestDecides)
     }());
     w->Connection()->SetForcedState(ConnectionMonitor::State::Unknown);
     w->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Image2->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Check()->IsRunning(); }, 5000));
+    EXPECT_TRUE(w->Image2->isVisible());
     EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
-    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Non sono disponibili nuovi aggiornamenti"));
+    EXPECT_FALSE(w->lab_spia->isVisible()) << "nothing was checked, so no verdict on updates is shown";
 }
 
 TEST_F(TFrmMainTest, CloseButtonEndsAtTheFirstTick)
