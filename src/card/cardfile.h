@@ -28,6 +28,9 @@ struct CardOutcome {
 // the model, the session key and the card state only when everything checked out.
 class CardFile {
 public:
+    // No card comes near this size; a larger file is refused before it is read.
+    static constexpr qint64 kMaxCardBytes = qint64(256) << 20;
+
     // Writes the card under a new name with the master key held wrapped in keys. Does not
     // renew the session key. On success: Lab_path = Percorso = path, Lab_Opcl off, Lab_mod 2,
     // Lab_salvico off, Lista_alfa = the alphabet.

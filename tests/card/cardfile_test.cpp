@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -341,4 +342,38 @@ TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey
     EXPECT_TRUE(c.keys.WrappedMasterPassphrase.isEmpty());
     EXPECT_EQ(state.Lab_mod, 0);
     EXPECT_TRUE(state.Lab_path.isEmpty());
+}
+
+TEST_F(CardFileTest, WhatCannotBeACardIsRefusedBeforeItIsRead)
+{
+    const QString fifo = Path("pipe.tlq");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = Path("huge.tlq");
+    {
+        // Sparse: the size without the disk space.
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(CardFile::kMaxCardBytes + 1));
+    }
+    ASSERT_TRUE(QDir().mkpath(Path("folder.tlq")));
+
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"a FIFO (reading would wait for a writer for ever)", fifo},
+        {"a device that never ends", QStringLiteral("/dev/zero")},
+        {"a folder", Path("folder.tlq")},
+        {"a file over the bound", huge},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        CardModel card;
+        CardState state;
+        state.Lab_path = "previous";
+        const CardOutcome o = CardFile::OpenCard(k.path, AsBytes(kKey), card, state, c.keys, c.ciphers, 1);
+        EXPECT_EQ(o.result, CardResult::CannotOpenFile);
+        EXPECT_FALSE(o.detail.isEmpty());
+        EXPECT_EQ(state.Lab_path, "previous");
+    }
 }
