@@ -1,5 +1,7 @@
 #include "updatesettings.h"
 
+#include "singleinstancelock.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -89,7 +91,7 @@ UpdateSettings UpdateSettings::Defaults(const QString& programFolder)
                         : QStringLiteral("Norvella-") + uid;
     s.lockFilePath = qEnvironmentVariableIsSet(LockOverrideVariable)
                          ? qEnvironmentVariable(LockOverrideVariable)
-                         : QDir::tempPath() + QStringLiteral("/Updater-") + uid + QStringLiteral(".lock");
+                         : SingleInstanceLock::InPrivateFolder(QStringLiteral("Updater-") + uid + QStringLiteral(".lock"));
     return s;
 }
 

@@ -24,8 +24,8 @@ public:
     QUrl baseUrl;                          // scheme and host of the project's server (no trailing '/')
     bool allowHttp = false;                // plain http only when "Updater.ini" or the command line says so
     std::vector<std::uint8_t> publicKey;   // Ed25519 key the package signature must verify against
-    QString channelName;                   // local socket of the main program's single-instance channel
-    QString lockFilePath;                  // lock file that keeps the update program to one instance
+    QString channelName;                   // the main program's single-instance channel (in the private folder)
+    QString lockFilePath;                  // lock file that keeps the update program to one instance; empty: none
     int tickIntervalMs = 1000;             // step machine of the window
     int transferTimeoutMs = 30000;         // a download with no data for this long fails
     int closeWaitMs = 60000;               // how long the main program may take to close on request
