@@ -228,8 +228,9 @@ bool PackageInstaller::CheckEntries(const QList<Entry>& entries)
     // name would land on one file on a case-blind file system and differ on this one.
     QHash<QString, QString> spellings;
     for (const Entry& entry : entries) {
-        unpacked += entry.size;
-        if (unpacked > static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes))
+        // Compared before adding, so that sizes near 2^64 cannot wrap the sum around.
+        const auto bound = static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes);
+        if (entry.size > bound - unpacked)
             return Fail(Failure::TooLarge, QStringLiteral("the package unpacks to more than %1 bytes").arg(m_limits.maxUnpackedBytes));
         if (!entry.directory && (IsUserFile(entry.path) || IsExistingLanguagePack(m_folder, entry.path)))
             return Fail(Failure::UserData, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path));
@@ -243,6 +244,7 @@ bool PackageInstaller::CheckEntries(const QList<Entry>& entries)
             else if (*known != prefix)
                 return Fail(Failure::Unsafe, QStringLiteral("\"%1\" and \"%2\" differ only by case").arg(*known, prefix));
         } while (end >= 0);
+        unpacked += entry.size;
     }
     return true;
 }
