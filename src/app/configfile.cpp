@@ -23,7 +23,80 @@ bool ConfigFile::EnsureIniFile(QString* error)
 {
     if (Exists())
         return true;
-    return WriteLines(FilePath(), ConfigTemplate::Lines(), error);
+    QString why;
+    const bool ok = Report(WriteLines(FilePath(), ConfigTemplate::Lines(), &why), why);
+    if (error)
+        *error = why;
+    return ok;
+}
+
+bool ConfigFile::Report(bool saved, const QString& error)
+{
+    if (saved) {
+        saveFailureReported_ = false;
+    } else if (!saveFailureReported_) {
+        saveFailureReported_ = true;
+        if (onProblem)
+            onProblem(Problem::CannotSave, error);
+    }
+    return saved;
+}
+
+std::optional<QString> ConfigFile::Damage(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    if (!info.isFile())
+        return QStringLiteral("not a plain file");
+    if (info.size() > kMaxFileSize)
+        return QStringLiteral("larger than %1 bytes").arg(kMaxFileSize);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    const QByteArray data = f.read(kMaxFileSize + 1);
+    if (f.error() != QFileDevice::NoError)
+        return f.errorString();
+    qsizetype lineLength = 0;
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n' || byte == '\r') {
+            lineLength = 0;
+            continue;
+        }
+        // The writer never writes a control character other than the line ends (a tab is
+        // tolerated from a hand edit).
+        if (byte < 0x20 && byte != '\t')
+            return QStringLiteral("binary bytes, not text");
+        if (++lineLength > kMaxLineLength)
+            return QStringLiteral("a line longer than %1 characters").arg(kMaxLineLength);
+    }
+    return std::nullopt;
+}
+
+bool ConfigFile::RepairIfDamaged()
+{
+    const std::optional<QString> damage = Damage(FilePath());
+    if (!damage)
+        return true;
+    const QString aside = FilePath() + QLatin1String(kDamagedSuffix);
+    // An older damaged copy (file or folder) makes room for this one.
+    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
+        QDir(aside).removeRecursively();
+    else
+        QFile::remove(aside);
+    if (!QFile::rename(FilePath(), aside) && !QDir().rename(FilePath(), aside)) {
+        Report(false, QStringLiteral("%1, and it cannot be set aside").arg(*damage));
+        return false;
+    }
+    if (onProblem)
+        onProblem(Problem::Damaged, *damage);
+    ListConf.clear();
+    QString error;
+    const bool written = Report(WriteLines(FilePath(), ConfigTemplate::Lines(), &error), error);
+    if (written)
+        ListConf = ConfigTemplate::Lines();
+    return written;
 }
 
 bool ConfigFile::LoadListConf()
@@ -46,7 +119,11 @@ void ConfigFile::PadToTemplate()
 bool ConfigFile::Save(QString* error)
 {
     PadToTemplate();
-    return WriteLines(FilePath(), ListConf, error);
+    QString why;
+    const bool ok = Report(WriteLines(FilePath(), ListConf, &why), why);
+    if (error)
+        *error = why;
+    return ok;
 }
 
 void ConfigFile::SetLine(int n, const QString& text)

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // The configuration file "Norvella.ini" in the program folder and its in-memory copy
 // `ListConf` (line n = line n of the file). Readers look settings up by key; writers
 // replace whole lines at a key's template line and save the copy whole. UTF-8, CR LF,
@@ -23,6 +26,27 @@ public:
 
     // The in-memory copy of the file.
     QStringList ListConf;
+
+    // What went wrong with the file, for the user.
+    enum class Problem {
+        Damaged,    // the file was not a configuration file: kept as "Norvella.ini.damaged"
+        CannotSave, // a save failed: the settings live only until the program ends
+    };
+    // Told of each problem once: a damaged file when it is set aside, a failing save at the
+    // first failure after a save that worked.
+    std::function<void(Problem, const QString& detail)> onProblem;
+
+    static constexpr const char* kDamagedSuffix = ".damaged";
+    static constexpr qsizetype kMaxLineLength = 4096;
+    static constexpr qint64 kMaxFileSize = 1 << 20;
+
+    // Why the file at path cannot be a configuration file (not a plain file, too large, binary
+    // bytes, a line longer than kMaxLineLength, unreadable), or nothing when it can (or is missing).
+    static std::optional<QString> Damage(const QString& path);
+    // A damaged file is renamed to "Norvella.ini.damaged" (replacing an older one) and a fresh
+    // template written in its place; reported through onProblem. True when nothing was wrong or
+    // the repair worked.
+    bool RepairIfDamaged();
 
     // Writes the template when the file is missing; true when the file exists afterwards.
     bool EnsureIniFile(QString* error = nullptr);
@@ -53,5 +77,8 @@ public:
     static bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 private:
+    bool Report(bool saved, const QString& error);
+
     QString programFolder_;
+    bool saveFailureReported_ = false;
 };

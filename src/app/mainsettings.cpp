@@ -69,6 +69,7 @@ void ReadFont(const Keys& k, const char* prefix, const char* stylePrefix, int& c
 
 void LoadSettings(ConfigFile& config, MainState& st, ViewSettings& view)
 {
+    config.RepairIfDamaged();
     const Keys k(config.Reader());
 
     ReadWindowState(k, view);

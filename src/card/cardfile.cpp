@@ -6,6 +6,16 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/tdcp_blockcipher.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 CardOutcome Outcome(CardResult result, const QString& detail)
@@ -16,7 +26,86 @@ CardOutcome Outcome(CardResult result, const QString& detail)
     return o;
 }
 
+// Opens a card for reading, refusing before any byte is read what cannot be a card: anything
+// but a plain file (a FIFO would block the program, a device never ends, a folder has no bytes)
+// and a file larger than any card. Empty when the file is open, else why not.
+QString OpenCardForReading(const QString& path, QFile& file)
+{
+    // Not blocking, so that opening a FIFO returns at once; the flag is dropped once it is known
+    // to be a plain file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat info {};
+    QString refused;
+    if (::fstat(fd, &info) != 0)
+        refused = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(info.st_mode))
+        refused = QStringLiteral("Not a card file: not a plain file");
+    else if (info.st_size > CardFile::kMaxCardBytes)
+        refused = QStringLiteral("Not a card file: larger than %1 MB").arg(CardFile::kMaxCardBytes >> 20);
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = QString::fromLocal8Bit(std::strerror(errno));
+    if (!refused.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused.isEmpty() ? file.errorString() : refused;
+    }
+    return {};
+}
+
+// Opens a card for reading, refusing before any byte is read what cannot be a card: anything
+// but a plain file (a FIFO would block the program, a device never ends, a folder has no bytes)
+// and a file larger than any card. Empty when the file is open, else why not.
+QString OpenCardForReading(const QString& path, QFile& file)
+{
+    // Not blocking, so that opening a FIFO returns at once; the flag is dropped once it is known
+    // to be a plain file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat info {};
+    QString refused;
+    if (::fstat(fd, &info) != 0)
+        refused = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(info.st_mode))
+        refused = QStringLiteral("Not a card file: not a plain file");
+    else if (info.st_size > CardFile::kMaxCardBytes)
+        refused = QStringLiteral("Not a card file: larger than %1 MB").arg(CardFile::kMaxCardBytes >> 20);
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        refused = QString::fromLocal8Bit(std::strerror(errno));
+    if (!refused.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused.isEmpty() ? file.errorString() : refused;
+    }
+    return {};
+}
+
 } // namespace
+
+CardOutcome CardFile::ReadFile(const QString& path, SecureBytes& out)
+{
+    QFile file;
+    if (const QString refused = OpenCardForReading(path, file); !refused.isEmpty())
+        return Outcome(CardResult::CannotOpenFile, refused);
+    // Straight into wiped memory: the body is decrypted where it lies.
+    SecureBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    const qint64 got =
+        bytes.empty() ? 0 : file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (got < 0)
+        return Outcome(CardResult::CannotOpenFile, file.errorString());
+    bytes.resize(static_cast<std::size_t>(got));
+    // Whatever lies past the size first seen (a file still growing), up to the bound.
+    QByteArray rest = file.read(kMaxCardBytes - got + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Outcome(CardResult::CannotOpenFile, file.errorString());
+    if (got + rest.size() > kMaxCardBytes)
+        return Outcome(CardResult::CannotOpenFile,
+                       QStringLiteral("Not a card file: larger than %1 MB").arg(kMaxCardBytes >> 20));
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    SecureWipe(rest);
+    out = std::move(bytes);
+    return {};
+}
 
 CardOutcome CardFile::SealCard(const CardModel& card, int cipherNumber, SessionKeys& keys,
                                const CardCiphers& ciphers, int keyRounds, SecureBytes& out)

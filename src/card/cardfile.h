@@ -28,6 +28,12 @@ struct [[nodiscard]] CardOutcome {
 // open card itself is CardSession's.
 class CardFile {
 public:
+    // No card comes near this size; a larger file is refused before it is read.
+    static constexpr qint64 kMaxCardBytes = qint64(256) << 20;
+
+    // The bytes of the card file at path, in wiped memory. Anything but a plain file (a FIFO, a
+    // device, a folder) and a file over kMaxCardBytes are refused before a byte is read.
+    static CardOutcome ReadFile(const QString& path, SecureBytes& out);
     // The bytes of a card file (check block + encrypted body) for the given model and keys.
     static CardOutcome SealCard(const CardModel& card, int cipherNumber, SessionKeys& keys,
                                 const CardCiphers& ciphers, int keyRounds, SecureBytes& out);

@@ -30,27 +30,6 @@ struct WorkerCiphers {
     CardCiphers View() { return CardCiphers{Lbr1, rijndael1, twofish1, blowfish1}; }
 };
 
-// The bytes of the file at path, read into wiped memory (the body is decrypted where it lies).
-CardOutcome ReadCardFile(const QString& path, SecureBytes& out)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(CardResult::CannotOpenFile, file.errorString());
-    SecureBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
-    const qint64 got =
-        bytes.empty() ? 0 : file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    if (got < 0)
-        return Failure(CardResult::CannotOpenFile, file.errorString());
-    bytes.resize(static_cast<std::size_t>(got));
-    // Whatever lies past the size first seen (a file still growing, a device without a size).
-    QByteArray rest = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure(CardResult::CannotOpenFile, file.errorString());
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    SecureWipe(rest);
-    out = std::move(bytes);
-    return {};
-}
 
 } // namespace
 
@@ -118,7 +97,7 @@ void CardSession::New(GroupModel groups)
 CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCard& out)
 {
     SecureBytes bytes;
-    CardOutcome o = ReadCardFile(path, bytes);
+    CardOutcome o = CardFile::ReadFile(path, bytes);
     if (!o.ok())
         return o;
 

@@ -1,13 +1,21 @@
 #include "foundation/atomicfile.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AtomicFile {
 namespace {
+
+const char* const kTemporaryInfix = ".norvella-";
 
 QFileDevice::Permissions PermissionsOf(Access access)
 {
@@ -29,7 +37,51 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
+QString OsError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Removes what interrupted writes of target left in its folder: only plain files of this user
+// with the temporary name of that very file.
+void RemoveStrayTemporaries(const QString& folder, const QString& target)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QLatin1Char('.') + target + QLatin1String(kTemporaryInfix) + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!IsTemporaryOf(name, target))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
+            ::unlink(path.constData());
+    }
+}
+
 } // namespace
+
+QString TargetOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    // Through every link to the file; a link to nowhere names the file to create.
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    QString target = path;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    return target;
+}
+
+bool IsTemporaryOf(const QString& name, const QString& target)
+{
+    static const QRegularExpression random(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QString prefix = QLatin1Char('.') + target + QLatin1String(kTemporaryInfix);
+    return name.startsWith(prefix) && random.match(name.mid(prefix.size())).hasMatch();
+}
 
 bool SyncFolder(const QString& folder)
 {
@@ -44,31 +96,35 @@ bool SyncFolder(const QString& folder)
 
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error)
 {
-    QSaveFile file(path);
-    // A folder's writability is not needed for the rename when the file exists read-only.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(TargetOf(path));
+    const QString folder = target.absolutePath();
+    if (target.isDir())
+        return Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()));
+    // Made with mode 0600, so the content is private from the first byte.
+    QTemporaryFile file(folder + QStringLiteral("/.") + target.fileName() + QLatin1String(kTemporaryInfix) +
+                        QStringLiteral("XXXXXX"));
+    if (!file.open())
         return Fail(error, file.errorString());
-    // The temporary file is private from the start; the final access is set once it is complete.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     bool written = false;
     try {
         written = writer(file);
     } catch (...) {
-        file.cancelWriting();
+        file.remove();
         throw;
     }
-    if (!written || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Fail(error, why);
-    }
-    if (access != Access::Private)
-        file.setPermissions(PermissionsOf(access));
-    // QSaveFile flushes and fsyncs the temporary file before it renames it over the old one.
-    if (!file.commit())
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError)
         return Fail(error, file.errorString());
-    SyncFolder(QFileInfo(path).absolutePath());
+    if (::fsync(file.handle()) != 0)
+        return Fail(error, OsError());
+    if (access != Access::Private && !file.setPermissions(PermissionsOf(access)))
+        return Fail(error, file.errorString());
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::rename(from.constData(), to.constData()) != 0)
+        return Fail(error, OsError());   // the temporary file goes with `file`
+    file.setAutoRemove(false);
+    SyncFolder(folder);
+    RemoveStrayTemporaries(folder, target.fileName());
     return true;
 }
 

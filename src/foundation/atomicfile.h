@@ -10,6 +10,9 @@ class QIODevice;
 // Every file the program writes goes through here: the bytes go to a temporary file in the same
 // folder, are flushed to disk, and the temporary file is renamed over the old one, so a failed or
 // interrupted write leaves the previous file as it was. The folder is synced after the rename.
+// A path that is a symbolic link writes the link's target and keeps the link. The temporary file
+// is ".<name>.norvella-XXXXXX"; one that an interrupted write of the same file left behind is
+// removed by the next write that succeeds.
 namespace AtomicFile {
 
 enum class Access {
@@ -29,6 +32,12 @@ inline bool Write(const QString& path, const QByteArray& bytes, Access access, Q
 // file is replaced only when the writer succeeded and everything reached the disk.
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer,
             QString* error = nullptr);
+
+// The file a write of path replaces: path itself, or the file its symbolic links lead to.
+QString TargetOf(const QString& path);
+
+// Whether name (no folder) is a temporary file of a write of the file named target (no folder).
+bool IsTemporaryOf(const QString& name, const QString& target);
 
 // Flushes a folder's entries to disk (after a rename into it). False when the folder cannot be
 // opened or synced.

@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 FileDownload::FileDownload(QNetworkAccessManager* network, QObject* parent) : QObject(parent), m_network(network) {}
 
 FileDownload::~FileDownload()
@@ -16,9 +18,11 @@ FileDownload::~FileDownload()
     }
 }
 
-void FileDownload::Start(const QUrl& url, const QString& destinationPath, bool allowHttp, int transferTimeoutMs)
+void FileDownload::Start(const QUrl& url, const QString& destinationPath, bool allowHttp, int transferTimeoutMs,
+                         const DownloadLimits& limits)
 {
     m_destination = destinationPath;
+    m_limits = limits;
     m_allowHttp = allowHttp;
     m_error.clear();
     m_written = 0;
@@ -45,9 +49,32 @@ void FileDownload::Start(const QUrl& url, const QString& destinationPath, bool a
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     m_reply = m_network->get(request);
+    // What has not been written yet stays small whatever the server sends.
+    m_reply->setReadBufferSize(1 << 20);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::OnMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::OnReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &FileDownload::Progress);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownload::OnFinished);
+    if (m_limits.totalTimeMs > 0) {
+        // A server that keeps sending a trickle never trips the idle timeout: this ends it.
+        delete m_deadline;
+        m_deadline = new QTimer(this);
+        m_deadline->setSingleShot(true);
+        connect(m_deadline, &QTimer::timeout, this, [this] {
+            if (!m_done)
+                Fail(QStringLiteral("download took longer than %1 s").arg(m_limits.totalTimeMs / 1000.0));
+        });
+        m_deadline->start(m_limits.totalTimeMs);
+    }
+}
+
+void FileDownload::OnMetaData()
+{
+    if (m_done || !m_reply || m_limits.maxBytes < 0 || m_limits.keepPrefix || !StatusIsOk())
+        return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
+        Fail(QStringLiteral("the file is larger than %1 bytes").arg(m_limits.maxBytes));
 }
 
 void FileDownload::Abort()
@@ -74,12 +101,32 @@ void FileDownload::OnReadyRead()
         m_reply->readAll();
         return;
     }
-    const QByteArray chunk = m_reply->readAll();
-    if (m_file->write(chunk) != chunk.size()) {
-        Fail(QStringLiteral("cannot write %1: %2").arg(m_destination, m_file->errorString()));
-        return;
+    while (m_reply && !m_done && m_reply->bytesAvailable() > 0) {
+        qint64 wanted = 65536;
+        if (m_limits.maxBytes >= 0)
+            wanted = std::min(wanted, m_limits.maxBytes - m_written + 1);
+        const QByteArray chunk = m_reply->read(std::max<qint64>(wanted, 1));
+        if (m_limits.maxBytes >= 0 && m_written + chunk.size() > m_limits.maxBytes) {
+            if (!m_limits.keepPrefix) {
+                Fail(QStringLiteral("the file is larger than %1 bytes").arg(m_limits.maxBytes));
+                return;
+            }
+            // Enough has come: what is kept is the file, and the transfer stops here.
+            const qsizetype keep = static_cast<qsizetype>(m_limits.maxBytes - m_written);
+            if (m_file->write(chunk.constData(), keep) != keep) {
+                Fail(QStringLiteral("cannot write %1: %2").arg(m_destination, m_file->errorString()));
+                return;
+            }
+            m_written += keep;
+            Complete();
+            return;
+        }
+        if (m_file->write(chunk) != chunk.size()) {
+            Fail(QStringLiteral("cannot write %1: %2").arg(m_destination, m_file->errorString()));
+            return;
+        }
+        m_written += chunk.size();
     }
-    m_written += chunk.size();
 }
 
 void FileDownload::OnFinished()
@@ -109,6 +156,11 @@ void FileDownload::OnFinished()
         Fail(QStringLiteral("incomplete download: %1 of %2 bytes").arg(m_written).arg(length.toLongLong()));
         return;
     }
+    Complete();
+}
+
+void FileDownload::Complete()
+{
     if (!m_file->commit()) {
         Fail(QStringLiteral("cannot write %1: %2").arg(m_destination, m_file->errorString()));
         return;
@@ -116,8 +168,12 @@ void FileDownload::OnFinished()
     m_done = true;
     m_succeeded = true;
     m_file.reset();
+    if (m_deadline)
+        m_deadline->stop();
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();   // nothing more is read (a reply that has finished ignores it)
     reply->deleteLater();
     emit Finished(true);
 }
@@ -127,6 +183,8 @@ void FileDownload::Fail(const QString& error)
     m_done = true;
     m_succeeded = false;
     m_error = error;
+    if (m_deadline)
+        m_deadline->stop();
     if (m_file) {
         m_file->cancelWriting();
         m_file.reset();   // discards the temporary file

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -11,9 +12,19 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// Bounds of one download.
+struct DownloadLimits
+{
+    qint64 maxBytes = -1;      // none when negative
+    bool keepPrefix = false;   // at maxBytes: keep the first maxBytes and stop (else fail)
+    int totalTimeMs = 0;       // the whole transfer fails after this long; none when 0
+};
+
 // One download of a full URL into a file. Only an HTTP 200 answer whose body arrived complete
 // counts: the body is written to a temporary file in the destination's folder and renamed over
-// the destination when complete. A failed transfer leaves no destination file.
+// the destination when complete. A failed transfer leaves no destination file. The body goes
+// to disk as it arrives and is bounded in size and in total time.
+
 class FileDownload : public QObject
 {
     Q_OBJECT
@@ -23,7 +34,8 @@ public:
 
     // allowHttp false: the transfer must stay on https, redirects included.
     // transferTimeoutMs: the transfer fails when no data moves for this long.
-    void Start(const QUrl& url, const QString& destinationPath, bool allowHttp, int transferTimeoutMs);
+    void Start(const QUrl& url, const QString& destinationPath, bool allowHttp, int transferTimeoutMs,
+               const DownloadLimits& limits = {});
     void Abort();
 
     bool IsRunning() const;
@@ -39,7 +51,9 @@ signals:
 
 private:
     void OnReadyRead();
+    void OnMetaData();
     void OnFinished();
+    void Complete();
     void Fail(const QString& error);
     bool StatusIsOk();
 
@@ -49,6 +63,8 @@ private:
     QString m_destination;
     QString m_error;
     qint64 m_written = 0;
+    DownloadLimits m_limits;
+    QTimer* m_deadline = nullptr;
     bool m_allowHttp = false;
     bool m_succeeded = false;
     bool m_gotAnswer = false;

@@ -17,6 +17,11 @@ InstallRun::InstallRun(const UpdateSettings& settings, QNetworkAccessManager* ne
 
 InstallRun::~InstallRun() = default;
 
+PackageLimits InstallRun::Limits() const
+{
+    return {m_settings.maxPackageEntries, m_settings.maxUnpackedBytes};
+}
+
 QString InstallRun::PackagePath() const
 {
     return m_settings.DownloadFolder() + QLatin1String(UpdateSettings::PackageFileName);
@@ -34,8 +39,8 @@ void InstallRun::Start()
     m_running = true;
     m_critical = false;
     m_mainClosed = false;
-    m_package.clear();
     m_error.clear();
+    m_keptFolder.clear();
 
     emit StepStarted(Step::Download);
     const QString invalid = m_settings.Validate();
@@ -49,15 +54,16 @@ void InstallRun::Start()
         End(Outcome::DownloadFailed, QStringLiteral("cannot create the download folder"));
         return;
     }
-    StartDownload(m_settings.PackageUrl(), PackagePath(), &InstallRun::OnPackageDownloaded);
+    StartDownload(m_settings.PackageUrl(), PackagePath(), m_settings.maxPackageBytes, &InstallRun::OnPackageDownloaded);
 }
 
-void InstallRun::StartDownload(const QUrl& url, const QString& path, void (InstallRun::*next)(bool))
+void InstallRun::StartDownload(const QUrl& url, const QString& path, qint64 maxBytes, void (InstallRun::*next)(bool))
 {
     m_download = new FileDownload(m_network, this);
     connect(m_download, &FileDownload::Progress, this, &InstallRun::Progress);
     connect(m_download, &FileDownload::Finished, this, next);
-    m_download->Start(url, path, m_settings.allowHttp, m_settings.transferTimeoutMs);
+    m_download->Start(url, path, m_settings.allowHttp, m_settings.transferTimeoutMs,
+                      {maxBytes, false, m_settings.packageTimeLimitMs});
 }
 
 void InstallRun::OnPackageDownloaded(bool ok)
@@ -70,7 +76,8 @@ void InstallRun::OnPackageDownloaded(bool ok)
         End(Outcome::DownloadFailed, QStringLiteral("package: %1").arg(error));
         return;
     }
-    StartDownload(m_settings.SignatureUrl(), SignaturePath(), &InstallRun::OnSignatureDownloaded);
+    StartDownload(m_settings.SignatureUrl(), SignaturePath(), m_settings.maxSignatureBytes,
+                  &InstallRun::OnSignatureDownloaded);
 }
 
 void InstallRun::OnSignatureDownloaded(bool ok)
@@ -90,27 +97,24 @@ void InstallRun::OnSignatureDownloaded(bool ok)
 void InstallRun::Verify()
 {
     emit StepStarted(Step::Verify);
-    QFile packageFile(PackagePath());
     QFile signatureFile(SignaturePath());
-    if (!packageFile.open(QIODevice::ReadOnly) || !signatureFile.open(QIODevice::ReadOnly)) {
+    if (!signatureFile.open(QIODevice::ReadOnly)) {
         emit StepFinished(Step::Verify, false);
-        End(Outcome::SignatureInvalid, QStringLiteral("cannot read the downloaded files"));
+        End(Outcome::SignatureInvalid, QStringLiteral("cannot read the downloaded signature"));
         return;
     }
-    // The bytes that are verified are the bytes that get installed.
-    m_package = packageFile.readAll();
-    const QByteArray signature = signatureFile.readAll();
-    packageFile.close();
+    const QByteArray signature = signatureFile.read(m_settings.maxSignatureBytes);
     signatureFile.close();
 
+    // The package is verified from its file, piece by piece; the installer reads the same file.
     QString error;
-    if (!SignatureVerifier::Verify(m_package, signature, m_settings.publicKey, &error)) {
+    if (!SignatureVerifier::VerifyFile(PackagePath(), signature, m_settings.publicKey, &error)) {
         emit StepFinished(Step::Verify, false);
         End(Outcome::SignatureInvalid, error);
         return;
     }
-    PackageInstaller inspector(m_settings.programFolder);
-    if (!inspector.Inspect(m_package)) {
+    PackageInstaller inspector(m_settings.programFolder, Limits());
+    if (!inspector.Inspect(PackagePath())) {
         emit StepFinished(Step::Verify, false);
         End(Outcome::PackageRejected, inspector.ErrorText());
         return;
@@ -136,15 +140,23 @@ void InstallRun::OnMainClosed(bool ok)
 void InstallRun::Install()
 {
     emit StepStarted(Step::Install);
-    PackageInstaller installer(m_settings.programFolder);
-    const bool ok = installer.Install(m_package);
+    PackageInstaller installer(m_settings.programFolder, Limits());
+    installer.SetBeforeMove(m_beforeMove);
+    const bool ok = installer.Install(PackagePath());
     emit StepFinished(Step::Install, ok);
     if (!ok) {
-        End(installer.LastFailure() == PackageInstaller::Failure::Damaged ||
-                    installer.LastFailure() == PackageInstaller::Failure::Unsafe
-                ? Outcome::PackageRejected
-                : Outcome::InstallFailed,
-            installer.ErrorText());
+        switch (installer.LastFailure()) {
+        case PackageInstaller::Failure::WriteFailed:
+            End(Outcome::InstallFailed, installer.ErrorText());
+            break;
+        case PackageInstaller::Failure::RollbackIncomplete:
+            m_keptFolder = installer.KeptFilesFolder();
+            End(Outcome::RestoreIncomplete, installer.ErrorText());
+            break;
+        default:
+            End(Outcome::PackageRejected, installer.ErrorText());
+            break;
+        }
         return;
     }
     End(Outcome::Success, {});
@@ -175,7 +187,6 @@ void InstallRun::End(Outcome outcome, const QString& error)
 {
     m_outcome = outcome;
     m_error = error;
-    m_package.clear();
     RemoveDownloads();
 
     // After a successful install the new main program is started; after a failure, the one that

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "packageinstaller.h"
 #include "updatesettings.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class FileDownload;
 class MainProgramControl;
@@ -20,7 +23,8 @@ class InstallRun : public QObject
 public:
     enum class Step { Download, Verify, CloseMain, Install, Restart };
     Q_ENUM(Step)
-    enum class Outcome { Success, DownloadFailed, SignatureInvalid, PackageRejected, CloseFailed, InstallFailed };
+    enum class Outcome { Success, DownloadFailed, SignatureInvalid, PackageRejected, CloseFailed, InstallFailed,
+                         RestoreIncomplete };
     Q_ENUM(Outcome)
 
     InstallRun(const UpdateSettings& settings, QNetworkAccessManager* network, QObject* parent = nullptr);
@@ -32,6 +36,10 @@ public:
     bool InCriticalPhase() const { return m_critical; }
     Outcome LastOutcome() const { return m_outcome; }
     QString ErrorText() const { return m_error; }
+    // After RestoreIncomplete: the folder where the replaced files that could not be put back are.
+    QString KeptFilesFolder() const { return m_keptFolder; }
+    // Passed on to the installer (tests make a move fail with it).
+    void SetBeforeMove(std::function<bool(const QString&)> hook) { m_beforeMove = std::move(hook); }
     // Stops a run that has not reached the close request yet (downloads are cancelled and removed).
     void Cancel();
 
@@ -42,7 +50,7 @@ signals:
     void Finished(InstallRun::Outcome outcome);
 
 private:
-    void StartDownload(const QUrl& url, const QString& path, void (InstallRun::*next)(bool));
+    void StartDownload(const QUrl& url, const QString& path, qint64 maxBytes, void (InstallRun::*next)(bool));
     void OnPackageDownloaded(bool ok);
     void OnSignatureDownloaded(bool ok);
     void Verify();
@@ -52,16 +60,18 @@ private:
     void RemoveDownloads();
 
     QString PackagePath() const;
+    PackageLimits Limits() const;
     QString SignaturePath() const;
 
     UpdateSettings m_settings;
     QNetworkAccessManager* m_network;
     FileDownload* m_download = nullptr;
     MainProgramControl* m_main = nullptr;
-    QByteArray m_package;
     bool m_running = false;
     bool m_critical = false;
     bool m_mainClosed = false;
     Outcome m_outcome = Outcome::Success;
     QString m_error;
+    QString m_keptFolder;
+    std::function<bool(const QString&)> m_beforeMove;
 };

@@ -1,13 +1,19 @@
 #include "instancechannel.h"
 
+#include "singleinstancelock.h"
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 
 std::optional<QString> InstanceChannel::Request(const QString& channelName, const QString& command, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // The main program's socket in the private folder, and only when it is this user's.
+    const QString path = SingleInstanceLock::InPrivateFolder(channelName);
+    if (path.isEmpty() || !SingleInstanceLock::OwnedByMe(path))
+        return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(channelName);
+    socket.connectToServer(path);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
         return std::nullopt;
     socket.write(command.toUtf8() + '\n');

@@ -5,7 +5,8 @@
 #include <optional>
 
 // Client side of the main program's single-instance channel: one command line out, one answer
-// line back, over a per-user local socket.
+// line back, over a local socket in the user's private folder (a relative channel name is looked
+// up there) that must belong to the user.
 class InstanceChannel
 {
 public:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -58,6 +59,49 @@ ZipHandle OpenArchive(const QByteArray& package, QString* error)
     return ZipHandle(archive);
 }
 
+// Opens an archive file, read piece by piece as the entries are extracted.
+ZipHandle OpenArchive(const QString& path, QString* error)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
+        *error = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+    }
+    return ZipHandle(archive);
+}
+
+// Files of the user that live in the program folder and that no update may replace: the
+// settings of both programs and the cards (in "Schede" or anywhere else).
+bool IsUserFile(const QString& relativePath)
+{
+    const QString path = relativePath.toLower();
+    return path == QLatin1String("norvella.ini") || path == QLatin1String("updater.ini") ||
+           path.startsWith(QLatin1String("schede/")) || path.endsWith(QLatin1String(".tlq"));
+}
+
+// A language pack that is already in "Lingue" (whatever the case of its name) is the user's:
+// a package may add packs, never replace one.
+bool IsExistingLanguagePack(const QString& folder, const QString& relativePath)
+{
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    if (parts.size() != 2 || parts[0].compare(QLatin1String("Lingue"), Qt::CaseInsensitive) != 0 ||
+        !parts[1].endsWith(QLatin1String(".pkg"), Qt::CaseInsensitive))
+        return false;
+    const QDir dir(folder);
+    for (const QString& lingue : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (lingue.compare(parts[0], Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList packs = QDir(dir.filePath(lingue)).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (std::any_of(packs.cbegin(), packs.cend(),
+                        [&](const QString& pack) { return pack.compare(parts[1], Qt::CaseInsensitive) == 0; }))
+            return true;
+    }
+    return false;
+}
+
 bool RenamePath(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -85,7 +129,7 @@ QFileDevice::Permissions ModeFor(bool executable)
 
 } // namespace
 
-PackageInstaller::PackageInstaller(const QString& programFolder)
+PackageInstaller::PackageInstaller(const QString& programFolder, PackageLimits limits) : m_limits(limits)
 {
     const QFileInfo info(programFolder);
     m_folder = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : info.canonicalFilePath();
@@ -130,6 +174,8 @@ bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
         return Fail(Failure::Damaged, QStringLiteral("cannot list the package"));
+    if (count > m_limits.maxEntries)
+        return Fail(Failure::TooLarge, QStringLiteral("the package holds %1 entries, more than %2").arg(count).arg(m_limits.maxEntries));
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         const char* rawName = zip_get_name(archive, i, ZIP_FL_ENC_GUESS);
         if (!rawName)
@@ -172,6 +218,34 @@ bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
     }
     if (std::none_of(entries.cbegin(), entries.cend(), [](const Entry& e) { return !e.directory; }))
         return Fail(Failure::Damaged, QStringLiteral("the package holds no files"));
+    return CheckEntries(entries);
+}
+
+bool PackageInstaller::CheckEntries(const QList<Entry>& entries)
+{
+    zip_uint64_t unpacked = 0;
+    // Every path and each of its folders by its case-folded spelling: two spellings of one
+    // name would land on one file on a case-blind file system and differ on this one.
+    QHash<QString, QString> spellings;
+    for (const Entry& entry : entries) {
+        // Compared before adding, so that sizes near 2^64 cannot wrap the sum around.
+        const auto bound = static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes);
+        if (entry.size > bound - unpacked)
+            return Fail(Failure::TooLarge, QStringLiteral("the package unpacks to more than %1 bytes").arg(m_limits.maxUnpackedBytes));
+        if (!entry.directory && (IsUserFile(entry.path) || IsExistingLanguagePack(m_folder, entry.path)))
+            return Fail(Failure::UserData, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path));
+        qsizetype end = -1;
+        do {
+            end = entry.path.indexOf(QLatin1Char('/'), end + 1);
+            const QString prefix = end < 0 ? entry.path : entry.path.left(end);
+            const auto known = spellings.constFind(prefix.toCaseFolded());
+            if (known == spellings.cend())
+                spellings.insert(prefix.toCaseFolded(), prefix);
+            else if (*known != prefix)
+                return Fail(Failure::Unsafe, QStringLiteral("\"%1\" and \"%2\" differ only by case").arg(*known, prefix));
+        } while (end >= 0);
+        unpacked += entry.size;
+    }
     return true;
 }
 
@@ -187,18 +261,49 @@ bool PackageInstaller::Inspect(const QByteArray& package)
     return ReadEntries(archive.get(), entries);
 }
 
+bool PackageInstaller::Inspect(const QString& packagePath)
+{
+    m_failure = Failure::None;
+    m_error.clear();
+    QString error;
+    const ZipHandle archive = OpenArchive(packagePath, &error);
+    if (!archive)
+        return Fail(Failure::Damaged, QStringLiteral("not a readable archive: %1").arg(error));
+    QList<Entry> entries;
+    return ReadEntries(archive.get(), entries);
+}
+
 bool PackageInstaller::Install(const QByteArray& package)
 {
     m_failure = Failure::None;
     m_error.clear();
     m_installed.clear();
-
+    m_keptFolder.clear();
     QString error;
     const ZipHandle archive = OpenArchive(package, &error);
     if (!archive)
         return Fail(Failure::Damaged, QStringLiteral("not a readable archive: %1").arg(error));
+    return InstallFrom(archive.get());
+}
+
+bool PackageInstaller::Install(const QString& packagePath)
+{
+    m_failure = Failure::None;
+    m_error.clear();
+    m_installed.clear();
+    m_keptFolder.clear();
+    QString error;
+    const ZipHandle archive = OpenArchive(packagePath, &error);
+    if (!archive)
+        return Fail(Failure::Damaged, QStringLiteral("not a readable archive: %1").arg(error));
+    return InstallFrom(archive.get());
+}
+
+bool PackageInstaller::InstallFrom(void* handle)
+{
+    zip_t* const archive = static_cast<zip_t*>(handle);
     QList<Entry> entries;
-    if (!ReadEntries(archive.get(), entries))
+    if (!ReadEntries(archive, entries))
         return false;
 
     // Stage: everything is extracted and checked before the program folder changes.
@@ -218,10 +323,10 @@ bool PackageInstaller::Install(const QByteArray& package)
         const QString target = stage + entry.path;
         if (!QDir().mkpath(QFileInfo(target).path()))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\"").arg(entry.path));
-        ZipFileHandle in(zip_fopen_index(archive.get(), entry.index, 0));
+        ZipFileHandle in(zip_fopen_index(archive, entry.index, 0));
         if (!in)
             return Fail(Failure::Damaged, QStringLiteral("cannot read \"%1\": %2")
-                                              .arg(entry.path, QString::fromUtf8(zip_strerror(archive.get()))));
+                                              .arg(entry.path, QString::fromUtf8(zip_strerror(archive))));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
@@ -234,6 +339,9 @@ bool PackageInstaller::Install(const QByteArray& package)
                                                   .arg(entry.path, QString::fromUtf8(zip_file_strerror(in.get()))));
             if (n == 0)
                 break;
+            // An entry never unpacks past the size it declares (which the limits counted).
+            if (total + static_cast<zip_uint64_t>(n) > entry.size)
+                return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is longer than it says").arg(entry.path));
             if (out.write(buffer, n) != n)
                 return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
             total += static_cast<zip_uint64_t>(n);
@@ -303,8 +411,10 @@ bool PackageInstaller::Install(const QByteArray& package)
         }
         for (qsizetype i = createdFolders.size() - 1; i >= 0; --i)
             QDir().rmdir(createdFolders[i]);
-        if (!complete)
+        if (!complete) {
             backupDir.setAutoRemove(false);   // the user's old files stay there
+            m_keptFolder = backupDir.path();
+        }
         return complete;
     };
 
@@ -336,6 +446,10 @@ bool PackageInstaller::Install(const QByteArray& package)
             move.keptOld = true;
         }
         journal << move;
+        if (m_beforeMove && !m_beforeMove(path)) {
+            errno = ENOSPC;
+            return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
+        }
         if (!RenamePath(stage + path, target))
             return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
         journal.last().placed = true;

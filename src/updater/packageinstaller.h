@@ -4,28 +4,46 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
-// Installs an update package (a ZIP archive held in memory, already verified) over the program
-// folder without ever leaving a half-installed or escaped file:
-//  1. every entry name is checked first: absolute names, names with "..", links and other
-//     special files reject the whole package;
+// Installs an update package (a ZIP archive on disk, or in memory, already verified) over the
+// program folder without ever leaving a half-installed or escaped file:
+//  1. every entry is checked first: absolute names, names with "..", links and other special
+//     files, two names that differ only by case, more entries or more unpacked bytes than the
+//     limits, and any file of the user's own data (cards, "Norvella.ini", "Updater.ini", a
+//     language pack already in "Lingue") reject the whole package;
 //  2. the entries are extracted into a staging folder inside the program folder;
 //  3. the staged files are moved into place by rename, each replaced file first moved into a
 //     backup folder; any failure moves everything back, and only a complete install drops the
 //     backup.
 // Executable bits are kept: a file is executable when its entry says so or when the file it
 // replaces was.
+// Bounds on what a package may hold.
+struct PackageLimits
+{
+    qint64 maxEntries = 10000;
+    qint64 maxUnpackedBytes = qint64(1) << 30;
+};
+
 class PackageInstaller
 {
 public:
-    enum class Failure { None, Damaged, Unsafe, WriteFailed, RollbackIncomplete };
+    enum class Failure { None, Damaged, Unsafe, TooLarge, UserData, WriteFailed, RollbackIncomplete };
 
-    explicit PackageInstaller(const QString& programFolder);
+    explicit PackageInstaller(const QString& programFolder, PackageLimits limits = {});
 
     // Reads the archive and checks every entry without writing anything.
+    bool Inspect(const QString& packagePath);
     bool Inspect(const QByteArray& package);
+    bool Install(const QString& packagePath);
     bool Install(const QByteArray& package);
+
+    // Called before each staged file is moved into place with its path relative to the program
+    // folder; false makes that move fail as a full disk would (tests).
+    void SetBeforeMove(std::function<bool(const QString& relativePath)> hook) { m_beforeMove = std::move(hook); }
+    // The folder that keeps the replaced files after an incomplete rollback.
+    QString KeptFilesFolder() const { return m_keptFolder; }
 
     Failure LastFailure() const { return m_failure; }
     QString ErrorText() const { return m_error; }
@@ -38,9 +56,14 @@ public:
 private:
     struct Entry;
     bool ReadEntries(void* archive, QList<Entry>& entries);
+    bool CheckEntries(const QList<Entry>& entries);
+    bool InstallFrom(void* archive);
     bool Fail(Failure failure, const QString& error);
 
     QString m_folder;   // canonical, with a trailing '/'
+    PackageLimits m_limits;
+    std::function<bool(const QString&)> m_beforeMove;
+    QString m_keptFolder;
     Failure m_failure = Failure::None;
     QString m_error;
     QStringList m_installed;

@@ -81,6 +81,8 @@ QString OutcomeText(InstallRun::Outcome outcome)
         return QStringLiteral("Impossibile chiudere Norvella: nessun file modificato");
     case InstallRun::Outcome::InstallFailed:
         return QStringLiteral("Installazione non riuscita: file originali ripristinati");
+    case InstallRun::Outcome::RestoreIncomplete:
+        return QStringLiteral("Installazione non riuscita: alcuni file originali non sono stati ripristinati");
     }
     return {};
 }
@@ -280,6 +282,8 @@ void TFrmMain::OnCheckFinished()
     if (m_connection->Current() == ConnectionMonitor::State::Unknown && m_settings.Validate().isEmpty()) {
         Image2->setVisible(!result.reachedServer);
         lab_con->setText(QString::fromUtf8(result.reachedServer ? Active : NotActive));
+        // Without a connection nothing was checked: the indicator alone says so.
+        lab_spia->setVisible(result.reachedServer);
     }
     if (!m_settings.Validate().isEmpty())
         lab_spia->setText(QString::fromUtf8(BadServerAddress));
@@ -370,7 +374,10 @@ void TFrmMain::OnInstallFinished(InstallRun::Outcome outcome)
 {
     const bool ok = outcome == InstallRun::Outcome::Success;
     AddRow(QStringLiteral("Procedura aggiornamento"), ok);
-    lab_spia->setText(OutcomeText(outcome));
+    QString text = OutcomeText(outcome);
+    if (outcome == InstallRun::Outcome::RestoreIncomplete)
+        text += QStringLiteral(" e sono in ") + QDir::toNativeSeparators(m_install->KeptFilesFolder());
+    lab_spia->setText(text);
     lab_oper->setText(ok ? QStringLiteral("Aggiornamento completato") : QStringLiteral("Aggiornamento non riuscito"));
     if (ok)
         close();

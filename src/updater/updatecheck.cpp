@@ -49,7 +49,8 @@ void UpdateCheck::Start()
     connect(m_download, &FileDownload::Finished, this, &UpdateCheck::OnDownloaded);
     m_download->Start(m_settings.VersionFileUrl(),
                       m_settings.DownloadFolder() + QLatin1String(UpdateSettings::VersionFileName),
-                      m_settings.allowHttp, m_settings.transferTimeoutMs);
+                      m_settings.allowHttp, m_settings.transferTimeoutMs,
+                      {m_settings.maxVersionFileBytes, true, m_settings.versionTimeLimitMs});
 }
 
 void UpdateCheck::OnDownloaded(bool ok)
@@ -64,7 +65,7 @@ void UpdateCheck::OnDownloaded(bool ok)
     QFile file(path);
     QByteArray firstLine;
     if (file.open(QIODevice::ReadOnly)) {
-        firstLine = file.readLine(4096);
+        firstLine = file.readLine(m_settings.maxVersionFileBytes + 1);
         file.close();
     } else {
         m_result.error = file.errorString();

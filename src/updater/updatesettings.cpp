@@ -1,9 +1,14 @@
 #include "updatesettings.h"
 
+#include "singleinstancelock.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -40,15 +45,16 @@ QUrl NormalisedBase(const QString& text)
 }
 
 // The keys of the "[Updater]" section (or of lines before any section) of a small INI file.
-// Lines are "key=value"; ';' and '#' start comments; a missing file yields nothing.
+// Lines are "key=value"; ';' and '#' start comments; a missing file, or anything but a plain
+// file, yields nothing, and only the first 64 KiB are read.
 QHash<QString, QString> ReadIni(const QString& path)
 {
     QHash<QString, QString> values;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return values;
     bool inSection = true;
-    while (!file.atEnd()) {
+    while (!file.atEnd() && file.pos() < 65536) {
         const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
@@ -61,6 +67,14 @@ QHash<QString, QString> ReadIni(const QString& path)
             values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
     return values;
+}
+
+// A positive whole number of the file, or the fallback.
+qint64 PositiveNumber(const QHash<QString, QString>& ini, const char* key, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = ini.value(QLatin1String(key)).trimmed().toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
 }
 
 } // namespace
@@ -77,7 +91,7 @@ UpdateSettings UpdateSettings::Defaults(const QString& programFolder)
                         : QStringLiteral("Norvella-") + uid;
     s.lockFilePath = qEnvironmentVariableIsSet(LockOverrideVariable)
                          ? qEnvironmentVariable(LockOverrideVariable)
-                         : QDir::tempPath() + QStringLiteral("/Updater-") + uid + QStringLiteral(".lock");
+                         : SingleInstanceLock::InPrivateFolder(QStringLiteral("Updater-") + uid + QStringLiteral(".lock"));
     return s;
 }
 
@@ -90,6 +104,11 @@ UpdateSettings UpdateSettings::Load(const QString& programFolder, const QStringL
     if (!base.isEmpty())
         s.baseUrl = NormalisedBase(base);
     s.allowHttp = ini.value(QStringLiteral("AllowHttp")).trimmed() == QLatin1String("True");
+    s.maxPackageBytes = PositiveNumber(ini, "MaxPackageSize", s.maxPackageBytes);
+    s.maxPackageEntries = PositiveNumber(ini, "MaxPackageEntries", s.maxPackageEntries);
+    s.maxUnpackedBytes = PositiveNumber(ini, "MaxUnpackedSize", s.maxUnpackedBytes);
+    const qint64 seconds = PositiveNumber(ini, "DownloadTimeLimit", s.packageTimeLimitMs / 1000);
+    s.packageTimeLimitMs = static_cast<int>(std::min<qint64>(seconds, 24 * 3600) * 1000);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--base-url") && i + 1 < arguments.size())
             s.baseUrl = NormalisedBase(arguments[++i]);

@@ -24,12 +24,23 @@ public:
     QUrl baseUrl;                          // scheme and host of the project's server (no trailing '/')
     bool allowHttp = false;                // plain http only when "Updater.ini" or the command line says so
     std::vector<std::uint8_t> publicKey;   // Ed25519 key the package signature must verify against
-    QString channelName;                   // local socket of the main program's single-instance channel
-    QString lockFilePath;                  // lock file that keeps the update program to one instance
+    QString channelName;                   // the main program's single-instance channel (in the private folder)
+    QString lockFilePath;                  // lock file that keeps the update program to one instance; empty: none
     int tickIntervalMs = 1000;             // step machine of the window
     int transferTimeoutMs = 30000;         // a download with no data for this long fails
     int closeWaitMs = 60000;               // how long the main program may take to close on request
     int terminateWaitMs = 5000;            // after SIGTERM, before SIGKILL
+
+    // Bounds on what the server and the package may make the program hold or write. The package
+    // bounds come from "Updater.ini" ("MaxPackageSize", "MaxPackageEntries", "MaxUnpackedSize" in
+    // bytes or entries, "DownloadTimeLimit" in seconds); the others are fixed.
+    qint64 maxVersionFileBytes = 4096;               // only this much of the version file is read
+    qint64 maxSignatureBytes = 4096;
+    qint64 maxPackageBytes = qint64(256) << 20;
+    qint64 maxPackageEntries = 10000;
+    qint64 maxUnpackedBytes = qint64(1) << 30;
+    int versionTimeLimitMs = 60000;                  // a download that takes longer in all fails
+    int packageTimeLimitMs = 30 * 60000;
 
     // Defaults for a program folder: the project's https server, the built-in key, the per-user names.
     static UpdateSettings Defaults(const QString& programFolder);

@@ -1,5 +1,8 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
+#include "app/mainsettings.h"
+#include "app/mainstate.h"
+#include "app/viewsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +179,77 @@ TEST(IniReader, MatchesKeysAndSectionsLikeTheProgramsReaders)
     EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("NorvArchiveRound"), 0), 16);
     EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("NorvToolBarVisible"), true));
     EXPECT_FALSE(ini.HasKey(s, QStringLiteral("Reserved")));
+}
+
+TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray content;   // empty: a folder stands in its place
+    } cases[] = {
+        {"binary garbage", QByteArray("NorvWidth = 900\r\n\x00\x01\x02\xff\x7f garbage", 26)},
+        {"a 10 MB line", QByteArray(10 << 20, 'A')},
+        {"a line over the bound", QByteArray("[Norvella]\r\n") + QByteArray(ConfigFile::kMaxLineLength + 1, 'x')},
+        {"a folder in its place", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ConfigFile config(dir.path());
+        if (c.content.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(config.FilePath() + QStringLiteral("/inside")));
+        } else {
+            WriteAll(config.FilePath(), c.content);
+        }
+        QList<ConfigFile::Problem> told;
+        config.onProblem = [&](ConfigFile::Problem p, const QString& detail) {
+            told << p;
+            EXPECT_FALSE(detail.isEmpty());
+        };
+        MainState state;
+        ViewSettings view;
+        LoadSettings(config, state, view);
+        LoadSettings(config, state, view);
+        EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Damaged}) << "told once";
+        const QString aside = config.FilePath() + QStringLiteral(".damaged");
+        if (c.content.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/inside")));
+        } else {
+            EXPECT_EQ(ReadAll(aside), c.content) << "the damaged file is kept as it was";
+        }
+        EXPECT_EQ(ConfigFile::ReadLines(config.FilePath()), ConfigTemplate::Lines());
+        EXPECT_EQ(config.ListConf, ConfigTemplate::Lines());
+    }
+
+    // A file written by the program, or edited by hand within reason, is not damaged.
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    WriteAll(config.FilePath(), ReadAll(Golden()) + "NorvHand\t= edited\n");
+    EXPECT_FALSE(ConfigFile::Damage(config.FilePath()).has_value());
+    EXPECT_FALSE(ConfigFile::Damage(dir.filePath(QStringLiteral("missing.ini"))).has_value());
+}
+
+TEST(ConfigFile, ASaveThatFailsSaysSoOnceUntilASaveWorks)
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    ASSERT_TRUE(config.EnsureIniFile());
+    QList<ConfigFile::Problem> told;
+    config.onProblem = [&](ConfigFile::Problem p, const QString&) { told << p; };
+    config.LoadListConf();
+
+    // Something put a folder where the file must go: no save can work.
+    ASSERT_TRUE(QFile::remove(config.FilePath()));
+    ASSERT_TRUE(QDir().mkpath(config.FilePath() + QStringLiteral("/x")));
+    EXPECT_FALSE(config.PutIniLine(95, QStringLiteral("NorvLanguagePack = Italiano")));
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::CannotSave});
+
+    ASSERT_TRUE(QDir(config.FilePath()).removeRecursively());
+    EXPECT_TRUE(config.Save());
+    ASSERT_TRUE(QFile::remove(config.FilePath()));
+    ASSERT_TRUE(QDir().mkpath(config.FilePath() + QStringLiteral("/x")));
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(told.size(), 2) << "a new failure after a save that worked is told again";
 }

@@ -76,7 +76,7 @@ TEST(SingleInstance, LeftoverSocketOfACrashedInstanceIsReplaced)
 {
     const QString name = UniqueName();
     // A socket file with nobody behind it, as a killed process leaves it.
-    const QString socketPath = QDir::tempPath() + QLatin1Char('/') + name;
+    const QString socketPath = SingleInstance::SocketPath(name);
     QFile leftover(socketPath);
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
@@ -90,7 +90,7 @@ TEST(SingleInstance, LeftoverSocketOfACrashedInstanceIsReplaced)
 TEST(SingleInstance, TheUpdateProgramsClientIsAnswered)
 {
     const QString name = UniqueName();
-    const QByteArray socketPath = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name);
+    const QByteArray socketPath = QFile::encodeName(SingleInstance::SocketPath(name));
     {
         SingleInstance first(name);
         ASSERT_TRUE(first.TryBecomeFirst());
@@ -114,6 +114,84 @@ TEST(SingleInstance, TheUpdateProgramsClientIsAnswered)
     }
     EXPECT_FALSE(QFile::exists(QString::fromLocal8Bit(socketPath)));
     EXPECT_FALSE(InstanceChannel::Request(name, QStringLiteral("where"), 300).has_value());
+}
+
+// Sets XDG_RUNTIME_DIR for the life of the object.
+class RuntimeDir {
+public:
+    explicit RuntimeDir(const QByteArray& value) : m_old(qgetenv("XDG_RUNTIME_DIR")), m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", value);
+    }
+    ~RuntimeDir()
+    {
+        if (m_had)
+            qputenv("XDG_RUNTIME_DIR", m_old);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+TEST(SingleInstance, LockAndSocketLiveInAFolderOnlyTheUserCanEnter)
+{
+    QTemporaryDir dir;
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    {
+        RuntimeDir set(QFile::encodeName(runtime));
+        EXPECT_EQ(SingleInstance::PrivateFolder(), runtime);
+        EXPECT_EQ(SingleInstance::LockFilePath(QStringLiteral("N")), runtime + QStringLiteral("/N.lock"));
+    }
+    // A runtime folder others may enter is not used: the per-user folder of the temporary folder
+    // is, with mode 0700.
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    RuntimeDir set(QFile::encodeName(runtime));
+    const QString fallback = SingleInstance::PrivateFolder();
+    EXPECT_EQ(fallback, QDir::tempPath() + QStringLiteral("/norvella-") + QString::number(::getuid()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A per-user folder that another user made is not used at all, and the program still starts.
+    SingleInstance::SetOwnerLookup([&](const QByteArray& path, uid_t real) {
+        return path == QFile::encodeName(fallback) ? uid_t(4242) : real;
+    });
+    EXPECT_EQ(SingleInstance::PrivateFolder(), QString());
+    SingleInstance alone(UniqueName());
+    EXPECT_TRUE(alone.TryBecomeFirst());
+    SingleInstance::SetOwnerLookup(nullptr);
+}
+
+TEST(SingleInstance, ALockOrSocketOfAnotherUserIsNeverTrusted)
+{
+    const QString name = UniqueName();
+    const QByteArray lock = QFile::encodeName(SingleInstance::LockFilePath(name));
+    const QByteArray socket = QFile::encodeName(SingleInstance::SocketPath(name));
+    uid_t plantedBy = ::getuid();
+    SingleInstance::SetOwnerLookup([&](const QByteArray& path, uid_t real) {
+        return path == lock || path == socket ? plantedBy : real;
+    });
+
+    // Another user's live instance: its lock and its socket, as they would stand.
+    {
+        SingleInstance other(name);
+        ASSERT_TRUE(other.TryBecomeFirst());
+        plantedBy = 4242;
+        EXPECT_TRUE(SingleInstance::SendCommand(name, "where", 300).isEmpty()) << "another user's socket is not asked";
+        SingleInstance mine(name);
+        EXPECT_TRUE(mine.TryBecomeFirst()) << "another user's lock does not stop this start";
+        plantedBy = ::getuid();
+        EXPECT_TRUE(mine.IsListening());
+        EXPECT_EQ(SendWhileServing(name, "where"), QCoreApplication::applicationFilePath().toUtf8());
+    }
+    SingleInstance::SetOwnerLookup(nullptr);
 }
 
 // The real program, copied into its own folder so its files land in a temporary folder.

@@ -189,8 +189,10 @@ TEST_F(X11Fixture, SiteWithoutAWindowTypesNothing)
     job.recipe = "testo-0-enter-1";
     EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(notifier.lines.value(0), "verdict failed");
-    QThread::msleep(300);
-    EXPECT_EQ(target.Text(), "");
+    // A sentinel key typed now arrives after anything the run may have sent.
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target"));
+    ASSERT_TRUE(sndkey->SendKeys("Z", false));
+    EXPECT_EQ(target.WaitForText("Z"), "Z");
 }
 
 TEST_F(X11Fixture, FocusMovedAwayStopsTheTyping)
@@ -216,8 +218,11 @@ TEST_F(X11Fixture, FocusMovedAwayStopsTheTyping)
     EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
     EXPECT_TRUE(notifier.lines.value(1).contains("no longer the active one")) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText("abc"), "abc");
-    QThread::msleep(200);
-    EXPECT_EQ(target.Text(), "abc");
-    EXPECT_EQ(other.Text(), "");
+    // Sentinel keys typed now arrive after anything the run may still have sent.
+    ASSERT_TRUE(sndkey->SendKeys("Z", false));
+    EXPECT_EQ(other.WaitForText("Z"), "Z");
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target"));
+    ASSERT_TRUE(sndkey->SendKeys("Z", false));
+    EXPECT_EQ(target.WaitForText("abcZ"), "abcZ");
     EXPECT_EQ(keys->HeldModifiers(), 0);
 }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -331,4 +332,36 @@ TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey
     EXPECT_TRUE(c.keys.WrappedMasterPassphrase.isEmpty());
     EXPECT_EQ(c.session.State().Lab_mod, 0);
     EXPECT_TRUE(c.session.State().Lab_path.isEmpty());
+}
+
+TEST_F(CardFileTest, WhatCannotBeACardIsRefusedBeforeItIsRead)
+{
+    const QString fifo = Path("pipe.tlq");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = Path("huge.tlq");
+    {
+        // Sparse: the size without the disk space.
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(CardFile::kMaxCardBytes + 1));
+    }
+    ASSERT_TRUE(QDir().mkpath(Path("folder.tlq")));
+
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"a FIFO (reading would wait for a writer for ever)", fifo},
+        {"a device that never ends", QStringLiteral("/dev/zero")},
+        {"a folder", Path("folder.tlq")},
+        {"a file over the bound", huge},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SecureBytes bytes;
+        const CardOutcome o = CardFile::ReadFile(k.path, bytes);
+        EXPECT_EQ(o.result, CardResult::CannotOpenFile);
+        EXPECT_FALSE(o.detail.isEmpty());
+        EXPECT_TRUE(bytes.empty());
+    }
 }

@@ -116,6 +116,8 @@ protected:
         s.transferTimeoutMs = 3000;
         s.closeWaitMs = 3000;
         s.terminateWaitMs = 1000;
+        s.maxPackageEntries = 50;
+        s.maxUnpackedBytes = 8 << 20;
         return s;
     }
 
@@ -215,6 +217,13 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
     const QByteArray escaping = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("../escape"), "x"}});
     const QByteArray absolute = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {absoluteTarget, "x"}});
     const QByteArray linking = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("Lingue/link"), "/etc", 0120777}});
+    const QByteArray bomb = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("bomb.bin"), QByteArray(16 << 20, '\0')}});
+    QList<TestPackage::Entry> manyEntries;
+    for (int i = 0; i < 51; ++i)
+        manyEntries.append({QStringLiteral("f%1").arg(i), "x"});
+    const QByteArray many = TestPackage::Zip(manyEntries);
+    const QByteArray caseClash = TestPackage::Zip({{QStringLiteral("A.TXT"), "1"}, {QStringLiteral("a.txt"), "2"}});
+    const QByteArray card = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("Schede/banca.tlq"), "not yours"}});
     const QByteArray conflicting = TestPackage::Zip({{QStringLiteral("Norvella"), FixtureBytes()},
                                                      {QStringLiteral("readme.txt"), "new"},
                                                      {QStringLiteral("Lingue"), "a file where a folder is"}});
@@ -236,6 +245,10 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         {"../escape", escaping, TestPackage::Sign(escaping, m_key), true, InstallRun::Outcome::PackageRejected, false},
         {"absolute", absolute, TestPackage::Sign(absolute, m_key), true, InstallRun::Outcome::PackageRejected, false},
         {"link", linking, TestPackage::Sign(linking, m_key), true, InstallRun::Outcome::PackageRejected, false},
+        {"bomb", bomb, TestPackage::Sign(bomb, m_key), true, InstallRun::Outcome::PackageRejected, false},
+        {"too many entries", many, TestPackage::Sign(many, m_key), true, InstallRun::Outcome::PackageRejected, false},
+        {"case clash", caseClash, TestPackage::Sign(caseClash, m_key), true, InstallRun::Outcome::PackageRejected, false},
+        {"a card in Schede", card, TestPackage::Sign(card, m_key), true, InstallRun::Outcome::PackageRejected, false},
         {"conflict during install", conflicting, TestPackage::Sign(conflicting, m_key), true, InstallRun::Outcome::InstallFailed, true},
     };
     int n = 0;

@@ -3,6 +3,8 @@
 // and on "close" answers "ok" and ends. Appends "start <pid> <path>" and "close <pid>" lines to
 // the file named by NORVELLA_FIXTURE_LOG. NORVELLA_FIXTURE_NO_CHANNEL=1 runs without the channel;
 // NORVELLA_FIXTURE_IGNORE_TERM=1 ignores SIGTERM.
+#include "singleinstancelock.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
     const QByteArray pid = QByteArray::number(::getpid());
 
     QLocalServer server;
-    const QString channel = qEnvironmentVariable("NORVELLA_INSTANCE_NAME");
+    // Where the main program listens: the user's private folder.
+    const QString channel = SingleInstanceLock::InPrivateFolder(qEnvironmentVariable("NORVELLA_INSTANCE_NAME"));
     if (!channel.isEmpty() && qEnvironmentVariable("NORVELLA_FIXTURE_NO_CHANNEL") != QLatin1String("1")) {
         if (!server.listen(channel)) {
             QLocalServer::removeServer(channel);

@@ -5,11 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+// Every entry under a folder: kind, mode and content.
+QMap<QString, QString> Contents(const QString& folder)
+{
+    QMap<QString, QString> result;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString body = info.isDir() ? QStringLiteral("dir") : QString::fromLatin1(ReadAll(info.filePath()).toHex());
+        result.insert(QDir(folder).relativeFilePath(info.filePath()),
+                      QStringLiteral("%1 %2").arg(body).arg(static_cast<int>(info.permissions()), 0, 16));
+    }
+    return result;
+}
 
 TEST(SignatureVerifier, AcceptsOnlyTheReleaseKeysSignatureOfTheseBytes)
 {
@@ -118,6 +151,137 @@ TEST(PackageInstaller, CorruptEntryDataIsCaughtInStagingAndNothingIsInstalled)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a.txt")});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+TEST(PackageInstaller, RefusesBombsCaseClashesAndTheUsersOwnData)
+{
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("Lingue/English.pkg")), "the user's pack");
+    Write(dir.filePath(QStringLiteral("Norvella.ini")), "[Norvella]");
+    const QMap<QString, QString> before = Contents(dir.path());
+    const PackageLimits limits{50, 1 << 20};
+
+    QList<TestPackage::Entry> many;
+    for (int i = 0; i < 51; ++i)
+        many.append({QStringLiteral("f%1.txt").arg(i), "x"});
+    using F = PackageInstaller::Failure;
+    struct Case
+    {
+        const char* what;
+        QList<TestPackage::Entry> entries;
+        F failure;   // None: installs
+    } cases[] = {
+        {"2 MB of zeros, packed small", {{QStringLiteral("bomb.bin"), QByteArray(2 << 20, '\0')}}, F::TooLarge},
+        {"many small files past the total", {{QStringLiteral("a.bin"), QByteArray(600000, 'a')}, {QStringLiteral("b.bin"), QByteArray(600000, 'b')}}, F::TooLarge},
+        {"one entry too many", many, F::TooLarge},
+        {"exactly the entry bound", many.mid(1), F::None},
+        {"names differing by case", {{QStringLiteral("A.TXT"), "1"}, {QStringLiteral("a.txt"), "2"}}, F::Unsafe},
+        {"folders differing by case", {{QStringLiteral("Bin/x"), "1"}, {QStringLiteral("bin/y"), "2"}}, F::Unsafe},
+        {"a card in Schede", {{QStringLiteral("readme.txt"), "r"}, {QStringLiteral("Schede/mia.tlq"), "card"}}, F::UserData},
+        {"a card elsewhere", {{QStringLiteral("esempio.TLQ"), "card"}}, F::UserData},
+        {"the settings", {{QStringLiteral("norvella.ini"), "[Norvella]"}}, F::UserData},
+        {"the updater's settings", {{QStringLiteral("Updater.ini"), "BaseUrl=http://x"}}, F::UserData},
+        {"a pack already there", {{QStringLiteral("lingue/ENGLISH.pkg"), "replaced"}}, F::UserData},
+        {"a new pack", {{QStringLiteral("Lingue/Deutsch.pkg"), "neu"}}, F::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir copy;
+        ASSERT_TRUE(QDir().mkpath(copy.filePath(QStringLiteral("Lingue"))));
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("Lingue/English.pkg")), copy.filePath(QStringLiteral("Lingue/English.pkg"))));
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("Norvella.ini")), copy.filePath(QStringLiteral("Norvella.ini"))));
+        const QMap<QString, QString> start = Contents(copy.path());
+        PackageInstaller installer(copy.path(), limits);
+        const QByteArray package = TestPackage::Zip(c.entries);
+        EXPECT_EQ(installer.Inspect(package), c.failure == F::None);
+        EXPECT_EQ(installer.Install(package), c.failure == F::None) << installer.ErrorText().toStdString();
+        EXPECT_EQ(installer.LastFailure(), c.failure);
+        if (c.failure != F::None) {
+            EXPECT_EQ(Contents(copy.path()), start) << "nothing is written";
+        }
+    }
+    EXPECT_EQ(Contents(dir.path()), before);
+}
+
+TEST(PackageInstaller, AFailureWhileMovingIntoPlaceRestoresTheFolderByteForByte)
+{
+    // The program folder: files the package replaces, one it adds beside, a sub-folder.
+    auto makeFolder = [](const QString& folder) {
+        Write(folder + QStringLiteral("/Norvella"), "old program");
+        QFile::setPermissions(folder + QStringLiteral("/Norvella"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Write(folder + QStringLiteral("/readme.txt"), "old readme");
+        QFile::setPermissions(folder + QStringLiteral("/readme.txt"), QFileDevice::ReadOwner);
+        Write(folder + QStringLiteral("/Dizionari/it.vdt"), "old words");
+        Write(folder + QStringLiteral("/Blocco"), "a file where the package has a folder");
+    };
+    const QList<TestPackage::Entry> entries{
+        {QStringLiteral("Norvella"), "new program", 0100755},
+        {QStringLiteral("readme.txt"), "new readme"},
+        {QStringLiteral("nuovo/file.txt"), "new file in a new folder"},
+        {QStringLiteral("Dizionari/it.vdt"), "new words"},
+        {QStringLiteral("Dizionari/en.vdt"), "new english words"},
+        {QStringLiteral("Blocco/dentro.txt"), "needs Blocco to be a folder"},
+    };
+    const QByteArray package = TestPackage::Zip(entries);
+    const QByteArray withoutBlock = TestPackage::Zip(entries.mid(0, 5));
+
+    struct Case
+    {
+        const char* what;
+        QByteArray package;
+        QString failAt;          // the move that fails as on a full disk; empty: none
+        bool readOnlyFolder;     // "Dizionari" cannot be written
+    } cases[] = {
+        {"a file where a folder must go", package, {}, false},
+        {"the disk fills up at the fourth file", withoutBlock, QStringLiteral("Dizionari/it.vdt"), false},
+        {"the disk fills up at the last file", withoutBlock, QStringLiteral("Dizionari/en.vdt"), false},
+        {"a folder that cannot be written", withoutBlock, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.readOnlyFolder && ::geteuid() == 0)
+            continue;   // permissions do not stop root; the full-disk rows cover the same path
+        QTemporaryDir dir;
+        makeFolder(dir.path());
+        if (c.readOnlyFolder)
+            QFile::setPermissions(dir.filePath(QStringLiteral("Dizionari")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QMap<QString, QString> before = Contents(dir.path());
+
+        PackageInstaller installer(dir.path());
+        QStringList moved;
+        installer.SetBeforeMove([&](const QString& path) {
+            moved << path;
+            return path != c.failAt;
+        });
+        EXPECT_FALSE(installer.Install(c.package));
+        EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::WriteFailed) << installer.ErrorText().toStdString();
+        EXPECT_GE(moved.size(), 2) << "the failure came after files were already in place";
+        EXPECT_EQ(Contents(dir.path()), before);
+        QFile::setPermissions(dir.filePath(QStringLiteral("Dizionari")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+TEST(PackageInstaller, ARollbackThatCannotFinishKeepsTheOldFilesAndSaysWhere)
+{
+    QTemporaryDir dir;
+    Write(dir.filePath(QStringLiteral("a.txt")), "old a");
+    Write(dir.filePath(QStringLiteral("b.txt")), "old b");
+    PackageInstaller installer(dir.path());
+    installer.SetBeforeMove([&](const QString& path) {
+        if (path != QLatin1String("b.txt"))
+            return true;
+        // While b fails, something puts a folder where a.txt must come back.
+        QFile::remove(dir.filePath(QStringLiteral("a.txt")));
+        Write(dir.filePath(QStringLiteral("a.txt/blocker")), "x");
+        return false;
+    });
+    EXPECT_FALSE(installer.Install(TestPackage::Zip({{QStringLiteral("a.txt"), "new a"}, {QStringLiteral("b.txt"), "new b"}})));
+    EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::RollbackIncomplete);
+    const QString kept = installer.KeptFilesFolder();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(installer.ErrorText().contains(kept));
+    EXPECT_EQ(ReadAll(kept + QStringLiteral("/a.txt")), QByteArray("old a")) << "the old file is kept where the message says";
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("b.txt"))), QByteArray("old b"));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "testhttpserver.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 TestHttpServer::TestHttpServer()
 {
@@ -46,7 +49,8 @@ void TestHttpServer::OnNewConnection()
                 response = m_responses.value(path);
             QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
             head += "Content-Type: application/octet-stream\r\n";
-            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            if (response.mode != Mode::Endless)
+                head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             head += "Connection: close\r\n\r\n";
             socket->write(head);
             switch (response.mode) {
@@ -62,7 +66,38 @@ void TestHttpServer::OnNewConnection()
                 socket->write(response.body.left(response.body.size() / 2));
                 socket->flush();
                 break;
+            case Mode::Endless: {
+                socket->write(response.body);
+                // More whenever the socket has drained, until the client goes away.
+                const QByteArray filler(64 * 1024, 'x');
+                auto more = [this, socket, filler] {
+                    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+                        socket->write(filler);
+                        m_bodyBytesSent += filler.size();
+                    }
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+                break;
             }
+            case Mode::Trickle: {
+                auto* timer = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                connect(timer, &QTimer::timeout, socket, [this, socket, body = response.body, sent, timer] {
+                    if (*sent >= body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(body.mid((*sent)++, 1));
+                    ++m_bodyBytesSent;
+                });
+                timer->start(50);
+                break;
+            }
+            }
+            if (response.mode == Mode::Complete || response.mode == Mode::Truncated)
+                m_bodyBytesSent += response.mode == Mode::Complete ? response.body.size() : response.body.size() / 2;
         });
     }
 }

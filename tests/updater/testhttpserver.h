@@ -16,6 +16,8 @@ public:
         Complete,    // status line, Content-Length, whole body
         Truncated,   // announces the whole body, sends half of it and closes
         Stalled,     // announces the whole body, sends half of it and then nothing
+        Endless,     // no length: the body, then filler bytes for as long as the client reads
+        Trickle,     // announces the whole body and sends one byte of it every 50 ms
     };
     struct Response
     {
@@ -32,10 +34,13 @@ public:
 
     QUrl BaseUrl() const;
     QStringList RequestedPaths() const { return m_requested; }
+    // Bytes of bodies written to clients so far.
+    qint64 BodyBytesSent() const { return m_bodyBytesSent; }
 
 private:
     void OnNewConnection();
 
     QHash<QString, Response> m_responses;
     QStringList m_requested;
+    qint64 m_bodyBytesSent = 0;
 };

@@ -60,7 +60,7 @@ QByteArray TestPackage::Sign(const QByteArray& data, const KeyPair& pair)
 {
     Botan::AutoSeeded_RNG rng;
     const Botan::Ed25519_PrivateKey key(Botan::secure_vector<std::uint8_t>(pair.privateKey.begin(), pair.privateKey.end()));
-    Botan::PK_Signer signer(key, rng, "Pure");
+    Botan::PK_Signer signer(key, rng, "Ed25519ph");
     const std::vector<std::uint8_t> signature =
         signer.sign_message(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()), rng);
     return QByteArray(reinterpret_cast<const char*>(signature.data()), static_cast<qsizetype>(signature.size()));

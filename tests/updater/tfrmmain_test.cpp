@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,6 +81,24 @@ protected:
         return window;
     }
 
+    // A request of the test's own that the server has seen: whatever the window had asked for
+    // before it has arrived by then too.
+    void Sentinel()
+    {
+        QNetworkAccessManager network;
+        const qsizetype before = m_server.RequestedPaths().size();
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(m_server.BaseUrl().toString() + QStringLiteral("/sentinel")))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 5000));
+        EXPECT_GT(m_server.RequestedPaths().size(), before);
+    }
+
+    QStringList RequestsBesidesSentinels() const
+    {
+        QStringList paths = m_server.RequestedPaths();
+        paths.removeAll(QStringLiteral("/sentinel"));
+        return paths;
+    }
+
     QString Downloads() const { return m_folder + QStringLiteral("/Downloads"); }
     QString VersionFile() const { return Downloads() + QStringLiteral("/Aggiorna.txt"); }
 
@@ -145,12 +165,12 @@ TEST_F(TFrmMainTest, OfflineChecksNothingAndTheIndicatorFollowsTheConnection)
 {
     m_server.Set(VersionPath, "11/03/2026");
     const auto w = Show(ConnectionMonitor::State::Offline);
-    QTest::qWait(50);
+    Sentinel();
     EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
     EXPECT_TRUE(w->Image2->isVisible());
     EXPECT_FALSE(w->lab_spia->isVisible());
     EXPECT_EQ(w->Sb_proc->text(), QStringLiteral("&Chiudi"));
-    EXPECT_TRUE(m_server.RequestedPaths().isEmpty());
+    EXPECT_TRUE(RequestsBesidesSentinels().isEmpty());
 
     w->Connection()->SetForcedState(ConnectionMonitor::State::Online);
     EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione attiva"));
@@ -158,8 +178,8 @@ TEST_F(TFrmMainTest, OfflineChecksNothingAndTheIndicatorFollowsTheConnection)
     w->Connection()->SetForcedState(ConnectionMonitor::State::Offline);
     EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
     EXPECT_TRUE(w->Image2->isVisible());
-    QTest::qWait(50);
-    EXPECT_TRUE(m_server.RequestedPaths().isEmpty()) << "the check is not repeated";
+    Sentinel();
+    EXPECT_TRUE(RequestsBesidesSentinels().isEmpty()) << "the check is not repeated";
     EXPECT_FALSE(w->Lab_ag);
 }
 
@@ -172,9 +192,10 @@ TEST_F(TFrmMainTest, WithoutAConnectionReportTheRequestDecides)
     }());
     w->Connection()->SetForcedState(ConnectionMonitor::State::Unknown);
     w->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Image2->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Check()->IsRunning(); }, 5000));
+    EXPECT_TRUE(w->Image2->isVisible());
     EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione non attiva"));
-    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Non sono disponibili nuovi aggiornamenti"));
+    EXPECT_FALSE(w->lab_spia->isVisible()) << "nothing was checked, so no verdict on updates is shown";
 }
 
 TEST_F(TFrmMainTest, CloseButtonEndsAtTheFirstTick)
@@ -252,7 +273,7 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
     const auto w = Show();
     QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Lw1->rowCount() == 5; }, 20000));
-    QTest::qWait(50);
+    // The last row and the window's closing (when it closes) come from the same call.
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(Rows(*w).mid(2), (QStringList{
                                    QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),

@@ -161,4 +161,64 @@ TEST_F(UpdateCheckTest, DownloadReplacesOnlyWhenCompleteAndTimesOut)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{}) << "no temporary file is left";
 }
 
+TEST_F(UpdateCheckTest, AHugeVersionFileIsReadOnlyToItsBound)
+{
+    WriteMainExecutable(QDateTime(QDate(2026, 3, 10), QTime(8, 0)));
+    // A server that never stops sending: the check reads the first 4 KB and stops the transfer.
+    m_server.Set(VersionPath, "11/03/2026\r\n", TestHttpServer::Mode::Endless);
+    const UpdateCheck::Result result = Run();
+    EXPECT_TRUE(result.available) << result.error.toStdString();
+    EXPECT_EQ(result.siteLine, QStringLiteral("11/03/2026"));
+    EXPECT_LT(m_server.BodyBytesSent(), qint64(64) << 20) << "the transfer is stopped, not read to its end";
+    EXPECT_FALSE(QFile::exists(VersionFile()));
+
+    // A first line longer than the bound is no date.
+    m_server.Set(VersionPath, QByteArray(8192, '1'), TestHttpServer::Mode::Endless);
+    EXPECT_FALSE(Run().available);
+}
+
+TEST_F(UpdateCheckTest, DownloadsAreBoundedInSizeAndInTotalTime)
+{
+    const QString target = m_dir.filePath(QStringLiteral("file.bin"));
+    const QUrl base = m_server.BaseUrl();
+    auto download = [&](const QString& path, const DownloadLimits& limits) {
+        FileDownload d(&m_network);
+        QSignalSpy finished(&d, &FileDownload::Finished);
+        d.Start(QUrl(base.toString() + path), target, true, 2000, limits);
+        EXPECT_TRUE(finished.wait(10000));
+        return std::make_pair(d.Succeeded(), d.ErrorText());
+    };
+
+    struct Case
+    {
+        const char* what;
+        QByteArray body;
+        TestHttpServer::Mode mode;
+        DownloadLimits limits;
+        bool ok;
+        const char* error;   // the start of the error text
+    } cases[] = {
+        {"announced size over the bound", QByteArray(5000, 'p'), TestHttpServer::Mode::Complete, {1000, false, 0}, false, "the file is larger"},
+        {"no announced size, body over the bound", "p", TestHttpServer::Mode::Endless, {100000, false, 0}, false, "the file is larger"},
+        {"exactly the bound", QByteArray(1000, 'p'), TestHttpServer::Mode::Complete, {1000, false, 0}, true, ""},
+        {"a trickle never idle for long", QByteArray(1000, 't'), TestHttpServer::Mode::Trickle, {-1, false, 600}, false, "download took longer"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QStringLiteral("/file%1").arg(++n);
+        m_server.Set(path, c.body, c.mode);
+        const qint64 sentBefore = m_server.BodyBytesSent();
+        const auto [ok, error] = download(path, c.limits);
+        EXPECT_EQ(ok, c.ok) << error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+        }
+        EXPECT_EQ(QFile::exists(target), c.ok);
+        EXPECT_LT(m_server.BodyBytesSent() - sentBefore, qint64(64) << 20);
+        QFile::remove(target);
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{}) << "no temporary file is left";
+}
+
 } // namespace

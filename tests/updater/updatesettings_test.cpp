@@ -1,4 +1,5 @@
 #include "testprinters.h"
+#include "singleinstancelock.h"
 #include "updatesettings.h"
 
 #include <gtest/gtest.h>
@@ -65,3 +66,24 @@ TEST(UpdateSettings, KeyMustBeThirtyTwoBytesOfHex)
 }
 
 } // namespace
+
+TEST(SingleInstanceLock, ALockOfAnotherUserIsNeverTrusted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Updater.lock"));
+    SingleInstanceLock held(path);
+    ASSERT_TRUE(held.TryAcquire());
+    {
+        SingleInstanceLock second(path);
+        EXPECT_FALSE(second.TryAcquire()) << "this user's running instance keeps the lock";
+    }
+    // The same lock, as if another user had planted it.
+    SingleInstanceLock::SetOwnerLookup([&](const QByteArray& file, uid_t real) {
+        return file == QFile::encodeName(path) ? uid_t(4242) : real;
+    });
+    SingleInstanceLock mine(path);
+    EXPECT_TRUE(mine.TryAcquire());
+    SingleInstanceLock::SetOwnerLookup(nullptr);
+
+    EXPECT_TRUE(SingleInstanceLock(QString()).TryAcquire()) << "without a private folder the program still starts";
+}

@@ -1,3 +1,4 @@
+#include "app/processhardening.h"
 #include "app/ui/modulesoundplayer.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
@@ -57,6 +58,8 @@ void StartupProbe()
 
 int main(int argc, char** argv)
 {
+    // Before any secret exists: no core dump of this process, no ptrace by other processes.
+    ProcessHardening::Apply(ProcessHardening::DebuggingAllowedByEnvironment());
     if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
         ProbeStamp("main");
     // Botan locks its pool for small secrets page by page at the first secret, which costs

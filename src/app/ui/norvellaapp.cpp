@@ -1,5 +1,6 @@
 #include "app/ui/norvellaapp.h"
 
+#include "app/configfile.h"
 #include "foundation/clock.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
@@ -148,6 +149,13 @@ void NorvellaApp::Create()
 {
     Modulo1 = std::make_unique<TModulo1>(m_programFolder);
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
+    // A damaged configuration file and a save that fails are told to the user, once each.
+    FrmMain->Config().onProblem = [this](ConfigFile::Problem problem, const QString&) {
+        if (problem == ConfigFile::Problem::Damaged)
+            Msgs().MsgCannotOpenFile();
+        else
+            Msgs().MsgCannotPerform();
+    };
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), QStringLiteral("Matrice alfabeto personale"));
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));

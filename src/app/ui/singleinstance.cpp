@@ -23,6 +23,38 @@
 
 namespace {
 
+SingleInstance::OwnerLookup& OwnerOverride()
+{
+    static SingleInstance::OwnerLookup lookup;
+    return lookup;
+}
+
+// lstat with the owner as the lookup says; false when the path is not there.
+bool Inspect(const QByteArray& path, struct stat& info)
+{
+    if (::lstat(path.constData(), &info) != 0)
+        return false;
+    if (OwnerOverride())
+        info.st_uid = OwnerOverride()(path, info.st_uid);
+    return true;
+}
+
+// A path in the private folder is ours only when it is of this user; anything else there
+// (a file planted by someone else, which the folder checks make impossible unless they fail)
+// is not trusted.
+bool OwnedByMe(const QByteArray& path)
+{
+    struct stat info {};
+    return Inspect(path, info) && info.st_uid == ::getuid();
+}
+
+// A folder the user alone can enter: a real folder (no link), of this user, no rights for others.
+bool IsPrivateFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return Inspect(path, info) && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
 constexpr qsizetype kMaxCommandLength = 64;
 constexpr qsizetype kMaxAnswerLength = 65536;
 constexpr int kClientTimeoutMs = 5000;
@@ -222,21 +254,53 @@ QString SingleInstance::DefaultName()
     return QStringLiteral("Norvella-") + QString::number(::getuid());
 }
 
+void SingleInstance::SetOwnerLookup(OwnerLookup lookup)
+{
+    OwnerOverride() = std::move(lookup);
+}
+
+QString SingleInstance::PrivateFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/norvella-" + QByteArray::number(::getuid());
+    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return {};
+    if (!IsPrivateFolder(folder))
+        return {};
+    return QFile::decodeName(folder);
+}
+
 QString SingleInstance::LockFilePath(const QString& name)
 {
-    return QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral(".lock");
+    return SocketPath(name) + QStringLiteral(".lock");
 }
 
 QString SingleInstance::SocketPath(const QString& name)
 {
     if (name.startsWith(QLatin1Char('/')))
         return name;
-    return QDir::tempPath() + QLatin1Char('/') + name;
+    const QString folder = PrivateFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 bool SingleInstance::TryBecomeFirst()
 {
-    m_lock = std::make_unique<QLockFile>(LockFilePath(m_name));
+    const QString lockPath = LockFilePath(m_name);
+    if (lockPath.isEmpty()) {
+        // No private folder: a lock anyone could plant would let them keep the program from
+        // starting, so it runs without one.
+        qWarning("SingleInstance: no private folder for the lock; running without one");
+        m_first = true;
+        return true;
+    }
+    // A lock that is not this user's was planted: it does not count, and goes.
+    const QByteArray lockBytes = QFile::encodeName(lockPath);
+    struct stat planted {};
+    if (Inspect(lockBytes, planted) && (planted.st_uid != ::getuid() || !S_ISREG(planted.st_mode)))
+        ::unlink(lockBytes.constData());
+    m_lock = std::make_unique<QLockFile>(lockPath);
     // A lock is stale only when its process is gone; a live first instance keeps it however old.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
@@ -257,6 +321,9 @@ bool SingleInstance::Listen()
 {
     const QByteArray path = QFile::encodeName(SocketPath(m_name));
     m_socketPath = path;
+    // Another user's socket is never talked to: it is replaced below.
+    if (!path.isEmpty() && !OwnedByMe(path))
+        ::unlink(path.constData());
     sockaddr_un address;
     if (!MakeAddress(path, address)) {
         errno = ENAMETOOLONG;
@@ -363,7 +430,8 @@ QByteArray SingleInstance::SendCommand(const QString& name, const QByteArray& co
     // The first instance may hold the lock but not listen yet: try again until the deadline.
     Fd fd;
     for (;;) {
-        fd.Reset(ConnectTo(path));
+        // Only a socket of this user is asked: another user's could answer anything.
+        fd.Reset(OwnedByMe(path) ? ConnectTo(path) : -1);
         if (fd.Get() >= 0)
             break;
         if (deadline.hasExpired())

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+#include <sys/types.h>
 
 class QSocketNotifier;
 
@@ -14,8 +17,9 @@ class QSocketNotifier;
 //   "raise" -> the first instance restores and raises its main window, answers "ok";
 //   "where" -> answers the absolute path of the running executable;
 //   "close" -> answers "ok", then closes the main window as the user would.
-// The socket is a plain AF_UNIX one at SocketPath(name), the place a QLocalSocket looks for
-// that name, so the update program reaches it with its own client.
+// The socket is a plain AF_UNIX one at SocketPath(name), where the update program's own client
+// looks for it. Lock and socket live in the user's private folder (PrivateFolder()); a lock or a
+// socket there that belongs to another user is never trusted: it is replaced, never obeyed.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +30,19 @@ public:
     // "Norvella-<uid>", or the value of NORVELLA_INSTANCE_NAME when set (tests use it to keep
     // their instances apart from each other and from a real one).
     static QString DefaultName();
+    // In PrivateFolder(), or beside the name when it is an absolute path.
     static QString LockFilePath(const QString& name);
-    // The temporary folder followed by the name, or the name itself when it is an absolute path.
+    // PrivateFolder() followed by the name, or the name itself when it is an absolute path.
     static QString SocketPath(const QString& name);
+
+    // $XDG_RUNTIME_DIR when it is a folder of this user that no one else can enter; otherwise
+    // the folder "norvella-<uid>" of the temporary folder, made with mode 0700 when missing and
+    // used only when it is a real folder of this user with that mode. Empty when neither is.
+    static QString PrivateFolder();
+    // Who owns a path, as lstat says (tests plant another user's file through it); nullptr
+    // restores the real lookup.
+    using OwnerLookup = std::function<uid_t(const QByteArray& path, uid_t realOwner)>;
+    static void SetOwnerLookup(OwnerLookup lookup);
 
     QString Name() const { return m_name; }
 

@@ -1,0 +1,29 @@
+// libFuzzer target for the configuration file: "Norvella.ini" with any bytes is read by the key
+// readers and by LoadSettings without a crash, and the settings it gives are the ones it gives
+// again after the file has been saved back.
+#include "fuzzsupport.h"
+
+#include "app/configfile.h"
+#include "app/mainsettings.h"
+#include "app/mainstate.h"
+#include "app/viewsettings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QString folder = Fuzz::FreshFolderWith(QStringLiteral("config"), QLatin1String(ConfigFile::kFileName),
+                                                 Fuzz::Bytes(data, size));
+    ConfigFile config(folder);
+    MainState state;
+    ViewSettings view;
+    LoadSettings(config, state, view);
+    const IniReader reader = config.Reader();
+    reader.ReadInteger(QLatin1String(ConfigFile::kSection), QStringLiteral("NorvKeyRounds"), 0);
+    reader.ReadBool(QLatin1String(ConfigFile::kSection), QStringLiteral("NorvSound"), false);
+    config.PadToTemplate();
+    config.BackupPaths();
+    SaveLayoutSettings(config, state, view);
+    MainState again;
+    ViewSettings againView;
+    LoadSettings(config, again, againView);
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include "foundation/atomicfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList Names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A write of path killed in the middle, as a crash or a power cut would stop it.
+void InterruptedWrite(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AtomicFile::Stream(path, AtomicFile::Access::Private, [](QIODevice& out) {
+            out.write("half of a new ca");
+            static_cast<QFileDevice&>(out).flush();
+            ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(AtomicFile, AStrayOfAnInterruptedWriteGoesWithTheNextWriteOfTheSameFile)
+{
+    QTemporaryDir dir;
+    const QString card = dir.filePath(QStringLiteral("card.tlq"));
+    ASSERT_TRUE(AtomicFile::Write(card, QByteArray("first"), AtomicFile::Access::Private));
+    InterruptedWrite(card);
+    InterruptedWrite(dir.filePath(QStringLiteral("other.tlq")));
+    // Files of the user that only look alike stay.
+    for (const char* name : {"card.tlq.backup", ".card.tlq.norvella-toolong", "card.tlq.norvella-Ab12Cd"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList before = Names(dir.path());
+    ASSERT_EQ(before.filter(QStringLiteral(".card.tlq.norvella-")).size(), 2) << "the killed write left its file";
+    EXPECT_EQ(ReadAll(card), QByteArray("first")) << "the old file is whole";
+
+    ASSERT_TRUE(AtomicFile::Write(card, QByteArray("second"), AtomicFile::Access::Private));
+    EXPECT_EQ(ReadAll(card), QByteArray("second"));
+    const QStringList after = Names(dir.path());
+    EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^\\.card\\.tlq\\.norvella-[A-Za-z0-9]{6}$"))), QStringList{});
+    EXPECT_EQ(after.filter(QStringLiteral(".other.tlq.norvella-")).size(), 1) << "another file's stray is left to its own next write";
+    for (const char* name : {"card.tlq.backup", ".card.tlq.norvella-toolong", "card.tlq.norvella-Ab12Cd"})
+        EXPECT_TRUE(after.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST(AtomicFile, ALinkIsKeptAndItsTargetWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+    const QString target = dir.filePath(QStringLiteral("real/card.tlq"));
+    const QString link = dir.filePath(QStringLiteral("card.tlq"));
+    ASSERT_TRUE(AtomicFile::Write(target, QByteArray("old"), AtomicFile::Access::Private));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    ASSERT_TRUE(AtomicFile::Write(link, QByteArray("new"), AtomicFile::Access::Private));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is still a link";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Names(dir.path()), (QStringList{QStringLiteral("card.tlq"), QStringLiteral("real")}));
+    EXPECT_EQ(Names(dir.filePath(QStringLiteral("real"))), QStringList{QStringLiteral("card.tlq")});
+
+    // A link to a card that is not there yet makes the card where the link points.
+    const QString dangling = dir.filePath(QStringLiteral("new.tlq"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real/new.tlq")), dangling));
+    ASSERT_TRUE(AtomicFile::Write(dangling, QByteArray("made"), AtomicFile::Access::Private));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("real/new.tlq"))), QByteArray("made"));
+}
+
+TEST(AtomicFile, AWriteThatFailsLeavesTheOldFileAndNoTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Norvella.ini"));
+    ASSERT_TRUE(AtomicFile::Write(path, QByteArray("kept"), AtomicFile::Access::Private));
+    QString error;
+    EXPECT_FALSE(AtomicFile::Stream(path, AtomicFile::Access::Private, [](QIODevice& out) {
+        out.write("partial");
+        return false;
+    }, &error));
+    EXPECT_EQ(ReadAll(path), QByteArray("kept"));
+    EXPECT_EQ(Names(dir.path()), QStringList{QStringLiteral("Norvella.ini")});
+
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder.ini"))));
+    EXPECT_FALSE(AtomicFile::Write(dir.filePath(QStringLiteral("folder.ini")), QByteArray("x"), AtomicFile::Access::Private, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(AtomicFile::SyncFolder(dir.path()));
+    EXPECT_FALSE(AtomicFile::SyncFolder(dir.filePath(QStringLiteral("missing"))));
+}
+
+} // namespace
