@@ -53,33 +53,6 @@ QString OpenCardForReading(const QString& path, QFile& file)
     return {};
 }
 
-// Opens a card for reading, refusing before any byte is read what cannot be a card: anything
-// but a plain file (a FIFO would block the program, a device never ends, a folder has no bytes)
-// and a file larger than any card. Empty when the file is open, else why not.
-QString OpenCardForReading(const QString& path, QFile& file)
-{
-    // Not blocking, so that opening a FIFO returns at once; the flag is dropped once it is known
-    // to be a plain file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    struct stat info {};
-    QString refused;
-    if (::fstat(fd, &info) != 0)
-        refused = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!S_ISREG(info.st_mode))
-        refused = QStringLiteral("Not a card file: not a plain file");
-    else if (info.st_size > CardFile::kMaxCardBytes)
-        refused = QStringLiteral("Not a card file: larger than %1 MB").arg(CardFile::kMaxCardBytes >> 20);
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        refused = QString::fromLocal8Bit(std::strerror(errno));
-    if (!refused.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refused.isEmpty() ? file.errorString() : refused;
-    }
-    return {};
-}
-
 } // namespace
 
 CardOutcome CardFile::ReadFile(const QString& path, SecureBytes& out)

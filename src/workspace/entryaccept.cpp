@@ -64,8 +64,8 @@ std::optional<bool> EntryAccept::AcceptModify(const EntryInput& input, const Ent
     if (storedExpiry == EntryRecord::Empty()) {
         changed = true;
     } else {
-        const auto stored = EntryRecord::ParseStamp(storedExpiry);
-        if (!stored || stored->date() != input.expiryDate)
+        const auto storedStamp = EntryRecord::ParseStamp(storedExpiry);
+        if (!storedStamp || storedStamp->date() != input.expiryDate)
             changed = true;
     }
 

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ClipboardX11, ACopiedPasswordNeverReachesThePrimarySelection)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     QClipboard* clipboard = QGuiApplication::clipboard();
     ASSERT_TRUE(clipboard->supportsSelection());
@@ -55,24 +55,24 @@ TEST_F(ClipboardX11, ACopiedPasswordNeverReachesThePrimarySelection)
     ClickNode(main, 1);
     ClickRow(main, 1);
 
-    main.Action("Clipbo")->trigger();
+    main.Action(ActionId::Clipbo)->trigger();
     EXPECT_EQ(SelectionSeenFromOutside("clipboard"), QStringLiteral("segreto-22"));
     EXPECT_EQ(SelectionSeenFromOutside("primary"), QStringLiteral("selezione di prima"));
-    main.Action("Userclipbo")->trigger();
+    main.Action(ActionId::Userclipbo)->trigger();
     EXPECT_NE(SelectionSeenFromOutside("primary"), QStringLiteral("segreto-22"));
     EXPECT_NE(SelectionSeenFromOutside("primary"), QStringLiteral("segreto-11"));
 }
 
 TEST_F(ClipboardX11, QuittingDuringTheCountdownLeavesNothingOnTheClipboard)
 {
-    CardUi f;
+    ProgramUi f;
     TFrmMain& main = f.Main();
     MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("segreto-11"), QStringLiteral("segreto-22")});
     main.RefreshCardViews();
     ClickNode(main, 1);
     ClickRow(main, 1);
-    main.Action("Clipbo")->trigger();
-    ASSERT_TRUE(main.Timer(2)->isActive());
+    main.Action(ActionId::Clipbo)->trigger();
+    ASSERT_TRUE(main.Timer(2)->IsActive());
     ASSERT_EQ(SelectionSeenFromOutside("clipboard"), QStringLiteral("segreto-22"));
 
     main.close();   // the user quits while the countdown runs
