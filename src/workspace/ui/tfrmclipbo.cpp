@@ -1,6 +1,7 @@
 #include "workspace/ui/tfrmclipbo.h"
 
 #include "app/languagetable.h"
+#include "foundation/fixedtexts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -73,7 +74,7 @@ void TFrmClipbo::Refresh()
     } else {
         Cb_show->setVisible(false);
         if (mime && mime->hasImage())
-            shown = QStringLiteral("[image]");
+            shown = FixedTexts::Text(FixedTexts::Id::ClipboardImage);
         else if (mime && !mime->formats().isEmpty())
             shown = mime->formats().join(QLatin1Char('\n'));
     }
