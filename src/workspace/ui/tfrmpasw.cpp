@@ -3,6 +3,7 @@
 #include "app/configfile.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
+#include "app/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
@@ -125,6 +126,9 @@ void TFrmPasw::Build()
     Dp2->setObjectName(QStringLiteral("Dp2"));
     for (QDateEdit* d : {Dp1, Dp2}) {
         d->setCalendarPopup(true);
+        // A typed date counts when it is complete (Enter, leaving the field, an arrow key), so
+        // the rules below never undo the digits while the user is typing them.
+        d->setKeyboardTracking(false);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->installEventFilter(this);
     }
@@ -504,8 +508,11 @@ void TFrmPasw::Dp2Change()
         return;
     Tw1->hide();
     const QDate today = s_.Now().date();
-    if (Cb_lock->isChecked() && Dp2->date() < today && !edayTyping_) // locked: no expiry before today
+    if (Cb_lock->isChecked() && Dp2->date() < today && !edayTyping_) { // locked: no expiry before today
+        const QString refused = Dp2->date().toString(QStringLiteral("dd/MM/yyyy"));
         SetDateQuietly(Dp2, today);
+        Warn(FixedTexts::Text(FixedTexts::Id::ExpiryBeforeToday).arg(refused));
+    }
     labCal_ = true;
     labDp2_ = EntryRecord::FormatStamp(Dp2->date(), Now());
     ShowValidityDays();
@@ -737,12 +744,6 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    }
-    if (watched == Dp1 || watched == Dp2) {
-        // Dates are chosen with the drop-down or the arrow keys; typed characters are dropped.
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint())
-            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
