@@ -2,6 +2,7 @@
 
 #include "card/reencryptiontriggers.h"
 #include "workspace/groupdialoglogic.h"
+#include "workspace/groupmodel.h"
 #include "workspace/passwordactions.h"
 #include "workspace/recordsummary.h"
 #include "workspace/workspacestate.h"
@@ -143,4 +144,12 @@ private:
     QPointer<TFrmPasw> frmPasw_;
     QMenu* treePopup_ = nullptr;
     QMenu* gridPopup_ = nullptr;
+    // The tree as the user left it when the card was covered (locked), found again when the
+    // same groups come back.
+    struct KeptTreeView {
+        QList<GroupNode> nodes;
+        QList<int> expanded;
+        int selected = -1;
+    };
+    KeptTreeView keptView_;
 };
