@@ -2,79 +2,78 @@
 
 #include "app/imagelist.h"
 
-#include <cstring>
 
 namespace {
 
 const QList<CommandPictures::Picture> kCommands = {
     // File
-    {"Nuovascheda", "document-new"},
-    {"Aprischeda", "document-open"},
-    {"Chiudischeda", "media-eject"},
-    {"Salvscheda", "document-save"},
-    {"Salvaconnome", "document-save-as"},
-    {"FilePrintSetup1", "printer"},
-    {"FilePageSetup1", "document-properties"},
-    {"Inchiaro", "document-print"},
-    {"Protetto", "document-print-preview"},
-    {"FileExit1", "system-log-out"},
+    {ActionId::Nuovascheda, "document-new"},
+    {ActionId::Aprischeda, "document-open"},
+    {ActionId::Chiudischeda, "media-eject"},
+    {ActionId::Salvscheda, "document-save"},
+    {ActionId::Salvaconnome, "document-save-as"},
+    {ActionId::FilePrintSetup1, "printer"},
+    {ActionId::FilePageSetup1, "document-properties"},
+    {ActionId::Inchiaro, "document-print"},
+    {ActionId::Protetto, "document-print-preview"},
+    {ActionId::FileExit1, "system-log-out"},
     // Impostazioni
-    {"Gruppo", "folder-new"},
-    {"Sottogruppo", "list-add"},
-    {"Modifica", "accessories-text-editor"},
-    {"Cancella", "user-trash"},
-    {"Inseriscipas", "contact-new"},
-    {"Modipasw", "edit-find-replace"},
-    {"Cancellapas", "process-stop"},
-    {"Paswsel", "edit-select-all"},
-    {"Tuttepas", "x-office-spreadsheet"},
-    {"Nascondi", "emblem-unreadable"},
-    {"Trovapas", "edit-find"},
-    {"Clipbo", "edit-copy"},
-    {"Userclipbo", "x-office-address-book"},
-    {"Apriweb", "internet-web-browser"},
-    {"Apriwebautologin", "go-jump"},
-    {"Vediclipbo", "edit-paste"},
-    {"Pulclipbo", "edit-clear"},
+    {ActionId::Gruppo, "folder-new"},
+    {ActionId::Sottogruppo, "list-add"},
+    {ActionId::Modifica, "accessories-text-editor"},
+    {ActionId::Cancella, "user-trash"},
+    {ActionId::Inseriscipas, "contact-new"},
+    {ActionId::Modipasw, "edit-find-replace"},
+    {ActionId::Cancellapas, "process-stop"},
+    {ActionId::Paswsel, "edit-select-all"},
+    {ActionId::Tuttepas, "x-office-spreadsheet"},
+    {ActionId::Nascondi, "emblem-unreadable"},
+    {ActionId::Trovapas, "edit-find"},
+    {ActionId::Clipbo, "edit-copy"},
+    {ActionId::Userclipbo, "x-office-address-book"},
+    {ActionId::Apriweb, "internet-web-browser"},
+    {ActionId::Apriwebautologin, "go-jump"},
+    {ActionId::Vediclipbo, "edit-paste"},
+    {ActionId::Pulclipbo, "edit-clear"},
     // Scheda
-    {"Riepilog", "x-office-document"},
-    {"Parametri", "preferences-system"},
-    {"Cambiamaster", "application-certificate"},
-    {"Crealfa", "accessories-character-map"},
-    {"Sicarc", "utilities-system-monitor"},
-    {"Analipas", "system-search"},
-    {"Visualizzatutte", "view-fullscreen"},
-    {"Attive", "weather-clear"},
-    {"Inscadenza", "dialog-warning"},
-    {"Scadute", "dialog-error"},
-    {"passwneutre", "appointment"},
-    {"Bloccosche", "system-lock-screen"},
-    {"Vedicifratura", "emblem-readonly"},
+    {ActionId::Riepilog, "x-office-document"},
+    {ActionId::Parametri, "preferences-system"},
+    {ActionId::Cambiamaster, "application-certificate"},
+    {ActionId::Crealfa, "accessories-character-map"},
+    {ActionId::Sicarc, "utilities-system-monitor"},
+    {ActionId::Analipas, "system-search"},
+    {ActionId::Visualizzatutte, "view-fullscreen"},
+    {ActionId::Attive, "weather-clear"},
+    {ActionId::Inscadenza, "dialog-warning"},
+    {ActionId::Scadute, "dialog-error"},
+    {ActionId::passwneutre, "appointment"},
+    {ActionId::Bloccosche, "system-lock-screen"},
+    {ActionId::Vedicifratura, "emblem-readonly"},
     // Strumenti
-    {"Linguaggio", "preferences-desktop-locale"},
-    {"Vorlex", "accessories-calculator"},
-    {"Cifrafile", "package-x-generic"},
-    {"Autocompo", "input-keyboard"},
-    {"Backup", "drive-harddisk"},
-    {"Opzioni", "preferences-desktop"},
+    {ActionId::Linguaggio, "preferences-desktop-locale"},
+    {ActionId::Vorlex, "accessories-calculator"},
+    {ActionId::Cifrafile, "package-x-generic"},
+    {ActionId::Autocompo, "input-keyboard"},
+    {ActionId::Backup, "drive-harddisk"},
+    {ActionId::Opzioni, "preferences-desktop"},
     // Aiuto
-    {"Contenuti", "help-browser"},
-    {"Cercaperargomento", "folder-saved-search"},
-    {"Iniziareconnorvella", "start-here"},
-    {"Helponline", "dialog-information"},
-    {"Homenorv", "go-home"},
-    {"Notizieinrilievo", "emblem-important"},
-    {"Chisiamo", "system-users"},
-    {"Ilforum", "internet-group-chat"},
-    {"Newscomunicati", "internet-news-reader"},
-    {"Paginaggiorna", "software-update-available"},
-    {"Paginadown", "go-down"},
-    {"Norvupdator", "system-software-update"},
-    {"Istituto1", "network-server"},
-    {"Istituto2", "network-workgroup"},
-    {"Cifratura", "network-wireless-encrypted"},
-    {"Condizioniutilizzo", "text-x-generic"},
-    {"About", "emblem-favorite"},
+    {ActionId::Contenuti, "help-browser"},
+    {ActionId::Cercaperargomento, "folder-saved-search"},
+    {ActionId::Iniziareconnorvella, "start-here"},
+    {ActionId::Helponline, "dialog-information"},
+    {ActionId::Homenorv, "go-home"},
+    {ActionId::Notizieinrilievo, "emblem-important"},
+    {ActionId::Chisiamo, "system-users"},
+    {ActionId::Ilforum, "internet-group-chat"},
+    {ActionId::Newscomunicati, "internet-news-reader"},
+    {ActionId::Paginaggiorna, "software-update-available"},
+    {ActionId::Paginadown, "go-down"},
+    {ActionId::Norvupdator, "system-software-update"},
+    {ActionId::Istituto1, "network-server"},
+    {ActionId::Istituto2, "network-workgroup"},
+    {ActionId::Cifratura, "network-wireless-encrypted"},
+    {ActionId::Condizioniutilizzo, "text-x-generic"},
+    {ActionId::About, "emblem-favorite"},
 };
 
 } // namespace
@@ -84,10 +83,10 @@ const QList<CommandPictures::Picture>& CommandPictures::Commands()
     return kCommands;
 }
 
-QString CommandPictures::IconOf(const char* command)
+QString CommandPictures::IconOf(ActionId command)
 {
     for (const Picture& p : kCommands) {
-        if (std::strcmp(p.command, command) == 0)
+        if (p.command == command)
             return QString::fromLatin1(p.icon);
     }
     return {};
@@ -106,7 +105,8 @@ QStringList CommandPictures::OptionButtons()
 
 QStringList CommandPictures::ExpiryButtons()
 {
-    return {IconOf("Attive"), IconOf("Inscadenza"), IconOf("Scadute"), IconOf("passwneutre")};
+    return {IconOf(ActionId::Attive), IconOf(ActionId::Inscadenza), IconOf(ActionId::Scadute),
+            IconOf(ActionId::passwneutre)};
 }
 
 QString CommandPictures::ProgramPicture(int size)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/actionid.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -9,12 +11,12 @@
 class CommandPictures {
 public:
     struct Picture {
-        const char* command; // the action's object name
+        ActionId command;
         const char* icon;
     };
     static const QList<Picture>& Commands();
     // The icon of a command, empty for one without a picture.
-    static QString IconOf(const char* command);
+    static QString IconOf(ActionId command);
     // The ten option buttons of the program panel, in their order.
     static QStringList OptionButtons();
     // The four expiry buttons: active, expiring, expired, neutral (the pictures of the

@@ -1,6 +1,8 @@
 #include "appfixture.h"
 
+#include "app/commandpictures.h"
 #include "app/configtemplate.h"
+#include "app/imagelist.h"
 #include "app/languagetable.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -359,6 +362,57 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     EXPECT_EQ(page, 8);
 }
 
+TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    QStringList titles;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (qobject_cast<TFrmStandIn*>(modal))
+            titles << modal->windowTitle();
+        else
+            titles << QStringLiteral("not a placeholder: ") + modal->objectName();
+    });
+    auto title = [&](const char* action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
+
+    // Placeholder windows carry the caption of the menu item that opened them.
+    const char* launchers[] = {"Autocompo", "Vorlex", "Cifrafile", "Backup", "Opzioni", "About", "Vedicifratura"};
+    for (const char* name : launchers) {
+        titles.clear();
+        main.Action(name)->trigger();
+        EXPECT_EQ(titles, QStringList{title(name)}) << name;
+    }
+
+    // Help commands, the dialogs' help buttons and the tip arrows are never silent.
+    const char* help[] = {"Contenuti", "Cercaperargomento", "Iniziareconnorvella", "Helponline", "Cifratura",
+                          "Condizioniutilizzo"};
+    for (const char* name : help) {
+        titles.clear();
+        main.Action(name)->trigger();
+        EXPECT_EQ(titles, QStringList{title(name)}) << name;
+    }
+    titles.clear();
+    main.activateWindow();
+    QTest::keyClick(&main, Qt::Key_F1);
+    EXPECT_EQ(titles, QStringList{title("Contenuti")});
+
+    titles.clear();
+    QTest::mouseClick(main.Layout().Sbtipup, Qt::LeftButton);
+    QTest::mouseClick(main.Layout().Sbtipdown, Qt::LeftButton);
+    EXPECT_EQ(titles, QStringList({f.app->Lingua(214), f.app->Lingua(213)}));
+
+    titles.clear();
+    f.app->FrmLanguage->setModal(false);
+    f.app->FrmLanguage->show();
+    QTest::mouseClick(f.app->FrmLanguage->findChild<QToolButton*>(QStringLiteral("SbHelp")), Qt::LeftButton);
+    f.app->FrmLanguage->hide();
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_FALSE(titles[0].startsWith("not a placeholder")) << qPrintable(titles[0]);
+}
+
 TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
 {
     AppFixture f({QStringLiteral("x")});
@@ -608,6 +662,31 @@ TEST(MainWindowLook, ScreenshotOnRequest)
 }  // namespace
 
 namespace {
+
+// Every command on the tool bars and in the menus has a picture, and no two commands share one.
+TEST(MainWindowLook, EveryCommandHasAPictureOfItsOwn)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    QHash<QByteArray, QString> commandOf; // picture bytes -> command
+    for (const CommandPictures::Picture& p : CommandPictures::Commands()) {
+        for (int size : {16, 24, 32}) {
+            QFile file(ImageList::Path(size, p.icon));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p.icon << ' ' << size;
+            if (size != 24)
+                continue;
+            const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+            EXPECT_FALSE(commandOf.contains(digest)) << p.command << " looks like " << qPrintable(commandOf.value(digest));
+            commandOf.insert(digest, QString::fromLatin1(p.command));
+        }
+        EXPECT_FALSE(main.Action(p.command)->icon().isNull()) << p.command;
+    }
+    for (QToolBar* bar : {main.Layout().ToolBar1, main.Layout().ToolBar2}) {
+        for (QAction* action : bar->actions())
+            EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << qPrintable(action->objectName());
+    }
+}
 
 TEST(MainWindowHints, ExpiryHintCountsWholeDaysEitherWay)
 {
