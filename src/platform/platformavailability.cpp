@@ -1,6 +1,6 @@
 #include "platform/platformavailability.h"
 
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 
 #include <QByteArray>
 #include <QList>

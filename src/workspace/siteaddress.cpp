@@ -1,6 +1,6 @@
 #include "workspace/siteaddress.h"
 
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 
 #include <QRegularExpression>

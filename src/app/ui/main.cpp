@@ -1,4 +1,4 @@
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 #include "app/ui/modulesoundplayer.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/clock.h"
 #include "app/eventsounds.h"
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "app/tmodulo1.h"

@@ -1,6 +1,6 @@
 #include "app/ui/tfrmstandin.h"
 
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 
 #include <QLabel>
 #include <QHideEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "card/groupmodel.h"
 #include "card/reencryptiontriggers.h"
 #include "workspace/groupdialoglogic.h"
-#include "workspace/groupmodel.h"
 #include "workspace/passwordactions.h"
 #include "workspace/recordsummary.h"
 #include "workspace/workspacestate.h"

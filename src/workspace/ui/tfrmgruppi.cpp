@@ -1,7 +1,7 @@
 #include "workspace/ui/tfrmgruppi.h"
 
 #include "app/configfile.h"
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"

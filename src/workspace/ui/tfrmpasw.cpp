@@ -3,7 +3,7 @@
 #include "app/configfile.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
-#include "app/fixedtexts.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
