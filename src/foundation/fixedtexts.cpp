@@ -46,7 +46,7 @@ const Entry kTexts[] = {
     {Id::GroupIconsBuiltIn, "Di sistema"},
     {Id::GroupIconsUsed, "Impegnate"},
     {Id::GroupIconsFree, "Libere"},
-    {Id::ClipboardValueGone, "Appunti svuotati"},
+    {Id::ClipboardValueGone, "Valore copiato non più negli appunti"},
     {Id::ClipboardImage, "[immagine]"},
     {Id::AlphabetMatrixWindow, "Matrice alfabeto personale"},
     {Id::PrintPreviewWindow, "Anteprima e stampa password"},
