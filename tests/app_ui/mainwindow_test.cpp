@@ -688,6 +688,25 @@ TEST(MainWindowLook, EveryCommandHasAPictureOfItsOwn)
     }
 }
 
+TEST(MainWindowLook, TheExpiryCaptionsStayWhenACardComesAndGoes)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    auto captions = [&] {
+        QStringList texts;
+        for (const QLabel* label : main.Layout().expiryLabels)
+            texts << label->text();
+        return texts;
+    };
+    const QStringList expected{"Attive", "In scadenza", "Scadute", "Neutre"};
+    QTRY_COMPARE(captions(), expected);
+    main.ResetCardPanel(); // what a new, opened, closed or locked card does to the panel
+    EXPECT_EQ(captions(), expected);
+}
+
 TEST(MainWindowHints, ExpiryHintCountsWholeDaysEitherWay)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));

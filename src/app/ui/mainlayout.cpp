@@ -330,13 +330,13 @@ void MainLayout::BuildStatusBar(QMainWindow* window)
     QStatusBar* bar = window->statusBar();
     bar->setObjectName(QStringLiteral("Status1"));
     bar->setSizeGripEnabled(false);
-    const int widths[] = {770, 110, 100};
+    // The path panel takes the room left; the card name and the state panel are as wide as
+    // their texts. Where the window is too narrow a panel shows its text cut, whole in its tooltip.
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new ElidedLabel(bar);
         panel->setObjectName(QStringLiteral("Status1Panel") + QString::number(i));
-        panel->setMinimumWidth(i == 0 ? 200 : widths[i]);
-        panel->setMaximumWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
+        panel->setSizePolicy(i == 0 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         Status1 << panel;
         bar->addWidget(panel, i == 0 ? 1 : 0);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/elidedlabel.h"
+
 #include <QList>
 
 class QAbstractButton;
@@ -103,7 +105,7 @@ public:
     QList<QToolButton*> linkButtons;  // SpeedButton1 .. SpeedButton7
 
     // status bar
-    QList<QLabel*> Status1;  // three panels
+    QList<ElidedLabel*> Status1;  // three panels
 
 private:
     void BuildToolBars(QMainWindow* window, const MainActions& actions);

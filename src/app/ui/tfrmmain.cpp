@@ -917,8 +917,7 @@ void TFrmMain::ResetCardPanel()
 {
     m_timers[4].stop();
     m_state.Timer5 = false;
-    for (QLabel* label : m_layout->expiryLabels)
-        label->clear();
+    // The expiry captions stay; their counters come with the expiry views.
     m_state.Panscheda = false;
     m_layout->Panscheda->setEnabled(false);
 }
