@@ -373,6 +373,8 @@ TEST_F(WorkspaceUi, OnlyHttpSitesAreOpenedAndTheUserIsToldWhy)
     CardModel c = MakeCard(DefaultRecords(session));
     c.records[0].SetField(Site, "www.bank.example");
     c.records[1].SetField(Site, "file:///home/me/.ssh/id_rsa");
+    c.records[2].SetField(Site, "posta.esempio.it");
+    c.records[3].SetField(Site, "https://banca.esempio.it");
     Open(c);
     ClickNode(2);
     ClickRow(0);
@@ -385,29 +387,23 @@ TEST_F(WorkspaceUi, OnlyHttpSitesAreOpenedAndTheUserIsToldWhy)
     EXPECT_EQ(sites.opened.size(), 1);
     ASSERT_FALSE(shell.box.shown.isEmpty());
     EXPECT_TRUE(shell.box.shown.last().text.contains("file:///home/me/.ssh/id_rsa"));
-}
 
-TEST_F(WorkspaceUi, ASiteThatNoBrowserOpensIsNotCalledAWrongAddress)
-{
-    CardModel c = MakeCard(DefaultRecords(session));
-    c.records[0].SetField(Site, "https://banca.esempio.it");
-    c.records[1].SetField(Site, "posta.esempio.it");
-    Open(c);
-    ClickNode(2);
-    sites.browserStarts = false;
+    // A site written without a scheme opens as http.
+    ClickNode(3);
     ClickRow(0);
-    ws->ApriwebExecute();
-    ASSERT_EQ(sites.opened.size(), 1);
-    ASSERT_FALSE(shell.box.shown.isEmpty());
-    const QString told = shell.box.shown.last().text;
-    EXPECT_TRUE(told.contains("browser")) << qPrintable(told);
-    EXPECT_FALSE(told.contains("non è un indirizzo web")) << qPrintable(told);
-
-    sites.browserStarts = true; // a site written without a scheme opens as http
-    ClickRow(1);
     ws->ApriwebExecute();
     ASSERT_EQ(sites.opened.size(), 2);
     EXPECT_EQ(sites.opened[1], QUrl("http://posta.esempio.it"));
+
+    // A good address that no browser opens: the message names the browser, not the address.
+    sites.browserStarts = false;
+    ClickNode(5);
+    ClickRow(0);
+    ws->ApriwebExecute();
+    ASSERT_EQ(sites.opened.size(), 3);
+    const QString told = shell.box.shown.last().text;
+    EXPECT_TRUE(told.contains("browser")) << qPrintable(told);
+    EXPECT_FALSE(told.contains("non è un indirizzo web")) << qPrintable(told);
 }
 
 TEST_F(WorkspaceUi, NothingHappensWhileTheCardIsCovered)
