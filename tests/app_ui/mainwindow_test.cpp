@@ -376,28 +376,29 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
         else
             titles << QStringLiteral("not a placeholder: ") + modal->objectName();
     });
-    auto title = [&](const char* action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
+    auto title = [&](ActionId action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
 
     // Placeholder windows carry the caption of the menu item that opened them.
-    const char* launchers[] = {"Autocompo", "Vorlex", "Cifrafile", "Backup", "Opzioni", "About", "Vedicifratura"};
-    for (const char* name : launchers) {
+    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Vorlex,  ActionId::Cifrafile,    ActionId::Backup,
+                                  ActionId::Opzioni,   ActionId::About, ActionId::Vedicifratura};
+    for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();
-        EXPECT_EQ(titles, QStringList{title(name)}) << name;
+        EXPECT_EQ(titles, QStringList{title(name)}) << ActionName(name);
     }
 
     // Help commands, the dialogs' help buttons and the tip arrows are never silent.
-    const char* help[] = {"Contenuti", "Cercaperargomento", "Iniziareconnorvella", "Helponline", "Cifratura",
-                          "Condizioniutilizzo"};
-    for (const char* name : help) {
+    const ActionId help[] = {ActionId::Contenuti,  ActionId::Cercaperargomento, ActionId::Iniziareconnorvella,
+                             ActionId::Helponline, ActionId::Cifratura,         ActionId::Condizioniutilizzo};
+    for (ActionId name : help) {
         titles.clear();
         main.Action(name)->trigger();
-        EXPECT_EQ(titles, QStringList{title(name)}) << name;
+        EXPECT_EQ(titles, QStringList{title(name)}) << ActionName(name);
     }
     titles.clear();
     main.activateWindow();
     QTest::keyClick(&main, Qt::Key_F1);
-    EXPECT_EQ(titles, QStringList{title("Contenuti")});
+    EXPECT_EQ(titles, QStringList{title(ActionId::Contenuti)});
 
     titles.clear();
     QTest::mouseClick(main.Layout().Sbtipup, Qt::LeftButton);
@@ -677,10 +678,10 @@ TEST(MainWindowLook, EveryCommandHasAPictureOfItsOwn)
             if (size != 24)
                 continue;
             const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
-            EXPECT_FALSE(commandOf.contains(digest)) << p.command << " looks like " << qPrintable(commandOf.value(digest));
-            commandOf.insert(digest, QString::fromLatin1(p.command));
+            EXPECT_FALSE(commandOf.contains(digest)) << ActionName(p.command) << " looks like " << qPrintable(commandOf.value(digest));
+            commandOf.insert(digest, QString::fromLatin1(ActionName(p.command)));
         }
-        EXPECT_FALSE(main.Action(p.command)->icon().isNull()) << p.command;
+        EXPECT_FALSE(main.Action(p.command)->icon().isNull()) << ActionName(p.command);
     }
     for (QToolBar* bar : {main.Layout().ToolBar1, main.Layout().ToolBar2}) {
         for (QAction* action : bar->actions())
