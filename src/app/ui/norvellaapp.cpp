@@ -141,7 +141,7 @@ TFrmStandIn* NorvellaApp::StandIn(const QString& className, const QString& title
 TFrmStandIn* NorvellaApp::StandIn(const QString& className, int titleRow, QWidget* owner)
 {
     TFrmStandIn* standIn = StandIn(className, TFrmStandIn::CommandTitle(Lingua(titleRow)), owner);
-    standIn->title = [this, titleRow] { return TFrmStandIn::CommandTitle(Lingua(titleRow)); };
+    standIn->titleOf = [this, titleRow] { return TFrmStandIn::CommandTitle(Lingua(titleRow)); };
     return standIn;
 }
 

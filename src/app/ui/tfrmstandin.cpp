@@ -51,8 +51,8 @@ QString TFrmStandIn::Detail() const
 
 void TFrmStandIn::showEvent(QShowEvent* event)
 {
-    if (title)
-        SetTitle(title());
+    if (titleOf)
+        SetTitle(titleOf());
     FrmPlaceholder::showEvent(event);
     if (onShow)
         onShow();

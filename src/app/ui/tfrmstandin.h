@@ -24,7 +24,7 @@ public:
     QString Detail() const;
 
     // The title, asked again at every showing (it follows the language).
-    std::function<QString()> title;
+    std::function<QString()> titleOf;
     std::function<void()> onShow;
     std::function<void()> onHide;
 
