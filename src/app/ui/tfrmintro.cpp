@@ -6,7 +6,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QGuiApplication>
-#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -79,7 +79,8 @@ void TFrmIntro::ShowOnTop()
 
 QPixmap TFrmIntro::Picture()
 {
-    return QIcon(CommandPictures::ProgramPicture(32)).pixmap(64, 64);
+    // The largest picture of the program's icon set, drawn large enough to fill the black top.
+    return QPixmap(CommandPictures::ProgramPicture(32)).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void TFrmIntro::SetTexts()
