@@ -3,6 +3,7 @@
 #include "app/configfile.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
+#include "app/imagelist.h"
 #include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
@@ -24,6 +25,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,7 +180,8 @@ void TFrmPasw::Build()
     SbReveal = new QToolButton(this);
     SbReveal->setObjectName(QStringLiteral("SbReveal"));
     SbReveal->setCheckable(true);
-    SbReveal->setText(QStringLiteral("👁"));
+    // A picture of the program's own icon set: no font needs to hold an eye glyph.
+    SbReveal->setIcon(QIcon(ImageList::Path(16, "system-search")));
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(Edit1, 1);
     passwordRow->addWidget(SbReveal);
