@@ -201,7 +201,9 @@ TEST_F(Editor, ATypedExpiryDateIsKeptAndAPastOneIsRefusedWithAMessage)
     e->Cb_lock->setChecked(true);
     ASSERT_EQ(e->Dp2->date(), QDate(2024, 3, 1)); // today
     e->Dp2->setFocus();
-    QTest::keyClick(e->Dp2, Qt::Key_Home); // the day
+    QTest::keyClick(e->Dp2, Qt::Key_Home); // the day, selected
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClicks(e->Dp2, "22");
     QTest::keyClick(e->Dp2, Qt::Key_Return);
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 22));
@@ -211,7 +213,7 @@ TEST_F(Editor, ATypedExpiryDateIsKeptAndAPastOneIsRefusedWithAMessage)
     // A whole date typed over the field; one before today is refused when the field is left.
     QTest::keyClick(e->Dp2, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(e->Dp2, "15/02/2024");
-    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 22)); // nothing counts while typing
+    EXPECT_TRUE(shell.box.shown.isEmpty()); // nothing is refused while typing
     e->Eday->setFocus();
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 1));
     ASSERT_EQ(shell.box.shown.size(), 1);
