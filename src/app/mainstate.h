@@ -99,7 +99,7 @@ struct MainState : ReencryptionTriggers {
         bool DialogMenu = false; // PopupActionBarEx4 while a dialog is open, else PopupActionBarEx2
     };
     TrayIconState TrayIcon1;
-    QString Image_cifra = QStringLiteral(":/icons/32/channel-secure.png"); // written as "Cifra.ico"
+    QString Image_cifra = QStringLiteral(":/icons/32/application-certificate.png"); // written as "Cifra.ico"
 
     // --- shell controls used by the shell only
     bool Lcan = false;

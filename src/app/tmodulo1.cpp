@@ -1,5 +1,6 @@
 #include "app/tmodulo1.h"
 
+#include "app/commandpictures.h"
 #include "app/configfile.h"
 #include "foundation/cp1252codec.h"
 
@@ -14,46 +15,48 @@ ImageList MakeImageList1()
                      {
                          // The thirteen default groups of a new card.
                          {0, p("computer")},
-                         {1, p("web-browser")},
+                         {1, p("internet-web-browser")},
                          {2, p("network-workgroup")},
                          {3, p("network-wired")},
                          {4, p("application-x-executable")},
-                         {5, p("mail-unread")},
-                         {6, p("chat-message-new")},
+                         {5, p("internet-mail")},
+                         {6, p("internet-group-chat")},
                          {7, p("x-office-document")},
-                         {8, p("accessories-dictionary")},
+                         {8, p("x-office-presentation")},
                          {9, p("x-office-spreadsheet")},
-                         {10, p("mail-send")},
-                         {11, p("applications-utilities")},
-                         {12, p("channel-secure")},
+                         {10, p("mail-forward")},
+                         {11, p("applications-accessories")},
+                         {12, p("package-x-generic")},
                          {13, p("preferences-desktop-locale")},
                          {17, p("system-lock-screen")},
                          {44, p("audio-volume-muted")},
-                         {48, p("emblem-ok")},
+                         {48, p("weather-clear")},
                          {60, p("process-stop")},
                          {92, p("audio-x-generic")},
                          {97, p("user-home")},
-                         {101, p("accessories-dictionary")},
+                         {101, p("font-x-generic")},
                          {102, p("preferences-desktop-locale")},
-                         {103, p("emblem-documents")},
+                         {103, p("text-x-generic")},
                          {112, p("folder-saved-search")},
                          {120, p("dialog-warning")},
                          {125, p("x-office-calendar")},
                      },
-                     p("dialog-password"));
+                     p("folder"));
 }
 
 ImageList MakeImageList2()
 {
     const auto p = [](const char* name) { return ImageList::Path(24, name); };
-    return ImageList(24, {{2, p("window-close")}, {47, p("help-browser")}, {65, p("object-select")}}, p("dialog-password"));
+    return ImageList(24, {{2, p("process-stop")}, {47, p("help-browser")}, {65, p("go-next")}},
+                     CommandPictures::ProgramPicture(24));
 }
 
 ImageList MakeImageList3()
 {
     const auto p = [](const char* name) { return ImageList::Path(32, name); };
-    return ImageList(32, {{17, p("channel-secure")}, {18, p("system-lock-screen")}, {23, p("preferences-desktop-locale")}},
-                     p("channel-secure"));
+    return ImageList(32, {{17, CommandPictures::ProgramPicture(32)}, {18, p("system-lock-screen")},
+                                {23, p("preferences-desktop-locale")}},
+                     CommandPictures::ProgramPicture(32));
 }
 
 SecureBytes ReadSecret(const IniReader& ini, const char* key, const char* builtIn)
@@ -73,8 +76,8 @@ TModulo1::TModulo1(const QString& programFolder)
     : ImageList1(MakeImageList1()),
       ImageList2(MakeImageList2()),
       ImageList3(MakeImageList3()),
-      ImageList4(16, {}, ImageList::Path(16, "dialog-password")),
-      ImageList6(24, {}, ImageList::Path(24, "dialog-password")),
+      ImageList4(16, {}, CommandPictures::ProgramPicture(16)),
+      ImageList6(24, {}, CommandPictures::ProgramPicture(24)),
       programFolder_(programFolder)
 {
     ReloadSecrets();

@@ -1,6 +1,7 @@
 #include "autotype/autotypeengine.h"
 
 #include "foundation/cp1252codec.h"
+#include "foundation/fixedtexts.h"
 #include "autotype/autotypenotifier.h"
 #include "autotype/autotyperecipe.h"
 #include "autotype/sndkey32.h"
@@ -98,6 +99,11 @@ AutoTypeEngine::AutoTypeEngine(KeyInjector& keys, WindowSystem& windows, SiteOpe
 
 AutoTypeEngine::~AutoTypeEngine() = default;
 
+QString AutoTypeEngine::Caption()
+{
+    return FixedTexts::Text(FixedTexts::Id::AutoTypeCaption);
+}
+
 QUrl AutoTypeEngine::SiteUrl(const QString& site)
 {
     const QString s = site.trimmed();
@@ -180,7 +186,7 @@ void AutoTypeEngine::Play(const Job& job)
 void AutoTypeEngine::PlayStep(const Job& job, const QString& step)
 {
     if (Cancelled())
-        throw Stop(QStringLiteral("Auto-typing was stopped."));
+        throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
     const int code = AutoTypeRecipe::StepCode(step);
     if (code == AutoTypeRecipe::Sleep) {
         Pause(Argument(step, kMaxSleepMs));
@@ -191,10 +197,10 @@ void AutoTypeEngine::PlayStep(const Job& job, const QString& step)
     case AutoTypeRecipe::Testo: {
         const int line = Argument(step, std::numeric_limits<int>::max());
         if (line < job.texts.size())
-            TypeQString(job.texts.at(line), QStringLiteral("text line %1").arg(line));
+            TypeQString(job.texts.at(line), FixedTexts::Text(FixedTexts::Id::AutoTypeTextLine).arg(line));
         break;
     }
-    case AutoTypeRecipe::Username: TypeQString(job.userName, QStringLiteral("user name")); break;
+    case AutoTypeRecipe::Username: TypeQString(job.userName, FixedTexts::Text(FixedTexts::Id::AutoTypeUserName)); break;
     case AutoTypeRecipe::Password: TypePassword(job); break;
     case AutoTypeRecipe::Tab: SendNamed(QStringLiteral("{TAB}"), Argument(step, kMaxRepeat)); break;
     case AutoTypeRecipe::Enter: SendNamed(QStringLiteral("{ENTER}"), Argument(step, kMaxRepeat)); break;
@@ -203,7 +209,7 @@ void AutoTypeEngine::PlayStep(const Job& job, const QString& step)
         for (int i = 0; i < n; ++i) {
             EnsureTarget(job);
             if (!keys_.TypeKeysym(Keysyms::Space))
-                throw Stop(QStringLiteral("The space key cannot be typed: auto-typing stopped."));
+                throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeSpaceKey));
         }
         keys_.Sync();
         break;
@@ -232,7 +238,7 @@ void AutoTypeEngine::EnsureTarget(const Job& job)
 {
     if (target_ == 0 && !sndkey_->ActivateWindowByTitle(job.site, &target_)) {
         target_ = 0;
-        throw Stop(QStringLiteral("No window titled \"%1\" could be brought to the front: nothing was typed.")
+        throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeNoWindow)
                        .arg(job.site));
     }
     CheckTarget();
@@ -241,14 +247,14 @@ void AutoTypeEngine::EnsureTarget(const Job& job)
 void AutoTypeEngine::CheckTarget()
 {
     if (windows_.ActiveWindow() != target_)
-        throw Stop(QStringLiteral("The window \"%1\" is no longer the active one: auto-typing stopped.").arg(site_));
+        throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeWindowLeft).arg(site_));
 }
 
 void AutoTypeEngine::SendNamed(const QString& keys, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (Cancelled())
-            throw Stop(QStringLiteral("Auto-typing was stopped."));
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
         CheckTarget();
         sndkey_->SendKeys(keys, false);
     }
@@ -270,12 +276,12 @@ void AutoTypeEngine::TypePassword(const Job& job)
         const SecureBytes bytes = job.password();
         if (job.passwordEncoding == PasswordEncoding::Utf8) {
             if (!DecodeUtf8(bytes, &chars))
-                throw Stop(QStringLiteral("The password is not valid text: auto-typing stopped."));
+                throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeBadPassword));
         } else {
             chars = DecodeWindows1252(bytes);
         }
     } // the clear bytes are wiped here; the code points when this step ends
-    TypeCharacters(chars.data(), chars.size(), QStringLiteral("password"));
+    TypeCharacters(chars.data(), chars.size(), FixedTexts::Text(FixedTexts::Id::AutoTypePassword));
 }
 
 void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, const QString& what)
@@ -301,10 +307,10 @@ void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, co
 
     for (std::size_t i = 0; i < count; ++i) {
         if (Cancelled())
-            throw Stop(QStringLiteral("Auto-typing was stopped."));
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
         CheckTarget();
         if (!keys_.TypeKeysym(Keysyms::ForCharacter(chars[i])))
-            throw Stop(QStringLiteral("Character %1 of the %2 cannot be typed with this keyboard: auto-typing stopped.")
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeUntypable)
                            .arg(i + 1)
                            .arg(what));
         keys_.Sync();
@@ -319,7 +325,7 @@ void AutoTypeEngine::Pause(int ms)
     while (left > 0) {
         notifier_.ProcessEvents();
         if (Cancelled())
-            throw Stop(QStringLiteral("Auto-typing was stopped."));
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
         const int slice = std::min(left, kSliceMs);
         sleep_(slice);
         left -= slice;
@@ -338,7 +344,7 @@ int AutoTypeEngine::Argument(const QString& step, int limit)
     for (QChar c : arg) {
         n = n * 10 + (c.unicode() - '0');
         if (n > std::numeric_limits<int>::max())
-            throw Stop(QStringLiteral("The number %1 of the step \"%2\" is too large: auto-typing stopped.")
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeNumberTooLarge)
                            .arg(arg, AutoTypeRecipe::Keyword(AutoTypeRecipe::StepCode(step))));
     }
     return static_cast<int>(std::min<qint64>(n, limit));

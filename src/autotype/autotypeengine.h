@@ -78,7 +78,7 @@ public:
     static constexpr int kDefaultActivationPauseMs = 100;
     static constexpr int kMaxRepeat = 999;
     static constexpr int kMaxSleepMs = 60000;
-    static QString Caption() { return QStringLiteral("Auto-typing"); }
+    static QString Caption();
     static QString PassedText() { return QStringLiteral("Test passed!"); }
     static QString FailedText() { return QStringLiteral("Test failed!"); }
     // The address a site opens: http and https addresses (and "www." names, as http); an

@@ -151,7 +151,7 @@ bool GroupModel::DeleteGroup(int s, QList<EntryRecord>& records)
     return true;
 }
 
-bool GroupModel::MoveGroup(int s, int target, QList<EntryRecord>& records)
+bool GroupModel::MoveGroup(int s, int target, QList<EntryRecord>& records, QList<int>* renumbered)
 {
     if (!IsValidNode(s) || !IsValidNode(target) || IsInSubtree(target, s) || IsSearchGroup(s)
         || IsSearchGroup(target))
@@ -190,6 +190,8 @@ bool GroupModel::MoveGroup(int s, int target, QList<EntryRecord>& records)
         newImages.append(ListBox11.at(i));
     ListBox11 = newImages;
     Renumber(newIndex, records);
+    if (renumbered)
+        *renumbered = newIndex;
     return true;
 }
 

@@ -63,7 +63,8 @@ public:
     bool DeleteGroup(int s, QList<EntryRecord>& records);
     // Moves node s with its subtree to become the first child of target. Refused when target
     // lies in the subtree, or either is the search-result group. Every record keeps its group.
-    bool MoveGroup(int s, int target, QList<EntryRecord>& records);
+    // `renumbered`, when given, receives every node's new index by its old one.
+    bool MoveGroup(int s, int target, QList<EntryRecord>& records, QList<int>* renumbered = nullptr);
     // Files the given records (by index) under node target.
     bool MoveRecordsToGroup(const QList<int>& recordIndexes, int target, QList<EntryRecord>& records);
 

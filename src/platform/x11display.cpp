@@ -1,5 +1,6 @@
 #include "platform/x11display.h"
 
+#include "foundation/fixedtexts.h"
 #include "platform/platformavailability.h"
 
 #include <X11/Xlib.h>
@@ -24,7 +25,7 @@ std::shared_ptr<X11Display> X11Display::Open(const QString& name)
     if (!d->display_) {
         d->problem_ = PlatformAvailability::KeystrokeInjectionProblem();
         if (d->problem_.isEmpty())
-            d->problem_ = QStringLiteral("The X display could not be opened.");
+            d->problem_ = FixedTexts::Text(FixedTexts::Id::XDisplayNotOpened);
         return d;
     }
     XSetErrorHandler(RecordError);

@@ -1,5 +1,6 @@
 #include "platform/x11windowsystem.h"
 
+#include "foundation/fixedtexts.h"
 #include "platform/x11display.h"
 
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ X11WindowSystem::X11WindowSystem(std::shared_ptr<X11Display> display) : display_
 QString X11WindowSystem::Problem() const
 {
     if (!display_)
-        return QStringLiteral("No X display is available here.");
+        return FixedTexts::Text(FixedTexts::Id::NoXDisplay);
     return display_->Problem();
 }
 

@@ -4,8 +4,36 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Qt aborts when its platform is X11 or Wayland (the default) and no display is set: without a
+// desktop, this program says so and ends with status 1.
+bool DesktopReachable(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            platform = argv[i + 1];
+    }
+    const QByteArray first = platform.split(';').first().split(':').first().trimmed();
+    return !first.isEmpty() && first != "xcb" && !first.startsWith("wayland");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (!DesktopReachable(argc, argv)) {
+        std::fputs("Updater richiede una sessione grafica del desktop (X11 o Wayland): nessuno schermo "
+                   "disponibile.\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Updater"));
 

@@ -3,6 +3,7 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "crypto/securebytes.h"
+#include "foundation/fixedtexts.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/countdowntimer.h"
 
@@ -82,6 +83,18 @@ QString ClipboardGuard::RefusalText() const
 
 void ClipboardGuard::Tick()
 {
+    if (nmclip_ > 0 && !digest_.isEmpty() && !HoldsOwnValue()) {
+        // Someone else emptied or replaced the clipboard: nothing is left to clear.
+        timer_.Stop();
+        digest_.clear();
+        abilClip_ = false;
+        nmclip_ = 0;
+        clip1_ = 0;
+        iconsShown_ = false;
+        clipbo_ = FixedTexts::Text(FixedTexts::Id::ClipboardValueGone);
+        Changed();
+        return;
+    }
     iconsShown_ = true;
     nmclip_ = std::max(0, nmclip_ - 1);
     clipbo_ = CountdownText();
@@ -138,5 +151,9 @@ void ClipboardGuard::ManualClear()
     abilClip_ = false;
     nmclip_ = 0;
     clip1_ = 0;
+    if (iconsShown_) { // a countdown was showing: the summary says the value is gone
+        iconsShown_ = false;
+        clipbo_ = language_.Row(241);
+    }
     Changed();
 }

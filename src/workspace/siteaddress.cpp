@@ -1,11 +1,28 @@
 #include "workspace/siteaddress.h"
 
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A host name or IPv4 address with at least one dot, an optional port and path: the way
+// sites are written without a scheme ("posta.esempio.it", "www.esempio.it/login").
+bool LooksLikeBareHost(const QString& text)
+{
+    static const QRegularExpression host(
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+"
+                       "(?::[0-9]{1,5})?(?:[/?#]\\S*)?$"));
+    return host.match(text).hasMatch();
+}
+
+} // namespace
 
 std::optional<QUrl> SiteAddress::OpenableUrl(const QString& site)
 {
     QString text = site.trimmed();
-    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+    if (!text.contains(QLatin1String("://")) && LooksLikeBareHost(text))
         text.prepend(QStringLiteral("http://"));
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -16,6 +33,12 @@ std::optional<QUrl> SiteAddress::OpenableUrl(const QString& site)
 
 QString SiteAddress::RefusalText(const LanguageTable& language, const QString& site)
 {
-    return language.Row(647) + QStringLiteral(": \"") + site
-         + QStringLiteral("\" non è un indirizzo web (http:// o https://)!");
+    return language.Row(647) + QStringLiteral(": ") + FixedTexts::Text(FixedTexts::Id::SiteNotWeb).arg(site)
+         + QLatin1Char('!');
+}
+
+QString SiteAddress::NoBrowserText(const LanguageTable& language, const QUrl& url)
+{
+    return language.Row(647) + QStringLiteral(": ")
+         + FixedTexts::Text(FixedTexts::Id::NoBrowser).arg(url.toDisplayString()) + QLatin1Char('!');
 }

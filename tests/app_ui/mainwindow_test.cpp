@@ -1,8 +1,10 @@
 #include "appfixture.h"
 
 #include "app/mainstatus.h"
+#include "app/commandpictures.h"
 
 #include "app/configtemplate.h"
+#include "app/imagelist.h"
 #include "app/languagetable.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidgetAction>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -158,7 +162,8 @@ TEST(MainWindowStart, WithoutParametersTheMenusWaitForTheSplash)
     QPointer<TFrmIntro> splash = main.Splash();
     ASSERT_TRUE(splash);
     EXPECT_TRUE(splash->isVisible());
-    EXPECT_EQ(splash->size(), QSize(380, 253));
+    // Sized to its caption: never narrower than the picture, and the caption is whole.
+    EXPECT_GE(splash->width(), 380);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_FALSE(main.menuBar()->isEnabled());
     EXPECT_FALSE(main.Layout().ToolBar1->isEnabled());
@@ -359,6 +364,56 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     });
     QTest::mouseClick(main.Layout().optionButtons[7], Qt::LeftButton);
     EXPECT_EQ(page, 8);
+}
+
+TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    QStringList titles;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (qobject_cast<TFrmStandIn*>(modal))
+            titles << modal->windowTitle();
+        else
+            titles << QStringLiteral("not a placeholder: ") + modal->objectName();
+    });
+    auto title = [&](ActionId action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
+
+    // Placeholder windows carry the caption of the menu item that opened them.
+    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Vorlex,  ActionId::Cifrafile,    ActionId::Backup,
+                                  ActionId::Opzioni,   ActionId::About};
+    for (ActionId name : launchers) {
+        titles.clear();
+        main.Action(name)->trigger();
+        EXPECT_EQ(titles, QStringList{title(name)}) << ActionName(name);
+    }
+
+    // Help commands, the dialogs' help buttons and the tip arrows are never silent.
+    const ActionId help[] = {ActionId::Contenuti,  ActionId::Cercaperargomento, ActionId::Iniziareconnorvella,
+                             ActionId::Helponline, ActionId::Cifratura,         ActionId::Condizioniutilizzo};
+    for (ActionId name : help) {
+        titles.clear();
+        main.Action(name)->trigger();
+        EXPECT_EQ(titles, QStringList{title(name)}) << ActionName(name);
+    }
+    // F1 is the contents command's own key.
+    EXPECT_EQ(main.Action(ActionId::Contenuti)->shortcut(), QKeySequence(Qt::Key_F1));
+
+    titles.clear();
+    QTest::mouseClick(main.Layout().Sbtipup, Qt::LeftButton);
+    QTest::mouseClick(main.Layout().Sbtipdown, Qt::LeftButton);
+    EXPECT_EQ(titles, QStringList({f.app->Lingua(214), f.app->Lingua(213)}));
+
+    titles.clear();
+    f.app->FrmLanguage->setModal(false);
+    f.app->FrmLanguage->show();
+    QTest::mouseClick(f.app->FrmLanguage->findChild<QToolButton*>(QStringLiteral("SbHelp")), Qt::LeftButton);
+    f.app->FrmLanguage->hide();
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_FALSE(titles[0].startsWith("not a placeholder")) << qPrintable(titles[0]);
 }
 
 TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
@@ -603,6 +658,51 @@ TEST(MainWindowLook, ScreenshotOnRequest)
 }  // namespace
 
 namespace {
+
+// Every command on the tool bars and in the menus has a picture, and no two commands share one.
+TEST(MainWindowLook, EveryCommandHasAPictureOfItsOwn)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    QHash<QByteArray, QString> commandOf; // picture bytes -> command
+    for (const CommandPictures::Picture& p : CommandPictures::Commands()) {
+        for (int size : {16, 24, 32}) {
+            QFile file(ImageList::Path(size, p.icon));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p.icon << ' ' << size;
+            if (size != 24)
+                continue;
+            const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+            EXPECT_FALSE(commandOf.contains(digest)) << ActionName(p.command) << " looks like " << qPrintable(commandOf.value(digest));
+            commandOf.insert(digest, QString::fromLatin1(ActionName(p.command)));
+        }
+        EXPECT_FALSE(main.Action(p.command)->icon().isNull()) << ActionName(p.command);
+    }
+    for (QToolBar* bar : {main.Layout().ToolBar1, main.Layout().ToolBar2}) {
+        for (QAction* action : bar->actions())
+            EXPECT_TRUE(action->isSeparator() || qobject_cast<QWidgetAction*>(action) || !action->icon().isNull())
+                << qPrintable(action->objectName());
+    }
+}
+
+TEST(MainWindowLook, TheExpiryCaptionsStayWhenACardComesAndGoes)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    auto captions = [&] {
+        QStringList texts;
+        for (const QLabel* label : main.Layout().expiryLabels)
+            texts << label->text();
+        return texts;
+    };
+    const QStringList expected{"Attive", "In scadenza", "Scadute", "Neutre"};
+    QTRY_COMPARE(captions(), expected);
+    main.ResetCardPanel(); // what a new, opened, closed or locked card does to the panel
+    EXPECT_EQ(captions(), expected);
+}
 
 TEST(MainWindowHints, AlphabetDateShowsItsItalianWeekday)
 {

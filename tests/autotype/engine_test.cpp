@@ -206,8 +206,8 @@ TEST_F(EngineFixture, NoWindowForTheSiteTypesNothing)
     };
     EXPECT_EQ(Run("sleep-10-username-password-enter-1"), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(keys.log, L({"sleep 110", "verdict failed",
-                           "box Auto-typing: No window titled \"Nowhere\" could be brought to the front: nothing was "
-                           "typed."}));
+                           "box Auto digitazione: Nessuna finestra intitolata \"Nowhere\" è stata portata in primo "
+                           "piano: non è stato digitato nulla."}));
     EXPECT_FALSE(engine.ListBox4().isEmpty());
     EXPECT_FALSE(engine.CloseGuardReset());
 }
@@ -237,7 +237,8 @@ TEST_F(EngineFixture, FocusMovedAwayStopsTheTyping)
     keys.capsLock = true;
     EXPECT_EQ(Run("testo-0-enter-1"), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(Keys(), L({"capslock off", "type a", "type b", "capslock on", "verdict failed",
-                         "box Auto-typing: The window \"Target\" is no longer the active one: auto-typing stopped."}));
+                         "box Auto digitazione: La finestra \"Target\" non è più quella attiva: auto digitazione "
+                         "interrotta."}));
     EXPECT_EQ(keys.typingDepth, 0);
     EXPECT_EQ(keys.HeldModifiers(), 0);
 }
@@ -248,16 +249,16 @@ TEST_F(EngineFixture, CharacterThatCannotBeTypedStopsTheRun)
     job.texts = L({"axb"});
     EXPECT_EQ(Run("testo-0-enter-1"), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(Keys(), L({"type a", "verdict failed",
-                         "box Auto-typing: Character 2 of the text line 0 cannot be typed with this keyboard: "
-                         "auto-typing stopped."}));
+                         "box Auto digitazione: Il carattere 2 (riga di testo 0) non si può digitare con questa "
+                         "tastiera: auto digitazione interrotta."}));
 }
 
 TEST_F(EngineFixture, ReplayErrorIsReportedNotPassed)
 {
     EXPECT_EQ(Run("tab-1-tab-99999999999"), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(Keys(), L({"type Tab", "verdict failed",
-                         "box Auto-typing: The number 99999999999 of the step \"tab\" is too large: auto-typing "
-                         "stopped."}));
+                         "box Auto digitazione: Il numero 99999999999 del passo \"tab\" è troppo grande: auto "
+                         "digitazione interrotta."}));
     EXPECT_FALSE(engine.CloseGuardReset());
     EXPECT_EQ(engine.ListBox4().size(), 2);
 }
@@ -267,7 +268,7 @@ TEST_F(EngineFixture, EscapeOrCancelStopsTheRun)
     keys.escapeAfterEvents = 3; // the 100 ms pause and two Tabs
     EXPECT_EQ(Run("tab-10"), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(Keys().count("type Tab"), 2);
-    EXPECT_EQ(notifier.lines.last(), "box Auto-typing: Auto-typing was stopped.");
+    EXPECT_EQ(notifier.lines.last(), "box Auto digitazione: L'auto digitazione è stata interrotta.");
 
     keys.escapeAfterEvents = -1;
     onSleep = [this] { engine.Cancel(); };
@@ -307,16 +308,16 @@ TEST_F(EngineFixture, PasswordIsDecryptedOnlyForItsStep)
 
     job.password = [] { return Bytes("\xc3"); };
     EXPECT_EQ(Run("password"), AutoTypeEngine::Outcome::Failed);
-    EXPECT_EQ(notifier.lines.last(), "box Auto-typing: The password is not valid text: auto-typing stopped.");
+    EXPECT_EQ(notifier.lines.last(), "box Auto digitazione: La password non è un testo valido: auto digitazione interrotta.");
     EXPECT_EQ(Keys().filter("type").size(), 0);
 }
 
 TEST_F(EngineFixture, NoKeystrokeInjectionMeansAClearMessage)
 {
-    keys.problem = "Keystrokes can be sent only in an X11 session.";
+    keys.problem = "Tasti inviabili solo in una sessione X11.";
     job.site = "https://example.com";
     EXPECT_EQ(Run("tab-1"), AutoTypeEngine::Outcome::Failed);
-    EXPECT_EQ(keys.log, L({"verdict failed", "box Auto-typing: Keystrokes can be sent only in an X11 session."}));
+    EXPECT_EQ(keys.log, L({"verdict failed", "box Auto digitazione: Tasti inviabili solo in una sessione X11."}));
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 

@@ -216,7 +216,7 @@ TEST_F(X11Fixture, FocusMovedAwayStopsTheTyping)
     job.texts = QStringList{"abcdefghij"};
     job.recipe = "testo-0";
     EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
-    EXPECT_TRUE(notifier.lines.value(1).contains("no longer the active one")) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_TRUE(notifier.lines.value(1).contains("non è più quella attiva")) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText("abc"), "abc");
     // Sentinel keys typed now arrive after anything the run may still have sent.
     ASSERT_TRUE(sndkey->SendKeys("Z", false));

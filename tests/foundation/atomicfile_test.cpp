@@ -51,20 +51,23 @@ TEST(AtomicFile, AStrayOfAnInterruptedWriteGoesWithTheNextWriteOfTheSameFile)
     ASSERT_TRUE(AtomicFile::Write(card, QByteArray("first"), AtomicFile::Access::Private));
     InterruptedWrite(card);
     InterruptedWrite(dir.filePath(QStringLiteral("other.tlq")));
+    // Where the file system has unnamed temporary files a killed write leaves nothing behind;
+    // elsewhere it leaves a named one like these.
     // Files of the user that only look alike stay.
-    for (const char* name : {"card.tlq.backup", ".card.tlq.norvella-toolong", "card.tlq.norvella-Ab12Cd"}) {
+    for (const char* name : {".card.tlq.norvella-Zz9Yy8", ".other.tlq.norvella-Qq1Ww2", "card.tlq.backup",
+                             ".card.tlq.norvella-toolong", "card.tlq.norvella-Ab12Cd"}) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     const QStringList before = Names(dir.path());
-    ASSERT_EQ(before.filter(QStringLiteral(".card.tlq.norvella-")).size(), 2) << "the killed write left its file";
+    ASSERT_GE(before.filter(QStringLiteral(".card.tlq.norvella-")).size(), 2);
     EXPECT_EQ(ReadAll(card), QByteArray("first")) << "the old file is whole";
 
     ASSERT_TRUE(AtomicFile::Write(card, QByteArray("second"), AtomicFile::Access::Private));
     EXPECT_EQ(ReadAll(card), QByteArray("second"));
     const QStringList after = Names(dir.path());
     EXPECT_EQ(after.filter(QRegularExpression(QStringLiteral("^\\.card\\.tlq\\.norvella-[A-Za-z0-9]{6}$"))), QStringList{});
-    EXPECT_EQ(after.filter(QStringLiteral(".other.tlq.norvella-")).size(), 1) << "another file's stray is left to its own next write";
+    EXPECT_TRUE(after.contains(QStringLiteral(".other.tlq.norvella-Qq1Ww2"))) << "another file's stray is left to its own next write";
     for (const char* name : {"card.tlq.backup", ".card.tlq.norvella-toolong", "card.tlq.norvella-Ab12Cd"})
         EXPECT_TRUE(after.contains(QString::fromLatin1(name))) << name;
 }
@@ -82,7 +85,8 @@ TEST(AtomicFile, ALinkIsKeptAndItsTargetWritten)
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is still a link";
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
     EXPECT_EQ(ReadAll(target), QByteArray("new"));
-    EXPECT_EQ(QFileInfo(target).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // (Qt adds the User flags, the same bits seen as the current user's.)
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(Names(dir.path()), (QStringList{QStringLiteral("card.tlq"), QStringLiteral("real")}));
     EXPECT_EQ(Names(dir.filePath(QStringLiteral("real"))), QStringList{QStringLiteral("card.tlq")});
 

@@ -10,7 +10,8 @@ public:
     bool Open(const QUrl& url) override
     {
         opened.append(url);
-        return true;
+        return browserStarts;
     }
     QList<QUrl> opened;
+    bool browserStarts = true; // false: as when no browser could be started
 };

@@ -102,6 +102,32 @@ TEST_F(ClipboardUi, ViewerMasksTheProgramsOwnValue)
     viewer->close();
 }
 
+// When the copied value leaves the clipboard during the countdown (emptied while the viewer
+// shows it, or by the clear command), the summary row says it is gone and drops the lock icon.
+TEST_F(ClipboardUi, ACountdownWhoseValueIsGoneSaysSo)
+{
+    Open();
+    ClickNode(2);
+    ClickRow(1);
+    ws->ClipboExecute();
+    ws->VediclipboExecute();
+    auto* viewer = window.findChild<TFrmClipbo*>();
+    ASSERT_NE(viewer, nullptr);
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    ws->Clipboard().Tick();
+    viewer->close();
+    EXPECT_EQ(ws->Summary().Lab_clipbo, "Valore copiato non più negli appunti");
+    EXPECT_FALSE(ws->Clipboard().IconsShown());
+    EXPECT_FALSE(timer.active);
+    ws->ClipboExecute(); // and a new copy may go
+    EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard), "passB22");
+
+    ws->PulclipboExecute();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty());
+    EXPECT_EQ(ws->Summary().Lab_clipbo, "Clipboard cancellata");
+    EXPECT_FALSE(ws->Clipboard().IconsShown());
+}
+
 TEST_F(ClipboardUi, DraggingFromTheGridGivesTheUserNameOrPasswordAsText)
 {
     Open();

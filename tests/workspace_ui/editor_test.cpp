@@ -165,10 +165,6 @@ TEST_F(Editor, ValidityDaysAndDateRules)
     QTest::keyClicks(e->Eday, "123");
     EXPECT_EQ(e->Eday->text(), "3012"); // at most four digits
 
-    // Typed characters in the pickers are dropped.
-    const QDate expiry = e->Dp2->date();
-    QTest::keyClicks(e->Dp2, "1");
-    EXPECT_EQ(e->Dp2->date(), expiry);
 
     // An insertion after today becomes today; an expiry before the insertion shows 0 and,
     // locked and changed last, snaps back to the insertion date.
@@ -184,9 +180,12 @@ TEST_F(Editor, ValidityDaysAndDateRules)
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 2, 10));
     e->Cb_lock->setChecked(true);
     e->Dp1->setDate(QDate(2024, 2, 25));
-    e->Dp2->setDate(QDate(2024, 2, 24)); // before today: locked to today
+    shell.box.shown.clear();
+    e->Dp2->setDate(QDate(2024, 2, 24)); // before today: locked to today, and the user is told
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 1));
     EXPECT_EQ(e->Eday->text(), "5");
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_TRUE(shell.box.shown[0].text.contains("24/02/2024")) << qPrintable(shell.box.shown[0].text);
 
     QTest::keyClicks(e->Edit1, "dated-pw");
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
@@ -194,6 +193,22 @@ TEST_F(Editor, ValidityDaysAndDateRules)
     EXPECT_EQ(card.records.last().Field(EntryStamp).left(10), "25/02/2024");
     EXPECT_EQ(card.records.last().Field(ExpiryStamp).left(10), "01/03/2024");
     EXPECT_EQ(card.records.last().Field(ExpiryFlag), "S");
+}
+
+TEST_F(Editor, ATypedExpiryDateIsKept)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->Cb_lock->setChecked(true);
+    ASSERT_EQ(e->Dp2->date(), QDate(2024, 3, 1)); // today
+    e->Dp2->setFocus();
+    QTest::keyClick(e->Dp2, Qt::Key_Home); // the day, selected
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(e->Dp2, "22");
+    QTest::keyClick(e->Dp2, Qt::Key_Return);
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 22));
+    EXPECT_EQ(e->Eday->text(), "21");
+    EXPECT_TRUE(shell.box.shown.isEmpty());
 }
 
 TEST_F(Editor, WwwCompletionAndFirstCapital)

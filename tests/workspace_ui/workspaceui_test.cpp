@@ -149,6 +149,58 @@ TEST_F(WorkspaceUi, GroupFixtureThroughTheTreeSurvivesSaveAndReopen)
     EXPECT_EQ(session.Decrypt(card.records[0].Field(Password)), "passD44");
 }
 
+// The user's place in the tree (expanded groups, the selected group) survives every change of
+// the groups and a lock.
+TEST_F(WorkspaceUi, TheTreeKeepsItsExpandedGroupsAndSelectionThroughChanges)
+{
+    Open();
+    GroupTreeView* tree = ws->Tw2();
+    auto nodeOf = [&](const QString& name) {
+        for (int i = 0; i < card.groups.Count(); ++i)
+            if (card.groups.nodes[i].text == name)
+                return i;
+        return -1;
+    };
+    auto expanded = [&](const QString& name) { return tree->ItemOf(nodeOf(name))->isExpanded(); };
+    auto addSubgroup = [&](const QString& parent, const char* name) {
+        ClickNode(nodeOf(parent));
+        ws->SottogruppoExecute();
+        QTest::keyClicks(ws->FrmGruppi()->Edit1, name);
+        QTest::keyClick(ws->FrmGruppi()->Edit1, Qt::Key_Return);
+    };
+    addSubgroup("Internet", "Web");
+    addSubgroup("Web", "Forum");
+    addSubgroup("Intranet", "Portale");
+    // The user folds Web away and leaves Internet and Intranet open, with Banca selected.
+    tree->ItemOf(nodeOf("Web"))->setExpanded(false);
+    ClickNode(nodeOf("Banca"));
+    const auto place = [&] {
+        return QList<bool>{expanded("Root"), expanded("Internet"), expanded("Web"), expanded("Intranet")};
+    };
+    const QList<bool> left{true, true, false, true};
+    ASSERT_EQ(place(), left);
+
+    ws->GruppoExecute(); // a new top-level group
+    QTest::keyClicks(ws->FrmGruppi()->Edit1, "Viaggi");
+    QTest::keyClick(ws->FrmGruppi()->Edit1, Qt::Key_Return);
+    EXPECT_EQ(place(), left);
+
+    ClickNode(nodeOf("Computer")); // a group before the open ones goes
+    shell.box.nextAnswer = MessageBoxHost::Answer::Yes;
+    ws->CancellaExecute();
+    ASSERT_EQ(nodeOf("Computer"), -1);
+    EXPECT_EQ(place(), left);
+
+    ASSERT_TRUE(DropOnTree(GroupDrag(nodeOf("Programmi")), nodeOf("Internet"))); // dragged before them
+    EXPECT_EQ(place(), left);
+
+    ClickNode(nodeOf("Banca"));
+    ws->CardClosed(); // locked
+    ws->CardOpened(); // and unlocked
+    EXPECT_EQ(place(), left);
+    EXPECT_EQ(tree->SelectedNode(), nodeOf("Banca"));
+}
+
 TEST_F(WorkspaceUi, GroupNamesAreCleanedAndARenameReachesExactlyThatGroupsEntries)
 {
     Open();
@@ -184,6 +236,15 @@ TEST_F(WorkspaceUi, GroupDialogIconsCountsAndFirstCapitalOption)
     TFrmGruppi* dialog = ws->FrmGruppi();
     EXPECT_EQ(dialog->Lab_occup->text(), "3");
     EXPECT_EQ(dialog->Lab_resto->text(), "80");
+    // Every counter has its name beside it.
+    for (QLabel* counter : {dialog->Lab_occup, dialog->Lab_resto}) {
+        const QLabel* named = nullptr;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->buddy() == counter)
+                named = label;
+        ASSERT_TRUE(named);
+        EXPECT_FALSE(named->text().isEmpty());
+    }
     EXPECT_EQ(dialog->List_icone->itemText(20), "20 Impegnata");
     EXPECT_EQ(dialog->Lab_Ico(), 97); // a new group keeps the root's icon unless another is picked
     QTest::keyClicks(dialog->Edit1, "Y");
@@ -195,7 +256,8 @@ TEST_F(WorkspaceUi, GroupDialogIconsCountsAndFirstCapitalOption)
     EXPECT_FALSE(dialog->Cb_upcase->isChecked());
     QTest::keyClicks(dialog->Edit1, "nuovo");
     EXPECT_EQ(dialog->Edit1->text(), "nuovo");
-    QTest::mouseClick(dialog->SbOk, Qt::LeftButton);
+    QTest::keyClick(dialog->Edit1, Qt::Key_Return); // Enter presses Ok
+    EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(card.groups.nodes.last(), (GroupNode{"nuovo", 0}));
     EXPECT_EQ(card.groups.ListBox11.last(), 97);
     EXPECT_EQ(ws->Tw2()->SelectedNode(), card.groups.Count() - 1);
@@ -311,6 +373,8 @@ TEST_F(WorkspaceUi, OnlyHttpSitesAreOpenedAndTheUserIsToldWhy)
     CardModel c = MakeCard(DefaultRecords(session));
     c.records[0].SetField(Site, "www.bank.example");
     c.records[1].SetField(Site, "file:///home/me/.ssh/id_rsa");
+    c.records[2].SetField(Site, "posta.esempio.it");
+    c.records[3].SetField(Site, "https://banca.esempio.it");
     Open(c);
     ClickNode(2);
     ClickRow(0);
@@ -323,6 +387,23 @@ TEST_F(WorkspaceUi, OnlyHttpSitesAreOpenedAndTheUserIsToldWhy)
     EXPECT_EQ(sites.opened.size(), 1);
     ASSERT_FALSE(shell.box.shown.isEmpty());
     EXPECT_TRUE(shell.box.shown.last().text.contains("file:///home/me/.ssh/id_rsa"));
+
+    // A site written without a scheme opens as http.
+    ClickNode(3);
+    ClickRow(0);
+    ws->ApriwebExecute();
+    ASSERT_EQ(sites.opened.size(), 2);
+    EXPECT_EQ(sites.opened[1], QUrl("http://posta.esempio.it"));
+
+    // A good address that no browser opens: the message names the browser, not the address.
+    sites.browserStarts = false;
+    ClickNode(5);
+    ClickRow(0);
+    ws->ApriwebExecute();
+    ASSERT_EQ(sites.opened.size(), 3);
+    const QString told = shell.box.shown.last().text;
+    EXPECT_TRUE(told.contains("browser")) << qPrintable(told);
+    EXPECT_FALSE(told.contains("non è un indirizzo web")) << qPrintable(told);
 }
 
 TEST_F(WorkspaceUi, NothingHappensWhileTheCardIsCovered)

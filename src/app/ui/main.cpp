@@ -1,9 +1,11 @@
 #include "app/processhardening.h"
+#include "foundation/fixedtexts.h"
 #include "app/ui/modulesoundplayer.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/tfrmmain.h"
+#include "platform/platformavailability.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +30,7 @@ QString ProgramFolder(MessageBoxHost& box)
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Norvella/");
     QDir().mkpath(fallback);
     box.Show(MessageBoxHost::Type::Warning,
-             QStringLiteral("The program folder %1 cannot be written: settings and cards are kept in %2.")
+             FixedTexts::Text(FixedTexts::Id::ReadOnlyProgramFolder)
                  .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(fallback)),
              MessageBoxHost::Buttons::Ok);
     return fallback;
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
     Botan::secure_vector<std::uint8_t>(1).clear(); // the pool is set up here, once
     if (!poolSizeGiven)
         qunsetenv("BOTAN_MLOCK_POOL_SIZE");
+    if (!PlatformAvailability::DesktopReachable(argc, argv)) {
+        std::fprintf(stderr, "%s\n", FixedTexts::Text(FixedTexts::Id::NoDesktopSession).toUtf8().constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));

@@ -24,6 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 template <class W>
@@ -52,6 +55,27 @@ QChartView* SmallChart(QWidget* parent, const char* name)
     return view;
 }
 
+// Runs a routine whenever the watched widget changes its size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> onResize)
+        : QObject(watched), m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_onResize();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onResize;
+};
+
 }  // namespace
 
 MainLayout::MainLayout(QMainWindow* window, const MainActions& actions)
@@ -70,6 +94,22 @@ MainLayout::MainLayout(QMainWindow* window, const MainActions& actions)
     column->addWidget(Panel1);
     window->setCentralWidget(central);
     BuildStatusBar(window);
+    new ResizeWatch(Panel4, [this] { GiveWay(); });
+    new ResizeWatch(Panel1, [this] { GiveWay(); });
+}
+
+void MainLayout::GiveWay()
+{
+    // The grid keeps the room: the tree narrows first, then the card panel steps aside.
+    const int width = Panel4->width();
+    const int tree = std::clamp(width * 2 / 7, kTreeMinWidth, kTreeWidth);
+    if (TreeArea->width() != tree)
+        TreeArea->setFixedWidth(tree);
+    CardPanelRoom->setVisible(width - tree - Panscheda->width() >= kGridMinWidth);
+    // The program panel drops the tips, then the bulletin, before its parts overlap.
+    const int panel = Panel1->width();
+    TipArea->setVisible(panel >= kTipsFrom);
+    Gb_bol->setVisible(panel >= kBulletinFrom);
 }
 
 void MainLayout::BuildToolBars(QMainWindow* window, const MainActions& actions)
@@ -132,7 +172,7 @@ void MainLayout::BuildWorkArea(QWidget* parent)
     row->setSpacing(3);
 
     TreeArea = Named(new QStackedWidget(Panel4), "TreeArea");
-    TreeArea->setFixedWidth(218);
+    TreeArea->setFixedWidth(kTreeWidth);
     Pan1 = Cover(TreeArea, "Pan1");
     TreeArea->addWidget(Pan1);
     TreeArea->setCurrentWidget(Pan1);
@@ -178,7 +218,13 @@ void MainLayout::BuildWorkArea(QWidget* parent)
     Chart3 = SmallChart(Panscheda, "Chart3");
     Chart3->chart()->addSeries(new QLineSeries(Chart3->chart()));
     card->addWidget(Chart3, 1);
-    right->addWidget(Panscheda);
+    // The card panel shows when the user wants it (Panscheda) and the window has room (its room).
+    CardPanelRoom = Named(new QWidget(Panel2), "CardPanelRoom");
+    auto* room = new QVBoxLayout(CardPanelRoom);
+    room->setContentsMargins(0, 0, 0, 0);
+    Panscheda->setParent(CardPanelRoom);
+    room->addWidget(Panscheda);
+    right->addWidget(CardPanelRoom);
     row->addWidget(Panel2, 1);
 }
 
@@ -330,13 +376,13 @@ void MainLayout::BuildStatusBar(QMainWindow* window)
     QStatusBar* bar = window->statusBar();
     bar->setObjectName(QStringLiteral("Status1"));
     bar->setSizeGripEnabled(false);
-    const int widths[] = {770, 110, 100};
+    // The path panel takes the room left; the card name and the state panel are as wide as
+    // their texts. Where the window is too narrow a panel shows its text cut, whole in its tooltip.
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new ElidedLabel(bar);
         panel->setObjectName(QStringLiteral("Status1Panel") + QString::number(i));
-        panel->setMinimumWidth(i == 0 ? 200 : widths[i]);
-        panel->setMaximumWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
+        panel->setSizePolicy(i == 0 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         Status1 << panel;
         bar->addWidget(panel, i == 0 ? 1 : 0);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/elidedlabel.h"
+
 #include <QList>
 
 class QAbstractButton;
@@ -30,6 +32,14 @@ public:
 
     // Puts the card workspace's group tree and record grid under their covers.
     void AttachCardViews(GroupTreeView* tree, RecordGridView* grid);
+    // At small window sizes the record grid keeps its room and the side parts give way (done
+    // at every resize).
+    void GiveWay();
+    static constexpr int kTreeWidth = 218;
+    static constexpr int kTreeMinWidth = 130;
+    static constexpr int kGridMinWidth = 360;
+    static constexpr int kTipsFrom = 980;
+    static constexpr int kBulletinFrom = 720;
 
     // tool-bar area
     QToolBar* ToolBar1 = nullptr;
@@ -55,6 +65,7 @@ public:
     RecordGridView* Lv_pas = nullptr;    // the card workspace's record grid
     QWidget* Pan2 = nullptr;
     QWidget* Panscheda = nullptr;
+    QWidget* CardPanelRoom = nullptr;    // holds Panscheda while the window has room for it
     QGroupBox* Gb1 = nullptr;
     QGroupBox* Gb2 = nullptr;
     QLabel* Lab_datalfa = nullptr;
@@ -103,7 +114,7 @@ public:
     QList<QToolButton*> linkButtons;  // SpeedButton1 .. SpeedButton7
 
     // status bar
-    QList<QLabel*> Status1;  // three panels
+    QList<ElidedLabel*> Status1;  // three panels
 
 private:
     void BuildToolBars(QMainWindow* window, const MainActions& actions);

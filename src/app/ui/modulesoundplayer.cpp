@@ -1,5 +1,7 @@
 #include "app/ui/modulesoundplayer.h"
 
+#include "foundation/fixedtexts.h"
+
 #include <cstdio>
 
 ModuleSoundPlayer::ModuleSoundPlayer(QString modulePath) : library_(modulePath)
@@ -23,14 +25,14 @@ bool ModuleSoundPlayer::Load()
     tried_ = true;
     using Create = SoundPlayer* (*)();
     if (!library_.load()) {
-        problem_ = QStringLiteral("The sound module cannot be loaded: %1").arg(library_.errorString());
+        problem_ = FixedTexts::Text(FixedTexts::Id::SoundModuleMissing).arg(library_.errorString());
     } else if (auto create = reinterpret_cast<Create>(library_.resolve("NorvellaCreateSoundPlayer"))) {
         player_.reset(create());
     } else {
-        problem_ = QStringLiteral("The sound module %1 is not this program's.").arg(library_.fileName());
+        problem_ = FixedTexts::Text(FixedTexts::Id::SoundModuleForeign).arg(library_.fileName());
     }
     if (!player_)
-        std::fprintf(stderr, "Norvella: %s; event sounds are silent.\n", qPrintable(problem_));
+        std::fprintf(stderr, "Norvella: %s; i suoni degli eventi restano muti.\n", qPrintable(problem_));
     return player_ != nullptr;
 }
 

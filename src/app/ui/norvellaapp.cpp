@@ -3,10 +3,14 @@
 #include "app/configfile.h"
 #include "foundation/clock.h"
 #include "app/eventsounds.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "app/tmodulo1.h"
+#include "app/ui/desktopcentring.h"
 #include "app/ui/grayoverlay.h"
+#include "app/ui/mainlayout.h"
+#include "app/ui/qttranslation.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
@@ -24,25 +28,19 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QToolButton>
 
 namespace {
 
 struct OnDemand {
     const char* className;
-    const char* title;
+    int titleRow; // the caption of the command that opens it
 };
 
 // Windows made on demand; each shows a placeholder until its own part of the program exists.
 const OnDemand kOnDemand[] = {
-    {"TFrmGenera", "Norvella Vorlex Algorithm"},
-    {"TFrmSetting", "Parametri di sicurezza"},
-    {"TFrmRicerca", "Trova password"},
-    {"TFrmAlfa", "Alfabeto personale"},
-    {"TFrmGlobal", "Sicurezza archivio"},
-    {"TFrmAnalizza", "Analisi password"},
-    {"TFrmOpzioni", "Opzioni del programma"},
-    {"TFrmBackup", "Backup delle schede in archivio"},
-    {"TFrmAbout", "Profilo About Norvella"},
+    {"TFrmGenera", 51},  {"TFrmSetting", 36}, {"TFrmRicerca", 26}, {"TFrmAlfa", 38},  {"TFrmGlobal", 39},
+    {"TFrmAnalizza", 40}, {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
 };
 
 // The file dialogs of the desktop.
@@ -83,22 +81,22 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
     : m_programFolder(programFolder), m_parameters(parameters), m_box(box), m_clock(&Clock::System())
 {
     chooseFile = ChooseFileWithDialog;
+    hooks.showHelp = [this](int context) { ShowHelp(context); };
     capsLockOn = CapsLockFromDisplay;
     makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
         return std::make_unique<QtCountdownTimer>(std::move(onTick));
     };
     m_language = std::make_unique<LanguageTable>(programFolder);
+    // Qt's own dialogs speak the program's language from the start (Italian until a pack is read).
+    QtTranslation::Follow(m_language->Lab_lang, programFolder);
     m_sounds = std::make_unique<EventSounds>(programFolder, player);
     m_messages = std::make_unique<Messages>(*m_language, box, *m_sounds);
     for (const OnDemand& form : kOnDemand) {
         const QString className = QString::fromLatin1(form.className);
-        const QString title = QString::fromUtf8(form.title);
-        m_factories.insert(className, [this, className, title](QWidget* owner) -> QDialog* {
-            auto* standIn = new TFrmStandIn(className, title, owner);
-            // The real windows report their showing and hiding; so do their placeholders.
-            standIn->onShow = [this] { FrmMain->OnDialogShown(); };
-            standIn->onHide = [this] { FrmMain->OnDialogClosed(); };
-            return standIn;
+        const int row = form.titleRow;
+        // The real windows report their showing and hiding; so do their placeholders.
+        m_factories.insert(className, [this, className, row](QWidget* owner) -> QDialog* {
+            return StandIn(className, row, owner);
         });
     }
 }
@@ -137,12 +135,38 @@ QString NorvellaApp::Lingua(int row) const
     return m_language->Row(row);
 }
 
-TFrmStandIn* NorvellaApp::StandIn(const QString& className, const QString& title)
+TFrmStandIn* NorvellaApp::StandIn(const QString& className, const QString& title, QWidget* owner)
 {
-    auto* standIn = new TFrmStandIn(className, title, FrmMain);
+    auto* standIn = new TFrmStandIn(className, title, owner ? owner : FrmMain);
     standIn->onShow = [this] { FrmMain->OnDialogShown(); };
     standIn->onHide = [this] { FrmMain->OnDialogClosed(); };
     return standIn;
+}
+
+TFrmStandIn* NorvellaApp::StandIn(const QString& className, int titleRow, QWidget* owner)
+{
+    TFrmStandIn* standIn = StandIn(className, TFrmStandIn::CommandTitle(Lingua(titleRow)), owner);
+    standIn->titleOf = [this, titleRow] { return TFrmStandIn::CommandTitle(Lingua(titleRow)); };
+    return standIn;
+}
+
+TFrmStandIn* NorvellaApp::StandIn(const QString& className, FixedTexts::Id title)
+{
+    return StandIn(className, FixedTexts::Text(title));
+}
+
+void NorvellaApp::ShowNotBuilt(const QString& command, const QString& title)
+{
+    if (FrmMain)
+        FrmMain->ShowFormModal([command, title](QWidget* owner) -> QDialog* {
+            return new TFrmStandIn(command, title, owner);
+        });
+}
+
+void NorvellaApp::ShowHelp(int context, const QString& title)
+{
+    (void)context; // the topics come with the help pages; until then every help command says so
+    ShowNotBuilt(QStringLiteral("Help"), title.isEmpty() ? FixedTexts::Text(FixedTexts::Id::HelpTitle) : title);
 }
 
 void NorvellaApp::Create()
@@ -156,13 +180,13 @@ void NorvellaApp::Create()
         else
             Msgs().MsgCannotPerform();
     };
-    FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), QStringLiteral("Matrice alfabeto personale"));
-    FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), QStringLiteral("Anteprima e stampa password"));
-    FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
+    FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), FixedTexts::Id::AlphabetMatrixWindow);
+    FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), FixedTexts::Id::PrintPreviewWindow);
+    FrmScheda = StandIn(QStringLiteral("TFrmScheda"), 35);
 
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
 
-    TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), QStringLiteral("Cifratura e compressione dei file"));
+    TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
     cifra->onShow = [this, cifra] {
         FrmMain->Config().EnsureIniFile();
         FrmMain->OnDialogShown();
@@ -183,8 +207,13 @@ void NorvellaApp::Create()
 
     // Creating the open dialog writes the configuration file when it is missing.
     FrmApri = new TFrmApri(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain->Recent(), FrmMain);
+    // The card dialogs open in the middle of the desktop, also at a start with a card
+    // parameter, before the main window has its place.
+    m_centring = new DesktopCentring(FrmMain);
+    m_centring->Keep(FrmSalva);
+    m_centring->Keep(FrmApri);
 
-    TFrmStandIn* shell = StandIn(QStringLiteral("TFrmShell"), QStringLiteral("Selezionare la cartella da cifrare"));
+    TFrmStandIn* shell = StandIn(QStringLiteral("TFrmShell"), FixedTexts::Id::FolderPickerWindow);
     shell->onShow = nullptr;
     shell->onHide = nullptr;
     FrmShell = shell;
@@ -203,14 +232,24 @@ void NorvellaApp::Create()
     };
     FrmGlass = new TFrmGlass(std::move(glass), FrmMain);
 
-    TFrmStandIn* virtualHolder = StandIn(QStringLiteral("TFrmVirtual"), QStringLiteral("Caratteri virtuali"));
+    TFrmStandIn* virtualHolder = StandIn(QStringLiteral("TFrmVirtual"), FixedTexts::Id::VirtualCharactersWindow);
     virtualHolder->onShow = nullptr;
     virtualHolder->onHide = nullptr;
     FrmVirtual = virtualHolder;
-    FrmAutocompo = StandIn(QStringLiteral("TFrmAutocompo"), QStringLiteral("Auto digitazione report"));
-    TFrmStandIn* uac = StandIn(QStringLiteral("TFrmUac"), QStringLiteral("Norvella modifiche"));
+    FrmAutocompo = StandIn(QStringLiteral("TFrmAutocompo"), 53);
+    TFrmStandIn* uac = StandIn(QStringLiteral("TFrmUac"), FixedTexts::Id::ChangesWindow);
     uac->onShow = [this] { FrmMain->GrayForm1()->Gray(); };
     uac->onHide = [this] { FrmMain->GrayForm1()->Ungray(); };
     FrmUac = uac;
     FrmLanguage = new TFrmLanguage(*this, FrmMain);
+
+    // The tip arrows: until tips are built, they say so like every unbuilt command.
+    const std::pair<QToolButton*, int> tipArrows[] = {{FrmMain->Layout().Sbtipdown, 213},
+                                                      {FrmMain->Layout().Sbtipup, 214}};
+    for (const auto& [button, row] : tipArrows) {
+        const int titleRow = row;
+        QObject::connect(button, &QToolButton::clicked, FrmMain, [this, titleRow] {
+            ShowNotBuilt(QStringLiteral("Tips"), Lingua(titleRow));
+        });
+    }
 }

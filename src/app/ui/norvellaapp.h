@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filerequest.h"
+#include "foundation/fixedtexts.h"
 
 #include <QHash>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 class Clock;
 class CountdownTimer;
+class DesktopCentring;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -80,6 +82,13 @@ public:
     QString ProgramFolder() const { return m_programFolder; }
     QStringList Parameters() const { return m_parameters; }
 
+    // Opens help topic `context`. Until the help pages are built: the window that every unbuilt
+    // command opens, titled `title` (the command's caption) or as the help. hooks.showHelp
+    // starts as this.
+    void ShowHelp(int context, const QString& title = QString());
+    // The modal window saying that `title` is not built yet; `command` names it for tests.
+    void ShowNotBuilt(const QString& command, const QString& title);
+
     // Row n of the active language table.
     QString Lingua(int row) const;
     LanguageTable& Language() { return *m_language; }
@@ -110,7 +119,10 @@ public:
     static QStringList OnDemandClasses();
 
 private:
-    TFrmStandIn* StandIn(const QString& className, const QString& title);
+    TFrmStandIn* StandIn(const QString& className, const QString& title, QWidget* owner = nullptr);
+    // Titled after the caption of the command that opens it (row of the language table).
+    TFrmStandIn* StandIn(const QString& className, int titleRow, QWidget* owner = nullptr);
+    TFrmStandIn* StandIn(const QString& className, FixedTexts::Id title);
 
     QString m_programFolder;
     QStringList m_parameters;
@@ -120,4 +132,5 @@ private:
     std::unique_ptr<Messages> m_messages;
     QHash<QString, FormFactory> m_factories;
     const Clock* m_clock = nullptr;
+    DesktopCentring* m_centring = nullptr; // owned by the main window
 };

@@ -8,8 +8,9 @@ TFrmGlass::TFrmGlass(Hooks hooks, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("FrmGlass"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowOpacity(0.0);
+    // Its modal loop only carries the routed dialog: it never appears on the screen (a
+    // "transparent" window is a black square wherever no compositor draws it see-through).
+    setAttribute(Qt::WA_DontShowOnScreen);
     setFixedSize(6, 6);
     m_timer.setInterval(1);
     m_timer.setSingleShot(false);

@@ -1,9 +1,12 @@
 #include "app/ui/tfrmintro.h"
 
+#include "app/commandpictures.h"
+
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -14,7 +17,6 @@ TFrmIntro::TFrmIntro(Hooks hooks, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmIntro"));
     ClearClipboard();
-    setFixedSize(380, 253);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -26,9 +28,9 @@ TFrmIntro::TFrmIntro(Hooks hooks, QWidget* parent)
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("Image1"));
     m_picture->setMouseTracking(true);
-    m_picture->setMinimumHeight(90);
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->installEventFilter(this);
+    m_picture->setPixmap(Picture());
     layout->addWidget(m_picture, 1);
 
     auto* title = new QLabel(QStringLiteral("Password manager"), this);
@@ -51,6 +53,10 @@ TFrmIntro::TFrmIntro(Hooks hooks, QWidget* parent)
     m_label2->setFont(small);
     layout->addWidget(m_label2);
 
+    SetTexts();
+    // 380 x 253 unless its texts need more room in this font.
+    setFixedSize(QSize(380, 253).expandedTo(sizeHint()));
+
     m_timer.setInterval(3000);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TFrmIntro::Tick);
@@ -71,12 +77,23 @@ void TFrmIntro::ShowOnTop()
     m_timer.start();
 }
 
-void TFrmIntro::showEvent(QShowEvent* event)
+QPixmap TFrmIntro::Picture()
 {
-    m_picture->setPixmap(windowIcon().pixmap(64, 64));
+    // The largest picture of the program's icon set, drawn large enough to fill the black top.
+    return QPixmap(CommandPictures::ProgramPicture(32)).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void TFrmIntro::SetTexts()
+{
     m_labNorv->setText(QStringLiteral("Norvella Freeware 4.0 professional"));
     m_label2->setText(QStringLiteral("Norvella team, all rights reserved ")
                       + QDate::currentDate().toString(QStringLiteral("yyyy")));
+}
+
+void TFrmIntro::showEvent(QShowEvent* event)
+{
+    m_picture->setPixmap(Picture());
+    SetTexts();
     QDialog::showEvent(event);
 }
 

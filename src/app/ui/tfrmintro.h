@@ -35,6 +35,8 @@ protected:
 
 private:
     void Tick();
+    void SetTexts();
+    static QPixmap Picture();
 
     Hooks m_hooks;
     QTimer m_timer;

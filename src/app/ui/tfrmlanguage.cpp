@@ -179,6 +179,5 @@ void TFrmLanguage::SbCloseClick()
 
 void TFrmLanguage::SbHelpClick()
 {
-    if (m_app.hooks.showHelp)
-        m_app.hooks.showHelp(48);
+    m_app.ShowHelp(48);
 }

@@ -7,6 +7,7 @@
 #include "app/mainsettings.h"
 #include "app/mainstatus.h"
 #include "app/messageboxhost.h"
+#include "app/commandpictures.h"
 #include "app/messages.h"
 #include "app/dataresources.h"
 #include "app/imagelist.h"
@@ -16,6 +17,7 @@
 #include "app/ui/mainactions.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
+#include "app/ui/qttranslation.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
@@ -216,55 +218,31 @@ CountdownTimer* TFrmMain::Timer(int n)
 void TFrmMain::SetPictures()
 {
     // Pictures of the commands, from the program's own icon set (loaded when first painted).
-    const std::pair<ActionId, const char*> pictures[] = {
-        {ActionId::Nuovascheda, "x-office-document"}, {ActionId::Aprischeda, "emblem-documents"},
-        {ActionId::Chiudischeda, "window-close"}, {ActionId::Salvscheda, "object-select"},
-        {ActionId::Gruppo, "network-workgroup"}, {ActionId::Sottogruppo, "network-wired"},
-        {ActionId::Modifica, "x-office-spreadsheet"}, {ActionId::Cancella, "process-stop"},
-        {ActionId::Inseriscipas, "dialog-password"}, {ActionId::Modipasw, "x-office-document"},
-        {ActionId::Cancellapas, "process-stop"}, {ActionId::Paswsel, "channel-secure"}, {ActionId::Tuttepas, "emblem-documents"},
-        {ActionId::Nascondi, "dialog-warning"}, {ActionId::Trovapas, "folder-saved-search"}, {ActionId::Clipbo, "mail-send"},
-        {ActionId::Userclipbo, "user-home"}, {ActionId::Vediclipbo, "mail-unread"}, {ActionId::Riepilog, "x-office-spreadsheet"},
-        {ActionId::Parametri, "applications-utilities"}, {ActionId::Cambiamaster, "dialog-password"},
-        {ActionId::Crealfa, "accessories-dictionary"}, {ActionId::Sicarc, "emblem-ok"}, {ActionId::Analipas, "folder-saved-search"},
-        {ActionId::Visualizzatutte, "emblem-documents"}, {ActionId::Bloccosche, "system-lock-screen"},
-        {ActionId::Linguaggio, "preferences-desktop-locale"}, {ActionId::Vorlex, "application-x-executable"},
-        {ActionId::Cifrafile, "channel-secure"}, {ActionId::Autocompo, "chat-message-new"}, {ActionId::Backup, "computer"},
-        {ActionId::Opzioni, "applications-utilities"}, {ActionId::Contenuti, "help-browser"},
-        {ActionId::Cercaperargomento, "folder-saved-search"}, {ActionId::Iniziareconnorvella, "help-browser"},
-        {ActionId::Helponline, "web-browser"}, {ActionId::Homenorv, "web-browser"}, {ActionId::About, "help-browser"},
-        {ActionId::FileExit1, "window-close"}, {ActionId::Notizieinrilievo, "mail-unread"}, {ActionId::Chisiamo, "user-home"},
-        {ActionId::Ilforum, "network-workgroup"}, {ActionId::Newscomunicati, "chat-message-new"},
-        {ActionId::Paginaggiorna, "emblem-documents"}, {ActionId::Paginadown, "network-wired"},
-        {ActionId::Norvupdator, "application-x-executable"}};
-    // Several commands share a picture: each file is read once.
-    QHash<QString, QIcon> loaded;
-    auto icon = [&loaded](const char* name) {
-        const QString path = ImageList::Path(24, name);
+    QHash<QString, QIcon> loaded; // an icon that serves twice is read once
+    auto icon = [&loaded](const QString& name) {
+        const QString path = ImageList::Path(24, name.toLatin1().constData());
         auto it = loaded.constFind(path);
         if (it == loaded.cend())
             it = loaded.insert(path, QIcon(path));
         return *it;
     };
-    for (const auto& [action, name] : pictures)
-        Action(action)->setIcon(icon(name));
+    for (const CommandPictures::Picture& p : CommandPictures::Commands())
+        Action(p.command)->setIcon(icon(QString::fromLatin1(p.icon)));
     for (QToolBar* bar : {m_layout->ToolBar1, m_layout->ToolBar2})
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
-    const char* options[] = {"applications-utilities", "channel-secure", "x-office-calendar", "dialog-password",
-                             "system-lock-screen", "computer", "emblem-documents", "x-office-document",
-                             "preferences-desktop-locale", "accessories-dictionary"};
+    const QStringList options = CommandPictures::OptionButtons();
     for (int i = 0; i < 10; ++i)
         m_layout->optionButtons[i]->setIcon(icon(options[i]));
-    const char* expiry[] = {"emblem-ok", "dialog-warning", "process-stop", "x-office-calendar"};
+    const QStringList expiry = CommandPictures::ExpiryButtons();
     for (int i = 0; i < 4; ++i)
-        m_layout->expiryButtons[i]->setIcon(QIcon(ImageList::Path(16, expiry[i])));
+        m_layout->expiryButtons[i]->setIcon(QIcon(ImageList::Path(16, expiry[i].toLatin1().constData())));
     for (QToolButton* b : m_layout->linkButtons)
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     const TModulo1& modulo = *m_app.Modulo1;
     setWindowIcon(QIcon(modulo.ImageList3.IconFile(TModulo1::kTrayUsable)));
-    m_layout->img_port->setPixmap(icon("application-x-executable").pixmap(24, 24));
+    m_layout->img_port->setPixmap(icon(QStringLiteral("application-x-executable")).pixmap(24, 24));
     m_layout->Imglock->setPixmap(QIcon(modulo.ImageList1.IconFile(TModulo1::kIconLock)).pixmap(16, 16));
 }
 
@@ -365,10 +343,9 @@ void TFrmMain::Wire()
                                                   {ActionId::Condizioniutilizzo, 29}};
     for (const auto& [name, context] : topics) {
         const int topic = context;
-        connect(Action(name), &QAction::triggered, this, [this, topic] {
-            if (m_app.hooks.showHelp)
-                m_app.hooks.showHelp(topic);
-        });
+        QAction* action = Action(name);
+        connect(action, &QAction::triggered, this,
+                [this, topic, action] { m_app.ShowHelp(topic, TFrmStandIn::CommandTitle(action->text())); });
     }
 
     // Every other command opens what a later version builds.
@@ -380,10 +357,7 @@ void TFrmMain::Wire()
     for (ActionId name : pending) {
         QAction* action = Action(name);
         connect(action, &QAction::triggered, this, [this, action] {
-            const QString title = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
-            const QString command = action->objectName();
-            ShowFormModal(
-                [title, command](QWidget* owner) -> QDialog* { return new TFrmStandIn(command, title, owner); });
+            m_app.ShowNotBuilt(action->objectName(), TFrmStandIn::CommandTitle(action->text()));
         });
     }
 
@@ -453,10 +427,7 @@ void TFrmMain::CreateWorkspace()
         if (!m_state.Panel7 && m_app.FrmScheda)
             m_app.FrmScheda->exec();
     };
-    services.showHelp = [this](int context) {
-        if (m_app.hooks.showHelp)
-            m_app.hooks.showHelp(context);
-    };
+    services.showHelp = [this](int context) { m_app.ShowHelp(context); };
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
     m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
     m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
@@ -934,8 +905,7 @@ void TFrmMain::ResetCardPanel()
 {
     m_timers[4]->Stop();
     m_state.Timer5 = false;
-    for (QLabel* label : m_layout->expiryLabels)
-        label->clear();
+    // The expiry captions stay; their counters come with the expiry views.
     m_state.Panscheda = false;
     m_layout->Panscheda->setEnabled(false);
 }
@@ -1105,6 +1075,7 @@ void TFrmMain::ApplyLanguage()
 {
     const LanguageRowMap::Application applied =
         LanguageRowMap::ApplyLanguage(m_app.Language(), m_layout->List_pack->count());
+    QtTranslation::Follow(m_app.Language().Lab_lang, m_programFolder);
     m_layout->Lab_pack->setText(applied.Lab_pack);
     m_layout->gbpack->setTitle(applied.gbpack);
     m_layout->TipArea->setCurrentWidget(applied.Pantip ? m_layout->Pantip : m_layout->TipArea->widget(0));
@@ -1561,8 +1532,7 @@ void TFrmMain::AutocompoExecute()
 
 void TFrmMain::HelponlineExecute()
 {
-    if (m_app.hooks.showHelp)
-        m_app.hooks.showHelp(48);
+    m_app.ShowHelp(48, TFrmStandIn::CommandTitle(Action(ActionId::Helponline)->text()));
 }
 
 void TFrmMain::ShowRoutedCardDialog(int routing)

@@ -1,17 +1,19 @@
 #include "app/ui/tfrmstandin.h"
 
+#include "foundation/fixedtexts.h"
+
 #include <QLabel>
 #include <QHideEvent>
 #include <QLayout>
 
 TFrmStandIn::TFrmStandIn(const QString& className, const QString& title, QWidget* parent)
     : FrmPlaceholder(title,
-                     QStringLiteral("%1: this window is not built yet; it will come with a later version.")
-                         .arg(title),
+                     FixedTexts::Text(FixedTexts::Id::NotBuiltYet).arg(title),
                      parent),
       m_className(className)
 {
     setObjectName(className.mid(1));  // TFrmApri -> FrmApri
+    m_notice = findChild<QLabel*>(QStringLiteral("Lab_text"));
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("Lab_detail"));
     m_detail->setWordWrap(true);
@@ -19,6 +21,21 @@ TFrmStandIn::TFrmStandIn(const QString& className, const QString& title, QWidget
     m_detail->hide();
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(1, m_detail);
+}
+
+QString TFrmStandIn::CommandTitle(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    while (caption.endsWith(QLatin1Char('.')))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+void TFrmStandIn::SetTitle(const QString& text)
+{
+    setWindowTitle(text);
+    if (m_notice)
+        m_notice->setText(FixedTexts::Text(FixedTexts::Id::NotBuiltYet).arg(text));
 }
 
 void TFrmStandIn::SetDetail(const QString& text)
@@ -34,6 +51,8 @@ QString TFrmStandIn::Detail() const
 
 void TFrmStandIn::showEvent(QShowEvent* event)
 {
+    if (titleOf)
+        SetTitle(titleOf());
     FrmPlaceholder::showEvent(event);
     if (onShow)
         onShow();

@@ -15,10 +15,16 @@ public:
     TFrmStandIn(const QString& className, const QString& title, QWidget* parent = nullptr);
 
     QString ClassName() const { return m_className; }
+    // A command's caption as a window title: without its accelerator "&" and trailing "...".
+    static QString CommandTitle(QString caption);
+    // Sets the title and the notice that names it.
+    void SetTitle(const QString& title);
     // Extra line shown under the notice (a path, a file list).
     void SetDetail(const QString& text);
     QString Detail() const;
 
+    // The title, asked again at every showing (it follows the language).
+    std::function<QString()> titleOf;
     std::function<void()> onShow;
     std::function<void()> onHide;
 
@@ -29,4 +35,5 @@ protected:
 private:
     QString m_className;
     QLabel* m_detail = nullptr;
+    QLabel* m_notice = nullptr;
 };

@@ -249,8 +249,15 @@ void CardWorkspace::CardOpened()
     tree_->Rebuild(s_.card.groups, *icons_);
     ShowCounts();
     if (s_.card.groups.Count() > 0) {
-        tree_->SelectNode(0);
-        Tw2Click(0);
+        // Back from a lock (the same groups): the user finds the tree as they left it.
+        int node = 0;
+        if (keptView_.nodes == s_.card.groups.nodes && s_.card.groups.IsValidNode(keptView_.selected)) {
+            tree_->ExpandNodes(keptView_.expanded);
+            node = keptView_.selected;
+        }
+        keptView_ = KeptTreeView();
+        tree_->SelectNode(node);
+        Tw2Click(node);
     } else {
         FillGroupGrid();
     }
@@ -261,6 +268,7 @@ void CardWorkspace::CardClosed()
     guard_->ClearOwnValue();
     guard_->EndPendingCopy();
     model_->Clear();
+    keptView_ = {s_.card.groups.nodes, tree_->ExpandedNodes(), tree_->SelectedNode()};
     tree_->clear();
     RecordSummary::Clear(summary_);
     summary_.Lab_nodi.clear();
@@ -318,7 +326,8 @@ void CardWorkspace::AfterGroupDialog()
 {
     const int node = frmGruppi_->ResultNode();
     const int parent = tree_->SelectedNode();
-    tree_->Rebuild(s_.card.groups, *icons_);
+    const bool inserted = frmGruppi_->Mode() == GroupDialogLogic::Mode::NewSubgroup;
+    tree_->Rebuild(s_.card.groups, *icons_, [inserted, node](int old) { return inserted && old >= node ? old + 1 : old; });
     if (frmGruppi_->Mode() == GroupDialogLogic::Mode::NewSubgroup) {
         if (QTreeWidgetItem* item = tree_->ItemOf(parent)) {
             item->setExpanded(true);
@@ -349,9 +358,13 @@ void CardWorkspace::CancellaExecute()
     state_.Lab_del = false;
     if (answer != MessageBoxHost::Answer::Yes)
         return;
+    const int last = s_.card.groups.SubtreeEnd(node);
     if (!s_.card.groups.DeleteGroup(node, s_.card.records))
         return;
-    tree_->Rebuild(s_.card.groups, *icons_);
+    const int removed = last - node + 1;
+    tree_->Rebuild(s_.card.groups, *icons_, [node, last, removed](int old) {
+        return old < node ? old : old > last ? old - removed : -1;
+    });
     tree_->SelectNode(std::min(node, s_.card.groups.Count() - 1));
     state_.Lab_start = tree_->SelectedNode();
     CardEdited();
@@ -367,10 +380,11 @@ void CardWorkspace::GroupDropped(int node, int target)
     if (!groups.IsValidNode(node) || !groups.IsValidNode(target))
         return;
     const int size = groups.SubtreeEnd(node) - node + 1;
-    if (!groups.MoveGroup(node, target, s_.card.records))
+    QList<int> renumbered;
+    if (!groups.MoveGroup(node, target, s_.card.records, &renumbered))
         return;
     const int newTarget = target > node ? target - size : target;
-    tree_->Rebuild(groups, *icons_);
+    tree_->Rebuild(groups, *icons_, [&renumbered](int old) { return renumbered.value(old, -1); });
     if (QTreeWidgetItem* item = tree_->ItemOf(newTarget))
         item->setExpanded(true);
     tree_->SelectNode(newTarget);
@@ -648,8 +662,10 @@ void CardWorkspace::ApriwebExecute()
         return;
     const QString site = s_.card.records.at(record).Field(Site);
     const auto url = SiteAddress::OpenableUrl(site);
-    if (!url || !s_.sites.Open(*url))
+    if (!url)
         Warn(SiteAddress::RefusalText(s_.language, site));
+    else if (!s_.sites.Open(*url))
+        Warn(SiteAddress::NoBrowserText(s_.language, *url));
 }
 
 void CardWorkspace::RiepilogExecute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/groupmodel.h"
 #include "card/reencryptiontriggers.h"
 #include "workspace/groupdialoglogic.h"
 #include "workspace/passwordactions.h"
@@ -143,4 +144,12 @@ private:
     QPointer<TFrmPasw> frmPasw_;
     QMenu* treePopup_ = nullptr;
     QMenu* gridPopup_ = nullptr;
+    // The tree as the user left it when the card was covered (locked), found again when the
+    // same groups come back.
+    struct KeptTreeView {
+        QList<GroupNode> nodes;
+        QList<int> expanded;
+        int selected = -1;
+    };
+    KeptTreeView keptView_;
 };

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIODevice>
 #include <QMimeData>
+#include <QTreeWidgetItemIterator>
 
 GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -42,8 +43,34 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
-void GroupTreeView::Rebuild(const GroupModel& groups, IconCache& icons)
+QList<int> GroupTreeView::ExpandedNodes() const
 {
+    QList<int> expanded;
+    for (QTreeWidgetItemIterator it(const_cast<GroupTreeView*>(this)); *it; ++it) {
+        if ((*it)->isExpanded())
+            expanded.append(NodeIndex(*it));
+    }
+    return expanded;
+}
+
+void GroupTreeView::ExpandNodes(const QList<int>& nodes)
+{
+    const bool wasRebuilding = rebuilding_;
+    rebuilding_ = true;
+    for (int node : nodes) {
+        if (QTreeWidgetItem* item = ItemOf(node))
+            item->setExpanded(true);
+    }
+    rebuilding_ = wasRebuilding;
+}
+
+void GroupTreeView::Rebuild(const GroupModel& groups, IconCache& icons, const Renumbering& renumber)
+{
+    QList<int> expanded = ExpandedNodes();
+    if (renumber) {
+        for (int& node : expanded)
+            node = renumber(node);
+    }
     rebuilding_ = true;
     groups_ = &groups;
     changedTo_ = nullptr;
@@ -63,6 +90,7 @@ void GroupTreeView::Rebuild(const GroupModel& groups, IconCache& icons)
         parents.append(item);
         items_.append(item);
     }
+    ExpandNodes(expanded);
     rebuilding_ = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 class GroupModel;
 class IconCache;
 
@@ -16,8 +18,15 @@ public:
 
     explicit GroupTreeView(QWidget* parent = nullptr);
 
-    // Rebuilds the items from the model (icons from its image list).
-    void Rebuild(const GroupModel& groups, IconCache& icons);
+    // Maps a node's index before a change of the groups to its index after it (-1: gone).
+    using Renumbering = std::function<int(int)>;
+
+    // Rebuilds the items from the model (icons from its image list). The groups that were
+    // expanded stay expanded, found again through `renumber` (none: the indexes are unchanged).
+    void Rebuild(const GroupModel& groups, IconCache& icons, const Renumbering& renumber = {});
+    // The indexes of the expanded nodes, and expanding exactly these.
+    QList<int> ExpandedNodes() const;
+    void ExpandNodes(const QList<int>& nodes);
     // The absolute index of an item (-1 for none) and the item of an index.
     static int NodeIndex(const QTreeWidgetItem* item);
     QTreeWidgetItem* ItemOf(int node) const;

@@ -2,6 +2,7 @@
 
 #include "app/languagetable.h"
 #include "crypto/securebytes.h"
+#include "foundation/fixedtexts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -74,7 +75,7 @@ void TFrmClipbo::Refresh()
     } else {
         Cb_show->setVisible(false);
         if (mime && mime->hasImage())
-            shown = QStringLiteral("[image]");
+            shown = FixedTexts::Text(FixedTexts::Id::ClipboardImage);
         else if (mime && !mime->formats().isEmpty())
             shown = mime->formats().join(QLatin1Char('\n'));
     }

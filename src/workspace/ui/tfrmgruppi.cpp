@@ -1,6 +1,7 @@
 #include "workspace/ui/tfrmgruppi.h"
 
 #include "app/configfile.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
@@ -62,11 +63,21 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     form->addRow(QString(), iconRow);
     Lab_occup = new QLabel(this);
     Lab_resto = new QLabel(this);
+    // The icon counters, each with its name: all icons, built in, in use, free.
     auto* counts = new QHBoxLayout;
-    counts->addWidget(new QLabel(QStringLiteral("97"), this));
-    counts->addWidget(new QLabel(QStringLiteral("14"), this));
-    counts->addWidget(Lab_occup);
-    counts->addWidget(Lab_resto);
+    const std::pair<FixedTexts::Id, QLabel*> counters[] = {
+        {FixedTexts::Id::GroupIconsAll, new QLabel(QStringLiteral("97"), this)},
+        {FixedTexts::Id::GroupIconsBuiltIn, new QLabel(QStringLiteral("14"), this)},
+        {FixedTexts::Id::GroupIconsUsed, Lab_occup},
+        {FixedTexts::Id::GroupIconsFree, Lab_resto}};
+    for (const auto& [name, value] : counters) {
+        auto* caption = new QLabel(FixedTexts::Text(name) + QLatin1Char(':'), this);
+        caption->setBuddy(value);
+        counts->addWidget(caption);
+        counts->addWidget(value);
+        counts->addSpacing(8);
+    }
+    counts->addStretch();
     form->addRow(QString(), counts);
     layout->addLayout(form);
 
@@ -76,6 +87,7 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     SbClose = new QPushButton(this);
     for (QPushButton* b : {SbHelp, SbOk, SbClose})
         b->setAutoDefault(false);
+    SbOk->setDefault(true); // Enter in the name presses Ok
     SbOk->setObjectName(QStringLiteral("SbOk"));
     SbClose->setObjectName(QStringLiteral("SbClose"));
     buttons->addWidget(SbHelp);

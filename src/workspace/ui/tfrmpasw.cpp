@@ -5,6 +5,8 @@
 #include "crypto/securebytes.h"
 #include "foundation/cp1252codec.h"
 #include "app/eventsounds.h"
+#include "app/imagelist.h"
+#include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
@@ -25,6 +27,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +124,9 @@ void TFrmPasw::Build()
     Dp2->setObjectName(QStringLiteral("Dp2"));
     for (QDateEdit* d : {Dp1, Dp2}) {
         d->setCalendarPopup(true);
+        // A typed date counts when it is complete (Enter, leaving the field, an arrow key), so
+        // the rules below never undo the digits while the user is typing them.
+        d->setKeyboardTracking(false);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->installEventFilter(this);
     }
@@ -170,7 +176,8 @@ void TFrmPasw::Build()
     SbReveal = new QToolButton(this);
     SbReveal->setObjectName(QStringLiteral("SbReveal"));
     SbReveal->setCheckable(true);
-    SbReveal->setText(QStringLiteral("👁"));
+    // A picture of the program's own icon set: no font needs to hold an eye glyph.
+    SbReveal->setIcon(QIcon(ImageList::Path(16, "system-search")));
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(Edit1, 1);
     passwordRow->addWidget(SbReveal);
@@ -499,8 +506,11 @@ void TFrmPasw::Dp2Change()
         return;
     Tw1->hide();
     const QDate today = s_.Now().date();
-    if (Cb_lock->isChecked() && Dp2->date() < today && !edayTyping_) // locked: no expiry before today
+    if (Cb_lock->isChecked() && Dp2->date() < today && !edayTyping_) { // locked: no expiry before today
+        const QString refused = Dp2->date().toString(QStringLiteral("dd/MM/yyyy"));
         SetDateQuietly(Dp2, today);
+        Warn(FixedTexts::Text(FixedTexts::Id::ExpiryBeforeToday).arg(refused));
+    }
     labCal_ = true;
     labDp2_ = EntryRecord::FormatStamp(Dp2->date(), Now());
     ShowValidityDays();
@@ -733,12 +743,6 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    }
-    if (watched == Dp1 || watched == Dp2) {
-        // Dates are chosen with the drop-down or the arrow keys; typed characters are dropped.
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint())
-            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

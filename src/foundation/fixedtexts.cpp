@@ -1,0 +1,69 @@
+#include "foundation/fixedtexts.h"
+
+#include <QHash>
+
+namespace {
+
+using Id = FixedTexts::Id;
+
+struct Entry {
+    Id id;
+    const char* text; // UTF-8
+};
+
+const Entry kTexts[] = {
+    {Id::NoDesktopSession,
+     "Norvella richiede una sessione grafica del desktop (X11 o Wayland): nessuno schermo disponibile."},
+    {Id::ReadOnlyProgramFolder,
+     "Non è possibile scrivere nella cartella del programma %1: impostazioni e schede sono conservate in %2."},
+    {Id::NotBuiltYet, "%1: questa funzione non è ancora disponibile; arriverà con una prossima versione."},
+    {Id::HelpTitle, "Guida di Norvella"},
+    {Id::SiteNotWeb, "\"%1\" non è un indirizzo web (http:// o https://)"},
+    {Id::NoBrowser, "Impossibile avviare un browser web per aprire \"%1\""},
+    {Id::KeystrokesNeedX11,
+     "I tasti possono essere inviati solo ai programmi di una sessione X11 (anche con XWayland): qui non è "
+     "disponibile uno schermo X."},
+    {Id::NoXDisplay, "Qui non è disponibile uno schermo X."},
+    {Id::XDisplayNotOpened, "Impossibile aprire lo schermo X."},
+    {Id::NoXTest, "Il server X non offre l'estensione XTEST: impossibile inviare i tasti."},
+    {Id::AutoTypeCaption, "Auto digitazione"},
+    {Id::AutoTypeStopped, "L'auto digitazione è stata interrotta."},
+    {Id::AutoTypeSpaceKey, "Impossibile digitare il tasto spazio: auto digitazione interrotta."},
+    {Id::AutoTypeNoWindow,
+     "Nessuna finestra intitolata \"%1\" è stata portata in primo piano: non è stato digitato nulla."},
+    {Id::AutoTypeWindowLeft, "La finestra \"%1\" non è più quella attiva: auto digitazione interrotta."},
+    {Id::AutoTypeBadPassword, "La password non è un testo valido: auto digitazione interrotta."},
+    {Id::AutoTypeUntypable,
+     "Il carattere %1 (%2) non si può digitare con questa tastiera: auto digitazione interrotta."},
+    {Id::AutoTypeNumberTooLarge, "Il numero %1 del passo \"%2\" è troppo grande: auto digitazione interrotta."},
+    {Id::AutoTypeTextLine, "riga di testo %1"},
+    {Id::AutoTypeUserName, "nome utente"},
+    {Id::AutoTypePassword, "password"},
+    {Id::SoundModuleMissing, "impossibile caricare il modulo dei suoni: %1"},
+    {Id::SoundModuleForeign, "il modulo dei suoni %1 non appartiene a questo programma"},
+    {Id::ExpiryBeforeToday, "La data di scadenza %1 è già passata: scegliere oggi o una data futura."},
+    {Id::GroupIconsAll, "Icone"},
+    {Id::GroupIconsBuiltIn, "Di sistema"},
+    {Id::GroupIconsUsed, "Impegnate"},
+    {Id::GroupIconsFree, "Libere"},
+    {Id::ClipboardValueGone, "Valore copiato non più negli appunti"},
+    {Id::ClipboardImage, "[immagine]"},
+    {Id::AlphabetMatrixWindow, "Matrice alfabeto personale"},
+    {Id::PrintPreviewWindow, "Anteprima e stampa password"},
+    {Id::FolderPickerWindow, "Selezionare la cartella da cifrare"},
+    {Id::VirtualCharactersWindow, "Caratteri virtuali"},
+    {Id::ChangesWindow, "Norvella modifiche"},
+};
+
+} // namespace
+
+QString FixedTexts::Text(Id id)
+{
+    static const QHash<int, QString> texts = [] {
+        QHash<int, QString> h;
+        for (const Entry& e : kTexts)
+            h.insert(static_cast<int>(e.id), QString::fromUtf8(e.text));
+        return h;
+    }();
+    return texts.value(static_cast<int>(id));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// The texts a user sees that the language table has no row for. They are Italian and kept
+// here, in one table, so that a language pack can one day carry them as well; code never
+// writes such a text as a literal of its own. Placeholders are %1, %2 (QString::arg).
+class FixedTexts {
+public:
+    enum class Id {
+        NoDesktopSession,       // no display: the program cannot start
+        ReadOnlyProgramFolder,  // %1 program folder, %2 where settings and cards go instead
+        NotBuiltYet,            // %1 the command or window
+        HelpTitle,              // the help window when no command names it
+        SiteNotWeb,             // %1 the site as written
+        NoBrowser,              // %1 the address
+        KeystrokesNeedX11,
+        NoXDisplay,
+        XDisplayNotOpened,
+        NoXTest,
+        AutoTypeCaption,
+        AutoTypeStopped,
+        AutoTypeSpaceKey,
+        AutoTypeNoWindow,       // %1 window title
+        AutoTypeWindowLeft,     // %1 window title
+        AutoTypeBadPassword,
+        AutoTypeUntypable,      // %1 character position, %2 what was being typed
+        AutoTypeNumberTooLarge, // %1 number, %2 step
+        AutoTypeTextLine,       // %1 line number (what was being typed)
+        AutoTypeUserName,       // what was being typed
+        AutoTypePassword,       // what was being typed
+        SoundModuleMissing,     // %1 the loader's reason
+        SoundModuleForeign,     // %1 file
+        ExpiryBeforeToday,      // %1 the date
+        GroupIconsAll,
+        GroupIconsBuiltIn,
+        GroupIconsUsed,
+        GroupIconsFree,
+        ClipboardValueGone,
+        ClipboardImage,         // the clipboard viewer shows a picture
+        AlphabetMatrixWindow,
+        PrintPreviewWindow,
+        FolderPickerWindow,
+        VirtualCharactersWindow,
+        ChangesWindow,
+    };
+
+    static QString Text(Id id);
+};
