@@ -1,9 +1,13 @@
 // Time from process start to the main window shown and to the first idle of the event loop,
 // for Norvella started with a parameter (so without the splash) and for a minimal Qt Widgets
-// window built with the same flags. Each iteration is a whole new process; the summary gives
-// medians (and quartiles), as the machine may be busy with other work.
-// NORVELLA_BENCH_EXE runs another build of Norvella instead of the one next to the benchmark.
-#include <benchmark/benchmark.h>
+// window built with the same flags. Each run is a whole new process, and the two programs run
+// alternately, run by run, so a busy machine slows both alike; the summary gives medians (and
+// quartiles). Measured on the offscreen platform and, when DISPLAY is set (an Xvfb), on X, where
+// the time to the window shown includes connecting to the display.
+//   bench_app_ui_startup [--runs=30]
+// NORVELLA_BENCH_EXE runs another build of Norvella instead of the one next to the benchmark;
+// NORVELLA_BENCH_PLATFORM measures on that platform only.
+#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,14 +37,11 @@ struct Moments {
     bool ok = false;
 };
 
-Moments RunOnce(const QString& exe, const QStringList& args, const QString& instanceName)
+Moments RunOnce(const QString& exe, const QStringList& args, const QString& instanceName, const QString& platform)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("NORVELLA_BENCH_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    else
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), env.value(QStringLiteral("NORVELLA_BENCH_PLATFORM")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("NORVELLA_STARTUP_PROBE"), QStringLiteral("1"));
     env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), instanceName);
     process.setProcessEnvironment(env);
@@ -87,34 +88,16 @@ struct Summary {
     Spread idle;
 };
 
-std::map<std::string, Summary> g_summaries;
-
-void Measure(benchmark::State& state, const QString& exe, const QStringList& args, const std::string& key)
-{
-    const QString instance = QStringLiteral("NorvellaBench-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-    RunOnce(exe, args, instance);  // warm-up: first-run files, page cache
-    std::vector<double> entry;
-    std::vector<double> shown;
-    std::vector<double> idle;
-    for (auto _ : state) {
-        const Moments m = RunOnce(exe, args, instance);
-        if (!m.ok) {
-            state.SkipWithError("the program did not report its start-up");
-            return;
-        }
-        state.SetIterationTime(m.shownMs / 1000.0);
+struct Runs {
+    std::vector<double> entry, shown, idle;
+    void Add(const Moments& m)
+    {
         entry.push_back(m.mainMs);
         shown.push_back(m.shownMs);
         idle.push_back(m.idleMs);
     }
-    if (!shown.empty()) {
-        const Summary summary{SpreadOf(entry), SpreadOf(shown), SpreadOf(idle)};
-        state.counters["main_ms"] = summary.main.median;
-        state.counters["shown_ms"] = summary.shown.median;
-        state.counters["idle_ms"] = summary.idle.median;
-        g_summaries[key] = summary;
-    }
-}
+    Summary Sum() const { return {SpreadOf(entry), SpreadOf(shown), SpreadOf(idle)}; }
+};
 
 void PrintRow(const char* what, const Summary& s)
 {
@@ -128,6 +111,8 @@ void PrintRow(const char* what, const Summary& s)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const std::string runsArg = bench::TakeOption(argc, argv, "runs");
+    const int runs = runsArg.empty() ? 30 : std::max(1, std::atoi(runsArg.c_str()));
     // Norvella runs from a copy in its own folder, so its files land there.
     QTemporaryDir folder;
     const QString norvella = folder.path() + QStringLiteral("/Norvella");
@@ -138,27 +123,49 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString minimal = QStringLiteral(MINIMAL_WINDOW_EXE);
+    QStringList platforms;
+    if (qEnvironmentVariableIsSet("NORVELLA_BENCH_PLATFORM"))
+        platforms << qEnvironmentVariable("NORVELLA_BENCH_PLATFORM");
+    else {
+        platforms << QStringLiteral("offscreen");
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            platforms << QStringLiteral("xcb");
+        else
+            std::printf("DISPLAY is not set: measuring offscreen only (run under Xvfb to measure on X)\n");
+    }
 
-    benchmark::RegisterBenchmark("StartUp/MinimalQtWindow", [&](benchmark::State& s) {
-        Measure(s, minimal, {}, "minimal");
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-    benchmark::RegisterBenchmark("StartUp/NorvellaWithParameter", [&](benchmark::State& s) {
-        Measure(s, norvella, {QStringLiteral("--bench")}, "norvella");
-    })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (g_summaries.count("minimal") && g_summaries.count("norvella")) {
-        const Summary& a = g_summaries["minimal"];
-        const Summary& b = g_summaries["norvella"];
-        std::printf("\n%-28s %12s %12s %12s   (medians)\n", "process start to", "main()", "window shown",
-                    "first idle");
-        PrintRow("minimal Qt Widgets window", a);
-        PrintRow("Norvella (parameter)", b);
-        std::printf("%-28s %11.2fx %11.2fx %11.2fx   (target: within 1.5x)\n", "ratio of medians",
-                    b.main.median / a.main.median, b.shown.median / a.shown.median, b.idle.median / a.idle.median);
+    for (const QString& platform : platforms) {
+        const QString instance = QStringLiteral("NorvellaBench-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        const QStringList args = {QStringLiteral("--bench")};
+        // Warm-up: first-run files, page cache.
+        RunOnce(minimal, {}, instance, platform);
+        RunOnce(norvella, args, instance, platform);
+        Runs a, b;
+        for (int i = 0; i < runs; ++i) {
+            // Alternately, and each one first every other round.
+            const bool norvellaFirst = i % 2 == 1;
+            Moments mb;
+            if (norvellaFirst)
+                mb = RunOnce(norvella, args, instance, platform);
+            const Moments ma = RunOnce(minimal, {}, instance, platform);
+            if (!norvellaFirst)
+                mb = RunOnce(norvella, args, instance, platform);
+            if (!ma.ok || !mb.ok) {
+                std::fprintf(stderr, "%s: a program did not report its start-up\n", qPrintable(platform));
+                return 1;
+            }
+            a.Add(ma);
+            b.Add(mb);
+        }
+        const Summary sa = a.Sum(), sb = b.Sum();
+        std::printf("\n== Platform %s, %d runs each, alternated ==\n", qPrintable(platform), runs);
+        std::printf("%-28s %12s %12s %12s   (medians)\n", "process start to", "main()", "window shown", "first idle");
+        PrintRow("minimal Qt Widgets window", sa);
+        PrintRow("Norvella (parameter)", sb);
+        const double shownRatio = sb.shown.median / sa.shown.median, idleRatio = sb.idle.median / sa.idle.median;
+        std::printf("%-28s %11.2fx %11.2fx %11.2fx   (goal: within 1.5x: %s)\n", "ratio of medians",
+                    sb.main.median / sa.main.median, shownRatio, idleRatio,
+                    shownRatio <= 1.5 && idleRatio <= 1.5 ? "met" : "NOT MET");
     }
     return 0;
 }

@@ -55,7 +55,23 @@ Rig& TheRig()
     return rig;
 }
 
-void TypeText(benchmark::State& state, const QString& text, bool borrows = false)
+// Characters the layout lacks borrow spare key codes, which stay mapped for a while after the
+// typing: the first use of a code (borrowed and mapped) costs more than a reuse.
+enum class Borrowing { None, FirstUse, Reuse };
+
+// Gives the borrowed key codes back now and waits until the layout no longer has the keysym.
+void GiveBack(Rig& rig, std::uint32_t keysym)
+{
+    rig.keys.SetGiveBackTime(0);
+    QElapsedTimer t;
+    t.start();
+    while (rig.keys.LayoutHas(keysym) && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+}
+
+void TypeText(benchmark::State& state, const QString& text, Borrowing borrowing = Borrowing::None)
 {
     Rig& rig = TheRig();
     if (!rig.ready) {
@@ -65,14 +81,24 @@ void TypeText(benchmark::State& state, const QString& text, bool borrows = false
     AutoTypeEngine::Job job;
     job.site = QStringLiteral("Bench target");
     job.texts = QStringList{text};
+    job.recipe = QStringLiteral("testo-0");
+    const std::uint32_t firstKeysym = 0x1000000u + text.at(0).unicode();
+    if (borrowing == Borrowing::Reuse) {
+        // Codes borrowed by an untimed typing stay mapped for the whole run.
+        rig.keys.SetGiveBackTime(600000);
+        rig.target.Clear();
+        rig.engine.SbTestClick(job);
+        rig.target.WaitForText(text);
+    }
     double typingMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (borrowing == Borrowing::FirstUse)
+            GiveBack(rig, firstKeysym);
         rig.target.Clear();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        job.recipe = QStringLiteral("testo-0");
         if (rig.engine.SbTestClick(job) != AutoTypeEngine::Outcome::Passed) {
             state.SkipWithError(qPrintable(rig.notifier.lines.join('\n')));
             return;
@@ -87,8 +113,10 @@ void TypeText(benchmark::State& state, const QString& text, bool borrows = false
     const double chars = static_cast<double>(state.iterations()) * static_cast<double>(text.size());
     state.counters["chars_per_s"] = benchmark::Counter(chars, benchmark::Counter::kIsRate);
     state.counters["ms_per_char"] = typingMs / chars;
-    if (borrows)
+    if (borrowing != Borrowing::None)
         state.counters["spare_keys"] = rig.keys.SpareKeyCount();
+    if (borrowing == Borrowing::FirstUse)
+        GiveBack(rig, firstKeysym);
     state.counters["default_pacing_ms"] = AutoTypeEngine::kDefaultCharacterDelayMs;
 }
 
@@ -102,17 +130,31 @@ void BM_TypeLayoutCharacters(benchmark::State& state)
 }
 BENCHMARK(BM_TypeLayoutCharacters)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Characters the layout lacks, all different: each one borrows a spare key code and maps it.
-// Without pacing, the time clients are allowed to re-read the map after each change (20 ms)
-// bounds the speed; with the default pacing of 80 ms per character it costs nothing.
-void BM_TypeRemappedCharacters(benchmark::State& state)
+// Characters the layout lacks, all different (Latin Extended-A).
+QString Remapped(std::int64_t count)
 {
     QString text;
-    for (int i = 0; i < state.range(0); ++i)
-        text.append(QChar(0x0100 + i)); // Latin Extended-A
-    TypeText(state, text, true);
+    for (std::int64_t i = 0; i < count; ++i)
+        text.append(QChar(static_cast<char16_t>(0x0100 + i)));
+    return text;
 }
-BENCHMARK(BM_TypeRemappedCharacters)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// First use: every code is given back before each typing, so each character borrows a spare
+// key code and maps it. Without pacing, the time clients are allowed to re-read the map after
+// each change (20 ms) bounds the speed; with the default pacing of 80 ms per character it
+// costs nothing.
+void BM_TypeRemappedCharactersFirstUse(benchmark::State& state)
+{
+    TypeText(state, Remapped(state.range(0)), Borrowing::FirstUse);
+}
+BENCHMARK(BM_TypeRemappedCharactersFirstUse)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Reuse: the codes are still mapped from an earlier typing (within the give-back time).
+void BM_TypeRemappedCharactersReuse(benchmark::State& state)
+{
+    TypeText(state, Remapped(state.range(0)), Borrowing::Reuse);
+}
+BENCHMARK(BM_TypeRemappedCharactersReuse)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 

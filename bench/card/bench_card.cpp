@@ -1,175 +1,252 @@
-// Card open and save at 10,000 entries beside the raw chained cipher over the same bytes,
-// re-encryption of every password, and the key-rounds delay.
+// Card open and save beside the raw chained cipher over the same bytes, at the entry counts
+// given (--entries=1000,10000,100000; 10,000 by default). Every pair is timed alternately,
+// round by round, and the ratio is the median of the rounds' ratios. Also: the text parse and
+// build alone, the damage checks, re-encryption of every password, the key rounds the card code
+// spends at the default settings (reported apart: open and save above run one round), and the
+// peak memory of a process that opens the card.
+//   bench_card --entries=1000,10000,100000
 #include "cardfixture.h"
 
+#include "app/configfile.h"
+#include "app/mainsettings.h"
+#include "app/mainstate.h"
+#include "app/viewsettings.h"
+#include "benchsupport.h"
 #include "card/cardtext.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
-constexpr int kEntries = 10000;
 constexpr int kGroups = 100;
+const std::string_view kMasterKey = "Benchmark key";
 
-struct Fixture {
+// The key rounds of a fresh configuration, as the program computes them at start.
+int DefaultKeyRounds()
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    config.EnsureIniFile();
+    MainState state;
+    ViewSettings view;
+    LoadSettings(config, state, view);
+    return state.KeyRounds;
+}
+
+void Line(const char* what, double seconds, const char* note = "")
+{
+    std::printf("  %-44s %10.3f ms  %s\n", what, seconds * 1e3, note);
+}
+
+void Ratio(const char* what, const bench::Pair& p, double goal)
+{
+    std::printf("  %-44s %10.2fx     goal <= %.0fx: %s\n", what, p.ratio, goal, p.ratio <= goal ? "met" : "NOT MET");
+}
+
+// The open of a card file in a process of its own: resident memory before, peak and resident
+// after, in kilobytes, on one line.
+int OpenOnly(const QString& path)
+{
+    CardComponents c;
+    c.session.SetKeyRounds(1);
+    const long before = bench::StatusKb("VmRSS");
+    const CardOutcome o = c.session.Open(path, AsBytes(kMasterKey));
+    if (!o.ok())
+        return 1;
+    std::printf("%ld %ld %ld %lld\n", before, bench::StatusKb("VmHWM"), bench::StatusKb("VmRSS"),
+                static_cast<long long>(c.session.Card().records.size()));
+    return 0;
+}
+
+struct Memory {
+    long before = 0, peak = 0, after = 0;
+    bool ok = false;
+};
+
+Memory MeasureOpen(const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-only=") + path});
+    Memory m;
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return m;
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() < 3)
+        return m;
+    m.before = parts[0].toLong();
+    m.peak = parts[1].toLong();
+    m.after = parts[2].toLong();
+    m.ok = true;
+    return m;
+}
+
+struct SizeFigures {
+    int entries = 0;
+    double textBytesPerEntry = 0;
+    Memory memory;
+};
+
+SizeFigures RunSize(int entries)
+{
+    SizeFigures out;
+    out.entries = entries;
     QTemporaryDir dir;
     CardComponents c;
     CardComponents reader; // the session that opens the card
+    c.session.SetKeyRounds(1);
+    reader.session.SetKeyRounds(1);
+    c.session.Card() = MakeCard(c.keys, kGroups, entries);
     const CardModel& card = c.session.Card();
-    QString path;
-    qint64 fileSize = 0;
-
-    Fixture()
-    {
-        c.session.Card() = MakeCard(c.keys, kGroups, kEntries);
-        c.session.SetKeyRounds(1);
-        reader.session.SetKeyRounds(1);
-        path = dir.filePath("bench.tlq");
-        if (!c.session.SaveAs(path, AsBytes(std::string_view("Benchmark key")), 0).ok())
-            std::abort();
-        fileSize = QFile(path).size();
+    const QString path = dir.filePath(QStringLiteral("bench.tlq"));
+    if (!c.session.SaveAs(path, AsBytes(kMasterKey), 0).ok()) {
+        std::printf("%d entries: the card could not be written\n", entries);
+        return out;
     }
-};
-
-Fixture& F()
-{
-    static Fixture f;
-    return f;
-}
-
-void SetBytes(benchmark::State& state, qint64 bytes)
-{
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["card_bytes"] = static_cast<double>(bytes);
-}
-
-void BM_OpenCard(benchmark::State& state)
-{
-    Fixture& f = F();
-    for (auto _ : state) {
-        const CardOutcome o = f.reader.session.Open(f.path, AsBytes(std::string_view("Benchmark key")));
-        if (!o.ok() || f.reader.session.Card().records.size() != kEntries)
-            state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(f.reader.session.Card());
-    }
-    SetBytes(state, f.fileSize);
-}
-
-void BM_SaveCardAs(benchmark::State& state)
-{
-    Fixture& f = F();
-    for (auto _ : state) {
-        if (!f.c.session.SaveAs(f.path, AsBytes(std::string_view("Benchmark key")), 0).ok())
-            state.SkipWithError("save failed");
-    }
-    SetBytes(state, f.fileSize);
-}
-
-// The save action: a fresh session key for every password, then the write.
-void BM_SaveCard(benchmark::State& state)
-{
-    Fixture& f = F();
-    for (auto _ : state) {
-        if (!f.c.session.Save().ok())
-            state.SkipWithError("save failed");
-    }
-    SetBytes(state, f.fileSize);
-}
-
-// The two in-memory steps alone: parsing and building the card text.
-void BM_ParseCardPlaintext(benchmark::State& state)
-{
-    Fixture& f = F();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray fileBytes = file.readAll();
+    const std::size_t bodySize = static_cast<std::size_t>(fileBytes.size()) - CardContainer::kCheckBlockSize;
     SecureBytes text;
-    CardText::BuildCardPlaintext(f.card, f.c.keys.WrappedSessionKey, text);
-    for (auto _ : state) {
+    CardText::BuildCardPlaintext(card, c.keys.WrappedSessionKey, text);
+    out.textBytesPerEntry = static_cast<double>(text.size()) / entries;
+
+    std::printf("\n== %d entries, %d groups: card file %.2f MB (%.0f bytes of text per entry) ==\n", entries,
+                kGroups, static_cast<double>(fileBytes.size()) / 1e6, out.textBytesPerEntry);
+
+    const SecureBytes rawKey(32, 0x11);
+    SecureBytes body(bodySize, 0x5A);
+    auto rawDecrypt = [&] {
+        c.rijndael1.SetupKey(rawKey.data(), 256);
+        CardContainer::DecryptCardBody(c.rijndael1, body);
+    };
+    auto open = [&] {
+        const CardOutcome o = reader.session.Open(path, AsBytes(kMasterKey));
+        if (!o.ok() || o.damage.Found() || reader.session.Card().records.size() != entries)
+            std::abort();
+    };
+    const double once = bench::Seconds(open);
+    const bench::Pair opening = bench::Alternate(bench::RoundsFor(once), rawDecrypt, open);
+
+    const QString rawPath = dir.filePath(QStringLiteral("raw.tlq"));
+    auto rawEncryptWrite = [&] {
+        c.rijndael1.SetupKey(rawKey.data(), 256);
+        CardContainer::EncryptCardBody(c.rijndael1, body);
+        if (!CardFile::WriteFileAtomically(rawPath, body))
+            std::abort();
+    };
+    auto saveAs = [&] {
+        if (!c.session.SaveAs(path, AsBytes(kMasterKey), 0).ok())
+            std::abort();
+    };
+    auto save = [&] {
+        if (!c.session.Save().ok())
+            std::abort();
+    };
+    const int saveRounds = bench::RoundsFor(bench::Seconds(saveAs));
+    const bench::Pair savingAs = bench::Alternate(saveRounds, rawEncryptWrite, saveAs);
+    const bench::Pair saving = bench::Alternate(saveRounds, rawEncryptWrite, save);
+
+    // The steps alone, each beside the raw decryption for scale.
+    auto parse = [&] {
         CardModel parsed;
         QString key;
         if (!CardText::ParseCardPlaintext(text, parsed, key))
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(parsed);
-    }
-    SetBytes(state, static_cast<qint64>(text.size()));
+            std::abort();
+    };
+    auto parseChecked = [&] {
+        CardModel parsed;
+        QString key;
+        CardDamage damage;
+        if (!CardText::ParseCardPlaintext(text, parsed, key, nullptr, &damage) || damage.Found())
+            std::abort();
+    };
+    auto build = [&] {
+        SecureBytes built;
+        CardText::BuildCardPlaintext(card, c.keys.WrappedSessionKey, built);
+    };
+    const int stepRounds = bench::RoundsFor(bench::Seconds(parse));
+    const bench::Pair parsing = bench::Alternate(stepRounds, rawDecrypt, parse);
+    const bench::Pair checking = bench::Alternate(stepRounds, rawDecrypt, parseChecked);
+    const bench::Pair building = bench::Alternate(stepRounds, rawDecrypt, build);
+
+    CardModel plain = MakeCard(c.keys, kGroups, entries, false);
+    std::vector<double> reencrypt;
+    for (int i = 0; i < 7; ++i)
+        reencrypt.push_back(bench::Seconds([&] {
+            if (!c.keys.ReencryptPasswords(plain.records).ok)
+                std::abort();
+        }));
+
+    Line("raw chained decryption (AES-256, 8 KiB pieces)", opening.yardstick);
+    Line("open (read, check block, decrypt, parse, checks)", opening.subject);
+    Line("  of which the text parse", parsing.subject);
+    Line("  the text parse with the damage checks", checking.subject);
+    Ratio("open / raw decryption", opening, 5);
+    Line("raw chained encryption + atomic write", savingAs.yardstick);
+    Line("save as (build, encrypt, atomic write)", savingAs.subject);
+    Line("save (fresh session key, then as above)", saving.subject);
+    Line("  of which the text build", building.subject);
+    Ratio("save as / raw encryption + write", savingAs, 5);
+    Ratio("save / raw encryption + write", saving, 5);
+    const double reencryptMs = bench::Median(reencrypt) * 1e3;
+    std::printf("  %-44s %10.3f ms  goal < 100 ms at 100,000 entries%s\n", "re-encryption of every password",
+                reencryptMs, entries >= 100000 ? (reencryptMs < 100 ? ": met" : ": NOT MET") : "");
+
+    out.memory = MeasureOpen(path);
+    return out;
 }
 
-void BM_BuildCardPlaintext(benchmark::State& state)
-{
-    Fixture& f = F();
-    for (auto _ : state) {
-        SecureBytes text;
-        CardText::BuildCardPlaintext(f.card, f.c.keys.WrappedSessionKey, text);
-        benchmark::DoNotOptimize(text.data());
-    }
-    SetBytes(state, f.fileSize);
-}
-
-// The raw cipher over the same number of bytes as the card body: the yardstick of open and save.
-void RawChained(benchmark::State& state, bool encrypt)
-{
-    Fixture& f = F();
-    SecureBytes body(static_cast<std::size_t>(f.fileSize - 32), 0x5A);
-    const SecureBytes key(32, 0x11);
-    for (auto _ : state) {
-        f.c.rijndael1.SetupKey(key.data(), 256);
-        if (encrypt)
-            f.c.rijndael1.EncryptChained(body.data(), body.data(), body.size());
-        else
-            f.c.rijndael1.DecryptChained(body.data(), body.data(), body.size());
-        benchmark::DoNotOptimize(body.data());
-    }
-    SetBytes(state, f.fileSize);
-}
-
-void BM_RawDecryptChained(benchmark::State& state)
-{
-    RawChained(state, false);
-}
-
-void BM_RawEncryptChained(benchmark::State& state)
-{
-    RawChained(state, true);
-}
-
-void BM_ReencryptPasswords(benchmark::State& state)
-{
-    CardComponents c;
-    CardModel card = MakeCard(c.keys, kGroups, static_cast<int>(state.range(0)), false);
-    for (auto _ : state) {
-        if (!c.keys.ReencryptPasswords(card.records).ok)
-            state.SkipWithError("re-encryption failed");
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_KeyRounds(benchmark::State& state)
+void KeyRounds()
 {
     CardComponents c;
-    const SecureBytes master = CardContainer::MasterPassphrase(AsBytes(std::string_view("Benchmark key")));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CardContainer::DeriveCardKey(c.Lbr1, master, static_cast<int>(state.range(0))));
+    const int rounds = DefaultKeyRounds();
+    const SecureBytes master = CardContainer::MasterPassphrase(AsBytes(kMasterKey));
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i)
+        times.push_back(bench::Seconds([&] { CardContainer::DeriveCardKey(c.Lbr1, master, rounds); }));
+    std::printf("\n== Key rounds at the default settings: %d, spent once per open and once per save ==\n", rounds);
+    Line("key derivation as the card code runs it", bench::Median(times));
+}
+
+void PrintMemory(const std::vector<SizeFigures>& sizes)
+{
+    std::printf("\n== Memory of a process that opens the card (resident before, peak, resident after) ==\n");
+    const SizeFigures* last = nullptr;
+    for (const SizeFigures& s : sizes) {
+        if (!s.memory.ok)
+            continue;
+        std::printf("  %7d entries: %7.1f MB before, %7.1f MB peak, %7.1f MB after; %6.0f bytes per entry held\n",
+                    s.entries, s.memory.before / 1024.0, s.memory.peak / 1024.0, s.memory.after / 1024.0,
+                    (s.memory.after - s.memory.before) * 1024.0 / s.entries);
+        if (last) {
+            const double perEntryPeak = (s.memory.peak - last->memory.peak) * 1024.0 / (s.entries - last->entries);
+            const double perEntryHeld = (s.memory.after - last->memory.after) * 1024.0 / (s.entries - last->entries);
+            std::printf("  growth from %d to %d entries: %.0f bytes per entry at the peak, %.0f held; the entry's "
+                        "text is %.0f bytes (goal: held <= text + a small constant)\n",
+                        last->entries, s.entries, perEntryPeak, perEntryHeld, s.textBytesPerEntry);
+        }
+        last = &s;
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_RawDecryptChained)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseCardPlaintext)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawEncryptChained)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCardAs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCardPlaintext)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReencryptPasswords)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyRounds)->Arg(7000)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const std::string openOnly = bench::TakeOption(argc, argv, "open-only");
+    if (!openOnly.empty())
+        return OpenOnly(QString::fromStdString(openOnly));
+    const std::vector<int> counts = bench::TakeEntryCounts(argc, argv, {10000});
+    std::vector<SizeFigures> sizes;
+    for (int n : counts)
+        sizes.push_back(RunSize(n));
+    KeyRounds();
+    PrintMemory(sizes);
     return 0;
 }

@@ -1,12 +1,23 @@
 // Throughput of the chained block-cipher mode (64 MiB in 8192-byte chunks, in place, as the card
-// container runs it) beside OpenSSL's own AES-256-CBC figure measured in the same run, and the
-// cost of one card key round (KeyFromPassphrase + EncryptText of a 45-byte text under ECB).
+// container runs it), then AES-256 beside OpenSSL's AES-256-CBC (libcrypto, in this process) on
+// the same buffers: one 8 KiB piece (in cache, as the card code decrypts) and 64 MiB in 8 KiB
+// pieces, timed alternately round by round, each ratio printed. Last, the key rounds as the card
+// code spends them at the default settings: the passphrase keyed once, the text made each round.
 
+#include "app/configfile.h"
+#include "app/mainsettings.h"
+#include "app/mainstate.h"
+#include "app/viewsettings.h"
+#include "benchsupport.h"
+#include "card/cardcontainer.h"
 #include "crypto/tdcp_blockcipher.h"
 #include "crypto/tlbrijndael.h"
 
-#include <QProcess>
-#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#if defined(NORVELLA_BENCH_OPENSSL)
+#include <openssl/evp.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -82,21 +93,8 @@ void BM_DecryptChained(benchmark::State& state)
     RunChained(state, false);
 }
 
-void BM_KeyRound(benchmark::State& state)
-{
-    TLbRijndael lb(cmECB, ks256);
-    const std::string_view passphrase = "0123456789ABCDEF0123456789ABCDEF01234567Secret";
-    const std::string_view text = "The quick brown fox jumps over the lazy dog..";
-    for (auto _ : state) {
-        lb.KeyFromPassphrase(AsBytes(passphrase));
-        QString s = lb.EncryptText(AsBytes(text));
-        benchmark::DoNotOptimize(s);
-    }
-}
-
 BENCHMARK(BM_EncryptChained)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecryptChained)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_KeyRound)->Unit(benchmark::kMicrosecond);
 
 // Keeps the figures the summary needs while printing as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -116,27 +114,6 @@ public:
     std::map<std::string, double> bytesPerSecond;
     std::map<std::string, double> secondsPerIteration;
 };
-
-// OpenSSL's AES-256-CBC rate on 8192-byte blocks in bytes per second, or nothing without openssl.
-std::optional<double> OpenSslRate(bool decrypt)
-{
-    QStringList args = {QStringLiteral("speed"), QStringLiteral("-seconds"), QStringLiteral("3"),
-                        QStringLiteral("-bytes"), QStringLiteral("8192")};
-    if (decrypt)
-        args << QStringLiteral("-decrypt");
-    args << QStringLiteral("-evp") << QStringLiteral("aes-256-cbc");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"), args);
-    if (!openssl.waitForStarted(5000) || !openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-        return std::nullopt;
-    const QString out = QString::fromLocal8Bit(openssl.readAllStandardOutput());
-    const auto match = QRegularExpression(QStringLiteral("^aes-256-cbc\\s+([0-9.]+)k\\s*$"),
-                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption)
-                           .match(out);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toDouble() * 1000.0;
-}
 
 // The figure of the first benchmark whose name starts with `prefix` ("BM_EncryptChained/0").
 std::optional<double> Find(const std::map<std::string, double>& figures, const std::string& prefix)
@@ -161,26 +138,91 @@ void PrintSummary(const RecordingReporter& r)
         if (enc && dec)
             std::printf("%-9s encrypt %8.1f MB/s   decrypt %8.1f MB/s\n", CipherName(which), Mbps(*enc), Mbps(*dec));
     }
-    const auto aesEnc = Find(r.bytesPerSecond, "BM_EncryptChained/0/");
-    const auto aesDec = Find(r.bytesPerSecond, "BM_DecryptChained/0/");
-    if (aesEnc && aesDec) {
-        const auto sslEnc = OpenSslRate(false);
-        const auto sslDec = OpenSslRate(true);
-        if (!sslEnc || !sslDec) {
-            std::printf("openssl not available (or its output not understood): ratio skipped\n");
-        } else {
-            std::printf("openssl speed -evp aes-256-cbc (8192 bytes): encrypt %8.1f MB/s   decrypt %8.1f MB/s\n",
-                        Mbps(*sslEnc), Mbps(*sslDec));
-            std::printf("AES-256 ratio to OpenSSL: encrypt %.2fx (target >= 0.60)   decrypt %.2fx (target >= 0.50)\n",
-                        *aesEnc / *sslEnc, *aesDec / *sslDec);
+}
+
+#if defined(NORVELLA_BENCH_OPENSSL)
+// AES-256-CBC through libcrypto over a buffer in 8 KiB pieces of one chain.
+struct OpenSslCbc {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~OpenSslCbc() { EVP_CIPHER_CTX_free(ctx); }
+    void Run(bool encrypt, std::uint8_t* data, std::size_t size, const std::uint8_t* key, const std::uint8_t* iv)
+    {
+        EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        int out = 0;
+        for (std::size_t at = 0; at < size; at += kChunk)
+            EVP_CipherUpdate(ctx, data + at, &out, data + at, static_cast<int>(std::min(kChunk, size - at)));
+    }
+};
+#endif
+
+// The project's AES-256 beside OpenSSL's on the same buffer, alternately.
+void CompareWithOpenSsl()
+{
+#if defined(NORVELLA_BENCH_OPENSSL)
+    std::printf("\n== AES-256 chained mode beside OpenSSL's AES-256-CBC (libcrypto), same buffers, alternated ==\n");
+    std::uint8_t key[32];
+    std::uint8_t iv[16] = {};
+    for (int i = 0; i < 32; ++i)
+        key[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    TDCP_rijndael ours;
+    OpenSslCbc theirs;
+    auto& big = Buffer();
+    std::vector<std::uint8_t> small(big.begin(), big.begin() + kChunk);
+    struct Size {
+        const char* name;
+        std::uint8_t* data;
+        std::size_t size;
+        int repeat;
+    };
+    const Size sizes[] = {{"8 KiB", small.data(), small.size(), 4096}, {"64 MiB", big.data(), big.size(), 1}};
+    for (const Size& sz : sizes) {
+        for (const bool encrypt : {true, false}) {
+            auto mine = [&] {
+                for (int i = 0; i < sz.repeat; ++i) {
+                    ours.SetupKey(key, 256);
+                    for (std::size_t at = 0; at < sz.size; at += kChunk) {
+                        if (encrypt)
+                            ours.EncryptChained(sz.data + at, sz.data + at, std::min(kChunk, sz.size - at));
+                        else
+                            ours.DecryptChained(sz.data + at, sz.data + at, std::min(kChunk, sz.size - at));
+                    }
+                }
+            };
+            auto openssl = [&] {
+                for (int i = 0; i < sz.repeat; ++i)
+                    theirs.Run(encrypt, sz.data, sz.size, key, iv);
+            };
+            const bench::Pair p = bench::Alternate(15, openssl, mine);
+            const double bytes = static_cast<double>(sz.size) * sz.repeat;
+            const double speed = p.ratio > 0 ? 1 / p.ratio : 0;
+            std::printf("%-7s %-7s Norvella %8.1f MB/s   OpenSSL %8.1f MB/s   Norvella/OpenSSL speed %.2fx (target >= %.2f)\n",
+                        sz.name, encrypt ? "encrypt" : "decrypt", Mbps(bytes / p.subject), Mbps(bytes / p.yardstick),
+                        speed, encrypt ? 0.60 : 0.50);
         }
     }
-    if (const auto round = Find(r.secondsPerIteration, "BM_KeyRound")) {
-        const double us = *round * 1e6;
-        std::printf("\n== Card key round (KeyFromPassphrase + EncryptText of 45 bytes, ECB) ==\n");
-        std::printf("%.2f us per round; 7,000 rounds %.3f s; 750,000 rounds %.3f s\n", us, us * 7000 / 1e6,
-                    us * 750000 / 1e6);
-    }
+#else
+    std::printf("\nOpenSSL's libcrypto was not found at build time: the comparison is skipped\n");
+#endif
+}
+
+// The key rounds of a fresh configuration, spent as the card code spends them.
+void DefaultKeyRounds()
+{
+    QTemporaryDir dir;
+    ConfigFile config(dir.path());
+    config.EnsureIniFile();
+    MainState state;
+    ViewSettings view;
+    LoadSettings(config, state, view);
+    TLbRijndael Lbr1(cmECB, ks256);
+    const SecureBytes master = CardContainer::MasterPassphrase(AsBytes(std::string_view("Benchmark key")));
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i)
+        times.push_back(bench::Seconds([&] { CardContainer::DeriveCardKey(Lbr1, master, state.KeyRounds); }));
+    std::printf("\n== Card key derivation at the default settings (%d rounds, keyed once) ==\n", state.KeyRounds);
+    std::printf("%.2f ms per open or save; %.3f us per round\n", bench::Median(times) * 1e3,
+                bench::Median(times) * 1e6 / state.KeyRounds);
 }
 
 } // namespace
@@ -193,6 +235,8 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
+    CompareWithOpenSsl();
+    DefaultKeyRounds();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
-// Record grid fills at 10,000 entries: the whole card, one group, and switching groups,
-// through the workspace as the main window drives it (model reset, selection, summary row,
-// and one paint of the visible rows).
+// Record grid fills at the entry counts given (--entries=1000,10000,100000; 10,000 by default):
+// the whole card, one group, and switching groups, through the workspace as the main window
+// drives it (model reset, selection, summary row, and one paint of the visible rows). Each
+// figure is the median of its runs, printed beside its goal.
 
 #include "app/configfile.h"
 #include "app/eventsounds.h"
@@ -22,7 +23,7 @@
 #include "workspace/ui/recordgridview.h"
 #include "workspace/ui/workspaceservices.h"
 
-#include <benchmark/benchmark.h>
+#include "benchsupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -32,8 +33,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr int kEntries = 10000;
 
 struct NoSound : SoundPlayer {
     void Play(const QString&) override {}
@@ -74,15 +73,15 @@ struct Bench {
     std::unique_ptr<WorkspaceServices> services;
     std::unique_ptr<CardWorkspace> ws;
 
-    Bench()
+    explicit Bench(int entries)
     {
         config.EnsureIniFile();
         if (!session.MakeSessionKeys())
             std::abort();
         card.groups = GroupModel::NewCard();
         const QString password = keys.EncryptPassword(AsBytes(std::string_view("benchmark-pw")));
-        card.records.reserve(kEntries);
-        for (int i = 0; i < kEntries; ++i) {
+        card.records.reserve(entries);
+        for (int i = 0; i < entries; ++i) {
             const int group = 1 + i % 13;
             EntryRecord r;
             r.GroupTag = QStringLiteral(" ");
@@ -115,48 +114,47 @@ struct Bench {
     void Paint() { ws->Lv_pas()->viewport()->repaint(); }
 };
 
-Bench& Fixture()
+// The median time of `runs` runs of work (after one warm-up).
+double MedianMs(int runs, const std::function<void()>& work)
 {
-    static Bench bench;
-    return bench;
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(bench::Seconds(work) * 1e3);
+    return bench::Median(times);
 }
 
-void BM_FillWholeCard(benchmark::State& st)
+void Report(const char* what, double ms, double goal)
 {
-    Bench& b = Fixture();
-    for (auto _ : st) {
+    std::printf("  %-46s %9.3f ms   goal <= %.1f ms: %s\n", what, ms, goal, ms <= goal ? "met" : "NOT MET");
+}
+
+void RunSize(int entries)
+{
+    Bench b(entries);
+    const int runs = entries >= 100000 ? 15 : 41;
+    std::printf("\n== %d entries in 13 groups ==\n", entries);
+    const double whole = MedianMs(runs, [&] {
         b.ws->State().view = GridView::Group; // the toggle shows the whole card from a group
         b.ws->VisualizzatutteExecute();
         b.Paint();
-    }
-    st.counters["rows"] = b.ws->Lv_pas()->model()->rowCount();
-}
-BENCHMARK(BM_FillWholeCard)->Unit(benchmark::kMillisecond);
-
-void BM_FillOneGroup(benchmark::State& st)
-{
-    Bench& b = Fixture();
+    });
+    Report("whole card shown (toggle, fill, paint)", whole, 16.7);
     b.ws->Tw2()->SelectNode(2);
-    for (auto _ : st) {
+    const double group = MedianMs(runs, [&] {
         b.ws->FillGroupGrid();
         b.Paint();
-    }
-    st.counters["rows"] = b.ws->Lv_pas()->model()->rowCount();
-}
-BENCHMARK(BM_FillOneGroup)->Unit(benchmark::kMillisecond);
-
-void BM_SwitchGroups(benchmark::State& st)
-{
-    Bench& b = Fixture();
+    });
+    Report("one group filled and painted", group, 5.0);
     int node = 1;
-    for (auto _ : st) {
+    const double switching = MedianMs(runs, [&] {
         b.ws->Tw2()->SelectNode(node);
         b.ws->Tw2Click(node);
         b.Paint();
         node = node % 13 + 1;
-    }
+    });
+    Report("switch to another group (click, fill, paint)", switching, 5.0);
 }
-BENCHMARK(BM_SwitchGroups)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -165,8 +163,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    for (int entries : bench::TakeEntryCounts(argc, argv, {10000}))
+        RunSize(entries);
     return 0;
 }

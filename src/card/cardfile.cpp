@@ -138,8 +138,9 @@ CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView m
         return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
     }
     QString error;
-    if (!CardText::ParseCardPlaintext(body, out, wrappedSessionKey, &error))
+    CardOutcome o;
+    if (!CardText::ParseCardPlaintext(body, out, wrappedSessionKey, &error, &o.damage))
         return Outcome(CardResult::CannotOpenFile, error);
     cipherNumber = number;
-    return {};
+    return o;
 }

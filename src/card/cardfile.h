@@ -2,6 +2,7 @@
 
 #include "card/cardcontainer.h"
 #include "card/cardmodel.h"
+#include "card/cardtext.h"
 #include "card/sessionkeys.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ struct [[nodiscard]] CardOutcome {
     CardResult result = CardResult::Ok;
     QString detail;         // what went wrong, for diagnostics
     int damagedRecord = -1; // a record whose password did not decrypt when the key was renewed
+    // A card that read but breaks what every writer guarantees (Ok all the same): the caller
+    // asks the user before it uses the card, and writes nothing back unless the user saves.
+    CardDamage damage;
     bool ok() const { return result == CardResult::Ok; }
 };
 

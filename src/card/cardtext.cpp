@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -333,6 +336,8 @@ public:
     }
 
     void AddField(Line line) { fields_.push_back(Trimmed(text_, line)); }
+    std::size_t Fields() const { return fields_.size(); }
+    Line FieldLine(std::size_t i) const { return fields_[i]; }
 
     void Finish(EntryRecord& record)
     {
@@ -366,6 +371,259 @@ private:
     std::vector<Line> fields_;
     std::vector<qsizetype> ends_;
 };
+
+// ---- Damage checks -------------------------------------------------------------------------
+
+// Bytes a writer never writes: control characters other than TAB, CR and LF; DEL; the five
+// bytes Windows-1252 leaves undefined.
+constexpr bool IsForeignByte(std::uint8_t b)
+{
+    return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F
+        || b == 0x90 || b == 0x9D;
+}
+
+// Bits of a 64-byte block: foreign bytes, CRs and LFs.
+struct ByteMasks {
+    std::uint64_t foreign = 0, cr = 0, lf = 0;
+};
+
+[[gnu::always_inline]] inline ByteMasks ScanBlock(const std::uint8_t* p)
+{
+    ByteMasks m;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i u81 = _mm_set1_epi8(static_cast<char>(0x81));
+    const __m128i u8d = _mm_set1_epi8(static_cast<char>(0x8D));
+    const __m128i u8f = _mm_set1_epi8(static_cast<char>(0x8F));
+    const __m128i u90 = _mm_set1_epi8(static_cast<char>(0x90));
+    const __m128i u9d = _mm_set1_epi8(static_cast<char>(0x9D));
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i isCr = _mm_cmpeq_epi8(v, cr);
+        const __m128i isLf = _mm_cmpeq_epi8(v, lf);
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(isCr, isLf), _mm_cmpeq_epi8(v, tab));
+        __m128i bad = _mm_andnot_si128(allowed, control);
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, u81)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, u8d), _mm_cmpeq_epi8(v, u8f)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, u90), _mm_cmpeq_epi8(v, u9d)));
+        const int shift = i;
+        m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bad))) << shift;
+        m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isCr))) << shift;
+        m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isLf))) << shift;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        m.foreign |= IsForeignByte(p[i]) ? bit : 0;
+        m.cr |= p[i] == '\r' ? bit : 0;
+        m.lf |= p[i] == '\n' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NORVELLA_AVX2_SCAN 1
+// The same 32 bytes at a time, where the processor has AVX2.
+[[gnu::target("avx2")]] ByteMasks ScanBlockAvx2(const std::uint8_t* p)
+{
+    ByteMasks m;
+    const __m256i top = _mm256_set1_epi8(0x1F);
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    // 0x7F and the undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D, looked up by their low
+    // nibble among the bytes 0x70..0x9F: bit 0 for 0x7_, bit 1 for 0x8_, bit 2 for 0x9_.
+    const __m256i lowBits = _mm256_setr_epi8(4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 3, 4, 2, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 6, 0, 3);
+    const __m256i high = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2,
+                                          4, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i isCr = _mm256_cmpeq_epi8(v, cr);
+        const __m256i isLf = _mm256_cmpeq_epi8(v, lf);
+        const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, top), v);
+        const __m256i allowed = _mm256_or_si256(_mm256_or_si256(isCr, isLf), _mm256_cmpeq_epi8(v, tab));
+        const __m256i low = _mm256_shuffle_epi8(lowBits, _mm256_and_si256(v, nibble));
+        const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+        const __m256i undefined = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, hi), zero),
+                                                   _mm256_set1_epi8(-1));
+        const __m256i bad = _mm256_or_si256(_mm256_andnot_si256(allowed, control), undefined);
+        m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bad))) << i;
+        m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isCr))) << i;
+        m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isLf))) << i;
+    }
+    return m;
+}
+#endif
+
+// The first byte that a writer could not have written there: a foreign byte, a CR not followed
+// by LF or an LF not preceded by CR. The text's size when there is none.
+template <ByteMasks (*scan)(const std::uint8_t*)>
+std::size_t FirstForeignByteWith(ByteView text)
+{
+    const std::size_t n = text.size();
+    std::uint64_t carry = 0; // a CR ended the block before
+    for (std::size_t at = 0; at < n; at += 64) {
+        std::uint8_t tail[64];
+        const std::uint8_t* p = text.data() + at;
+        const std::size_t size = std::min<std::size_t>(64, n - at);
+        if (size < 64) {
+            std::memset(tail, 'A', sizeof tail);
+            std::memcpy(tail, p, size);
+            p = tail;
+        }
+        const ByteMasks m = scan(p);
+        const std::uint64_t lone = m.lf ^ ((m.cr << 1) | carry);
+        std::uint64_t bad = m.foreign | lone;
+        if (size < 64)
+            bad &= (std::uint64_t{1} << size) - 1;
+        if (bad != 0) {
+            const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(bad));
+            // A CR without its LF is marked on the byte after it: name the CR itself.
+            return text[first] != '\n' && first > 0 && text[first - 1] == '\r' ? first - 1 : first;
+        }
+        carry = m.cr >> 63;
+    }
+    return n;
+}
+
+#if defined(NORVELLA_AVX2_SCAN)
+// One function with the block scan inlined (a call per block would cost more than the scan).
+[[gnu::target("avx2"), gnu::flatten]] std::size_t FirstForeignByteAvx2(ByteView text)
+{
+    return FirstForeignByteWith<ScanBlockAvx2>(text);
+}
+#endif
+
+std::size_t FirstForeignByte(ByteView text)
+{
+#if defined(NORVELLA_AVX2_SCAN)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return FirstForeignByteAvx2(text);
+#endif
+    return FirstForeignByteWith<ScanBlock>(text);
+}
+
+// Base64 (the standard alphabet, padded) of a whole number of 16-byte cipher blocks.
+bool IsBlockBase64(ByteView text, Line line)
+{
+    if (line.size == 0 || line.size % 4 != 0)
+        return false;
+    const std::uint8_t* p = text.data() + line.start;
+    std::size_t pad = 0;
+    while (pad < 2 && p[line.size - 1 - pad] == '=')
+        ++pad;
+    static constexpr std::array<std::uint8_t, 256> kAlphabet = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+                                          || b == '+' || b == '/';
+        return t;
+    }();
+    // Without a branch per character: the text is nearly always sound.
+    std::uint8_t ok = 1;
+    for (std::size_t i = 0; i < line.size - pad; ++i)
+        ok &= kAlphabet[p[i]];
+    return ok && (line.size / 4 * 3 - pad) % 16 == 0;
+}
+
+// Keeps the first sign of damage in text order.
+void Note(CardDamage* damage, CardDamage::Check check, qint64 line)
+{
+    if (damage && (!damage->Found() || line < damage->line)) {
+        damage->check = check;
+        damage->line = line;
+    }
+}
+
+// The line (from 0) that holds byte `at`, its line end included.
+qint64 LineOfOffset(ByteView text, std::size_t at)
+{
+    LineReader lines(text);
+    Line line;
+    qint64 number = 0;
+    while (lines.Next(line)) {
+        if (at <= line.start + line.size)
+            return number;
+        ++number;
+    }
+    return number;
+}
+
+qint64 LineCount(ByteView text)
+{
+    LineReader lines(text);
+    Line line;
+    while (lines.Next(line)) {
+    }
+    return lines.Count();
+}
+
+// Section, group, record and field of the damage's line, read from the text again (only when
+// damage was found).
+void Locate(ByteView text, CardDamage& damage)
+{
+    LineReader lines(text);
+    Line line;
+    qint64 counts[4] = {0, 0, 0, 0};
+    qint64 number = 0;
+    for (; number < 5 && lines.Next(line); ++number)
+        if (number < 4)
+            counts[number] = std::max<qint64>(0, Count(text, line));
+    if (damage.line < 5) {
+        damage.section = CardDamage::Section::Header;
+        return;
+    }
+    const qint64 treeEnd = 5 + counts[0], entryEnd = treeEnd + counts[1], alphabetEnd = entryEnd + counts[2],
+                 keyEnd = alphabetEnd + counts[3];
+    if (damage.line < treeEnd) {
+        damage.section = CardDamage::Section::Tree;
+        damage.group = static_cast<int>(damage.line - 5);
+        return;
+    }
+    if (damage.line >= entryEnd) {
+        damage.section = damage.line < alphabetEnd ? CardDamage::Section::Alphabet
+                       : damage.line < keyEnd      ? CardDamage::Section::Key
+                       : damage.line < LineCount(text) ? CardDamage::Section::Images
+                                                       : CardDamage::Section::End;
+        return;
+    }
+    damage.section = CardDamage::Section::Entries;
+    while (number < treeEnd && lines.Next(line))
+        ++number;
+    int record = -1;
+    int field = -1;
+    bool past = false;
+    for (; number < entryEnd && lines.Next(line); ++number) {
+        const bool caption = line.size == 0 || (text[line.start] != '\t' && text[line.start] != '@');
+        if (caption && past)
+            break;
+        if (caption) {
+            ++record;
+            field = -1;
+        } else if (text[line.start] == '\t') {
+            ++field;
+            if (field == GroupNodeIndex && record >= 0) {
+                const qint64 g = Count(text, line);
+                damage.group = g >= 0 && g <= std::numeric_limits<int>::max() ? static_cast<int>(g) : -1;
+            }
+        }
+        if (number == damage.line) {
+            damage.record = record;
+            damage.field = field;
+            past = true;
+        }
+    }
+}
 
 } // namespace
 
@@ -443,8 +701,19 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     return true;
 }
 
-bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey, QString* error)
+bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey, QString* error,
+                                  CardDamage* damage)
 {
+    CardDamage found;
+    CardDamage* const check = damage ? &found : nullptr;
+    if (check) {
+        const std::size_t foreign = FirstForeignByte(text);
+        if (foreign < text.size())
+            Note(check, CardDamage::Check::ControlCharacter, LineOfOffset(text, foreign));
+        else if (!text.empty() && text[text.size() - 1] != '\n')
+            Note(check, CardDamage::Check::AfterLastLine, LineOfOffset(text, text.size()));
+    }
+
     LineReader lines(text);
     qint64 counts[5];
     for (int i = 0; i < 5; ++i) {
@@ -453,12 +722,17 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             return Fail(error, QStringLiteral("The card text has no header"));
         counts[i] = Count(text, line);
     }
-    for (int i = 0; i < 5; ++i)
+    // Reading needs the first four counts; the fifth (image lines) is only compared.
+    for (int i = 0; i < 4; ++i)
         if (counts[i] < 0)
             return Fail(error, QStringLiteral("Header line %1 is not a number").arg(i + 1));
-    const qint64 t = counts[0], e = counts[1], a = counts[2], k = counts[3];
+    const qint64 t = counts[0], e = counts[1], a = counts[2], k = counts[3], n = counts[4];
     if (k < 1)
         return Fail(error, QStringLiteral("The card text has no key line"));
+    if (n < 0)
+        Note(check, CardDamage::Check::ImageCountNotANumber, 4);
+    if (k != 1)
+        Note(check, CardDamage::Check::Counts, 3);
     const qint64 imageStart = 5 + t + e + a + k;
     // Every line but the last ends in at least one byte: no count can exceed this.
     const qint64 most = static_cast<qint64>(text.size()) + 1;
@@ -488,7 +762,15 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     EntryRecord* current = nullptr;
     // A record is finished while its memory is at hand: fields decoded and padded to the
     // current count (UpgradeCardRecords), the stamp upgraded, its group index noted.
+    qint64 captionLine = 0;
     auto finish = [&] {
+        if (check) {
+            const std::size_t fields = builder.Fields();
+            if (fields != EntryRecord::kFieldCount && fields != EntryRecord::kOldFieldCount)
+                Note(check, CardDamage::Check::FieldCount, captionLine);
+            if (fields > Password && !IsBlockBase64(text, builder.FieldLine(Password)))
+                Note(check, CardDamage::Check::PasswordNotBlocks, captionLine + 1 + Password);
+        }
         builder.Finish(*current);
         UpgradeStamp(*current);
         staged.groups.ListIndex.append(current->GroupIndex());
@@ -502,6 +784,8 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         if (first == '\t') {
             if (current)
                 builder.AddField(line);
+            else
+                Note(check, CardDamage::Check::FieldCount, lines.Count() - 1);
         } else if (first == '@') {
             if (current) {
                 const std::uint8_t digit = line.size > 1 ? text[line.start + 1] : 0;
@@ -510,6 +794,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         } else {
             if (current)
                 finish();
+            captionLine = lines.Count() - 1;
             current = &staged.records.emplaceBack();
             // Most records share one caption, nearly always the writer's single blank: decode
             // it once and share the text (the blank as a literal, which copies without a
@@ -551,12 +836,37 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         }
         first = false;
         const qint64 v = Count(text, line);
-        staged.groups.ListBox11.append(v >= 0 && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : -1);
+        const bool number = v >= 0 && v <= std::numeric_limits<int>::max();
+        if (!number)
+            Note(check, CardDamage::Check::ImageLines, lines.Count() - 1);
+        staged.groups.ListBox11.append(number ? static_cast<int>(v) : -1);
     }
+    if (check && n >= 0 && n != staged.groups.ListBox11.size())
+        Note(check, CardDamage::Check::ImageLines, std::min(imageStart + n, lines.Count()));
 
     out = std::move(staged);
     wrappedSessionKey = key;
+    if (damage) {
+        if (found.Found())
+            Locate(text, found);
+        *damage = found;
+    }
     return true;
+}
+
+QString CardDamage::Describe() const
+{
+    static const char* const checks[] = {"none", "header counts", "image count not a number", "image lines",
+                                          "bytes after the last line", "control character", "field count",
+                                          "password not whole cipher blocks"};
+    static const char* const sections[] = {"header", "tree", "entries", "alphabet", "key", "images", "end"};
+    return QStringLiteral("%1 at line %2 (%3, group %4, record %5, field %6)")
+        .arg(QLatin1String(checks[static_cast<int>(check)]))
+        .arg(line + 1)
+        .arg(QLatin1String(sections[static_cast<int>(section)]))
+        .arg(group)
+        .arg(record)
+        .arg(field);
 }
 
 void CardText::UpgradeCardRecords(QList<EntryRecord>& records)

@@ -13,6 +13,35 @@
 //   the wrapped session key
 //   N node image lines               decimal image index per node
 // Built and parsed in memory only; the text never touches the disk.
+
+// Where a card text breaks what every writer guarantees. The format has no checksum, so these
+// are signs, not proof: the text still reads, and the caller lets the user decide whether to
+// open it. Only the first sign in text order is kept.
+struct CardDamage {
+    enum class Check {
+        None,
+        Counts,           // the header's counts do not match the lines (or the key count is not 1)
+        ImageCountNotANumber, // header line 5 (the number of image lines) is not a number
+        ImageLines,       // an image line is not a number, or their number is not the header's
+        AfterLastLine,    // bytes after the last line end, or a last line without its end
+        ControlCharacter, // a control character, a lone CR or LF, or a byte that is no character
+        FieldCount,       // a record without 20 fields (14 in the older format), or a field line before any record
+        PasswordNotBlocks, // a password field that is not Base64 of whole cipher blocks
+    };
+    enum class Section { Header, Tree, Entries, Alphabet, Key, Images, End };
+
+    Check check = Check::None;
+    Section section = Section::Header;
+    qint64 line = -1; // line of the text, from 0
+    int group = -1;   // the group's node index: the tree line's, or the record's group (field 5)
+    int record = -1;  // record index, from 0
+    int field = -1;   // field of the record; -1 for its caption line
+
+    bool Found() const { return check != Check::None; }
+    // What and where, for diagnostics (not shown to the user as it stands).
+    QString Describe() const;
+};
+
 class CardText {
 public:
     // The whole text. Fails (false, error set) when a value holds a character Windows-1252
@@ -27,9 +56,12 @@ public:
     // last of several key lines wins; field lines are trimmed; "@n" lines set the current
     // record's list image; field lines before the first caption are ignored; a first image
     // line that does not begin with a digit is dropped; records are upgraded
-    // (UpgradeCardRecords) and ListIndex is rebuilt.
+    // (UpgradeCardRecords) and ListIndex is rebuilt. Header line 5 (the number of image lines)
+    // is not needed for reading.
+    // With damage given, the text is also checked against what the writer guarantees (see
+    // CardDamage); a sign of damage does not stop the parse.
     static bool ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey,
-                                   QString* error = nullptr);
+                                   QString* error = nullptr, CardDamage* damage = nullptr);
 
     // Records of the older 14-field format (and any short record) are padded to 20 fields
     // with "----"; an entry stamp with a two-digit year (17 characters) gets "20" inserted

@@ -365,3 +365,67 @@ TEST_F(CardFileTest, WhatCannotBeACardIsRefusedBeforeItIsRead)
         EXPECT_TRUE(bytes.empty());
     }
 }
+
+// Damage inside the container: a bit flipped in each section of the body, the last bytes cut,
+// bytes appended. Every case is refused or opens with the damage named, never as a sound card.
+// The card's text is fixed (fixed passwords and key line) so every flip lands the same way.
+TEST_F(CardFileTest, DamagedCardsNeverOpenAsSound)
+{
+    CardModel card = MakeCard(c.keys, 4, 12);
+    for (EntryRecord& r : card.records)
+        r.SetField(Password, "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=");
+    const QString keyLine = "S0VZS0VZS0VZS0VZS0VZS0VZS0VZS0VZS0VZS0VZS0VZ";
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, keyLine, text));
+    const QByteArray plain = Bytes(text);
+    const SecureBytes keyBlock =
+        CardContainer::DeriveCardKey(c.Lbr1, CardContainer::MasterPassphrase(AsBytes(kKey)), 1);
+    const QByteArray good = Bytes(CardContainer::Seal(c.ciphers, 0, keyBlock, text));
+
+    auto open = [&](const QByteArray& bytes) {
+        CardModel model;
+        QString key;
+        int cipher = -1;
+        return CardFile::UnsealCard(AsBytes(bytes), AsBytes(kKey), c.ciphers, 1, model, key, cipher);
+    };
+    const CardOutcome sound = open(good);
+    ASSERT_TRUE(sound.ok()) << sound.detail.toStdString();
+    ASSERT_FALSE(sound.damage.Found()) << sound.damage.Describe().toStdString();
+
+    // A flip in the cipher block that starts a whole 16-byte block of each section's text.
+    auto blockIn = [&](const QByteArray& from, const QByteArray& to) {
+        const qsizetype start = plain.indexOf(from), end = to.isEmpty() ? plain.size() : plain.indexOf(to);
+        const qsizetype block = (start + 15) / 16 * 16;
+        EXPECT_LE(block + 16, end) << from.toStdString();
+        return 32 + block;
+    };
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    const std::pair<const char*, qsizetype> sections[] = {
+        {"header", 32},
+        {"tree", blockIn("Root", " \r\n")},
+        {"entries", blockIn("\tEntry 3\r\n", "\tEntry 4\r\n")},
+        {"alphabet", blockIn("A \xe0", "01/02/2024\r\n30")},
+        {"key line", blockIn("S0VZ", "\r\n97\r\n")},
+        {"images", blockIn("\r\n97\r\n", "")},
+    };
+    for (const auto& [name, at] : sections)
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ (1 << bit));
+            cases.push_back({std::string(name) + " bit " + std::to_string(bit), bytes});
+        }
+    for (int cut = 1; cut <= 13; ++cut)
+        cases.push_back({"last " + std::to_string(cut) + " bytes cut", good.left(good.size() - cut)});
+    for (int more = 1; more <= 16; ++more)
+        cases.push_back({std::to_string(more) + " bytes appended", good + QByteArray(more, char(0x41 + more))});
+    cases.push_back({"CR LF appended", good + "\r\n"});
+
+    for (const Case& k : cases) {
+        const CardOutcome o = open(k.bytes);
+        EXPECT_TRUE(!o.ok() || o.damage.Found()) << k.name << " opened as sound";
+    }
+}

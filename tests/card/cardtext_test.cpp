@@ -261,3 +261,114 @@ TEST(CardText, MalformedTextIsRejectedAndLeavesTheModelAlone)
     EXPECT_EQ(card.groups.Count(), 0);
     EXPECT_EQ(key, "K");
 }
+
+namespace {
+
+// A card as the writer leaves it: passwords are Base64 of whole cipher blocks.
+CardModel SoundCard()
+{
+    CardModel card = SmallCard();
+    card.records.append(Record(2, "Banca"));
+    for (EntryRecord& r : card.records)
+        r.SetField(Password, "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=");
+    card.groups.RebuildListIndex(card.records);
+    return card;
+}
+
+QByteArray SoundText()
+{
+    SecureBytes text;
+    EXPECT_TRUE(CardText::BuildCardPlaintext(SoundCard(), "S0VZS0VZS0VZS0VZS0VZSw==", text));
+    return Bytes(text);
+}
+
+} // namespace
+
+TEST(CardText, ImageCountLineIsNotNeededForReading)
+{
+    QByteArray text = SoundText();
+    const qsizetype at = text.indexOf("\r\n3\r\nRoot") + 2; // header line 5: "3"
+    text[at] = 'x';
+    CardModel card;
+    QString key;
+    CardDamage damage;
+    QString error;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), card, key, &error, &damage)) << error.toStdString();
+    EXPECT_EQ(card, SoundCard());
+    EXPECT_EQ(damage.check, CardDamage::Check::ImageCountNotANumber);
+    EXPECT_EQ(damage.section, CardDamage::Section::Header);
+    EXPECT_EQ(damage.line, 4);
+}
+
+TEST(CardText, DamageChecksNameTheFirstSignAndWhereItIs)
+{
+    using Check = CardDamage::Check;
+    using Section = CardDamage::Section;
+    const QByteArray sound = SoundText();
+    // Byte offsets of the second record's fields and of the last lines.
+    const qsizetype banca = sound.indexOf("\tBanca\r\n");
+    const qsizetype password2 = sound.indexOf("\tQUJD", banca);
+    const qsizetype keyLine = sound.indexOf("S0VZ");
+    struct Case {
+        const char* name;
+        QByteArray text;
+        Check check;
+        Section section;
+        int group = -1;
+        int record = -1;
+        int field = -1;
+    };
+    auto replaced = [&](qsizetype at, qsizetype n, const QByteArray& with) {
+        return QByteArray(sound).replace(at, n, with);
+    };
+    const Case cases[] = {
+        {"key count 2", replaced(sound.indexOf("\r\n1\r\n3\r\n") + 2, 1, "2") + "97\r\n", Check::Counts, Section::Header},
+        {"one image line more", sound + "5\r\n", Check::ImageLines, Section::Images},
+        {"one image line less", sound.left(sound.size() - 3), Check::ImageLines, Section::End},
+        {"image line not a number", replaced(sound.size() - 6, 1, "?"), Check::ImageLines, Section::Images},
+        {"bytes after the last line", sound + "5", Check::AfterLastLine, Section::Images},
+        {"last line end cut", sound.left(sound.size() - 2), Check::AfterLastLine, Section::Images},
+        {"control character in a group", replaced(sound.indexOf("Internet") + 2, 1, "\x01"),
+         Check::ControlCharacter, Section::Tree, 2},
+        {"undefined byte in a group", replaced(sound.indexOf("Internet") + 2, 1, "\x81"), Check::ControlCharacter,
+         Section::Tree, 2},
+        {"DEL in a field", replaced(banca + 2, 1, "\x7f"), Check::ControlCharacter, Section::Entries, 2, 1, 0},
+        {"lone LF in a group", replaced(sound.indexOf("Internet") + 2, 1, "\n"), Check::ControlCharacter,
+         Section::Tree, 2},
+        {"lone CR in the key", replaced(keyLine + 3, 1, "\r"), Check::ControlCharacter, Section::Key},
+        {"password not whole blocks", replaced(password2 + 1, 44, "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZQ=="),
+         Check::PasswordNotBlocks, Section::Entries, 2, 1, Password},
+        {"password not Base64", replaced(password2 + 5, 1, "*"), Check::PasswordNotBlocks, Section::Entries, 2, 1,
+         Password},
+        // The second record's last field line gone, and the entry count with it.
+        {"field line lost", replaced(keyLine - 6, 6, "").replace(3, 2, "41"), Check::FieldCount, Section::Entries, 2,
+         1, -1},
+    };
+    for (const Case& k : cases) {
+        CardModel card;
+        QString key;
+        QString error;
+        CardDamage damage;
+        ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(k.text), card, key, &error, &damage))
+            << k.name << ": " << error.toStdString();
+        EXPECT_EQ(damage.check, k.check) << k.name << ": " << damage.Describe().toStdString();
+        EXPECT_EQ(damage.section, k.section) << k.name << ": " << damage.Describe().toStdString();
+        EXPECT_EQ(damage.group, k.group) << k.name;
+        EXPECT_EQ(damage.record, k.record) << k.name;
+        EXPECT_EQ(damage.field, k.field) << k.name;
+    }
+
+    // What the writer wrote carries no sign, in the older 14-field form too.
+    CardModel card;
+    QString key;
+    CardDamage damage;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(sound), card, key, nullptr, &damage));
+    EXPECT_FALSE(damage.Found()) << damage.Describe().toStdString();
+    CardModel old = SoundCard();
+    for (EntryRecord& r : old.records)
+        r.SetFields(r.Fields().mid(0, EntryRecord::kOldFieldCount));
+    SecureBytes oldText;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(old, "S0VZS0VZS0VZS0VZS0VZSw==", oldText));
+    ASSERT_TRUE(CardText::ParseCardPlaintext(oldText, card, key, nullptr, &damage));
+    EXPECT_FALSE(damage.Found()) << damage.Describe().toStdString();
+}
