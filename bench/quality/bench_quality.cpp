@@ -3,7 +3,6 @@
 // the build lays out (a made-up file of the same size when they are missing).
 
 #include "app/dictionaryfile.h"
-#include "crypto/tencodedstream.h"
 #include "secureinput/dictionarycheck.h"
 #include "secureinput/strengthmeter.h"
 
@@ -52,7 +51,7 @@ const LargestFile& Dictionaries()
         QList<QByteArray> words;
         for (int i = 0; i < 15000; ++i)
             words << "s" + QByteArray::number(i * 7919, 36) + "parola";
-        DictionaryFile::Save(path, words, TEncodedStream::kDefaultKey);
+        DictionaryFile::Save(path, words);
         return FindLargest(scratch.path());
     }();
     return largest;

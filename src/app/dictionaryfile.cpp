@@ -1,11 +1,13 @@
 #include "app/dictionaryfile.h"
 
-#include "app/textlines.h"
+#include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
+#include "foundation/atomicfile.h"
+#include "foundation/textlines.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 
 QString DictionaryFile::SubFolder(int dictionary)
 {
@@ -36,10 +38,10 @@ QString DictionaryFile::PathOf(const QString& programFolder, int dictionary, QCh
     return path;
 }
 
-bool DictionaryFile::LoadBytes(const QString& path, std::uint8_t streamKey, QByteArray& out)
+bool DictionaryFile::LoadBytes(const QString& path, QByteArray& out)
 {
     out.clear();
-    TEncodedStream file(path, streamKey);
+    TEncodedStream file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return false;
     out = file.readAll();
@@ -50,28 +52,45 @@ bool DictionaryFile::LoadBytes(const QString& path, std::uint8_t streamKey, QByt
     return true;
 }
 
-QList<QByteArray> DictionaryFile::Load(const QString& path, std::uint8_t streamKey, bool* missing)
+QList<QByteArray> DictionaryFile::Load(const QString& path, bool* missing)
 {
     QByteArray bytes;
-    const bool read = LoadBytes(path, streamKey, bytes);
+    const bool read = LoadBytes(path, bytes);
     if (missing)
         *missing = !read;
     return read ? TextLines::Split(bytes) : QList<QByteArray>();
 }
 
-bool DictionaryFile::Save(const QString& path, const QList<QByteArray>& words, std::uint8_t streamKey,
-                          QString* error)
+bool DictionaryFile::Save(const QString& path, const QList<QByteArray>& words, QString* error)
 {
     QByteArray text;
     for (const QByteArray& w : words)
         text += w + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(TEncodedStream::Scramble(std::move(text), streamKey)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    return AtomicFile::Write(path, TEncodedStream::Scramble(std::move(text)), AtomicFile::Access::Private, error);
+}
+
+QList<QByteArray> DictionaryFile::DrawWords(const QString& programFolder, int count, RandomSource& random)
+{
+    QList<QByteArray> words;
+    // Each file is read once per call, however often it is drawn.
+    QHash<QString, QList<QByteArray>> loaded;
+    for (int i = 0; i < count; ++i) {
+        QByteArray word;
+        for (int attempt = 0; attempt < 8 && word.isEmpty(); ++attempt) {
+            const int d = static_cast<int>(random.Below(kDictionaryCount));
+            const QString path = PathOf(programFolder, d, QChar(static_cast<char16_t>(u'A' + random.Below(26))));
+            auto it = loaded.find(path);
+            if (it == loaded.end())
+                it = loaded.insert(path, Load(path));
+            if (!it->isEmpty())
+                word = it->at(static_cast<qsizetype>(random.Below(static_cast<std::uint32_t>(it->size()))));
+        }
+        if (word.isEmpty()) {
+            const int length = 4 + static_cast<int>(random.Below(7));
+            for (int k = 0; k < length; ++k)
+                word.append(static_cast<char>('a' + random.Below(26)));
+        }
+        words << word;
     }
-    return true;
+    return words;
 }

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include <cstdint>
+class RandomSource;
 
 // `DictionaryFile`: the word list of one language and one initial letter, in the program
 // folder under "Dizionari/<language>/<prefix><letter>.vdt"; Windows-1252 lines ending in CR LF,
@@ -25,10 +25,15 @@ public:
 
     // The words of a file, as stored (Windows-1252 bytes, line ends removed; CR, LF or CR LF).
     // A missing or unreadable file gives no words and *missing = true.
-    static QList<QByteArray> Load(const QString& path, std::uint8_t streamKey, bool* missing = nullptr);
+    static QList<QByteArray> Load(const QString& path, bool* missing = nullptr);
     // The whole unscrambled file; false when it is missing or unreadable.
-    static bool LoadBytes(const QString& path, std::uint8_t streamKey, QByteArray& out);
+    static bool LoadBytes(const QString& path, QByteArray& out);
     // Writes the words, each followed by CR LF, through the encoded stream, atomically.
-    static bool Save(const QString& path, const QList<QByteArray>& words, std::uint8_t streamKey,
-                     QString* error = nullptr);
+    static bool Save(const QString& path, const QList<QByteArray>& words, QString* error = nullptr);
+
+    // `count` words, each a random line of the letter file of a random dictionary and letter
+    // (the decoy words of key files). A missing or empty file is passed over for another draw;
+    // when no dictionary gives a word, a word of random letters stands in, so there are always
+    // `count` words and none is empty.
+    static QList<QByteArray> DrawWords(const QString& programFolder, int count, RandomSource& random);
 };

@@ -1,18 +1,15 @@
 #include "card/keyfile.h"
 
-#include "app/cp1252codec.h"
-#include "app/dictionaryfile.h"
 #include "card/cardcontainer.h"
-#include "card/cardfile.h"
 #include "crypto/cryptoerror.h"
-#include "crypto/randomsource.h"
 #include "crypto/tdcp_blockcipher.h"
 #include "crypto/tdcp_sha1.h"
 #include "crypto/tlbrijndael.h"
 #include "crypto/tlbsha1.h"
+#include "foundation/atomicfile.h"
+#include "foundation/cp1252codec.h"
 
 #include <QFile>
-#include <QHash>
 
 #include <algorithm>
 
@@ -41,15 +38,6 @@ SecureBytes LineOf(const SecureBytes& text, int n)
         at = end + 1;
     }
     return {};
-}
-
-QByteArray RandomLetters(RandomSource& random)
-{
-    QByteArray word;
-    const int length = 4 + static_cast<int>(random.Below(7));
-    for (int i = 0; i < length; ++i)
-        word.append(static_cast<char>('a' + random.Below(26)));
-    return word;
 }
 
 } // namespace
@@ -155,7 +143,10 @@ KeyFileResult KeyFile::WriteKeyFile(const QString& path, ByteView password, cons
             *error = QString::fromLatin1(e.what());
         return KeyFileResult::CannotPerform;
     }
-    return CardFile::WriteFileAtomically(path, bytes, error) ? KeyFileResult::Ok : KeyFileResult::CannotPerform;
+    return AtomicFile::Write(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
+                             AtomicFile::Access::Private, error)
+               ? KeyFileResult::Ok
+               : KeyFileResult::CannotPerform;
 }
 
 KeyFileResult KeyFile::ReadKeyFile(const QString& path, SecureBytes& key)
@@ -172,26 +163,4 @@ KeyFileResult KeyFile::ReadKeyFile(const QString& path, SecureBytes& key)
     if (bytes.size() > kMaxFileSize)
         return KeyFileResult::NotAccepted;
     return UnsealKeyFile(path, AsBytes(bytes), key);
-}
-
-QList<QByteArray> KeyFile::MakeDecoyWords(const QString& programFolder, std::uint8_t streamKey, RandomSource& random)
-{
-    QList<QByteArray> words;
-    // Each dictionary file is read once per call, however often it is drawn.
-    QHash<QString, QList<QByteArray>> loaded;
-    for (int i = 0; i < kDecoyWords; ++i) {
-        QByteArray word;
-        for (int attempt = 0; attempt < 8 && word.isEmpty(); ++attempt) {
-            const int d = static_cast<int>(random.Below(DictionaryFile::kDictionaryCount));
-            const QChar letter(u'A' + random.Below(26));
-            const QString path = DictionaryFile::PathOf(programFolder, d, letter);
-            auto it = loaded.find(path);
-            if (it == loaded.end())
-                it = loaded.insert(path, DictionaryFile::Load(path, streamKey));
-            if (!it->isEmpty())
-                word = it->at(static_cast<qsizetype>(random.Below(static_cast<std::uint32_t>(it->size()))));
-        }
-        words << (word.isEmpty() ? RandomLetters(random) : word);
-    }
-    return words;
 }

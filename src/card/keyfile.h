@@ -6,9 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include <cstdint>
 
-class RandomSource;
 class TDCP_blockcipher;
 class TLbRijndael;
 
@@ -50,12 +48,6 @@ public:
     SecureBytes SealKeyFile(const QString& path, ByteView password, const QList<QByteArray>& decoysBefore,
                             const QList<QByteArray>& decoysAfter);
     KeyFileResult UnsealKeyFile(const QString& path, ByteView file, SecureBytes& key);
-
-    // `MakeDecoyWords`: kDecoyWords random lines of random letter files of the three
-    // dictionaries. A missing or empty file is passed over for another draw; when no
-    // dictionary gives a word, a word of random letters stands in, so the list keeps its shape.
-    static QList<QByteArray> MakeDecoyWords(const QString& programFolder, std::uint8_t streamKey,
-                                            RandomSource& random);
 
     // The path as key material: Windows-1252 bytes, or UTF-8 where that code page cannot hold it.
     static QByteArray PathBytes(const QString& path);

@@ -1,8 +1,8 @@
 #include "secureinput/dictionarycheck.h"
 
-#include "app/cp1252codec.h"
 #include "app/dictionaryfile.h"
 #include "crypto/securebytes.h"
+#include "foundation/cp1252codec.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ QString DictionaryVerdict::PanelText(bool protectedTyping) const
     return protectedTyping ? QStringLiteral("warning!") : Word;
 }
 
-DictionaryCheck::DictionaryCheck(QString programFolder, std::uint8_t streamKey)
-    : programFolder_(std::move(programFolder)), streamKey_(streamKey)
+DictionaryCheck::DictionaryCheck(QString programFolder) : programFolder_(std::move(programFolder))
 {
 }
 
@@ -56,7 +55,7 @@ bool DictionaryCheck::Match(const QByteArray& word, QChar first, int dictionary,
         return false;
     v.LookedUp = true;
     QByteArray text;
-    if (!DictionaryFile::LoadBytes(path, streamKey_, text)) {
+    if (!DictionaryFile::LoadBytes(path, text)) {
         v.MissingFiles << path;
         if (!toldMissing_) {
             toldMissing_ = true;

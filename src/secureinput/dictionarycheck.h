@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <cstdint>
-
 // The outcome of a dictionary check of one password.
 struct DictionaryVerdict {
     bool Hit = false;          // `Lab_diz`
@@ -26,7 +24,7 @@ struct DictionaryVerdict {
 // A host hands a hit to StrengthMeter::ApplyDictionaryHit.
 class DictionaryCheck {
 public:
-    explicit DictionaryCheck(QString programFolder, std::uint8_t streamKey = 0x4E);
+    explicit DictionaryCheck(QString programFolder);
 
     // Button "1": `LoadDictionaryLetter` and `MatchDictionaryWord` in the chosen dictionary (0..2;
     // any other choice looks nothing up).
@@ -43,6 +41,5 @@ private:
     bool Match(const QByteArray& word, QChar first, int dictionary, DictionaryVerdict& v);
 
     QString programFolder_;
-    std::uint8_t streamKey_;
     bool toldMissing_ = false;
 };

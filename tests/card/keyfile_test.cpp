@@ -45,7 +45,7 @@ protected:
     SeededRandomSource random{11};
 
     QString Path(const QString& name) const { return dir.filePath(name); }
-    QList<QByteArray> Decoys() { return KeyFile::MakeDecoyWords(dir.path(), TEncodedStream::kDefaultKey, random); }
+    QList<QByteArray> Decoys() { return DictionaryFile::DrawWords(dir.path(), KeyFile::kDecoyWords, random); }
     KeyFileResult Write(const QString& path, const QByteArray& password)
     {
         return keys.WriteKeyFile(path, AsBytes(password), Decoys(), Decoys());
@@ -155,7 +155,7 @@ TEST_F(KeyFiles, DecoyWordsComeFromTheDictionariesOrStandInWhenThereAreNone)
         for (char16_t l = u'A'; l <= u'Z'; ++l) {
             const QString path = DictionaryFile::PathOf(dir.path(), d, QChar(l));
             QDir().mkpath(QFileInfo(path).path());
-            ASSERT_TRUE(DictionaryFile::Save(path, {"parola" + QByteArray::number(d)}, TEncodedStream::kDefaultKey));
+            ASSERT_TRUE(DictionaryFile::Save(path, {"parola" + QByteArray::number(d)}));
         }
     }
     for (const QByteArray& w : Decoys())

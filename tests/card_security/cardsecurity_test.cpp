@@ -4,7 +4,7 @@
 #include "app/configfile.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
-#include "card/antibruteforcestring.h"
+#include "app/antibruteforcestring.h"
 #include "card/cardfile.h"
 #include "card/ui/tfrmsetting.h"
 #include "crypto/randomsource.h"

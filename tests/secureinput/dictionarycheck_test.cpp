@@ -1,5 +1,5 @@
-#include "app/cp1252codec.h"
 #include "app/dictionaryfile.h"
+#include "foundation/cp1252codec.h"
 #include "crypto/tencodedstream.h"
 #include "secureinput/dictionarycheck.h"
 
@@ -53,7 +53,7 @@ TEST(DictionaryFiles, SaveAndLoadRoundTripThroughTheEncodedStream)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("itq.vdt"));
     const QList<QByteArray> words{"quadro", "qu\xe0", "quasi niente"};
-    ASSERT_TRUE(DictionaryFile::Save(path, words, TEncodedStream::kDefaultKey));
+    ASSERT_TRUE(DictionaryFile::Save(path, words));
     EXPECT_EQ(ReadThroughStream(path), words);
     QFile raw(path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
@@ -66,10 +66,10 @@ TEST(DictionaryFiles, SaveAndLoadRoundTripThroughTheEncodedStream)
         out.write("uno\rdue\nultimo");
     }
     bool missing = true;
-    EXPECT_EQ(DictionaryFile::Load(path, TEncodedStream::kDefaultKey, &missing),
+    EXPECT_EQ(DictionaryFile::Load(path, &missing),
               (QList<QByteArray>{"uno", "due", "ultimo"}));
     EXPECT_FALSE(missing);
-    EXPECT_TRUE(DictionaryFile::Load(dir.filePath(QStringLiteral("none.vdt")), 0x4E, &missing).isEmpty());
+    EXPECT_TRUE(DictionaryFile::Load(dir.filePath(QStringLiteral("none.vdt")), &missing).isEmpty());
     EXPECT_TRUE(missing);
 }
 
@@ -78,7 +78,7 @@ TEST(DictionaryFiles, NamesCompareWithoutRegardToCase)
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("Dizionari/Italiano")));
     const QString lower = dir.filePath(QStringLiteral("Dizionari/Italiano/itc.vdt"));
-    ASSERT_TRUE(DictionaryFile::Save(lower, {"casa"}, TEncodedStream::kDefaultKey));
+    ASSERT_TRUE(DictionaryFile::Save(lower, {"casa"}));
     EXPECT_EQ(DictionaryFile::PathOf(dir.path(), 0, u'c'), lower);
     EXPECT_EQ(DictionaryFile::PathOf(dir.path(), 0, u'C'), lower);
     // No file for another initial, dictionary number or character.
@@ -149,7 +149,7 @@ TEST(DictionaryCheck, MissingFileCountsAsEmptyTheNextDictionaryIsCheckedAndTheUs
     for (int d = 1; d < 3; ++d) {
         const QString path = DictionaryFile::PathOf(dir.path(), d, u'a');
         QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(DictionaryFile::Save(path, {d == 1 ? "apple" : "aqua"}, TEncodedStream::kDefaultKey));
+        ASSERT_TRUE(DictionaryFile::Save(path, {d == 1 ? "apple" : "aqua"}));
     }
     DictionaryCheck check(dir.path());
     // The Italian file of "a" is missing: English and Latin are still consulted.
@@ -194,7 +194,7 @@ TEST(DictionaryCheck, InstalledDictionariesHoldAWordUnderEveryLetter)
     DictionaryCheck check(program);
     for (int d = 0; d < DictionaryFile::kDictionaryCount; ++d) {
         for (char16_t l = u'A'; l <= u'Z'; ++l) {
-            const QList<QByteArray> words = DictionaryFile::Load(DictionaryFile::PathOf(program, d, QChar(l)), 0x4E);
+            const QList<QByteArray> words = DictionaryFile::Load(DictionaryFile::PathOf(program, d, QChar(l)));
             if (words.isEmpty())
                 continue; // a letter no word of that language starts with
             const QString word = Cp1252Codec::Decode(words.at(words.size() / 2));

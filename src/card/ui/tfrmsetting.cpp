@@ -3,7 +3,7 @@
 #include "app/configfile.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
-#include "card/antibruteforcestring.h"
+#include "app/antibruteforcestring.h"
 #include "crypto/randomsource.h"
 
 #include <QComboBox>

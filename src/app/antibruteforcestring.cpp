@@ -1,9 +1,9 @@
-#include "card/antibruteforcestring.h"
+#include "app/antibruteforcestring.h"
 
 #include "app/configfile.h"
 #include "app/configtemplate.h"
-#include "app/cp1252codec.h"
 #include "crypto/randomsource.h"
+#include "foundation/cp1252codec.h"
 
 namespace {
 
