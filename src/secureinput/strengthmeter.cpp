@@ -2,40 +2,40 @@
 
 #include "secureinput/scoretable.h"
 
-StrengthClass StrengthMeter::ClassOf(int total)
+StrengthLevel StrengthMeter::ClassOf(int total)
 {
     if (total < 51)
-        return StrengthClass::Facile;
+        return StrengthLevel::Facile;
     if (total < 70)
-        return StrengthClass::Media;
-    return StrengthClass::Difficile;
+        return StrengthLevel::Media;
+    return StrengthLevel::Difficile;
 }
 
-QString StrengthMeter::ClassWord(StrengthClass c)
+QString StrengthMeter::ClassWord(StrengthLevel c)
 {
     switch (c) {
-    case StrengthClass::Facile:
+    case StrengthLevel::Facile:
         return QStringLiteral("FACILE");
-    case StrengthClass::Media:
+    case StrengthLevel::Media:
         return QStringLiteral("MEDIA");
-    case StrengthClass::Difficile:
+    case StrengthLevel::Difficile:
         return QStringLiteral("DIFFICILE");
-    case StrengthClass::None:
+    case StrengthLevel::None:
         break;
     }
     return {};
 }
 
-std::uint32_t StrengthMeter::BarColor(StrengthClass c)
+std::uint32_t StrengthMeter::BarColor(StrengthLevel c)
 {
     switch (c) {
-    case StrengthClass::Facile:
+    case StrengthLevel::Facile:
         return 0xFF0000;
-    case StrengthClass::Media:
+    case StrengthLevel::Media:
         return 0xFFFF00;
-    case StrengthClass::Difficile:
+    case StrengthLevel::Difficile:
         return 0x00FF00;
-    case StrengthClass::None:
+    case StrengthLevel::None:
         break;
     }
     return 0;
@@ -55,7 +55,7 @@ QString StrengthMeter::PerCharText(int total, int length)
 void StrengthMeter::ApplyDictionaryHit(StrengthRating& rating)
 {
     rating.Total = 1;
-    rating.Class = StrengthClass::Facile;
+    rating.Class = StrengthLevel::Facile;
     rating.ClassWord = ClassWord(rating.Class);
     rating.BarColor = BarColor(rating.Class);
 }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// The three classes of the strength meter; None while the field is empty.
-enum class StrengthClass { None, Facile, Media, Difficile };
+// The three classes of the strength meter (the class word); None while the field is empty.
+enum class StrengthLevel { None, Facile, Media, Difficile };
 
 // What the meter shows for a password: the total (`Lab_tot`), the key bits (`Pan1`), the
 // class word and bar start colour (`Pan0`, `JvGradient2`) and the value per character
@@ -15,7 +15,7 @@ struct StrengthRating {
     int Total = 0;
     int Bits = 0;
     QString BitsText;          // "64 Bit Key"
-    StrengthClass Class = StrengthClass::None;
+    StrengthLevel Class = StrengthLevel::None;
     QString ClassWord;         // "FACILE", "MEDIA", "DIFFICILE"; empty for an empty field
     std::uint32_t BarColor = 0; // 0xRRGGBB, the bar's start colour; 0 with no class
     QString PerChar;           // "06.00"; empty for an empty field
@@ -38,9 +38,9 @@ public:
     static StrengthRating EvaluateStrength(QStringView password, const StrengthOptions& options = {});
 
     // Below 51 FACILE (red), 51 to 69 MEDIA (yellow), 70 and above DIFFICILE (lime green).
-    static StrengthClass ClassOf(int total);
-    static QString ClassWord(StrengthClass c);
-    static std::uint32_t BarColor(StrengthClass c);
+    static StrengthLevel ClassOf(int total);
+    static QString ClassWord(StrengthLevel c);
+    static std::uint32_t BarColor(StrengthLevel c);
     // total / length with at least two digits before the point and two after, rounded half
     // up, always with "." whatever the locale ("06.00", "12.50"); empty for length 0.
     static QString PerCharText(int total, int length);

@@ -58,7 +58,7 @@ TEST(StrengthMeter, ClassWordAndBarColourAtTheBoundaries)
     } cases[] = {{1, "FACILE", 0xFF0000}, {50, "FACILE", 0xFF0000}, {51, "MEDIA", 0xFFFF00},
                  {69, "MEDIA", 0xFFFF00}, {70, "DIFFICILE", 0x00FF00}, {120, "DIFFICILE", 0x00FF00}};
     for (const auto& c : cases) {
-        const StrengthClass k = StrengthMeter::ClassOf(c.total);
+        const StrengthLevel k = StrengthMeter::ClassOf(c.total);
         EXPECT_EQ(StrengthMeter::ClassWord(k), QString::fromLatin1(c.word)) << c.total;
         EXPECT_EQ(StrengthMeter::BarColor(k), c.color) << c.total;
     }
@@ -96,7 +96,7 @@ TEST(StrengthMeter, EmptyFieldEmptiesTheClassAndTheValuePerCharacter)
     const StrengthRating r = StrengthMeter::EvaluateStrength(QString());
     EXPECT_EQ(r.Total, 0);
     EXPECT_EQ(r.BitsText, QStringLiteral("0 Bit Key"));
-    EXPECT_EQ(r.Class, StrengthClass::None);
+    EXPECT_EQ(r.Class, StrengthLevel::None);
     EXPECT_TRUE(r.ClassWord.isEmpty());
     EXPECT_TRUE(r.PerChar.isEmpty());
 }
@@ -107,7 +107,7 @@ TEST(StrengthMeter, DictionaryHitForcesTotalOneAndClassFacile)
     ASSERT_EQ(r.ClassWord, QStringLiteral("DIFFICILE"));
     StrengthMeter::ApplyDictionaryHit(r);
     EXPECT_EQ(r.Total, 1);
-    EXPECT_EQ(r.Class, StrengthClass::Facile);
+    EXPECT_EQ(r.Class, StrengthLevel::Facile);
     EXPECT_EQ(r.ClassWord, QStringLiteral("FACILE"));
     EXPECT_EQ(r.BarColor, 0xFF0000u);
     EXPECT_EQ(r.BitsText, QStringLiteral("224 Bit Key")); // the rest of the rating stays

@@ -33,7 +33,7 @@ void StrengthMeterWidget::SetRating(const StrengthRating& rating)
     m_rating = rating;
     const bool text = rating.Length > 0;
     m_bar->setVisible(text);
-    if (rating.Class != StrengthClass::None)
+    if (rating.Class != StrengthLevel::None)
         m_bar->SetStartColor(QColor(static_cast<QRgb>(rating.BarColor)));
     m_pan0->setText(rating.ClassWord);
     m_pan1->setText(rating.BitsText);
