@@ -14,6 +14,7 @@
 #include "app/ui/tfrmstandin.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "card/ui/tfrmsetting.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"
@@ -35,7 +36,6 @@ struct OnDemand {
 // Windows made on demand; each shows a placeholder until its own part of the program exists.
 const OnDemand kOnDemand[] = {
     {"TFrmGenera", "Norvella Vorlex Algorithm"},
-    {"TFrmSetting", "Parametri di sicurezza"},
     {"TFrmRicerca", "Trova password"},
     {"TFrmAlfa", "Alfabeto personale"},
     {"TFrmGlobal", "Sicurezza archivio"},
@@ -161,6 +161,8 @@ void NorvellaApp::Create()
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), QStringLiteral("Riepilogo scheda"));
 
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
+    SetFormFactory(QStringLiteral("TFrmSetting"),
+                   [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), QStringLiteral("Cifratura e compressione dei file"));
     cifra->onShow = [this, cifra] {

@@ -3,8 +3,10 @@
 #include "app/configfile.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
-#include "app/antibruteforcestring.h"
+#include "card/cardsession.h"
+#include "card/ui/cardservices.h"
 #include "crypto/randomsource.h"
+#include "app/antibruteforcestring.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,9 +28,14 @@ void Call(const std::function<void()>& hook)
         hook();
 }
 
+int CardCipher(CardServices& s)
+{
+    return s.session.State().Lab_Alg;
+}
+
 } // namespace
 
-TFrmSetting::TFrmSetting(CardSecurityServices& services, QWidget* parent) : QDialog(parent), s_(services)
+TFrmSetting::TFrmSetting(CardServices& services, QWidget* parent) : QDialog(parent), s_(services)
 {
     setObjectName(QStringLiteral("FrmSetting"));
     setModal(true);
@@ -139,7 +146,7 @@ void TFrmSetting::showEvent(QShowEvent* event)
     setWindowTitle(QString());
     Call(s_.onDialogShown);
     ReadSecurityOptions();
-    m_labAlg = s_.cardCipher ? s_.cardCipher() : 0;
+    m_labAlg = CardCipher(s_);
     m_cbAlg->setCurrentIndex(m_labAlg >= 0 && m_labAlg <= 2 ? m_labAlg : 0);
     m_pb2->setValue(0);
     QDialog::showEvent(event);
@@ -155,21 +162,20 @@ void TFrmSetting::hideEvent(QHideEvent* event)
 void TFrmSetting::done(int result)
 {
     // The cipher is the card's from the moment it is chosen; the card is then changed.
-    if (s_.cardCipher && s_.cardCipher() != m_labAlg)
-        Call(s_.cardChanged);
+    if (CardCipher(s_) != m_labAlg)
+        s_.session.MarkModified();
     QDialog::done(result);
 }
 
 void TFrmSetting::CbAlgChange(int index)
 {
     s_.sounds.PlaySongAlgorithmCard();
-    if (s_.setCardCipher)
-        s_.setCardCipher(index >= 0 && index <= 2 ? index : 0);
+    CardDialogParts::CbAlgChange(s_.session.State(), index);
 }
 
 void TFrmSetting::SbantiClick()
 {
     // The progress bar's long count is shortened to one visible step.
     m_pb2->setValue(kProgressSteps);
-    m_labString->setText(AntiBruteForceString::Make(s_.random ? *s_.random : RandomSource::Default()));
+    m_labString->setText(AntiBruteForceString::Make(RandomSource::Default()));
 }

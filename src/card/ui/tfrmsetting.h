@@ -1,10 +1,10 @@
 #pragma once
 
 #include "card/ui/carddialogparts.h"
-#include "card/ui/cardsecurityservices.h"
 
 #include <QDialog>
 
+struct CardServices;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -14,11 +14,12 @@ class QPushButton;
 // The card-security window ("Parametri di sicurezza"): the cipher the open card is written
 // with at its next save, the key-derivation rounds the configuration sets (shown only), and
 // the anti-brute-force string, regenerated on request and saved whenever the window hides.
-// A cipher other than the card's when the window closes, by Ok or Close, marks the card changed.
+// A cipher other than the card's when the window closes, by Ok or Close, is an unsaved change
+// of the card. It reaches the program through the card windows' services.
 class TFrmSetting : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmSetting(CardSecurityServices& services, QWidget* parent = nullptr);
+    explicit TFrmSetting(CardServices& services, QWidget* parent = nullptr);
 
     QComboBox* CbAlg() const { return m_cbAlg; }
     QLabel* LabString() const { return m_labString; }
@@ -45,7 +46,7 @@ private:
     void CbAlgChange(int index);
     void SbantiClick();
 
-    CardSecurityServices& s_;
+    CardServices& s_;
     int m_labAlg = 0;
     CardDialogParts::Title m_title;
     QLabel* m_labAlgo = nullptr;
