@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <cstdint>
-
 class RandomSource;
 
 // The substitute word of a new entry: a random line of a random dictionary file
@@ -12,8 +10,7 @@ class RandomSource;
 class SubstituteWordDraw {
 public:
     // The drawn word; empty when the chosen file is missing, unreadable or empty.
-    static QString Draw(const QString& programFolder, RandomSource& random,
-                        std::uint8_t streamKey = 0x4E);
+    static QString Draw(const QString& programFolder, RandomSource& random);
     // The file for dictionary d (0..2) and letter index (0..25).
     static QString DictionaryPath(const QString& programFolder, int dictionary, int letter);
 };

@@ -354,7 +354,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     AddEntry(main, QStringLiteral("segreto"));
     main.ParametriExecute();
     main.SicarcExecute();
-    EXPECT_EQ(opened, QStringList({"TFrmSetting", "TFrmGlobal"}));
+    EXPECT_EQ(opened, QStringList({"FrmSetting", "TFrmGlobal"}));
 
     // The option buttons open the options window on their page.
     int page = -1;

@@ -18,6 +18,7 @@
 #include "app/ui/tfrmstandin.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "card/ui/tfrmsetting.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"
@@ -39,7 +40,7 @@ struct OnDemand {
 
 // Windows made on demand; each shows a placeholder until its own part of the program exists.
 const OnDemand kOnDemand[] = {
-    {"TFrmGenera", 51},  {"TFrmSetting", 36}, {"TFrmRicerca", 26}, {"TFrmAlfa", 38},  {"TFrmGlobal", 39},
+    {"TFrmGenera", 51},  {"TFrmRicerca", 26}, {"TFrmAlfa", 38},  {"TFrmGlobal", 39},
     {"TFrmAnalizza", 40}, {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
 };
 
@@ -185,6 +186,8 @@ void NorvellaApp::Create()
     FrmScheda = StandIn(QStringLiteral("TFrmScheda"), 35);
 
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
+    SetFormFactory(QStringLiteral("TFrmSetting"),
+                   [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
     cifra->onShow = [this, cifra] {
