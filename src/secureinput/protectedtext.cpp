@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 ProtectedText::ProtectedText() : aes_(std::make_unique<TLbRijndael>(cmCBC, ks256))
 {
@@ -15,12 +16,17 @@ ProtectedText::~ProtectedText()
     Wipe();
 }
 
-void ProtectedText::EnsureKey()
+bool ProtectedText::EnsureKey()
 {
     if (!keyed_) {
-        aes_->RandomKey();
-        keyed_ = true;
+        try {
+            aes_->RandomKey();
+            keyed_ = true;
+        } catch (const std::exception&) {
+            // No key without randomness: the next edit tries again and fails meanwhile.
+        }
     }
+    return keyed_;
 }
 
 bool ProtectedText::Reveal(SecureBytes& clear) const
@@ -49,7 +55,8 @@ bool ProtectedText::Store(const SecureBytes& clear)
         return true;
     }
     try {
-        EnsureKey();
+        if (!EnsureKey())
+            throw std::runtime_error("no key");
         cipher_ = aes_->EncryptBytes(AsBytes(clear));
     } catch (const std::exception&) {
         Clear();

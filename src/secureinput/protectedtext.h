@@ -72,7 +72,7 @@ public:
 private:
     Result Edit(Spot spot, ByteView insert, int removeBefore, int removeAfter);
     bool Store(const SecureBytes& clear);
-    void EnsureKey();
+    bool EnsureKey();
 
     std::unique_ptr<TLbRijndael> aes_;
     bool keyed_ = false;

@@ -95,16 +95,16 @@ TEST(ProtectedField, TypedPasswordIsHeldNowhereInClear)
     EXPECT_EQ(f->text(), QString(secret.size(), QLatin1Char(' ')));
     EXPECT_FALSE(f->displayText().contains(QStringLiteral("Qv7")));
     EXPECT_FALSE(f->isUndoAvailable());
-    f->undo();
-    EXPECT_EQ(f->text().size(), secret.size());
+    EXPECT_FALSE(f->isRedoAvailable());
     for (Qt::InputMethodQuery q : {Qt::ImSurroundingText, Qt::ImCurrentSelection, Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor})
         EXPECT_FALSE(f->inputMethodQuery(q).toString().contains(QStringLiteral("Qv7"))) << q;
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f);
     ASSERT_NE(a, nullptr);
     for (QAccessible::Text t : {QAccessible::Name, QAccessible::Value, QAccessible::Description})
         EXPECT_FALSE(a->text(t).contains(QStringLiteral("Qv7"))) << t;
-    if (QAccessibleTextInterface* ti = a->textInterface())
+    if (QAccessibleTextInterface* ti = a->textInterface()) {
         EXPECT_FALSE(ti->text(0, ti->characterCount()).contains(QStringLiteral("Qv7")));
+    }
     // Nothing in the window's widgets holds it either.
     for (QLineEdit* e : host.dialog.findChildren<QLineEdit*>())
         EXPECT_FALSE(e->text().contains(QStringLiteral("Qv7"))) << e->objectName().toStdString();

@@ -73,8 +73,9 @@ TEST(ProtectedText, EditingRules)
         case Reverse: r = text.Reverse(t.spot); break;
         }
         EXPECT_EQ(r.outcome, t.outcome);
-        if (r.outcome == O::Done)
+        if (r.outcome == O::Done) {
             EXPECT_EQ(r.caret, t.caret);
+        }
         EXPECT_EQ(Clear(text), t.after);
         EXPECT_EQ(text.Length(), static_cast<int>(t.after.size()));
     }
@@ -174,7 +175,7 @@ TEST(DecoyText, AlphabetAndLengths)
         EXPECT_LE(burst.size(), DecoyText::kLongestBurst);
         lengths.insert(static_cast<int>(burst.size()));
         for (QChar c : pool + burst + slider) {
-            ASSERT_TRUE(DecoyText::IsDecoyCharacter(c)) << c.unicode();
+            ASSERT_TRUE(DecoyText::IsDecoyCharacter(c)) << int(c.unicode());
             // Nothing the keystroke sender would read as a command.
             ASSERT_FALSE(QStringLiteral("+^%~(){}").contains(c));
         }
@@ -229,7 +230,7 @@ TEST(DecoyFilter, OverdueBurstIsForgotten)
     EXPECT_TRUE(filter.Pending());
     const DecoyFilter::Characters later = filter.Arrived(QLatin1Char('z'), 500);
     ASSERT_EQ(later.size(), 1u);
-    EXPECT_EQ(later[0], u'z');
+    EXPECT_EQ(int(later[0]), int(u'z'));
     EXPECT_FALSE(filter.Pending());
 }
 

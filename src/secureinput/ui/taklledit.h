@@ -57,6 +57,9 @@ public:
     // The characters a password may hold: printable and in Windows-1252.
     static bool Acceptable(QChar c);
 
+    // The input method sees no text of the field.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 signals:
     // The text could not be decrypted or encrypted: the field has been emptied.
     void cipherFailed();
@@ -75,7 +78,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     ProtectedText::Spot Spot() const;
