@@ -1,4 +1,4 @@
-#include "platform/keysyms.h"
+#include "autotype/keysyms.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "secureinput/ui/passwordtoolkit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyinjector.h"
+#include "autotype/keyinjector.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "secureinput/ui/passwordtoolkit.h"
 
 #include "crypto/randomsource.h"
-#include "platform/keyinjector.h"
-#include "platform/keysyms.h"
+#include "autotype/keyinjector.h"
+#include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"

@@ -1,9 +1,9 @@
 #include "secureinput/ui/taklledit.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "crypto/randomsource.h"
-#include "platform/keyinjector.h"
-#include "platform/keysyms.h"
+#include "autotype/keyinjector.h"
+#include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
 
 #include <QApplication>
