@@ -1,0 +1,98 @@
+#pragma once
+
+#include "crypto/securebytes.h"
+#include "secureinput/decoyfilter.h"
+#include "secureinput/protectedtext.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+class KeyInjector;
+
+// The password field of every password window. Its text lives only in a ProtectedText under a
+// key of its own. In protected display the line edit holds one blank placeholder per character
+// (shown masked), so neither the widget, its display text, its accessible text, its undo
+// history nor the input method ever see the password; in plain display the line edit also
+// holds the clear text, still masked on screen. Only printable Windows-1252 characters enter,
+// and no route copies text out of the field or puts text into it but typing and the program's
+// own calls: no clipboard keys, context menu, middle-click, drag and drop, undo or input-method
+// commit.
+//
+// Anti-keylogger mode: on gaining the focus and after each typed character the field types a
+// burst of decoy keys through the key injector, only while its window is the active one. The
+// decoys come back as ordinary keys and are told from the user's by one DecoyFilter that every
+// field shares: keys already on their way still reach whichever field has the focus then.
+class TAklEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLength = ProtectedText::kMaxLength;
+
+    explicit TAklEdit(QWidget* parent = nullptr);
+
+    // Protected display on or off; the text stays. False when the held text could not be
+    // decrypted: the field is then empty and cipherFailed was emitted.
+    bool SetProtectedDisplay(bool on);
+    bool ProtectedDisplay() const { return protected_; }
+
+    void SetAntiKeyloggerActive(bool on);
+    bool AntiKeyloggerActive() const { return akl_; }
+    // Where decoys are typed; null (the default) sends none.
+    void SetKeyInjector(KeyInjector* keys) { keys_ = keys; }
+
+    // The password for a consumer, Windows-1252 bytes in wiped memory; empty (and cipherFailed
+    // emitted) on a cipher failure.
+    SecureBytes Password();
+    int PasswordLength() const { return text_.Length(); }
+    // A whole password put in by the program (a generated one, the confirmation fill).
+    void WritePassword(ByteView clear);
+    // Empties the field and forgets its key (at hide).
+    void Wipe();
+
+    // The grid insertion: the characters replace the selection or go in at the caret, and the
+    // caret ends after them. False when nothing went in (full field, unprintable character).
+    bool InsertCharacters(const QString& characters);
+    // Reverses the selected characters, or all of them.
+    void ReversePassword();
+
+    // The characters a password may hold: printable and in Windows-1252.
+    static bool Acceptable(QChar c);
+
+    // The input method sees no text of the field.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // The text could not be decrypted or encrypted: the field has been emptied.
+    void cipherFailed();
+    // After every change of the password.
+    void passwordEdited();
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    ProtectedText::Spot Spot() const;
+    void Apply(const ProtectedText::Result& result);
+    void ShowText(int caret);
+    void TypeCharacter(QChar c);
+    void TypeReal(const DecoyFilter::Characters& characters);
+    void ReleaseHeld();
+    void SendBurst();
+    static bool IsClipboardRoute(const QKeyEvent* e);
+    static void EmptyClipboardText();
+
+    ProtectedText text_;
+    bool protected_ = true;
+    bool akl_ = false;
+    KeyInjector* keys_ = nullptr;
+    QTimer expiry_;
+};

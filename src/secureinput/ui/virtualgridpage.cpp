@@ -1,0 +1,140 @@
+#include "secureinput/ui/virtualgridpage.h"
+
+#include "crypto/randomsource.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kGridNames[GridLayout::GridCount] = {"Grid_num", "Grid_min", "Grid_mai", "Grid_spe", "Grid_asci"};
+
+QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
+{
+    const GridLayout::Shape shape = GridLayout::ShapeOf(which);
+    auto* grid = new QTableWidget(shape.rows, shape.columns, parent);
+    grid->setObjectName(QString::fromLatin1(kGridNames[which]));
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setCursor(Qt::PointingHandCursor);
+    grid->setMouseTracking(true);
+    grid->setFixedSize(shape.columns * 22 + 2, shape.rows * 22 + 2);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    grid->setFont(bold);
+    return grid;
+}
+
+} // namespace
+
+VirtualGridPage::VirtualGridPage(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    for (int g = 0; g < GridLayout::GridCount; ++g) {
+        const auto which = static_cast<GridLayout::Grid>(g);
+        grids_[g] = MakeGrid(this, which);
+        grids_[g]->viewport()->installEventFilter(this);
+        connect(grids_[g], &QTableWidget::cellClicked, this, [this, which](int row, int col) {
+            QTableWidgetItem* item = grids_[which]->item(row, col);
+            const QString c = item ? item->text() : QString();
+            emit characterChosen(c);
+        });
+        column->addWidget(grids_[g]);
+    }
+    auto* row = new QHBoxLayout();
+    cb2_ = new QCheckBox(QStringLiteral("Refresh ad ogni inserimento"), this);
+    cb2_->setObjectName(QStringLiteral("Cb2"));
+    sbref_ = new QPushButton(this);
+    sbref_->setObjectName(QStringLiteral("Sbref"));
+    sbref_->setFocusPolicy(Qt::NoFocus);
+    sbref_->setText(QStringLiteral("\u21bb"));
+    labMou_ = new QLabel(this);
+    labMou_->setObjectName(QStringLiteral("Lab_mou"));
+    row->addWidget(cb2_);
+    row->addWidget(sbref_);
+    row->addStretch(1);
+    row->addWidget(labMou_);
+    column->addLayout(row);
+    connect(sbref_, &QPushButton::clicked, this, &VirtualGridPage::FillVirtualGrids);
+    FillVirtualGrids();
+}
+
+void VirtualGridPage::FillVirtualGrids()
+{
+    for (int g = 0; g < GridLayout::GridCount; ++g) {
+        const auto which = static_cast<GridLayout::Grid>(g);
+        const GridLayout::Shape shape = GridLayout::ShapeOf(which);
+        const QList<QString> cells = GridLayout::Fill(which, RandomSource::Default());
+        QTableWidget* grid = grids_[g];
+        for (int i = 0; i < cells.size(); ++i) {
+            const int col = i / shape.rows;
+            const int row = i % shape.rows;
+            auto* item = new QTableWidgetItem(cells.at(i));
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setFlags(Qt::ItemIsEnabled);
+            grid->setItem(row, col, item);
+        }
+    }
+}
+
+void VirtualGridPage::AfterVirtualInsert()
+{
+    if (cb2_->isChecked())
+        FillVirtualGrids();
+}
+
+void VirtualGridPage::SetRefreshHint(const QString& hint)
+{
+    sbref_->setToolTip(hint);
+}
+
+void VirtualGridPage::SetRefreshCaption(const QString& caption)
+{
+    cb2_->setText(caption);
+}
+
+QTableWidget* VirtualGridPage::FindCell(const QString& character, int* row, int* column) const
+{
+    for (QTableWidget* grid : grids_) {
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QTableWidgetItem* item = grid->item(r, c);
+                if (item && item->text() == character) {
+                    *row = r;
+                    *column = c;
+                    return grid;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void VirtualGridPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FillVirtualGrids();
+    labMou_->clear();
+}
+
+bool VirtualGridPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        labMou_->setText(QStringLiteral("%1, %2").arg(p.x()).arg(p.y()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
