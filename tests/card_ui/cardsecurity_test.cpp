@@ -39,9 +39,11 @@ void ChooseCipher(TFrmSetting& w, Qt::Key key, int presses = 1)
 void SetKey(ConfigFile& config, const QString& key, const QString& value)
 {
     config.LoadListConf();
-    for (int i = 0; i < config.ListConf.size(); ++i)
-        if (config.ListConf[i].startsWith(key + QStringLiteral(" ")))
+    for (int i = 0; i < config.ListConf.size(); ++i) {
+        if (config.ListConf[i].startsWith(key + QStringLiteral(" "))) {
             ASSERT_TRUE(config.PutIniLine(i, key + QStringLiteral(" = ") + value));
+        }
+    }
 }
 
 TEST(CardSecurity, ChangedCipherMarksTheCardAndTheResavedCardOpensWithTheSameKeyAndReportsIt)

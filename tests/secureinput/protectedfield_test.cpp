@@ -367,6 +367,11 @@ TEST(ProtectedField, DecoysOnlyWhileTheWindowIsActive)
     Host host;
     host.kit->SetKeyInjector(&keys, QString());
     host.kit->ApplyAntiKeylogger(true);
+    // The host's window is the active one (an earlier test may have left another active).
+    QWidget* window = host.edit1->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClicks(host.edit1, QStringLiteral("ab"));
     QCoreApplication::processEvents();
     EXPECT_GT(keys.keys, 0);
