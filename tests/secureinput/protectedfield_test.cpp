@@ -372,8 +372,15 @@ TEST(ProtectedField, DecoysOnlyWhileTheWindowIsActive)
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClicks(host.edit1, QStringLiteral("ab"));
-    QCoreApplication::processEvents();
+    host.edit1->setFocus();
+    // A burst has a random length and a short one is not sent, so type until one goes out.
+    QString typed;
+    for (int i = 0; i < 60 && keys.keys == 0; ++i) {
+        const QChar c = QLatin1Char(i % 2 ? 'b' : 'a');
+        QTest::keyClick(host.edit1, c.toLatin1());
+        typed += c;
+        QCoreApplication::processEvents();
+    }
     EXPECT_GT(keys.keys, 0);
 
     QWidget other;
@@ -386,7 +393,7 @@ TEST(ProtectedField, DecoysOnlyWhileTheWindowIsActive)
     QTest::keyClicks(host.edit1, QStringLiteral("cd"));
     QCoreApplication::processEvents();
     EXPECT_EQ(keys.keys, before);
-    EXPECT_EQ(Clear(host.edit1), QStringLiteral("abcd"));
+    EXPECT_EQ(Clear(host.edit1), typed + QStringLiteral("cd"));
 
     // Off: nothing at all.
     Host quiet;

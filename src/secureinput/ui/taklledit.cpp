@@ -54,6 +54,14 @@ TAklEdit::TAklEdit(QWidget* parent) : QLineEdit(parent)
     connect(&expiry_, &QTimer::timeout, this, [] { Filter().Expire(Now()); });
 }
 
+TAklEdit::~TAklEdit()
+{
+    // The decoys of a burst this field sent will never come back to it: a field built later must
+    // not wait for them.
+    if (expiry_.isActive())
+        Filter().Forget();
+}
+
 bool TAklEdit::Acceptable(QChar c)
 {
     return c.isPrint() && Cp1252Codec::CanEncode(QString(c));

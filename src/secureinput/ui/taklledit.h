@@ -28,6 +28,7 @@ public:
     static constexpr int kMaxLength = ProtectedText::kMaxLength;
 
     explicit TAklEdit(QWidget* parent = nullptr);
+    ~TAklEdit() override;
 
     // Protected display on or off; the text stays. False when the held text could not be
     // decrypted: the field is then empty and cipherFailed was emitted.
