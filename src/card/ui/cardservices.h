@@ -2,6 +2,7 @@
 
 #include "app/actionid.h"
 #include "app/filerequest.h"
+#include "card/generatorhook.h"
 
 #include <QString>
 
@@ -49,6 +50,8 @@ struct CardServices {
     // A window made on demand by class name ("TFrmGenera").
     std::function<void(const QString& className)> showForm;
     std::function<void(int context)> showHelp;
+    // The password generator for the new-card dialog's password (does nothing when empty).
+    OpenGenerator openGenerator;
     // The hooks every dialog calls when it is shown and when it hides.
     std::function<void()> onDialogShown;
     std::function<void()> onDialogClosed;

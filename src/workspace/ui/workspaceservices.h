@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/cardsession.h"
+#include "card/generatorhook.h"
 
 #include <QDateTime>
 
@@ -55,6 +56,7 @@ struct WorkspaceServices {
     std::function<void()> openSearch;    // Trovapas: the search window
     std::function<void()> openCardSummary; // Riepilog: the card summary window
     std::function<void(int)> showHelp;   // help context
+    OpenGenerator openGenerator;         // the password generator for the entry editor's password
 
     QDateTime Now() const { return now ? now() : QDateTime::currentDateTime(); }
     bool CardShown() const { return cardShown ? cardShown() : true; }
