@@ -53,6 +53,12 @@ const Entry kTexts[] = {
     {Id::FolderPickerWindow, "Selezionare la cartella da cifrare"},
     {Id::VirtualCharactersWindow, "Caratteri virtuali"},
     {Id::ChangesWindow, "Norvella modifiche"},
+    {Id::CardLooksDamaged,
+     "La scheda sembra danneggiata (%1): alcuni dati potrebbero essere persi o errati. Aprirla comunque? "
+     "Nulla verrà riscritto nel file finché non la salvi."},
+    {Id::CardDamageWhereGroup, "gruppo %1"},
+    {Id::CardDamageWhereEntry, "voce %1"},
+    {Id::CardDamageWhereFile, "struttura del file"},
 };
 
 } // namespace

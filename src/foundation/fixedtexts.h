@@ -43,6 +43,10 @@ public:
         FolderPickerWindow,
         VirtualCharactersWindow,
         ChangesWindow,
+        CardLooksDamaged,       // %1 where: the group and the entry
+        CardDamageWhereGroup,   // %1 group number
+        CardDamageWhereEntry,   // %1 entry number
+        CardDamageWhereFile,    // the place is not a group or an entry
     };
 
     static QString Text(Id id);

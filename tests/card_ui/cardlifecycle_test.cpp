@@ -312,3 +312,38 @@ TEST(CardRecent, ChoosingAnItemWithUnsavedChangesSavesTheShownCardFirst)
 }
 
 } // namespace
+
+// A card whose text fails the reader's checks (here a cipher block appended to the file) is
+// opened only when the user says so, and the file is never written back by the open.
+TEST(CardLifecycle, ADamagedCardOpensOnlyWhenTheUserSaysSo)
+{
+    for (const bool openAnyway : {false, true}) {
+        SCOPED_TRACE(openAnyway ? "opened anyway" : "declined");
+        CardUi f;
+        const QString path = f.CardPath();
+        MakeSavedCard(f, path, QStringLiteral("chiave-giusta"), {QStringLiteral("uno"), QStringLiteral("due")});
+        f.commands.ChiudischedaExecute();
+        f.TakeMessages();
+        QByteArray damaged;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Append));
+            file.write(QByteArray(16, 'A'));
+        }
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            damaged = file.readAll();
+        }
+        f.box.answer = openAnyway ? MessageBoxHost::Answer::Yes : MessageBoxHost::Answer::No;
+        OpenWithKey(f, path, QStringLiteral("chiave-giusta"));
+        const QStringList texts = f.TakeMessages();
+        ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join(QLatin1Char('|')));
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("La scheda sembra danneggiata"))) << qPrintable(texts[0]);
+        EXPECT_EQ(f.Card().records.size(), openAnyway ? 2 : 0);
+        EXPECT_EQ(f.CardSt().Lab_mod, openAnyway ? 2 : 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), damaged);
+    }
+}

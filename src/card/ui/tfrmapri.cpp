@@ -1,6 +1,9 @@
 #include "card/ui/tfrmapri.h"
 
 #include "app/configfile.h"
+#include "app/eventsounds.h"
+#include "app/messageboxhost.h"
+#include "foundation/fixedtexts.h"
 #include "app/mainstate.h"
 #include "app/messages.h"
 #include "card/cardsession.h"
@@ -256,6 +259,22 @@ void TFrmApri::AcceptOpenKey()
     }
 }
 
+bool TFrmApri::OpenDamagedCard(const CardDamage& damage)
+{
+    QStringList where;
+    if (damage.group >= 0)
+        where << FixedTexts::Text(FixedTexts::Id::CardDamageWhereGroup).arg(damage.group + 1);
+    if (damage.record >= 0)
+        where << FixedTexts::Text(FixedTexts::Id::CardDamageWhereEntry).arg(damage.record + 1);
+    if (where.isEmpty())
+        where << FixedTexts::Text(FixedTexts::Id::CardDamageWhereFile);
+    const QString text =
+        FixedTexts::Text(FixedTexts::Id::CardLooksDamaged).arg(where.join(QStringLiteral(", ")));
+    s_.sounds.PlaySongMessage();
+    return s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::YesNo)
+           == MessageBoxHost::Answer::Yes;
+}
+
 bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
 {
     // The card is read into a staging card; the open card (a locked one too) is replaced only
@@ -283,6 +302,14 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
             m_commands.ShowOutcome(outcome);
             m_edit1->setFocus();
         }
+        return false;
+    }
+
+    // A card whose text fails the checks of what every writer writes is opened only when the
+    // user says so; nothing is written back without a save.
+    if (outcome.damage.Found() && !OpenDamagedCard(outcome.damage)) {
+        MasterKeyField::Wipe(m_edit1);
+        m_labClose = false;
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class CardActions;
+struct CardDamage;
 class RecentCardsMenu;
 struct CardServices;
 class QCheckBox;
@@ -58,6 +59,8 @@ private:
     void UpdateCapsWarning();
     void Edit3Enter();
     bool OpenCard(const SecureBytes& key, bool overLockedCard);
+    // Asks whether a card that looks damaged is opened all the same.
+    bool OpenDamagedCard(const CardDamage& damage);
     void UnlockCard(const SecureBytes& key);
     void KeyRefused();
     SecureBytes TypedKey() const;
