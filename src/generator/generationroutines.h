@@ -1,10 +1,10 @@
 #pragma once
 
+#include "generator/bufferedrandomsource.h"
+
 #include <QString>
 
 #include <vector>
-
-class RandomSource;
 
 // The generation routines of the generator: one per class code (`GeneratePassword<code>`, reached
 // through GeneratePassword(code)), the work lists they fill and the class-coverage fixes
@@ -90,7 +90,7 @@ private:
     bool FilteredAttempt(const Routine& routine);
     int Draw(int bound);
 
-    RandomSource& random_;
+    BufferedRandomSource random_;
     WorkLists lists_;
     QString unfixed_;
     int attempts_ = 0;
