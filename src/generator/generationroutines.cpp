@@ -141,10 +141,9 @@ const std::vector<Routine>& MemberTable()
 
 const Routine* FindRoutine(int code)
 {
-    for (const Routine& r : MemberTable())
-        if (r.code == code)
-            return &r;
-    return nullptr;
+    const std::vector<Routine>& table = MemberTable();
+    const auto it = std::find_if(table.begin(), table.end(), [code](const Routine& r) { return r.code == code; });
+    return it == table.end() ? nullptr : &*it;
 }
 
 // The rows of ranges in ascending order; the empty row is never among them.
@@ -178,28 +177,14 @@ bool Readmit(Entries& accepted, const Entries& rejected)
     return true;
 }
 
-// Code-neighbour filter: an entry is rejected next to its predecessor in the input or to the last
-// accepted entry.
-void CodeNeighbourFilter(const Entries& in, Entries& accepted, Entries& rejected)
-{
-    if (in.size() < 2)
-        return;
-    accepted.push_back(in[0]);
-    for (std::size_t i = 1; i < in.size(); ++i) {
-        if (GenerationRoutines::Neighbours(in[i].number, in[i - 1].number) || NextToLast(accepted, in[i]))
-            rejected.push_back(in[i]);
-        else
-            accepted.push_back(in[i]);
-    }
-    Readmit(accepted, rejected);
-}
-
-// Keyboard-neighbour filter; the first entry is dropped when it neighbours the second.
-bool KeyboardNeighbourFilter(const Entries& in, Entries& accepted, Entries& rejected)
+// The neighbour filters: an entry is rejected next to its predecessor in the input or to the last
+// accepted entry, and the rejected ones are re-admitted. The code filter always keeps the first
+// entry; the keyboard filter drops it when it neighbours the second.
+bool NeighbourFilter(const Entries& in, bool keyboard, Entries& accepted, Entries& rejected)
 {
     if (in.size() < 2)
         return true;
-    if (!GenerationRoutines::Neighbours(in[0].number, in[1].number))
+    if (!keyboard || !GenerationRoutines::Neighbours(in[0].number, in[1].number))
         accepted.push_back(in[0]);
     for (std::size_t i = 1; i < in.size(); ++i) {
         if (GenerationRoutines::Neighbours(in[i].number, in[i - 1].number) || NextToLast(accepted, in[i]))
@@ -314,7 +299,7 @@ bool GenerationRoutines::Attempt(const Routine& routine)
     DrawFromPool(routine);
     switch (routine.kind) {
     case Kind::Digits:
-        CodeNeighbourFilter(lists_.distinct, lists_.finalList, lists_.codeRejected);
+        NeighbourFilter(lists_.distinct, false, lists_.finalList, lists_.codeRejected);
         return true;
     case Kind::Extended:
         lists_.finalList = lists_.distinct;
@@ -344,7 +329,7 @@ void GenerationRoutines::DrawFromPool(const Routine& routine)
 bool GenerationRoutines::FilteredAttempt(const Routine& routine)
 {
     const RowFacts& facts = Facts();
-    CodeNeighbourFilter(lists_.distinct, lists_.codeAccepted, lists_.codeRejected);
+    NeighbourFilter(lists_.distinct, false, lists_.codeAccepted, lists_.codeRejected);
 
     const Entries* survivors = &lists_.codeAccepted;
     Entries folded;
@@ -358,7 +343,7 @@ bool GenerationRoutines::FilteredAttempt(const Routine& routine)
         }
         for (const Entry& e : lists_.caseDistinct)
             folded.push_back({facts.folded[static_cast<std::size_t>(e.row)], e.row});
-        if (!KeyboardNeighbourFilter(folded, lists_.foldedAccepted, lists_.foldedRejected))
+        if (!NeighbourFilter(folded, true, lists_.foldedAccepted, lists_.foldedRejected))
             return false;
         survivors = &lists_.foldedAccepted;
     }
@@ -368,7 +353,7 @@ bool GenerationRoutines::FilteredAttempt(const Routine& routine)
             lists_.keyboard.push_back({number, e.row});
     }
     Wipe(folded);
-    return KeyboardNeighbourFilter(lists_.keyboard, lists_.finalList, lists_.keyboardRejected);
+    return NeighbourFilter(lists_.keyboard, true, lists_.finalList, lists_.keyboardRejected);
 }
 
 std::vector<int> GenerationRoutines::UsedNumbers() const

@@ -41,6 +41,19 @@ QStringList BuildListBox13()
     return rows;
 }
 
+// base + r for each row r, raised by each jump {first row, step} from its first row on.
+std::vector<int> Codes(int rows, int base, std::initializer_list<std::pair<int, int>> jumps)
+{
+    std::vector<int> codes;
+    for (int r = 0; r < rows; ++r) {
+        int code = base + r;
+        for (const auto& [first, step] : jumps)
+            code += r >= first ? step : 0;
+        codes.push_back(code);
+    }
+    return codes;
+}
+
 struct Lookups {
     QHash<QChar, int> rowOfChar;
     QHash<QChar, int> keyboardOfChar;
@@ -77,12 +90,7 @@ const QStringList& ListBox1()
 const std::vector<int>& ListBox2()
 {
     // 1000 + r, 1002 + r, 1003 + r, 1004 + r, 1005 + r: one code skipped between two classes.
-    static const std::vector<int> codes = [] {
-        std::vector<int> c;
-        for (int r = 0; r < kCharacterRows; ++r)
-            c.push_back(1000 + r + (r >= 10 ? 2 : 0) + (r >= 36 ? 1 : 0) + (r >= 62 ? 1 : 0) + (r >= 102 ? 1 : 0));
-        return c;
-    }();
+    static const std::vector<int> codes = Codes(kCharacterRows, 1000, {{10, 2}, {36, 1}, {62, 1}, {102, 1}});
     return codes;
 }
 
@@ -95,12 +103,7 @@ const QStringList& ListBox13()
 const std::vector<int>& ListBox14()
 {
     // 3000 + r, 3002 + r, 3004 + r, 3006 + r for the four keyboard runs.
-    static const std::vector<int> codes = [] {
-        std::vector<int> c;
-        for (int r = 0; r < kKeyboardRows; ++r)
-            c.push_back(3000 + r + (r >= 10 ? 2 : 0) + (r >= 26 ? 2 : 0) + (r >= 53 ? 2 : 0));
-        return c;
-    }();
+    static const std::vector<int> codes = Codes(kKeyboardRows, 3000, {{10, 2}, {26, 2}, {53, 2}});
     return codes;
 }
 
