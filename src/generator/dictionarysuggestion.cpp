@@ -1,9 +1,9 @@
 #include "generator/dictionarysuggestion.h"
 
+#include "app/cp1252codec.h"
 #include "crypto/randomsource.h"
+#include "crypto/tencodedstream.h"
 #include "workspace/substituteworddraw.h"
-
-#include <QStringList>
 
 QString DictionarySuggestion::Format(const QString& word, int index, bool upper, bool flagDizio, int classCode)
 {
@@ -26,6 +26,24 @@ QString DictionarySuggestion::LengthText(int k, int length)
     return QString::number(k);
 }
 
+QStringList DictionarySuggestion::Words(const QString& programFolder, int dictionary, QChar letter,
+                                       std::uint8_t streamKey)
+{
+    const QChar upper = letter.toUpper();
+    if (dictionary < 0 || dictionary > 2 || upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
+        return {};
+    TEncodedStream file(SubstituteWordDraw::DictionaryPath(programFolder, dictionary, upper.unicode() - u'A'), streamKey);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList words = Cp1252Codec::Decode(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& word : words)
+        if (word.endsWith(QLatin1Char('\r')))
+            word.chop(1);
+    while (!words.isEmpty() && words.constLast().isEmpty())
+        words.removeLast();
+    return words;
+}
+
 std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const QString& programFolder,
                                                                           int dictionary, RandomSource& random,
                                                                           bool flagDizio, int classCode, int length,
@@ -35,8 +53,7 @@ std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const 
         return std::nullopt;
     const bool upper = random.Below(2) == 1;
     const int letter = static_cast<int>(random.Below(26));
-    const QStringList words =
-        SubstituteWordDraw::ReadWords(SubstituteWordDraw::DictionaryPath(programFolder, dictionary, letter), streamKey);
+    const QStringList words = Words(programFolder, dictionary, QChar(u'A' + letter), streamKey);
     if (words.isEmpty())
         return std::nullopt;
     const int index = static_cast<int>(random.Below(static_cast<std::uint32_t>(words.size())));

@@ -4,7 +4,7 @@
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
 #include "generator/dictionarysuggestion.h"
-#include "generator/generatedanalysis.h"
+#include "generator/generatorstatistics.h"
 #include "generator/generatorclipboard.h"
 #include "generator/generatorsettings.h"
 #include "generator/passwordlistfile.h"
@@ -56,9 +56,9 @@ void WriteDictionary(const QString& folder, const QString& relative, const QByte
 
 } // namespace
 
-TEST(GeneratedPasswordAnalysis, CoverageCountsAndRatio)
+TEST(GeneratorStatistics, CoverageCountsAndRatio)
 {
-    GeneratedPasswordAnalysis a;
+    GeneratorStatistics a;
     // Digits, lower and upper case without a capital: incomplete.
     a.Analyse(QStringLiteral("ab12c3"), 123, 40);
     EXPECT_FALSE(a.Lab_insi);
@@ -91,17 +91,17 @@ TEST(GeneratedPasswordAnalysis, CoverageCountsAndRatio)
     EXPECT_EQ(a.Lab_Piu + a.Lab_Er + a.Lab_Con, 0);
     EXPECT_EQ(a.RatioText(), QStringLiteral("00,00"));
 
-    EXPECT_EQ(GeneratedPasswordAnalysis::RatingOf(50).word, QStringLiteral("FACILE"));
-    EXPECT_EQ(GeneratedPasswordAnalysis::RatingOf(51).word, QStringLiteral("MEDIA"));
-    EXPECT_EQ(GeneratedPasswordAnalysis::RatingOf(69).word, QStringLiteral("MEDIA"));
-    EXPECT_EQ(GeneratedPasswordAnalysis::RatingOf(120).word, QStringLiteral("DIFFICILE"));
+    EXPECT_EQ(GeneratorStatistics::RatingOf(50).word, QStringLiteral("FACILE"));
+    EXPECT_EQ(GeneratorStatistics::RatingOf(51).word, QStringLiteral("MEDIA"));
+    EXPECT_EQ(GeneratorStatistics::RatingOf(69).word, QStringLiteral("MEDIA"));
+    EXPECT_EQ(GeneratorStatistics::RatingOf(120).word, QStringLiteral("DIFFICILE"));
 }
 
 // Precision is the share of checked passwords without neighbours, over the used characters only:
 // 3 flagged of 300 reads 99 %, never 97 %, and never below 0.
-TEST(GeneratedPasswordAnalysis, PrecisionIsAShareOfThePasswordsChecked)
+TEST(GeneratorStatistics, PrecisionIsAShareOfThePasswordsChecked)
 {
-    GeneratedPasswordAnalysis a;
+    GeneratorStatistics a;
     for (int i = 0; i < 297; ++i)
         a.CheckPrecision({3012, 3014, 3020});
     for (int i = 0; i < 3; ++i)
@@ -109,7 +109,7 @@ TEST(GeneratedPasswordAnalysis, PrecisionIsAShareOfThePasswordsChecked)
     EXPECT_TRUE(a.Label1);
     EXPECT_EQ(a.Lab_insiemi, 3);
     EXPECT_EQ(a.PrecisionText(), QStringLiteral("99 %"));
-    GeneratedPasswordAnalysis b;
+    GeneratorStatistics b;
     b.CheckPrecision({1001, 1000});
     b.CheckPrecision({});
     b.CheckPrecision({1000});

@@ -1,10 +1,10 @@
-#include "generator/generatedanalysis.h"
+#include "generator/generatorstatistics.h"
 
 #include "generator/generatortables.h"
 
 #include <QLocale>
 
-void GeneratedPasswordAnalysis::ResetStatistics()
+void GeneratorStatistics::ResetStatistics()
 {
     classFlags = {};
     counters = {};
@@ -16,7 +16,7 @@ void GeneratedPasswordAnalysis::ResetStatistics()
     Lab_Er = 0;
 }
 
-void GeneratedPasswordAnalysis::Analyse(const QString& password, int classCode, int score)
+void GeneratorStatistics::Analyse(const QString& password, int classCode, int score)
 {
     classFlags = {};
     counters = {};
@@ -49,7 +49,7 @@ void GeneratedPasswordAnalysis::Analyse(const QString& password, int classCode, 
     }
 }
 
-QString GeneratedPasswordAnalysis::RatioText() const
+QString GeneratorStatistics::RatioText() const
 {
     const double ratio = Lab_Piu != 0 ? static_cast<double>(Lab_Er) / Lab_Piu : Lab_Er;
     QString text = QLocale(QLocale::Italian).toString(ratio, 'f', 2);
@@ -59,7 +59,7 @@ QString GeneratedPasswordAnalysis::RatioText() const
     return text;
 }
 
-void GeneratedPasswordAnalysis::CheckPrecision(const std::vector<int>& usedNumbers)
+void GeneratorStatistics::CheckPrecision(const std::vector<int>& usedNumbers)
 {
     Label1 = false;
     for (std::size_t k = 1; k < usedNumbers.size(); ++k)
@@ -70,7 +70,7 @@ void GeneratedPasswordAnalysis::CheckPrecision(const std::vector<int>& usedNumbe
         ++Lab_insiemi;
 }
 
-QString GeneratedPasswordAnalysis::PrecisionText() const
+QString GeneratorStatistics::PrecisionText() const
 {
     const double precision = checked == 0 ? 100.0 : 100.0 * (1.0 - static_cast<double>(Lab_insiemi) / checked);
     const QLocale italian(QLocale::Italian);
@@ -80,7 +80,7 @@ QString GeneratedPasswordAnalysis::PrecisionText() const
     return number + QStringLiteral(" %");
 }
 
-GeneratedPasswordAnalysis::Rating GeneratedPasswordAnalysis::RatingOf(int score)
+GeneratorStatistics::Rating GeneratorStatistics::RatingOf(int score)
 {
     if (score < 51)
         return {QStringLiteral("FACILE"), 0xFF0000};

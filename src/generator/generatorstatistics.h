@@ -10,7 +10,7 @@
 // every ticked class is present (by the generator's own class sets, so "€" and "{" count as
 // special characters), the running counts of complete and incomplete passwords, the rating of
 // the score, and the precision self-check over the characters the password was taken from.
-class GeneratedPasswordAnalysis {
+class GeneratorStatistics {
 public:
     struct Rating {
         QString word;       // "FACILE", "MEDIA", "DIFFICILE"
