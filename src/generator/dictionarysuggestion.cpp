@@ -1,6 +1,6 @@
 #include "generator/dictionarysuggestion.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
 #include "workspace/substituteworddraw.h"
@@ -26,13 +26,12 @@ QString DictionarySuggestion::LengthText(int k, int length)
     return QString::number(k);
 }
 
-QStringList DictionarySuggestion::Words(const QString& programFolder, int dictionary, QChar letter,
-                                       std::uint8_t streamKey)
+QStringList DictionarySuggestion::Words(const QString& programFolder, int dictionary, QChar letter)
 {
     const QChar upper = letter.toUpper();
     if (dictionary < 0 || dictionary > 2 || upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
         return {};
-    TEncodedStream file(SubstituteWordDraw::DictionaryPath(programFolder, dictionary, upper.unicode() - u'A'), streamKey);
+    TEncodedStream file(SubstituteWordDraw::DictionaryPath(programFolder, dictionary, upper.unicode() - u'A'));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList words = Cp1252Codec::Decode(file.readAll()).split(QLatin1Char('\n'));
@@ -46,14 +45,13 @@ QStringList DictionarySuggestion::Words(const QString& programFolder, int dictio
 
 std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const QString& programFolder,
                                                                           int dictionary, RandomSource& random,
-                                                                          bool flagDizio, int classCode, int length,
-                                                                          std::uint8_t streamKey)
+                                                                          bool flagDizio, int classCode, int length)
 {
     if (dictionary < 0 || dictionary > 2)
         return std::nullopt;
     const bool upper = random.Below(2) == 1;
     const int letter = static_cast<int>(random.Below(26));
-    const QStringList words = Words(programFolder, dictionary, QChar(u'A' + letter), streamKey);
+    const QStringList words = Words(programFolder, dictionary, QChar(u'A' + letter));
     if (words.isEmpty())
         return std::nullopt;
     const int index = static_cast<int>(random.Below(static_cast<std::uint32_t>(words.size())));

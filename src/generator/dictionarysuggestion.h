@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <optional>
 
 class RandomSource;
@@ -26,11 +25,9 @@ public:
     static QString LengthText(int k, int length);
     // The words of the file of dictionary (0..2) for an initial letter (any case); none when the
     // file is missing or unreadable.
-    static QStringList Words(const QString& programFolder, int dictionary, QChar letter,
-                             std::uint8_t streamKey = 0x4E);
+    static QStringList Words(const QString& programFolder, int dictionary, QChar letter);
     // Draws a coin and a letter, reads that letter's file of dictionary (0 Italian, 1 English,
     // 2 Latin) and draws a word. Nothing when the file is missing, unreadable or empty.
     static std::optional<Result> Suggest(const QString& programFolder, int dictionary, RandomSource& random,
-                                         bool flagDizio, int classCode, int length,
-                                         std::uint8_t streamKey = 0x4E);
+                                         bool flagDizio, int classCode, int length);
 };

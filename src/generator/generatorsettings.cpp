@@ -1,7 +1,7 @@
 #include "generator/generatorsettings.h"
 
 #include "app/configfile.h"
-#include "app/inireader.h"
+#include "foundation/inireader.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "app/configfile.h"
-#include "app/inireader.h"
+#include "foundation/inireader.h"
 #include "app/languagetable.h"
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"

@@ -32,7 +32,6 @@ struct GeneratorServices {
     ClipboardAccess& clipboard;
     QString programFolder;
     RandomSource* random = nullptr;     // the system source when null
-    std::uint8_t dictionaryKey = 0x4E;  // the encoded stream's key of the dictionaries
 
     // Who opened the window (`Lab_gen`): 0 main window or tray, 1 entry editor, 2 new-card
     // dialog, 3 file-encryption window, 4 recipe window.

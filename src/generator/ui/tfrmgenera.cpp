@@ -588,7 +588,7 @@ void TFrmGenera::SuggestDictionaryWord()
 {
     RandomSource& random = services_.random ? *services_.random : RandomSource::Default();
     const auto s = DictionarySuggestion::Suggest(services_.programFolder, Cbx3->currentIndex(), random, flagDizio_,
-                                                 labCb_.toInt(), Spn_Max->value(), services_.dictionaryKey);
+                                                 labCb_.toInt(), Spn_Max->value());
     // A missing or empty dictionary gives no suggestion; the run goes on.
     Lab_utildiz->setText(s ? s->text : QString());
     Lab_numdiz->setText(s ? s->lengthText : QString());
@@ -732,8 +732,7 @@ void TFrmGenera::LoadDictionaryLetter(int dictionary)
     dictionaryWords_.clear();
     const QString text = Edit2->text();
     if (!text.isEmpty())
-        dictionaryWords_ = DictionarySuggestion::Words(services_.programFolder, dictionary, text[0],
-                                                       services_.dictionaryKey);
+        dictionaryWords_ = DictionarySuggestion::Words(services_.programFolder, dictionary, text[0]);
 }
 
 void TFrmGenera::MatchDictionaryWord()
