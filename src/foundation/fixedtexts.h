@@ -47,6 +47,9 @@ public:
         CardDamageWhereGroup,   // %1 group number
         CardDamageWhereEntry,   // %1 entry number
         CardDamageWhereFile,    // the place is not a group or an entry
+        GeneratedListNotEncrypted, // the save dialog of a generated-password list
+        GenerationFailed,          // no attempt of a generation routine filled the length
+        GeneratedListNotSaved,     // %1 the reason
     };
 
     static QString Text(Id id);

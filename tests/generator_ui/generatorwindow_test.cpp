@@ -13,7 +13,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -217,10 +216,10 @@ TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)
     Click(window->Sbclip);
     EXPECT_EQ(clipboard.text, window->Edit1->text());
     EXPECT_TRUE(clipboard.secret);
-    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_TRUE(window->Clipboard().Running());
     Click(window->Sbpulclip);
     EXPECT_TRUE(clipboard.text.isEmpty());
-    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_FALSE(window->Clipboard().Running());
 
     // Ctrl+C in the custom field copies its selection as a secret and starts the countdown.
     window->Edit2->setFocus();
@@ -228,14 +227,14 @@ TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)
     QTest::keyClick(window->Edit2, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard.text, window->Edit2->text());
     EXPECT_TRUE(clipboard.secret);
-    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_TRUE(window->Clipboard().Running());
     // Ctrl+V pastes nothing and empties the clipboard.
     const QString before = window->Edit2->text();
     QTest::keyClick(window->Edit2, Qt::Key_End);
     QTest::keyClick(window->Edit2, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(window->Edit2->text(), before);
     EXPECT_TRUE(clipboard.text.isEmpty());
-    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_FALSE(window->Clipboard().Running());
 }
 
 TEST_F(GeneratorWindow, SavedListIsPrivateAndGoesToFileEncryption)

@@ -5,14 +5,14 @@
 #include "app/messageboxhost.h"
 #include "app/messages.h"
 #include "crypto/randomsource.h"
+#include "foundation/fixedtexts.h"
 #include "generator/dictionarysuggestion.h"
 #include "generator/generatorsettings.h"
 #include "generator/generatortables.h"
-#include "generator/generatortexts.h"
 #include "generator/passwordlistfile.h"
 #include "generator/ui/generatorservices.h"
 #include "workspace/clipboardaccess.h"
-#include "workspace/ui/sharedcountdowntimer.h"
+#include "workspace/qtcountdowntimer.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -33,7 +33,6 @@
 #include <QPieSeries>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -105,11 +104,7 @@ TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     services_.config.EnsureIniFile();
 }
 
-TFrmGenera::~TFrmGenera()
-{
-    if (Timer1)
-        Timer1->stop();
-}
+TFrmGenera::~TFrmGenera() = default;
 
 void TFrmGenera::Build()
 {
@@ -306,12 +301,9 @@ void TFrmGenera::Build()
     clipRow->addWidget(Image15);
     clipRow->addWidget(Lab_board, 1);
     root->addLayout(clipRow);
-    Timer1 = Named(new QTimer(this), "Timer1");
-    Timer1->setInterval(1000);
-    countdown_ = std::make_unique<SharedCountdownTimer>(*Timer1);
+    countdown_ = std::make_unique<QtCountdownTimer>([this] { Timer1Timer(); });
     clip_ = std::make_unique<GeneratorClipboard>(services_.clipboard, *countdown_, services_.language);
     clip_->onChanged = [this] { ShowClipboard(); };
-    connect(Timer1, &QTimer::timeout, this, &TFrmGenera::Timer1Timer);
     connect(Sbclip, &QToolButton::clicked, this, &TFrmGenera::SbclipClick);
     connect(Sbpulclip, &QToolButton::clicked, this, &TFrmGenera::SbpulclipClick);
 
@@ -559,7 +551,7 @@ void TFrmGenera::SbGenClick()
             SuggestDictionaryWord();
         routines_.Spn_Max = Spn_Max->value();
         if (routines_.GeneratePassword(code) != GenerationRoutines::Outcome::Done) {
-            services_.box.Show(MessageBoxHost::Type::Error, GeneratorTexts::GenerationFailed(),
+            services_.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GenerationFailed),
                                MessageBoxHost::Buttons::Ok);
             break;
         }
@@ -945,14 +937,14 @@ void TFrmGenera::SbSalvaClick()
     const QString title = services_.language.Row(419) + QStringLiteral(": vdt, doc, rtf, txt, xls");
     QString path;
     if (services_.askSavePath) {
-        path = services_.askSavePath(this, title, GeneratorTexts::ListNotEncrypted());
+        path = services_.askSavePath(this, title, FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted));
     } else {
         QFileDialog dialog(this, title, QStringLiteral("Lista"),
                            QStringLiteral("vdt Files (*.vdt);;doc Files (*.doc);;rtf Files (*.rtf);;txt Files (*.txt);;"
                                           "xls Files (*.xls)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("vdt"));
-        dialog.setLabelText(QFileDialog::FileType, GeneratorTexts::ListNotEncrypted());
+        dialog.setLabelText(QFileDialog::FileType, FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
@@ -960,7 +952,7 @@ void TFrmGenera::SbSalvaClick()
         return;
     QString error;
     if (!PasswordListFile::Write(path, passwords, &error)) {
-        services_.box.Show(MessageBoxHost::Type::Error, GeneratorTexts::ListNotSaved(error), MessageBoxHost::Buttons::Ok);
+        services_.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GeneratedListNotSaved).arg(error), MessageBoxHost::Buttons::Ok);
         return;
     }
     if (cb8->isChecked() && cb8->isEnabled() && services_.openFileEncryption)

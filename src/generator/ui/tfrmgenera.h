@@ -16,12 +16,11 @@ class QLineEdit;
 class QMenu;
 class QSpinBox;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
 struct GeneratorServices;
-class SharedCountdownTimer;
+class QtCountdownTimer;
 
 // The password generator window: classes, length and count, the generation run with its rating,
 // suggestion and precision, the generated and personal lists with saving, the clipboard copy with
@@ -124,7 +123,6 @@ public:
     QToolButton* SbOk = nullptr;
     QToolButton* SbClose = nullptr;
     QToolButton* SbHelp = nullptr;
-    QTimer* Timer1 = nullptr;
     QWidget* panels[6] = {}; // pan_gen, pan_sel, Pan_but, pan_graf, pan_op, pan_pas
 
 protected:
@@ -161,7 +159,7 @@ private:
     GeneratorServices& services_;
     GenerationRoutines routines_;
     GeneratorStatistics stats_;
-    std::unique_ptr<SharedCountdownTimer> countdown_;
+    std::unique_ptr<QtCountdownTimer> countdown_; // Timer1
     std::unique_ptr<GeneratorClipboard> clip_;
     QString labCb_;
     bool selclip_ = false;
