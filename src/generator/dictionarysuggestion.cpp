@@ -1,9 +1,8 @@
 #include "generator/dictionarysuggestion.h"
 
-#include "foundation/cp1252codec.h"
+#include "app/dictionaryfile.h"
 #include "crypto/randomsource.h"
-#include "crypto/tencodedstream.h"
-#include "workspace/substituteworddraw.h"
+#include "foundation/cp1252codec.h"
 
 QString DictionarySuggestion::Format(const QString& word, int index, bool upper, bool flagDizio, int classCode)
 {
@@ -26,23 +25,6 @@ QString DictionarySuggestion::LengthText(int k, int length)
     return QString::number(k);
 }
 
-QStringList DictionarySuggestion::Words(const QString& programFolder, int dictionary, QChar letter)
-{
-    const QChar upper = letter.toUpper();
-    if (dictionary < 0 || dictionary > 2 || upper < QLatin1Char('A') || upper > QLatin1Char('Z'))
-        return {};
-    TEncodedStream file(SubstituteWordDraw::DictionaryPath(programFolder, dictionary, upper.unicode() - u'A'));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList words = Cp1252Codec::Decode(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& word : words)
-        if (word.endsWith(QLatin1Char('\r')))
-            word.chop(1);
-    while (!words.isEmpty() && words.constLast().isEmpty())
-        words.removeLast();
-    return words;
-}
-
 std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const QString& programFolder,
                                                                           int dictionary, RandomSource& random,
                                                                           bool flagDizio, int classCode, int length)
@@ -51,12 +33,15 @@ std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const 
         return std::nullopt;
     const bool upper = random.Below(2) == 1;
     const int letter = static_cast<int>(random.Below(26));
-    const QStringList words = Words(programFolder, dictionary, QChar(u'A' + letter));
+    const QList<QByteArray> words =
+        DictionaryFile::Load(DictionaryFile::PathOf(programFolder, dictionary, QChar(u'A' + letter)));
     if (words.isEmpty())
         return std::nullopt;
     const int index = static_cast<int>(random.Below(static_cast<std::uint32_t>(words.size())));
+    if (words.at(index).isEmpty())
+        return std::nullopt; // a blank line is no word
     Result result;
-    result.text = Format(words.at(index), index, upper, flagDizio, classCode);
+    result.text = Format(Cp1252Codec::Decode(words.at(index)), index, upper, flagDizio, classCode);
     result.lengthText = LengthText(static_cast<int>(result.text.size()), length);
     result.letter = QChar(QLatin1Char('A').unicode() + letter);
     return result;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -23,9 +22,6 @@ public:
     static QString Format(const QString& word, int index, bool upper, bool flagDizio, int classCode);
     // Its length k against the length setting: "k + (L-k)", "k - (k-L)" or "k".
     static QString LengthText(int k, int length);
-    // The words of the file of dictionary (0..2) for an initial letter (any case); none when the
-    // file is missing or unreadable.
-    static QStringList Words(const QString& programFolder, int dictionary, QChar letter);
     // Draws a coin and a letter, reads that letter's file of dictionary (0 Italian, 1 English,
     // 2 Latin) and draws a word. Nothing when the file is missing, unreadable or empty.
     static std::optional<Result> Suggest(const QString& programFolder, int dictionary, RandomSource& random,

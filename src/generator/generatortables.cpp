@@ -154,6 +154,18 @@ int ClassOfCharacter(QChar c)
     return row < 0 ? 0 : ClassOfRow(row);
 }
 
+const std::array<QString, kClassCount>& ClassSets()
+{
+    static const std::array<QString, kClassCount> sets = [] {
+        std::array<QString, kClassCount> s;
+        for (int k = 0; k < kClassCount; ++k)
+            for (int r = kClassRows[k].first; r <= kClassRows[k].last; ++r)
+                s[static_cast<std::size_t>(k)] += ListBox1().at(r);
+        return s;
+    }();
+    return sets;
+}
+
 const std::vector<ClassCodeInfo>& ClassCodes()
 {
     static const std::vector<ClassCodeInfo> codes = [] {

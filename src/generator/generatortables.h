@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 // The generator's fixed tables: the character table `ListBox1` with its codes `ListBox2`, the
@@ -48,6 +49,9 @@ int FoldedNumber(QChar c);
 // The class digit (1..5) of a row or of a character by the class rows above; 0 for none.
 int ClassOfRow(int row);
 int ClassOfCharacter(QChar c);
+// The characters of each class in row order (index 0 is class 1), for the analysis: by these
+// sets "€" and "{" are special characters.
+const std::array<QString, kClassCount>& ClassSets();
 
 // One row of the class-code table.
 struct ClassCodeInfo {

@@ -4,10 +4,10 @@
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
 #include "generator/dictionarysuggestion.h"
-#include "generator/generatorstatistics.h"
 #include "generator/generatorclipboard.h"
 #include "generator/generatorsettings.h"
 #include "generator/passwordlistfile.h"
+#include "generator/ratiotext.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/countdowntimer.h"
 
@@ -56,66 +56,12 @@ void WriteDictionary(const QString& folder, const QString& relative, const QByte
 
 } // namespace
 
-TEST(GeneratorStatistics, CoverageCountsAndRatio)
+// Lab_Ris: incomplete over complete with the Italian comma and two integer digits.
+TEST(RatioText, IncompleteOverComplete)
 {
-    GeneratorStatistics a;
-    // Digits, lower and upper case without a capital: incomplete.
-    a.Analyse(QStringLiteral("ab12c3"), 123, 40);
-    EXPECT_FALSE(a.Lab_insi);
-    EXPECT_TRUE(a.Lab_On);
-    EXPECT_EQ(a.Lab_Er, 1);
-    EXPECT_EQ(a.counters[0], 3);
-    EXPECT_EQ(a.counters[1], 3);
-    a.Analyse(QStringLiteral("aB1"), 123, 80);
-    EXPECT_TRUE(a.Lab_insi);
-    EXPECT_EQ(a.Lab_Piu, 1);
-    a.Analyse(QStringLiteral("aB2"), 123, 80);
-    a.Analyse(QStringLiteral("abc"), 123, 80);
-    EXPECT_EQ(a.RatioText(), QStringLiteral("01,00")); // 2 incomplete / 2 complete
-    a.Analyse(QStringLiteral("aB3"), 123, 80);
-    EXPECT_EQ(a.RatioText(), QStringLiteral("00,67"));
-    // A single class is covered whatever the password holds; the counts stay.
-    a.Analyse(QStringLiteral("abc"), 1, 10);
-    EXPECT_TRUE(a.Lab_insi);
-    EXPECT_EQ(a.Lab_Piu + a.Lab_Er, 5);
-    // The euro sign and "{" are special characters of the generator; with specials unticked
-    // they count nowhere.
-    a.Analyse(QStringLiteral("a€{b"), 24, 60);
-    EXPECT_TRUE(a.Lab_insi);
-    EXPECT_EQ(a.counters[3], 2);
-    a.Analyse(QStringLiteral("a€b"), 25, 60);
-    EXPECT_EQ(a.counters[3], 0);
-    EXPECT_EQ(a.counters[4], 0);
-    EXPECT_FALSE(a.Lab_insi);
-    a.ResetStatistics();
-    EXPECT_EQ(a.Lab_Piu + a.Lab_Er + a.Lab_Con, 0);
-    EXPECT_EQ(a.RatioText(), QStringLiteral("00,00"));
-
-    EXPECT_EQ(GeneratorStatistics::RatingOf(50).word, QStringLiteral("FACILE"));
-    EXPECT_EQ(GeneratorStatistics::RatingOf(51).word, QStringLiteral("MEDIA"));
-    EXPECT_EQ(GeneratorStatistics::RatingOf(69).word, QStringLiteral("MEDIA"));
-    EXPECT_EQ(GeneratorStatistics::RatingOf(120).word, QStringLiteral("DIFFICILE"));
-}
-
-// Precision is the share of checked passwords without neighbours, over the used characters only:
-// 3 flagged of 300 reads 99 %, never 97 %, and never below 0.
-TEST(GeneratorStatistics, PrecisionIsAShareOfThePasswordsChecked)
-{
-    GeneratorStatistics a;
-    for (int i = 0; i < 297; ++i)
-        a.CheckPrecision({3012, 3014, 3020});
-    for (int i = 0; i < 3; ++i)
-        a.CheckPrecision({3012, 3013});
-    EXPECT_TRUE(a.Label1);
-    EXPECT_EQ(a.Lab_insiemi, 3);
-    EXPECT_EQ(a.PrecisionText(), QStringLiteral("99 %"));
-    GeneratorStatistics b;
-    b.CheckPrecision({1001, 1000});
-    b.CheckPrecision({});
-    b.CheckPrecision({1000});
-    EXPECT_EQ(b.PrecisionText(), QStringLiteral("66,67 %"));
-    a.ResetStatistics(); // the result display's reset keeps the precision counts
-    EXPECT_EQ(a.Lab_insiemi, 3);
+    EXPECT_EQ(RatioText(1, 2), QStringLiteral("00,50"));
+    EXPECT_EQ(RatioText(3, 0), QStringLiteral("03,00"));
+    EXPECT_EQ(RatioText(25, 2), QStringLiteral("12,50"));
 }
 
 TEST(DictionarySuggestion, FormatAndLength)

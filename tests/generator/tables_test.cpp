@@ -1,4 +1,5 @@
 #include "generator/generatortables.h"
+#include "secureinput/generatedpasswordanalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,14 @@ TEST(GeneratorTables, ClassesAndClassCodes)
     EXPECT_EQ(ClassOfCharacter(u'²'), 5);
     EXPECT_EQ(ClassOfCharacter(u'¦'), 0); // a keyboard key, not a generator character
     EXPECT_EQ(ClassOfRow(kEmptyRow), 0);
+    // The analysis counts by these classes: "€" and "{" are special characters, not extended
+    // ones as the strength meter's own table would have them.
+    EXPECT_EQ(ClassSets()[3].size(), 40);
+    EXPECT_EQ(ClassSets()[4].size(), 74); // the empty row holds no character
+    const GeneratedPasswordAnalysis analysis(ClassSets());
+    EXPECT_EQ(analysis.ClassOf(U'€'), 4);
+    EXPECT_EQ(analysis.ClassOf(U'{'), 4);
+    EXPECT_EQ(analysis.ClassOf(U'}'), 5);
 
     // The whole class-code table: largest length, suggestion allowed, suggestion keeps capitals.
     const struct {

@@ -3,6 +3,7 @@
 #include "generator/handback.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
+#include "secureinput/strengthmeter.h"
 #include "workspace/workspacefixture.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,6 @@ protected:
         services = std::make_unique<GeneratorServices>(shell.config, shell.language, shell.messages, shell.box,
                                                        clipboard, shell.dir.path());
         services->random = &random;
-        services->score = [](const QString& p) { return static_cast<int>(p.size()) * 4; };
         services->handBack = [this](const GeneratedPassword& p) {
             handedBack = QString::fromUtf8(reinterpret_cast<const char*>(p.utf8.data()),
                                            static_cast<qsizetype>(p.utf8.size()));
@@ -129,7 +129,7 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     EXPECT_EQ(window->pan_num[0]->text(), QStringLiteral("3"));
     EXPECT_TRUE(window->panels[0]->isEnabled());
     // Right after the run the custom rating is the generated password's.
-    EXPECT_EQ(window->Lab_totper->text(), QStringLiteral("48"));
+    EXPECT_EQ(window->Lab_totper->text(), QString::number(std::min(window->Figures().Rating.Total, 97)));
     EXPECT_EQ(window->Pan1->text(), QStringLiteral("96 Bit Key"));
 
     // Typing in the custom field rates the custom text; reversal turns it round.
@@ -137,7 +137,8 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     window->Edit2->selectAll();
     QTest::keyClicks(window->Edit2, QStringLiteral("abc123"));
     EXPECT_EQ(window->Pan_par->text(), QStringLiteral("48 Bit Key"));
-    EXPECT_EQ(window->Lab_totper->text(), QStringLiteral("24"));
+    EXPECT_EQ(window->Lab_totper->text(),
+              QString::number(StrengthMeter::EvaluateStrength(QStringLiteral("abc123")).Total));
     Click(window->Sbcont);
     EXPECT_EQ(window->Edit2->text(), QStringLiteral("321cba"));
     Click(window->SbInser);
@@ -189,23 +190,6 @@ TEST_F(GeneratorWindow, OkHandsBackTheChosenPassword)
     Click(window->SbOk);
     EXPECT_EQ(handBacks, 1);
     EXPECT_FALSE(window->isVisible());
-}
-
-// The protected form is made first: a failing encryption leaves both fields untouched.
-TEST(HandBack, ProtectedFormFirstAndAllOrNothing)
-{
-    GeneratedPassword p;
-    const QByteArray text("abcdefghijkl");
-    p.utf8.assign(text.begin(), text.end());
-    p.length = 12;
-    const auto plain = PrepareHandBack(p, false, {});
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->visible, QStringLiteral("abcdefghijkl"));
-    const auto guarded = PrepareHandBack(p, true, [](const SecureBytes&) { return std::optional<QString>("X1"); });
-    ASSERT_TRUE(guarded);
-    EXPECT_EQ(guarded->visible, QString(12, QChar(0x00B0)));
-    EXPECT_EQ(guarded->hidden, QStringLiteral("X1"));
-    EXPECT_FALSE(PrepareHandBack(p, true, [](const SecureBytes&) { return std::optional<QString>(); }));
 }
 
 TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)

@@ -39,8 +39,6 @@ struct GeneratorServices {
     bool antiKeylogger = false;         // lab_akl
     int clipboardSeconds = 5;           // Lab_nmclip1
 
-    // The strength meter's total of a password (0 when empty).
-    std::function<int(const QString&)> score;
     // The hand-back of Ok to the caller; the password's memory is wiped after the call.
     std::function<void(const GeneratedPassword&)> handBack;
     std::function<void()> onDialogShown;
@@ -51,7 +49,6 @@ struct GeneratorServices {
     // The save dialog: the chosen path, empty when cancelled (a QFileDialog when empty).
     std::function<QString(QWidget* parent, const QString& title, const QString& note)> askSavePath;
 
-    int Score(const QString& password) const { return score && !password.isEmpty() ? score(password) : 0; }
     static void Call(const std::function<void()>& hook)
     {
         if (hook)

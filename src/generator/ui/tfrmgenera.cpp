@@ -10,7 +10,9 @@
 #include "generator/generatorsettings.h"
 #include "generator/generatortables.h"
 #include "generator/passwordlistfile.h"
+#include "generator/ratiotext.h"
 #include "generator/ui/generatorservices.h"
+#include "secureinput/strengthmeter.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/qtcountdowntimer.h"
 
@@ -96,7 +98,8 @@ QString Reversed(QString text)
 
 TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     : QDialog(parent), services_(services),
-      routines_(services.random ? *services.random : RandomSource::Default())
+      routines_(services.random ? *services.random : RandomSource::Default()),
+      analysis_(GeneratorTables::ClassSets()), dictionary_(services.programFolder)
 {
     setObjectName(QStringLiteral("FrmGenera"));
     setWindowFlag(Qt::Tool);
@@ -169,6 +172,7 @@ void TFrmGenera::Build()
         Lab_numdiz->clear();
     });
     connect(Cbcont, &QCheckBox::clicked, this, [this] {
+        analysis_.ResetPrecision();
         Lab_num->clear();
         Lab_cont->clear();
         Lab_pre->clear();
@@ -510,7 +514,9 @@ void TFrmGenera::ResetResultDisplay()
     ClearCharts();
     routines_.ResetWorkLists();
     Edit1->clear();
-    stats_.ResetStatistics();
+    analysis_.ResetStatistics();
+    figures_ = {};
+    labCon_ = 0;
     for (QLabel* l : classCounters)
         l->setText(QStringLiteral("0"));
     for (QLabel* l : {Lab_utildiz, Lab_numdiz, Lab_spia, Lab_num, Lab_cont, Lab_pre, Lab_Car})
@@ -557,16 +563,15 @@ void TFrmGenera::SbGenClick()
         }
         Edit1->setText(routines_.Edit1);
         ShowAnalysis();
-        pan_num[3]->setText(stats_.RatioText());
-        ++stats_.Lab_Con;
-        pan_num[0]->setText(QString::number(stats_.Lab_Con));
+        pan_num[3]->setText(RatioText(figures_.Incomplete, figures_.Complete));
+        ++labCon_;
+        pan_num[0]->setText(QString::number(labCon_));
         if (Cbcont->isChecked())
             UpdatePrecision();
         if (cb7->isChecked())
             AddRow(Lw1, Edit1->text());
-        pan_ins->setText(services_.language.Row(stats_.Lab_insi ? 677 : 678));
+        pan_ins->setText(services_.language.Row(figures_.Covered ? 677 : 678));
         Edit2->setText(Edit1->text());
-        LoadDictionaryLetter(Cbx3->currentIndex());
         ++made;
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -586,22 +591,27 @@ void TFrmGenera::SuggestDictionaryWord()
     Lab_numdiz->setText(s ? s->lengthText : QString());
 }
 
+CharacterClasses TFrmGenera::Ticked() const
+{
+    CharacterClasses ticked{};
+    for (int d = 1; d <= GeneratorTables::kClassCount; ++d)
+        ticked[static_cast<std::size_t>(d - 1)] = labCb_.contains(QChar(u'0' + d));
+    return ticked;
+}
+
 void TFrmGenera::ShowAnalysis()
 {
-    const QString password = Edit1->text();
-    stats_.Analyse(password, labCb_.toInt(), services_.Score(password));
-    const auto rating = GeneratorStatistics::RatingOf(stats_.Lab_tot);
-    Pan_bit->setText(QString::number(8 * Spn_Max->value()) + QStringLiteral(" Bit Key"));
-    Pan_med->setText(rating.word);
-    Paint(JvGradient2, rating.rgb);
-    for (int k = 0; k < 5; ++k) {
-        classCounters[k]->setText(QString::number(stats_.counters[static_cast<std::size_t>(k)]));
-        classImages[k]->setText(stats_.classFlags[static_cast<std::size_t>(k)] ? QStringLiteral("\u25CF")
-                                                                                : QStringLiteral("\u25CB"));
+    figures_ = analysis_.AnalyseGeneratedPassword(Edit1->text(), Ticked(), Spn_Max->value());
+    Pan_bit->setText(figures_.Rating.BitsText);
+    Pan_med->setText(figures_.Rating.ClassWord);
+    Paint(JvGradient2, figures_.Rating.BarColor);
+    for (std::size_t k = 0; k < 5; ++k) {
+        classCounters[k]->setText(QString::number(figures_.Counts[k]));
+        classImages[k]->setText(figures_.Present[k] ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
     }
-    Img_led->setText(stats_.Lab_insi ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
-    pan_num[1]->setText(QString::number(stats_.Lab_Piu));
-    pan_num[2]->setText(QString::number(stats_.Lab_Er));
+    Img_led->setText(figures_.Covered ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
+    pan_num[1]->setText(QString::number(figures_.Complete));
+    pan_num[2]->setText(QString::number(figures_.Incomplete));
     SbOk->setEnabled(true);
     if (!chart1_)
         return;
@@ -610,7 +620,7 @@ void TFrmGenera::ShowAnalysis()
     auto* series = new QBarSeries;
     for (int k = 0; k < 5; ++k) {
         auto* set = new QBarSet(QString::number(k + 1));
-        *set << (stats_.classFlags[static_cast<std::size_t>(k)] ? 1 : 0);
+        *set << (figures_.Present[static_cast<std::size_t>(k)] ? 1 : 0);
         set->setColor(QColor::fromRgb(kClassColours[k]));
         series->append(set);
     }
@@ -622,7 +632,7 @@ void TFrmGenera::ShowAnalysis()
     pie->removeAllSeries();
     auto* slices = new QPieSeries;
     for (int k = 0; k < 5; ++k) {
-        const int n = stats_.counters[static_cast<std::size_t>(k)];
+        const int n = figures_.Counts[static_cast<std::size_t>(k)];
         QPieSlice* slice = slices->append(QString::fromLatin1(kPieLabels[k]) + QString::number(n), n);
         slice->setColor(QColor::fromRgb(kClassColours[k]));
     }
@@ -632,10 +642,12 @@ void TFrmGenera::ShowAnalysis()
 
 void TFrmGenera::UpdatePrecision()
 {
-    stats_.CheckPrecision(routines_.UsedNumbers());
-    Lab_num->setText(QString::number(stats_.Lab_Con));
-    Lab_cont->setText(QString::number(stats_.Lab_insiemi));
-    Lab_pre->setText(stats_.PrecisionText());
+    // Only the characters the password took from the final list are looked at.
+    const std::vector<int> used = routines_.UsedNumbers();
+    const PrecisionFigures p = analysis_.UpdatePrecision(Ticked(), used, static_cast<int>(used.size()));
+    Lab_num->setText(QString::number(p.Checked));
+    Lab_cont->setText(QString::number(p.FlaggedCount));
+    Lab_pre->setText(p.PercentText);
 }
 
 void TFrmGenera::BuildCharts()
@@ -696,7 +708,6 @@ void TFrmGenera::Edit2Change()
     Pan_par->setText(QString::number(8 * text.size()) + QStringLiteral(" Bit Key"));
     Pan_chr->setText(QString::number(text.size()));
     if (text.isEmpty()) {
-        dictionaryWords_.clear();
         for (QLabel* l : {Pnl_Dizio, Pan0, Pan1, Pan_par, Pan_chr})
             l->clear();
     } else {
@@ -707,52 +718,29 @@ void TFrmGenera::Edit2Change()
 
 void TFrmGenera::EvaluateStrength()
 {
-    int total = services_.Score(Edit2->text());
-    Pan1->setText(QString::number(8 * Spn_Max->value()) + QStringLiteral(" Bit Key"));
-    if (selclip_)
-        total = stats_.Lab_tot;
+    const StrengthRating rating =
+        StrengthMeter::EvaluateStrength(Edit2->text(), {.CapAbove100 = true, .BitsFromLength = Spn_Max->value()});
+    Pan1->setText(rating.BitsText);
+    // Right after a run the custom rating shows the generated password's.
+    int total = selclip_ ? figures_.Rating.Total : rating.Total;
     if (total > 100)
         total = 97;
     Lab_totper->setText(QString::number(total));
-    const auto rating = GeneratorStatistics::RatingOf(total);
-    Pan0->setText(rating.word);
-    Paint(JvGradient3, rating.rgb);
-}
-
-void TFrmGenera::LoadDictionaryLetter(int dictionary)
-{
-    dictionaryWords_.clear();
-    const QString text = Edit2->text();
-    if (!text.isEmpty())
-        dictionaryWords_ = DictionarySuggestion::Words(services_.programFolder, dictionary, text[0]);
-}
-
-void TFrmGenera::MatchDictionaryWord()
-{
-    Pnl_Dizio->clear();
-    if (dictionaryWords_.contains(Edit2->text()))
-        Pnl_Dizio->setText(Edit2->text());
+    const StrengthLevel level = StrengthMeter::ClassOf(total);
+    Pan0->setText(StrengthMeter::ClassWord(level));
+    Paint(JvGradient3, StrengthMeter::BarColor(level));
 }
 
 void TFrmGenera::SbunoClick()
 {
-    if (Edit2->text().isEmpty())
-        return;
-    LoadDictionaryLetter(Cbx3->currentIndex());
-    MatchDictionaryWord();
+    if (!Edit2->text().isEmpty())
+        Pnl_Dizio->setText(dictionary_.CheckDictionary(Edit2->text(), Cbx3->currentIndex()).Word);
 }
 
 void TFrmGenera::SbtuttiClick()
 {
-    if (Edit2->text().isEmpty())
-        return;
-    Pnl_Dizio->clear();
-    for (int dictionary = 0; dictionary < 3 && Pnl_Dizio->text().isEmpty(); ++dictionary) {
-        LoadDictionaryLetter(dictionary);
-        if (dictionaryWords_.isEmpty())
-            return; // a missing file ends the check here
-        MatchDictionaryWord();
-    }
+    if (!Edit2->text().isEmpty())
+        Pnl_Dizio->setText(dictionary_.CheckAllDictionaries(Edit2->text()).Word);
 }
 
 void TFrmGenera::SbcontClick()
@@ -977,9 +965,9 @@ void TFrmGenera::SbOkClick()
         handed.utf8.assign(utf8.begin(), utf8.end());
         SecureWipe(utf8);
         handed.length = static_cast<int>(password.size());
-        handed.score = stats_.Lab_tot;
-        handed.ratingWord = Pan_med->text();
-        handed.rgb = GeneratorStatistics::RatingOf(stats_.Lab_tot).rgb;
+        handed.score = figures_.Rating.Total;
+        handed.ratingWord = figures_.Rating.ClassWord;
+        handed.rgb = figures_.Rating.BarColor;
         services_.handBack(handed);
     }
     SecureWipe(password);

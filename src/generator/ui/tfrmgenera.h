@@ -2,7 +2,8 @@
 
 #include "generator/generationroutines.h"
 #include "generator/generatorclipboard.h"
-#include "generator/generatorstatistics.h"
+#include "secureinput/dictionarycheck.h"
+#include "secureinput/generatedpasswordanalysis.h"
 
 #include <QDialog>
 
@@ -51,7 +52,7 @@ public:
 
     const QString& Lab_Cb() const { return labCb_; }
     bool Lab_selclip() const { return selclip_; }
-    const GeneratorStatistics& Statistics() const { return stats_; }
+    const GeneratedPasswordFigures& Figures() const { return figures_; }
     const GeneratorClipboard& Clipboard() const { return *clip_; }
     bool ChartsBuilt() const { return chart1_ != nullptr; }
 
@@ -144,8 +145,7 @@ private:
     void Edit1Change();
     void Edit2Change();
     void EvaluateStrength();
-    void LoadDictionaryLetter(int dictionary);
-    void MatchDictionaryWord();
+    CharacterClasses Ticked() const;
     void AddRow(QTreeWidget* list, const QString& password);
     void ListChanged(QTreeWidget* list);
     void ShowClipboard();
@@ -158,7 +158,10 @@ private:
 
     GeneratorServices& services_;
     GenerationRoutines routines_;
-    GeneratorStatistics stats_;
+    GeneratedPasswordAnalysis analysis_;
+    GeneratedPasswordFigures figures_; // of the last generated password
+    int labCon_ = 0;                   // Lab_Con
+    DictionaryCheck dictionary_;
     std::unique_ptr<QtCountdownTimer> countdown_; // Timer1
     std::unique_ptr<GeneratorClipboard> clip_;
     QString labCb_;
@@ -166,7 +169,6 @@ private:
     bool flagDizio_ = false;
     int zoom_ = 0;          // Lab_Pm
     int selstart_ = 0;      // Lab_selstart
-    QStringList dictionaryWords_; // List_dizio
     QMenu* popup2_ = nullptr;
     QMenu* popup3_ = nullptr;
     QWidget* chart1_ = nullptr;
