@@ -281,3 +281,15 @@ TEST(GenerationRoutines, UsedNumbersFollowThePassword)
     EXPECT_TRUE(g.UsedNumbers().empty());
     EXPECT_TRUE(g.Lists().finalList.empty());
 }
+
+// Draws come from the system's random source: two generators started at the same moment give
+// different passwords (a generator seeded from the clock gives the same one twice).
+TEST(GenerationRoutines, GeneratorsStartedTogetherDiffer)
+{
+    SystemRandomSource system;
+    GenerationRoutines a(system), b(system);
+    a.Spn_Max = b.Spn_Max = 24;
+    ASSERT_EQ(a.GeneratePassword(12345), Outcome::Done);
+    ASSERT_EQ(b.GeneratePassword(12345), Outcome::Done);
+    EXPECT_NE(a.Edit1, b.Edit1);
+}

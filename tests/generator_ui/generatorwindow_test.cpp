@@ -160,6 +160,27 @@ TEST_F(GeneratorWindow, NoClassAsksForOne)
     EXPECT_TRUE(window->Edit1->text().isEmpty());
 }
 
+// A run whose passwords cannot be made (a source stuck on one value) and whose dictionary is
+// missing says so once and gives every panel back.
+TEST_F(GeneratorWindow, FailedRunGivesTheWindowBack)
+{
+    struct Stuck : RandomSource {
+        void Fill(std::uint8_t* out, std::size_t count) override { std::fill(out, out + count, std::uint8_t{0}); }
+    } stuck;
+    services->random = &stuck;
+    Open();
+    Tick(24);
+    window->Cb_dizio->setChecked(true);
+    SetSpin(window->Spinum, 3);
+    Click(window->SbGen);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_TRUE(window->Edit1->text().isEmpty());
+    EXPECT_TRUE(window->Lab_utildiz->text().isEmpty());
+    for (QWidget* panel : window->panels)
+        EXPECT_TRUE(panel->isEnabled());
+    EXPECT_TRUE(window->PageControl1->isEnabled());
+}
+
 TEST_F(GeneratorWindow, OkHandsBackTheChosenPassword)
 {
     Open(1);
@@ -259,8 +280,13 @@ TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)
     shell.config.SetLine(143, QStringLiteral("NorvVorlexDictionaryUse = True"));
     shell.config.SetLine(142, QStringLiteral("NorvVorlexDictionaryActive = 1"));
     ASSERT_TRUE(shell.config.Save());
+    {
+        // The charts are made when the window first shows, not with the window.
+        TFrmGenera unshown(*services);
+        EXPECT_FALSE(unshown.ChartsBuilt());
+    }
     Open(3);
-    EXPECT_FALSE(window->ChartsBuilt() && window->findChild<QWidget*>(QStringLiteral("Chart1"))->isVisible());
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("Chart1"))->isVisible());
     EXPECT_TRUE(window->ChartsBuilt());
     EXPECT_EQ(window->Lab_Cb(), QStringLiteral("2"));
     EXPECT_EQ(window->Spn_Max->value(), 26);
