@@ -1,14 +1,20 @@
 // Password generation at the largest length of each class code: the heaviest code in passwords
-// per second, and one click of the generate button (40 passwords) against one 60 Hz frame.
-// Draws come from the system CSPRNG, as in the program.
+// per second, and one click of the generate button (40 passwords, each with its analysis, its
+// precision check and a dictionary suggestion read from a letter file of 5,000 words) against one
+// 60 Hz frame. Draws come from the system CSPRNG, as in the program.
 
+#include "app/dictionaryfile.h"
 #include "crypto/randomsource.h"
+#include "generator/dictionarysuggestion.h"
 #include "generator/generationroutines.h"
 #include "generator/generatortables.h"
+#include "secureinput/generatedpasswordanalysis.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +64,42 @@ void BM_GenerateAtLargestLength(benchmark::State& st)
     st.counters["passwords/s"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 }
 
+// One click's work outside the window's painting: per password the routine, the analysis, the
+// precision check and the suggestion.
+double ClickMs(int code, const QString& programFolder)
+{
+    RandomSource& random = RandomSource::Default();
+    GenerationRoutines g(random);
+    GeneratedPasswordAnalysis analysis(GeneratorTables::ClassSets());
+    const auto* info = GeneratorTables::FindClassCode(code);
+    g.Spn_Max = info->maxLength;
+    CharacterClasses ticked{};
+    for (int d = 1; d <= 5; ++d)
+        ticked[static_cast<std::size_t>(d - 1)] = GeneratorTables::CodeHasClass(code, d);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kClick; ++i) {
+        benchmark::DoNotOptimize(DictionarySuggestion::Suggest(programFolder, 0, random, info->flagDizio, code, g.Spn_Max));
+        benchmark::DoNotOptimize(g.GeneratePassword(code));
+        benchmark::DoNotOptimize(analysis.AnalyseGeneratedPassword(g.Edit1, ticked, g.Spn_Max));
+        const std::vector<int> used = g.UsedNumbers();
+        benchmark::DoNotOptimize(analysis.UpdatePrecision(ticked, used, static_cast<int>(used.size())));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An Italian dictionary of 5,000 words for every letter.
+void WriteDictionary(const QString& programFolder)
+{
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        QList<QByteArray> words;
+        for (int i = 0; i < 5000; ++i)
+            words << QByteArray(1, static_cast<char>(letter + 32)) + QByteArray::number(i) + "parola";
+        const QString path = DictionaryFile::PathOf(programFolder, 0, QChar(letter));
+        QDir().mkpath(QFileInfo(path).path());
+        DictionaryFile::Save(path, words);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,20 +115,23 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // A click: the median of 25 clicks of 40 passwords.
-    const auto click = [](int code) {
+    QTemporaryDir folder;
+    WriteDictionary(folder.path());
+    // Medians of 25 clicks of 40 passwords: the routines alone, and the whole click.
+    const auto median = [](auto measure) {
         std::vector<double> ms;
         for (int i = 0; i < 25; ++i)
-            ms.push_back(SecondsPerPassword(code, kClick) * kClick * 1000.0);
+            ms.push_back(measure());
         std::sort(ms.begin(), ms.end());
         return ms[ms.size() / 2];
     };
     for (int code : {heaviest40, heaviest}) {
-        const double ms = click(code);
-        std::printf("class code %d at length %d: %.0f passwords/s; one click of %d passwords: %.2f ms; "
-                    "goal: under one 60 Hz frame (%.2f ms): %s\n",
-                    code, GeneratorTables::FindClassCode(code)->maxLength, kClick / ms * 1000.0, kClick, ms, kFrameMs,
-                    ms < kFrameMs ? "met" : "NOT met");
+        const double routines = median([code] { return SecondsPerPassword(code, kClick) * kClick * 1000.0; });
+        const double click = median([&] { return ClickMs(code, folder.path()); });
+        std::printf("class code %d at length %d: %.0f passwords/s; one click of %d passwords: routines %.2f ms, "
+                    "with analysis, precision and suggestion %.2f ms; goal: under one 60 Hz frame (%.2f ms): %s\n",
+                    code, GeneratorTables::FindClassCode(code)->maxLength, kClick / routines * 1000.0, kClick,
+                    routines, click, kFrameMs, click < kFrameMs ? "met" : "NOT met");
     }
     return 0;
 }
