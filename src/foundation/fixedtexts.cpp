@@ -63,6 +63,14 @@ const Entry kTexts[] = {
      "Attenzione: il file della lista non è cifrato, le password vi sono scritte in chiaro."},
     {Id::GenerationFailed, "Impossibile generare la password con gli insiemi scelti: riprovare."},
     {Id::GeneratedListNotSaved, "Impossibile salvare la lista: %1"},
+    {Id::GeneratorMade, "Generate"},
+    {Id::GeneratorComplete, "Complete"},
+    {Id::GeneratorIncomplete, "Incomplete"},
+    {Id::GeneratorRatio, "Rapporto"},
+    {Id::GeneratorLength, "Caratteri"},
+    {Id::GeneratorSuggestion, "Suggerimento"},
+    {Id::GeneratorChecked, "Controllate"},
+    {Id::GeneratorFlagged, "Con vicini"},
 };
 
 } // namespace

@@ -50,6 +50,14 @@ public:
         GeneratedListNotEncrypted, // the save dialog of a generated-password list
         GenerationFailed,          // no attempt of a generation routine filled the length
         GeneratedListNotSaved,     // %1 the reason
+        GeneratorMade,             // captions of the generator's run figures
+        GeneratorComplete,
+        GeneratorIncomplete,
+        GeneratorRatio,
+        GeneratorLength,
+        GeneratorSuggestion,
+        GeneratorChecked,
+        GeneratorFlagged,
     };
 
     static QString Text(Id id);

@@ -25,9 +25,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,11 +66,30 @@ void Paint(QFrame* bar, std::uint32_t rgb)
                            .arg(rgb, 6, 16, QLatin1Char('0')));
 }
 
-QToolButton* Button(QWidget* parent, const char* name, const QString& text)
+QString IconPath(const char* icon)
+{
+    return QStringLiteral(":/icons/16/%1.png").arg(QString::fromLatin1(icon));
+}
+
+// A button with its caption, or with a picture of the program's icon set where one is named
+// (the caption stays for a set without it).
+QToolButton* Button(QWidget* parent, const char* name, const QString& text, const char* icon = nullptr)
 {
     auto* b = Named(new QToolButton(parent), name);
     b->setText(text);
+    if (icon) {
+        const QIcon picture(IconPath(icon));
+        if (!picture.availableSizes().isEmpty())
+            b->setIcon(picture);
+    }
     return b;
+}
+
+QFrame* Panel(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
 }
 
 QTreeWidget* PasswordList(QWidget* parent, const char* name)
@@ -80,6 +101,9 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setColumnWidth(0, 355);
+    list->setColumnWidth(1, 70);
+    list->header()->setStretchLastSection(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QPalette p = list->palette();
     p.setColor(QPalette::Base, QColor(0xD9, 0xFF, 0xD9));
@@ -112,13 +136,19 @@ TFrmGenera::~TFrmGenera() = default;
 void TFrmGenera::Build()
 {
     auto* root = new QVBoxLayout(this);
+    root->setSpacing(6);
     lab_titolo = Named(new QLabel(this), "Lab_titolo");
+    QFont titleFont = lab_titolo->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    lab_titolo->setFont(titleFont);
     lab_sottotitolo = Named(new QLabel(this), "Lab_sottotitolo");
     root->addWidget(lab_titolo);
     root->addWidget(lab_sottotitolo);
 
-    // Classes, length and count.
-    auto* panSel = Named(new QWidget(this), "pan_sel");
+    // Classes on the left; code, length, count and the generate buttons on the right.
+    auto* top = new QHBoxLayout;
+    auto* panSel = Named(Panel(this), "pan_sel");
     auto* sel = new QGridLayout(panSel);
     for (int k = 0; k < 5; ++k) {
         cb[k] = Named(new QCheckBox(panSel), kClassBoxes[k]);
@@ -127,25 +157,46 @@ void TFrmGenera::Build()
         sel->addWidget(classImages[k], k, 1);
         connect(cb[k], &QCheckBox::toggled, this, [this, k](bool on) { ClassBoxChanged(k + 1, on); });
     }
-    Img_led = Named(new QLabel(panSel), "Img_led");
-    Led1 = Named(new QLabel(QStringLiteral("1234 Max Chr = 40"), panSel), "Led1");
-    lab_leng = Named(new QLabel(panSel), "lab_leng");
-    Spn_Max = Named(new QSpinBox(panSel), "Spn_Max");
+    top->addWidget(panSel);
+    auto* right = new QVBoxLayout;
+    auto* runBox = Named(Panel(this), "pan_run");
+    auto* run = new QGridLayout(runBox);
+    Img_led = Named(new QLabel(runBox), "Img_led");
+    Led1 = Named(new QLabel(QStringLiteral("1234 Max Chr = 40"), runBox), "Led1");
+    lab_leng = Named(new QLabel(runBox), "lab_leng");
+    Spn_Max = Named(new QSpinBox(runBox), "Spn_Max");
     Spn_Max->setRange(5, 40);
-    lab_nume = Named(new QLabel(panSel), "lab_nume");
-    Spinum = Named(new QSpinBox(panSel), "Spinum");
+    lab_nume = Named(new QLabel(runBox), "lab_nume");
+    Spinum = Named(new QSpinBox(runBox), "Spinum");
     Spinum->setRange(1, 40);
-    sel->addWidget(Img_led, 0, 2);
-    sel->addWidget(Led1, 1, 2);
-    sel->addWidget(lab_leng, 2, 2);
-    sel->addWidget(Spn_Max, 2, 3);
-    sel->addWidget(lab_nume, 3, 2);
-    sel->addWidget(Spinum, 3, 3);
+    auto* ledRow = new QHBoxLayout;
+    ledRow->addWidget(Img_led);
+    ledRow->addWidget(Led1, 1);
+    run->addLayout(ledRow, 0, 0, 1, 2);
+    run->addWidget(lab_leng, 1, 0);
+    run->addWidget(Spn_Max, 1, 1);
+    run->addWidget(lab_nume, 2, 0);
+    run->addWidget(Spinum, 2, 1);
     connect(Spn_Max, &QSpinBox::valueChanged, this, [this] { ResetResultDisplay(); });
-    root->addWidget(panSel);
+    right->addWidget(runBox);
+    auto* panGen = Named(new QWidget(this), "pan_gen");
+    auto* gen = new QHBoxLayout(panGen);
+    gen->setContentsMargins(0, 0, 0, 0);
+    SbGen = Button(panGen, "SbGen", QStringLiteral("Vorlex"), "media-flash");
+    SbGen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SbGen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    SbAnnu = Button(panGen, "SbAnnu", QStringLiteral("X"), "process-stop");
+    gen->addWidget(SbGen, 1);
+    gen->addWidget(SbAnnu);
+    connect(SbGen, &QToolButton::clicked, this, &TFrmGenera::SbGenClick);
+    connect(SbAnnu, &QToolButton::clicked, this, &TFrmGenera::SbAnnuClick);
+    right->addWidget(panGen);
+    right->addStretch(1);
+    top->addLayout(right, 1);
+    root->addLayout(top);
 
-    // Options.
-    auto* panOp = Named(new QWidget(this), "pan_op");
+    // Options and the legend of the characters the filters keep out.
+    auto* panOp = Named(Panel(this), "pan_op");
     auto* op = new QGridLayout(panOp);
     cb7 = Named(new QCheckBox(panOp), "cb7");
     cb8 = Named(new QCheckBox(panOp), "cb8");
@@ -157,16 +208,22 @@ void TFrmGenera::Build()
     Cb_Chart = Named(new QCheckBox(panOp), "Cb_Chart");
     op->addWidget(cb7, 0, 0);
     op->addWidget(cb8, 0, 1);
-    op->addWidget(Cb_dizio, 1, 0);
-    op->addWidget(Lab_dizio, 1, 1);
-    op->addWidget(Cbx3, 1, 2);
-    op->addWidget(Cbcont, 2, 0);
-    op->addWidget(Cb_Chart, 2, 1);
+    op->addWidget(Cbcont, 1, 0);
+    op->addWidget(Cb_Chart, 1, 1);
+    op->addWidget(Cb_dizio, 2, 0);
+    auto* dictionaryRow = new QHBoxLayout;
+    dictionaryRow->addWidget(Lab_dizio);
+    dictionaryRow->addWidget(Cbx3, 1);
+    op->addLayout(dictionaryRow, 2, 1);
     const char* legendNames[6] = {"lab_non", "lab_dop", "lab_sim", "lab_inseq", "lab_seq", "lab_indiz"};
+    auto* legendRow = new QHBoxLayout;
     for (int i = 0; i < 6; ++i) {
         legend[i] = Named(new QLabel(panOp), legendNames[i]);
-        op->addWidget(legend[i], 3 + i / 3, i % 3);
+        legend[i]->setEnabled(i == 0); // the legend reads as a note, its heading in full
+        legendRow->addWidget(legend[i]);
     }
+    legendRow->addStretch(1);
+    op->addLayout(legendRow, 3, 0, 1, 2);
     connect(Cb_dizio, &QCheckBox::clicked, this, [this] {
         Lab_utildiz->clear();
         Lab_numdiz->clear();
@@ -183,64 +240,58 @@ void TFrmGenera::Build()
     });
     root->addWidget(panOp);
 
-    // Generate and clear.
-    auto* panGen = Named(new QWidget(this), "pan_gen");
-    auto* gen = new QHBoxLayout(panGen);
-    SbGen = Button(panGen, "SbGen", QStringLiteral("Vorlex"));
-    SbAnnu = Button(panGen, "SbAnnu", QStringLiteral("X"));
-    gen->addWidget(SbGen);
-    gen->addWidget(SbAnnu);
-    connect(SbGen, &QToolButton::clicked, this, &TFrmGenera::SbGenClick);
-    connect(SbAnnu, &QToolButton::clicked, this, &TFrmGenera::SbAnnuClick);
-    root->addWidget(panGen);
-
     // The generated and the custom password with their ratings.
-    auto* panPas = Named(new QWidget(this), "pan_pas");
+    auto* panPas = Named(Panel(this), "pan_pas");
     auto* pas = new QGridLayout(panPas);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     lab_for = Named(new QLabel(panPas), "lab_for");
     Edit1 = Named(new QLineEdit(panPas), "Edit1");
     Edit1->setReadOnly(true);
     Edit1->setMaxLength(40);
+    Edit1->setFont(fixed);
     Edit1->setContextMenuPolicy(Qt::NoContextMenu);
     Lab_Car = Named(new QLabel(panPas), "Lab_Car");
+    Lab_Car->setAlignment(Qt::AlignCenter);
+    Lab_Car->setMinimumWidth(32);
     Sb_Piu = Button(panPas, "Sb_Piu", QStringLiteral("+"));
-    Sb_Meno = Button(panPas, "Sb_Meno", QStringLiteral("-"));
+    Sb_Meno = Button(panPas, "Sb_Meno", QStringLiteral("\u2212"));
     lab_per = Named(new QLabel(panPas), "lab_per");
     Edit2 = Named(new QLineEdit(panPas), "Edit2");
     Edit2->setMaxLength(40);
     Edit2->setReadOnly(true);
+    Edit2->setFont(fixed);
     Edit2->setContextMenuPolicy(Qt::NoContextMenu);
     Sbuno = Button(panPas, "Sbuno", QStringLiteral("1"));
     Sbuno->setToolTip(QStringLiteral("Dictionary control 1"));
     Sbtutti = Button(panPas, "Sbtutti", QStringLiteral("3"));
     Sbtutti->setToolTip(QStringLiteral("Dictionary control 3"));
-    Sbcont = Button(panPas, "Sbcont", QStringLiteral("<>"));
+    Sbcont = Button(panPas, "Sbcont", QStringLiteral("\u21C4"));
     Lab_totper = Named(new QLabel(panPas), "Lab_totper");
     Pan0 = Named(new QLabel(panPas), "Pan0");
     JvGradient3 = Named(new QFrame(panPas), "JvGradient3");
-    JvGradient3->setMinimumSize(60, 12);
+    JvGradient3->setFixedSize(90, 12);
     JvGradient3->hide();
     Pan1 = Named(new QLabel(panPas), "Pan1");
     Pan_par = Named(new QLabel(panPas), "Pan_par");
     Pan_chr = Named(new QLabel(panPas), "Pan_chr");
     Pnl_Dizio = Named(new QLabel(panPas), "Pnl_Dizio");
     pas->addWidget(lab_for, 0, 0);
-    pas->addWidget(Edit1, 0, 1, 1, 4);
-    pas->addWidget(Lab_Car, 0, 5);
-    pas->addWidget(Sb_Piu, 0, 6);
-    pas->addWidget(Sb_Meno, 0, 7);
+    pas->addWidget(Edit1, 0, 1);
+    pas->addWidget(Lab_Car, 0, 2);
+    pas->addWidget(Sb_Piu, 0, 3);
+    pas->addWidget(Sb_Meno, 0, 4);
     pas->addWidget(lab_per, 1, 0);
-    pas->addWidget(Edit2, 1, 1, 1, 4);
-    pas->addWidget(Sbuno, 1, 5);
-    pas->addWidget(Sbtutti, 1, 6);
-    pas->addWidget(Sbcont, 1, 7);
-    pas->addWidget(Lab_totper, 2, 0);
-    pas->addWidget(Pan0, 2, 1);
-    pas->addWidget(JvGradient3, 2, 2);
-    pas->addWidget(Pan1, 2, 3);
-    pas->addWidget(Pan_par, 2, 4);
-    pas->addWidget(Pan_chr, 2, 5);
-    pas->addWidget(Pnl_Dizio, 2, 6, 1, 2);
+    pas->addWidget(Edit2, 1, 1);
+    pas->addWidget(Sbuno, 1, 2);
+    pas->addWidget(Sbtutti, 1, 3);
+    pas->addWidget(Sbcont, 1, 4);
+    auto* ratingRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{Lab_totper, Pan0, JvGradient3, Pan1, Pan_par, Pan_chr})
+        ratingRow->addWidget(w);
+    ratingRow->addStretch(1);
+    ratingRow->addWidget(Pnl_Dizio);
+    pas->addLayout(ratingRow, 2, 1, 1, 4);
+    pas->setColumnStretch(1, 1);
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmGenera::Edit1Change);
@@ -257,48 +308,71 @@ void TFrmGenera::Build()
     connect(Sbcont, &QToolButton::clicked, this, &TFrmGenera::SbcontClick);
     root->addWidget(panPas);
 
-    // Results of the run.
-    auto* results = Named(new QWidget(this), "pan_ris");
+    // Results of the run, each figure under its caption.
+    auto* results = Named(Panel(this), "pan_ris");
     auto* res = new QGridLayout(results);
+    const auto caption = [results](const QString& text) {
+        auto* l = new QLabel(text + QLatin1Char(':'), results);
+        l->setEnabled(false);
+        return l;
+    };
+    const FixedTexts::Id numCaptions[5] = {FixedTexts::Id::GeneratorMade, FixedTexts::Id::GeneratorComplete,
+                                           FixedTexts::Id::GeneratorIncomplete, FixedTexts::Id::GeneratorRatio,
+                                           FixedTexts::Id::GeneratorLength};
     const char* numNames[5] = {"pan_num0", "pan_num1", "pan_num2", "pan_num3", "pan_num4"};
     for (int i = 0; i < 5; ++i) {
         pan_num[i] = Named(new QLabel(results), numNames[i]);
-        res->addWidget(pan_num[i], 0, i);
+        res->addWidget(caption(FixedTexts::Text(numCaptions[i])), 0, 2 * i);
+        res->addWidget(pan_num[i], 0, 2 * i + 1);
         classCounters[i] = Named(new QLabel(QStringLiteral("0"), results), kClassCounters[i]);
-        res->addWidget(classCounters[i], 1, i);
+        res->addWidget(caption(QString::fromLatin1(kPieLabels[i]).trimmed()), 1, 2 * i);
+        res->addWidget(classCounters[i], 1, 2 * i + 1);
     }
     pan_ins = Named(new QLabel(results), "pan_ins");
     Pan_med = Named(new QLabel(results), "Pan_med");
     JvGradient2 = Named(new QFrame(results), "JvGradient2");
-    JvGradient2->setMinimumSize(60, 12);
+    JvGradient2->setFixedSize(90, 12);
     JvGradient2->hide();
     Pan_bit = Named(new QLabel(results), "Pan_bit");
     Lab_spia = Named(new QLabel(results), "Lab_spia");
     Lab_utildiz = Named(new QLabel(results), "Lab_utildiz");
+    Lab_utildiz->setFont(fixed);
     Lab_numdiz = Named(new QLabel(results), "Lab_numdiz");
     Lab_num = Named(new QLabel(results), "Lab_num");
     Lab_cont = Named(new QLabel(results), "Lab_cont");
     Lab_pre = Named(new QLabel(results), "Lab_pre");
-    res->addWidget(pan_ins, 2, 0);
-    res->addWidget(Pan_med, 2, 1);
-    res->addWidget(JvGradient2, 2, 2);
-    res->addWidget(Pan_bit, 2, 3);
-    res->addWidget(Lab_utildiz, 3, 0);
-    res->addWidget(Lab_numdiz, 3, 1);
-    res->addWidget(Lab_num, 3, 2);
-    res->addWidget(Lab_cont, 3, 3);
-    res->addWidget(Lab_pre, 3, 4);
-    res->addWidget(Lab_spia, 4, 0, 1, 5);
+    auto* ratedRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{pan_ins, Pan_med, JvGradient2, Pan_bit})
+        ratedRow->addWidget(w);
+    ratedRow->addStretch(1);
+    res->addLayout(ratedRow, 2, 0, 1, 10);
+    auto* suggestionRow = new QHBoxLayout;
+    suggestionRow->addWidget(caption(FixedTexts::Text(FixedTexts::Id::GeneratorSuggestion)));
+    suggestionRow->addWidget(Lab_utildiz);
+    suggestionRow->addWidget(Lab_numdiz);
+    suggestionRow->addStretch(1);
+    precisionCaption_ = caption(QString());
+    suggestionRow->addWidget(precisionCaption_);
+    suggestionRow->addWidget(Lab_pre);
+    suggestionRow->addWidget(caption(FixedTexts::Text(FixedTexts::Id::GeneratorChecked)));
+    suggestionRow->addWidget(Lab_num);
+    suggestionRow->addWidget(caption(FixedTexts::Text(FixedTexts::Id::GeneratorFlagged)));
+    suggestionRow->addWidget(Lab_cont);
+    res->addLayout(suggestionRow, 3, 0, 1, 10);
+    res->addWidget(Lab_spia, 4, 0, 1, 10);
+    for (int c = 1; c < 10; c += 2)
+        res->setColumnStretch(c, 1);
     root->addWidget(results);
 
     // Clipboard.
     auto* clipRow = new QHBoxLayout;
     lab_clb = Named(new QLabel(this), "lab_clb");
     Lab_board = Named(new QLabel(this), "Lab_board");
-    Image15 = Named(new QLabel(QStringLiteral("\u23F1"), this), "Image15");
+    Image15 = Named(new QLabel(this), "Image15");
+    Image15->setPixmap(QIcon(IconPath("appointment")).pixmap(16, 16));
     Image15->hide();
-    Sbclip = Button(this, "Sbclip", QStringLiteral("C"));
-    Sbpulclip = Button(this, "Sbpulclip", QStringLiteral("P"));
+    Sbclip = Button(this, "Sbclip", QStringLiteral("C"), "edit-copy");
+    Sbpulclip = Button(this, "Sbpulclip", QStringLiteral("P"), "edit-clear");
     clipRow->addWidget(lab_clb);
     clipRow->addWidget(Sbclip);
     clipRow->addWidget(Sbpulclip);
@@ -317,15 +391,19 @@ void TFrmGenera::Build()
     Lw2 = PasswordList(PageControl1, "Lw2");
     PageControl1->addTab(Lw1, QStringLiteral("Vorlex..."));
     PageControl1->addTab(Lw2, QString());
-    root->addWidget(PageControl1);
+    PageControl1->setMinimumHeight(170);
+    root->addWidget(PageControl1, 1);
     auto* listRow = new QHBoxLayout;
     Lab_vorl = Named(new QLabel(this), "Lab_vorl");
     Lab_pers = Named(new QLabel(this), "Lab_pers");
-    SbInser = Button(this, "SbInser", QStringLiteral("+"));
-    Sbdel = Button(this, "Sbdel", QStringLiteral("-"));
-    SbPul = Button(this, "SbPul", QStringLiteral("X"));
-    SbSalva = Button(this, "SbSalva", QStringLiteral("S"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Lab_vorl, Lab_pers, SbInser, Sbdel, SbPul, SbSalva})
+    SbInser = Button(this, "SbInser", QStringLiteral("+"), "list-add");
+    Sbdel = Button(this, "Sbdel", QStringLiteral("\u2212"));
+    SbPul = Button(this, "SbPul", QStringLiteral("X"), "user-trash");
+    SbSalva = Button(this, "SbSalva", QStringLiteral("S"), "document-save");
+    listRow->addWidget(Lab_vorl);
+    listRow->addWidget(Lab_pers);
+    listRow->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{SbInser, Sbdel, SbPul, SbSalva})
         listRow->addWidget(w);
     root->addLayout(listRow);
     connect(SbInser, &QToolButton::clicked, this, &TFrmGenera::SbInserClick);
@@ -355,18 +433,23 @@ void TFrmGenera::Build()
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] { ListChanged(list); });
     }
 
-    // Charts (built when the window first shows) and the button row.
+    // Charts (made when the window first shows) and the button row.
     pan_graf = Named(new QWidget(this), "pan_graf");
-    pan_graf->setLayout(new QHBoxLayout);
+    auto* graf = new QHBoxLayout(pan_graf);
+    graf->setContentsMargins(0, 0, 0, 0);
     root->addWidget(pan_graf);
     auto* panBut = Named(new QWidget(this), "Pan_but");
     auto* but = new QHBoxLayout(panBut);
+    but->setContentsMargins(0, 0, 0, 0);
     SbOk = Button(panBut, "SbOk", QStringLiteral("&Ok"));
     SbClose = Button(panBut, "SbClose", QString());
     SbHelp = Button(panBut, "SbHelp", QString());
+    but->addWidget(SbHelp);
+    but->addStretch(1);
+    for (QToolButton* b : {SbOk, SbClose, SbHelp})
+        b->setMinimumWidth(90);
     but->addWidget(SbOk);
     but->addWidget(SbClose);
-    but->addWidget(SbHelp);
     connect(SbOk, &QToolButton::clicked, this, &TFrmGenera::SbOkClick);
     connect(SbClose, &QToolButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QToolButton::clicked, this, [this] {
@@ -398,6 +481,7 @@ void TFrmGenera::ApplyFormTexts()
         legend[i]->setText(l.Row(399 + i));
     Cb_dizio->setText(l.Row(405) + colon);
     Cbcont->setText(l.Row(406) + colon);
+    precisionCaption_->setText(l.Row(406) + colon);
     lab_clb->setText(l.Row(207) + colon);
     lab_for->setText(l.Row(407) + colon);
     lab_per->setText(l.Row(408) + QLatin1Char(' ') + l.Row(262) + colon);
@@ -655,7 +739,10 @@ void TFrmGenera::BuildCharts()
     const auto view = [this](const char* name) {
         auto* v = Named(new QChartView(new QChart, pan_graf), name);
         v->chart()->legend()->setVisible(false);
-        v->setMinimumSize(160, 120);
+        v->setFixedHeight(110);
+        v->setMinimumWidth(160);
+        v->chart()->setMargins(QMargins(0, 0, 0, 0));
+        v->chart()->setBackgroundRoundness(0);
         v->hide();
         pan_graf->layout()->addWidget(v);
         return v;

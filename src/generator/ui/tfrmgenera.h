@@ -174,4 +174,5 @@ private:
     QWidget* chart1_ = nullptr;
     QWidget* chart2_ = nullptr;
     bool shownOnce_ = false;
+    QLabel* precisionCaption_ = nullptr;
 };
