@@ -59,6 +59,18 @@ const Entry kTexts[] = {
     {Id::CardDamageWhereGroup, "gruppo %1"},
     {Id::CardDamageWhereEntry, "voce %1"},
     {Id::CardDamageWhereFile, "struttura del file"},
+    {Id::GeneratedListNotEncrypted,
+     "Attenzione: il file della lista non è cifrato, le password vi sono scritte in chiaro."},
+    {Id::GenerationFailed, "Impossibile generare la password con gli insiemi scelti: riprovare."},
+    {Id::GeneratedListNotSaved, "Impossibile salvare la lista: %1"},
+    {Id::GeneratorMade, "Generate"},
+    {Id::GeneratorComplete, "Complete"},
+    {Id::GeneratorIncomplete, "Incomplete"},
+    {Id::GeneratorRatio, "Rapporto"},
+    {Id::GeneratorLength, "Caratteri"},
+    {Id::GeneratorSuggestion, "Suggerimento"},
+    {Id::GeneratorChecked, "Controllate"},
+    {Id::GeneratorFlagged, "Con vicini"},
 };
 
 } // namespace

@@ -47,6 +47,17 @@ public:
         CardDamageWhereGroup,   // %1 group number
         CardDamageWhereEntry,   // %1 entry number
         CardDamageWhereFile,    // the place is not a group or an entry
+        GeneratedListNotEncrypted, // the save dialog of a generated-password list
+        GenerationFailed,          // no attempt of a generation routine filled the length
+        GeneratedListNotSaved,     // %1 the reason
+        GeneratorMade,             // captions of the generator's run figures
+        GeneratorComplete,
+        GeneratorIncomplete,
+        GeneratorRatio,
+        GeneratorLength,
+        GeneratorSuggestion,
+        GeneratorChecked,
+        GeneratorFlagged,
     };
 
     static QString Text(Id id);

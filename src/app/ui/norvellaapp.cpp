@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
+#include "app/ui/generatorlauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/qttranslation.h"
@@ -40,8 +41,8 @@ struct OnDemand {
 
 // Windows made on demand; each shows a placeholder until its own part of the program exists.
 const OnDemand kOnDemand[] = {
-    {"TFrmGenera", 51},  {"TFrmRicerca", 26}, {"TFrmAlfa", 38},  {"TFrmGlobal", 39},
-    {"TFrmAnalizza", 40}, {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
+    {"TFrmRicerca", 26}, {"TFrmAlfa", 38},    {"TFrmGlobal", 39}, {"TFrmAnalizza", 40},
+    {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
 };
 
 // The file dialogs of the desktop.
@@ -104,6 +105,7 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
 
 NorvellaApp::~NorvellaApp()
 {
+    m_generator.reset();
     delete FrmMain;
     FrmMain = nullptr;
 }
@@ -188,6 +190,7 @@ void NorvellaApp::Create()
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
     SetFormFactory(QStringLiteral("TFrmSetting"),
                    [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
+    m_generator = std::make_unique<GeneratorLauncher>(*this);
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
     cifra->onShow = [this, cifra] {

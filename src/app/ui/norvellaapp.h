@@ -14,6 +14,7 @@
 class Clock;
 class CountdownTimer;
 class DesktopCentring;
+class GeneratorLauncher;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -133,4 +134,5 @@ private:
     QHash<QString, FormFactory> m_factories;
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
+    std::unique_ptr<GeneratorLauncher> m_generator;
 };

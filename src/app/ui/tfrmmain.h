@@ -82,6 +82,7 @@ public:
     SessionKeys& Keys();
     // What the card windows use of the program.
     CardServices& CardSvc() { return *m_cardServices; }
+    WorkspaceServices& WorkspaceSvc() { return *m_services; }
     // The card workspace: group tree, record grid, summary row, clipboard countdown (on
     // Timer2) and the group and entry dialogs.
     CardWorkspace& Workspace() { return *m_workspace; }

@@ -1,0 +1,71 @@
+#include "app/ui/generatorlauncher.h"
+
+#include "app/mainstate.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/tfrmmain.h"
+#include "card/ui/cardservices.h"
+#include "generator/ui/generatorservices.h"
+#include "generator/ui/tfrmgenera.h"
+#include "workspace/ui/qtclipboardaccess.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <QApplication>
+#include <QDialog>
+
+GeneratorLauncher::GeneratorLauncher(NorvellaApp& app)
+    : app_(app), clipboard_(std::make_unique<QtClipboardAccess>())
+{
+    // The main window's and the tray's command: nobody receives the password.
+    app_.SetFormFactory(QStringLiteral("TFrmGenera"),
+                        [this](QWidget* owner) -> QDialog* { return new TFrmGenera(Prepare(0, {}), owner); });
+    const OpenGenerator open = [this](int caller, PasswordTaker take) { Open(caller, std::move(take)); };
+    app_.FrmMain->CardSvc().openGenerator = open;
+    app_.FrmMain->WorkspaceSvc().openGenerator = open;
+}
+
+GeneratorLauncher::~GeneratorLauncher() = default;
+
+GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
+{
+    TFrmMain& main = *app_.FrmMain;
+    MainState& state = main.State();
+    services_ = std::make_unique<GeneratorServices>(main.Config(), app_.Language(), app_.Msgs(), app_.Box(),
+                                                    *clipboard_, app_.ProgramFolder());
+    GeneratorServices& s = *services_;
+    state.Lab_gen = caller;
+    s.caller = caller;
+    s.antiKeylogger = state.lab_akl;
+    s.clipboardSeconds = state.Lab_nmclip1;
+    s.handBack = [take = std::move(take)](const GeneratedPassword& password) {
+        // The caller writes all of its fields or none; the generator closes either way.
+        if (take)
+            (void)take(password.utf8);
+    };
+    s.onDialogShown = [&main] { main.OnDialogShown(); };
+    s.onDialogClosed = [&main] {
+        main.OnDialogClosed();
+        main.State().Lab_gen = 0;
+    };
+    s.showHelp = [this](int context) {
+        if (app_.hooks.showHelp)
+            app_.hooks.showHelp(context);
+    };
+    // "Cifra alla creazione": the file-encryption window takes the saved list from Memo2.
+    s.openFileEncryption = [this, &main](const QString& path) {
+        main.State().Memo2 = QStringList{path};
+        if (app_.FrmCifrafile)
+            app_.FrmCifrafile->exec();
+    };
+    return s;
+}
+
+void GeneratorLauncher::Open(int caller, PasswordTaker take)
+{
+    // Over the window that asks (itself modal), so the generator never opens behind it.
+    app_.FrmMain->ShowFormModal([&](QWidget* owner) -> QDialog* {
+        QWidget* asking = QApplication::activeModalWidget();
+        return new TFrmGenera(Prepare(caller, std::move(take)), asking ? asking : owner);
+    });
+    // The caller's fields are not kept past the opening.
+    services_.reset();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "generator/handback.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class ClipboardAccess;
+class ConfigFile;
+class LanguageTable;
+class MessageBoxHost;
+class Messages;
+class QWidget;
+class RandomSource;
+
+// What the generator window uses of the program. The main window (or a test) fills it; the
+// window reaches nothing else. Hooks left empty do nothing.
+struct GeneratorServices {
+    GeneratorServices(ConfigFile& config_, const LanguageTable& language_, Messages& messages_, MessageBoxHost& box_,
+                      ClipboardAccess& clipboard_, QString programFolder_)
+        : config(config_), language(language_), messages(messages_), box(box_), clipboard(clipboard_),
+          programFolder(std::move(programFolder_))
+    {
+    }
+
+    ConfigFile& config;
+    const LanguageTable& language;
+    Messages& messages;
+    MessageBoxHost& box;
+    ClipboardAccess& clipboard;
+    QString programFolder;
+    RandomSource* random = nullptr;     // the system source when null
+
+    // Who opened the window (`Lab_gen`): 0 main window or tray, 1 entry editor, 2 new-card
+    // dialog, 3 file-encryption window, 4 recipe window.
+    int caller = 0;
+    bool antiKeylogger = false;         // lab_akl
+    int clipboardSeconds = 5;           // Lab_nmclip1
+
+    // The hand-back of Ok to the caller; the password's memory is wiped after the call.
+    std::function<void(const GeneratedPassword&)> handBack;
+    std::function<void()> onDialogShown;
+    std::function<void()> onDialogClosed;
+    std::function<void(int)> showHelp;
+    // "Cifra alla creazione": the file-encryption window with the saved list in its file list.
+    std::function<void(const QString& path)> openFileEncryption;
+    // The save dialog: the chosen path, empty when cancelled (a QFileDialog when empty).
+    std::function<QString(QWidget* parent, const QString& title, const QString& note)> askSavePath;
+
+    static void Call(const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+};

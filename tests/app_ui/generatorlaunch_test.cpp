@@ -1,0 +1,75 @@
+#include "programui.h"
+
+#include "card/ui/cardservices.h"
+#include "generator/ui/tfrmgenera.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+// The main window's command and the tray's item open the generator itself, for nobody.
+TEST(GeneratorLaunch, MenuAndTrayOpenTheGenerator)
+{
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    QAction* trayItem = nullptr;
+    for (QAction* a : main.PopupActionBarEx2()->actions())
+        if (a == main.Action(ActionId::Vorlex))
+            trayItem = a;
+    ASSERT_NE(trayItem, nullptr);
+    QStringList opened;
+    QList<int> routing;
+    ModalWatcher watcher([&](QWidget* modal) {
+        opened << (qobject_cast<TFrmGenera*>(modal) ? QStringLiteral("generatore") : modal->objectName());
+        routing << main.State().Lab_gen;
+    });
+    main.Action(ActionId::Vorlex)->trigger();
+    trayItem->trigger();
+    EXPECT_EQ(opened, QStringList({QStringLiteral("generatore"), QStringLiteral("generatore")}));
+    EXPECT_EQ(routing, QList<int>({0, 0}));
+}
+
+// A password field asks through its services' hook: Ok hands the generated password to the
+// caller's take, and Lab_gen names the caller while the window is open.
+TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
+{
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    struct Case {
+        int caller;
+        OpenGenerator* hook;
+    };
+    const Case cases[] = {{2, &main.CardSvc().openGenerator}, {1, &main.WorkspaceSvc().openGenerator}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        ASSERT_TRUE(*c.hook);
+        QString taken, generated;
+        int routing = -1;
+        const PasswordTaker take = [&](const SecureBytes& utf8) {
+            taken = QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
+            return true;
+        };
+        ModalWatcher watcher(
+            [&](QWidget* modal) {
+                auto* g = qobject_cast<TFrmGenera*>(modal);
+                ASSERT_NE(g, nullptr);
+                routing = main.State().Lab_gen;
+                if (g->Lab_Cb().isEmpty())
+                    QTest::mouseClick(g->cb[1], Qt::LeftButton, {}, QPoint(5, 5));
+                QTest::mouseClick(g->SbGen, Qt::LeftButton);
+                generated = g->Edit1->text();
+                QTest::mouseClick(g->SbOk, Qt::LeftButton);
+            },
+            false);
+        (*c.hook)(c.caller, take);
+        EXPECT_EQ(watcher.count, 1);
+        EXPECT_EQ(routing, c.caller);
+        EXPECT_FALSE(generated.isEmpty());
+        EXPECT_EQ(taken, generated);
+        EXPECT_EQ(main.State().Lab_gen, 0);
+    }
+}

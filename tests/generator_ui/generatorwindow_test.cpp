@@ -1,0 +1,302 @@
+#include "crypto/randomsource.h"
+#include "generator/generatortables.h"
+#include "generator/handback.h"
+#include "generator/ui/generatorservices.h"
+#include "generator/ui/tfrmgenera.h"
+#include "secureinput/strengthmeter.h"
+#include "workspace/workspacefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+struct FakeClipboard : ClipboardAccess {
+    bool SetText(const QString& t, bool s) override
+    {
+        text = t;
+        secret = s;
+        return true;
+    }
+    bool HoldsText() const override { return !text.isEmpty(); }
+    QString Text() const override { return text; }
+    void Clear() override { text.clear(); }
+    QString text;
+    bool secret = false;
+};
+
+class GeneratorWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        services = std::make_unique<GeneratorServices>(shell.config, shell.language, shell.messages, shell.box,
+                                                       clipboard, shell.dir.path());
+        services->random = &random;
+        services->handBack = [this](const GeneratedPassword& p) {
+            handedBack = QString::fromUtf8(reinterpret_cast<const char*>(p.utf8.data()),
+                                           static_cast<qsizetype>(p.utf8.size()));
+            ++handBacks;
+        };
+    }
+    void Open(int caller = 0)
+    {
+        services->caller = caller;
+        window = std::make_unique<TFrmGenera>(*services);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // Ticks exactly the classes of code.
+    void Tick(int code)
+    {
+        for (int d = 1; d <= 5; ++d)
+            if (window->cb[d - 1]->isChecked() != GeneratorTables::CodeHasClass(code, d))
+                QTest::mouseClick(window->cb[d - 1], Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    void Click(QToolButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void SetSpin(QSpinBox* spin, int value)
+    {
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::number(value));
+        QTest::keyClick(spin, Qt::Key_Tab);
+    }
+    void SelectRow(QTreeWidget* list, int row)
+    {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+
+    ShellFixture shell;
+    FakeClipboard clipboard;
+    SeededRandomSource random{77};
+    std::unique_ptr<GeneratorServices> services;
+    std::unique_ptr<TFrmGenera> window;
+    QString handedBack;
+    int handBacks = 0;
+};
+
+} // namespace
+
+TEST_F(GeneratorWindow, ClassBoxesSetCodeLengthLimitAndSuggestion)
+{
+    Open();
+    Tick(2);
+    SetSpin(window->Spn_Max, 25);
+    Tick(1);
+    EXPECT_EQ(window->Led1->text(), QStringLiteral("1 Max Chr = 10"));
+    EXPECT_EQ(window->Spn_Max->value(), 10);
+    EXPECT_FALSE(window->Cb_dizio->isEnabled());
+    Tick(0);
+    for (int d : {5, 1, 3})
+        QTest::mouseClick(window->cb[d - 1], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window->Lab_Cb(), QStringLiteral("135"));
+    EXPECT_EQ(window->Led1->text(), QStringLiteral("135 Max Chr = 40"));
+    EXPECT_TRUE(window->Cb_dizio->isEnabled());
+    EXPECT_EQ(window->cb[0]->text(), QStringLiteral("Numeri"));
+    EXPECT_EQ(window->SbGen->toolTip(), QStringLiteral("Avvia"));
+}
+
+TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
+{
+    Open();
+    Tick(24);
+    SetSpin(window->Spn_Max, 12);
+    SetSpin(window->Spinum, 3);
+    // Before any generation the custom field takes no typing.
+    QTest::keyClicks(window->Edit2, QStringLiteral("abc"));
+    EXPECT_TRUE(window->Edit2->text().isEmpty());
+    Click(window->SbGen);
+    EXPECT_TRUE(window->cb7->isChecked());
+    ASSERT_EQ(window->Lw1->topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(window->Lw1->topLevelItem(i)->text(1), QStringLiteral("24"));
+        EXPECT_EQ(window->Lw1->topLevelItem(i)->text(2), QStringLiteral("12"));
+    }
+    EXPECT_EQ(window->Lab_vorl->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->Edit1->text().size(), 12);
+    EXPECT_EQ(window->Edit2->text(), window->Edit1->text());
+    EXPECT_EQ(window->Lab_spia->text(), QStringLiteral(" Fatto: Vorlex ha elaborato: 3 Password"));
+    EXPECT_EQ(window->pan_num[0]->text(), QStringLiteral("3"));
+    EXPECT_TRUE(window->panels[0]->isEnabled());
+    // Right after the run the custom rating is the generated password's.
+    EXPECT_EQ(window->Lab_totper->text(), QString::number(std::min(window->Figures().Rating.Total, 97)));
+    EXPECT_EQ(window->Pan1->text(), QStringLiteral("96 Bit Key"));
+
+    // Typing in the custom field rates the custom text; reversal turns it round.
+    window->Edit2->setFocus();
+    window->Edit2->selectAll();
+    QTest::keyClicks(window->Edit2, QStringLiteral("abc123"));
+    EXPECT_EQ(window->Pan_par->text(), QStringLiteral("48 Bit Key"));
+    EXPECT_EQ(window->Lab_totper->text(),
+              QString::number(StrengthMeter::EvaluateStrength(QStringLiteral("abc123")).Total));
+    Click(window->Sbcont);
+    EXPECT_EQ(window->Edit2->text(), QStringLiteral("321cba"));
+    Click(window->SbInser);
+    EXPECT_EQ(window->Lw2->topLevelItemCount(), 1);
+
+    // A length change clears the result but keeps the lists.
+    SetSpin(window->Spn_Max, 11);
+    EXPECT_TRUE(window->Edit1->text().isEmpty());
+    EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
+}
+
+TEST_F(GeneratorWindow, NoClassAsksForOne)
+{
+    Open();
+    Tick(0);
+    Click(window->SbGen);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_EQ(shell.box.shown[0].text, QStringLiteral("Selezionare gli insiemi!"));
+    EXPECT_TRUE(window->Edit1->text().isEmpty());
+}
+
+// A run whose passwords cannot be made (a source stuck on one value) and whose dictionary is
+// missing says so once and gives every panel back.
+TEST_F(GeneratorWindow, FailedRunGivesTheWindowBack)
+{
+    struct Stuck : RandomSource {
+        void Fill(std::uint8_t* out, std::size_t count) override { std::fill(out, out + count, std::uint8_t{0}); }
+    } stuck;
+    services->random = &stuck;
+    Open();
+    Tick(24);
+    window->Cb_dizio->setChecked(true);
+    SetSpin(window->Spinum, 3);
+    Click(window->SbGen);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_TRUE(window->Edit1->text().isEmpty());
+    EXPECT_TRUE(window->Lab_utildiz->text().isEmpty());
+    for (QWidget* panel : window->panels)
+        EXPECT_TRUE(panel->isEnabled());
+    EXPECT_TRUE(window->PageControl1->isEnabled());
+}
+
+TEST_F(GeneratorWindow, OkHandsBackTheChosenPassword)
+{
+    Open(1);
+    Tick(123);
+    Click(window->SbOk);
+    EXPECT_EQ(shell.box.shown.size(), 1); // "Generare la password!"
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(handBacks, 0);
+
+    SetSpin(window->Spinum, 2);
+    Click(window->SbGen);
+    ASSERT_EQ(window->Lw1->topLevelItemCount(), 2);
+    window->Edit2->setFocus();
+    window->Edit2->selectAll();
+    QTest::keyClicks(window->Edit2, QStringLiteral("personale1"));
+    Click(window->SbInser);
+    SelectRow(window->Lw1, 0);
+    window->PageControl1->setCurrentIndex(1);
+    SelectRow(window->Lw2, 0);
+    Click(window->SbOk);
+    EXPECT_EQ(handBacks, 1);
+    EXPECT_EQ(handedBack, QStringLiteral("personale1"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(services->caller, 0);
+
+    // From the main window Ok only closes.
+    Open(0);
+    Click(window->SbOk);
+    EXPECT_EQ(handBacks, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)
+{
+    Open();
+    Tick(12);
+    Click(window->SbGen);
+    Click(window->Sbclip);
+    EXPECT_EQ(clipboard.text, window->Edit1->text());
+    EXPECT_TRUE(clipboard.secret);
+    EXPECT_TRUE(window->Clipboard().Running());
+    Click(window->Sbpulclip);
+    EXPECT_TRUE(clipboard.text.isEmpty());
+    EXPECT_FALSE(window->Clipboard().Running());
+
+    // Ctrl+C in the custom field copies its selection as a secret and starts the countdown.
+    window->Edit2->setFocus();
+    window->Edit2->selectAll();
+    QTest::keyClick(window->Edit2, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text, window->Edit2->text());
+    EXPECT_TRUE(clipboard.secret);
+    EXPECT_TRUE(window->Clipboard().Running());
+    // Ctrl+V pastes nothing and empties the clipboard.
+    const QString before = window->Edit2->text();
+    QTest::keyClick(window->Edit2, Qt::Key_End);
+    QTest::keyClick(window->Edit2, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->Edit2->text(), before);
+    EXPECT_TRUE(clipboard.text.isEmpty());
+    EXPECT_FALSE(window->Clipboard().Running());
+}
+
+TEST_F(GeneratorWindow, SavedListIsPrivateAndGoesToFileEncryption)
+{
+    QString note, opened;
+    const QString path = QDir(shell.dir.path()).filePath(QStringLiteral("Lista.vdt"));
+    QString answer = path;
+    services->askSavePath = [&](QWidget*, const QString&, const QString& n) {
+        note = n;
+        return answer;
+    };
+    services->openFileEncryption = [&](const QString& p) { opened = p; };
+    Open();
+    Tick(2);
+    SetSpin(window->Spinum, 2);
+    window->cb8->setChecked(true);
+    Click(window->SbGen);
+    Click(window->SbSalva);
+    EXPECT_TRUE(note.contains(QStringLiteral("non è cifrato")));
+    EXPECT_EQ(opened, path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), (window->Lw1->topLevelItem(0)->text(0) + QStringLiteral("\r\n")
+                            + window->Lw1->topLevelItem(1)->text(0) + QStringLiteral("\r\n")).toLatin1());
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    opened.clear();
+    answer.clear(); // cancelled
+    Click(window->SbSalva);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)
+{
+    shell.config.LoadListConf();
+    shell.config.SetLine(3, QStringLiteral("NorvvorlexNumericalValues = False"));
+    shell.config.SetLine(4, QStringLiteral("NorvvorlexMinusculeValues = True"));
+    shell.config.SetLine(9, QStringLiteral("NorvvorlexCharactersNumber = 35"));
+    shell.config.SetLine(143, QStringLiteral("NorvVorlexDictionaryUse = True"));
+    shell.config.SetLine(142, QStringLiteral("NorvVorlexDictionaryActive = 1"));
+    ASSERT_TRUE(shell.config.Save());
+    {
+        // The charts are made when the window first shows, not with the window.
+        TFrmGenera unshown(*services);
+        EXPECT_FALSE(unshown.ChartsBuilt());
+    }
+    Open(3);
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("Chart1"))->isVisible());
+    EXPECT_TRUE(window->ChartsBuilt());
+    EXPECT_EQ(window->Lab_Cb(), QStringLiteral("2"));
+    EXPECT_EQ(window->Spn_Max->value(), 26);
+    EXPECT_TRUE(window->Cb_dizio->isChecked());
+    EXPECT_FALSE(window->cb8->isEnabled());
+    Tick(1);
+    EXPECT_FALSE(window->Cb_dizio->isChecked());
+    Click(window->SbClose);
+    const QStringList lines = ConfigFile::ReadLines(shell.config.FilePath());
+    EXPECT_EQ(lines.at(3), QStringLiteral("NorvvorlexNumericalValues = True"));
+    EXPECT_EQ(lines.at(9), QStringLiteral("NorvvorlexCharactersNumber = 10"));
+    EXPECT_EQ(lines.at(142), QStringLiteral("NorvVorlexDictionaryActive = 1"));
+}
