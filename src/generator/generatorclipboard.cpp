@@ -51,6 +51,15 @@ void GeneratorClipboard::Stop()
     Changed();
 }
 
+void GeneratorClipboard::HandOver()
+{
+    timer_.Stop();
+    Lab_board.clear();
+    Image15 = false;
+    Lab_hide = 2;
+    Changed();
+}
+
 bool GeneratorClipboard::Running() const
 {
     return timer_.IsActive();

@@ -29,6 +29,9 @@ public:
     // the start of a run, Ctrl+V in the custom field).
     void Stop();
     bool Running() const;
+    // Ends the countdown without touching the clipboard: someone else finishes it (the window
+    // closes while a copy is still counting down).
+    void HandOver();
 
     std::function<void()> onChanged;
 

@@ -242,6 +242,32 @@ TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)
     EXPECT_FALSE(window->Clipboard().Running());
 }
 
+// A window closed while its copy counts down leaves the clearing to the program, or clears the
+// clipboard at once when the program takes no hand-over; the password never stays behind.
+TEST_F(GeneratorWindow, ClosingDuringTheCountdownNeverLeavesThePassword)
+{
+    for (const bool handOver : {true, false}) {
+        SCOPED_TRACE(handOver ? "handed over" : "cleared at close");
+        int secondsLeft = -1;
+        services->clearClipboardLater = nullptr;
+        if (handOver)
+            services->clearClipboardLater = [&](int seconds) { secondsLeft = seconds; };
+        Open();
+        Tick(12);
+        Click(window->SbGen);
+        Click(window->Sbclip);
+        ASSERT_TRUE(window->Clipboard().Running());
+        const QString copied = clipboard.text;
+        window->close();
+        EXPECT_FALSE(window->Clipboard().Running());
+        EXPECT_EQ(clipboard.text, handOver ? copied : QString());
+        if (handOver)
+            EXPECT_GT(secondsLeft, 0);
+        else
+            EXPECT_EQ(secondsLeft, -1);
+    }
+}
+
 TEST_F(GeneratorWindow, SavedListIsPrivateAndGoesToFileEncryption)
 {
     QString note, opened;

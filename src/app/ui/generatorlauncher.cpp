@@ -10,7 +10,26 @@
 #include "workspace/ui/workspaceservices.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
+#include <QTimer>
+
+namespace {
+
+// A digest of the text on the clipboard (empty when it holds none): the program keeps no copy
+// of a secret it is waiting to clear.
+QByteArray ClipboardDigest()
+{
+    const QtClipboardAccess clipboard;
+    if (!clipboard.HoldsText())
+        return {};
+    QByteArray utf8 = clipboard.Text().toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256);
+    utf8.fill('\0');
+    return digest;
+}
+
+} // namespace
 
 GeneratorLauncher::GeneratorLauncher(NorvellaApp& app)
     : app_(app), clipboard_(std::make_unique<QtClipboardAccess>())
@@ -40,6 +59,15 @@ GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
         // The caller writes all of its fields or none; the generator closes either way.
         if (take)
             (void)take(password.utf8);
+    };
+    s.clearClipboardLater = [&main](int secondsLeft) {
+        const QByteArray copied = ClipboardDigest();
+        if (copied.isEmpty())
+            return;
+        QTimer::singleShot(secondsLeft * 1000, &main, [copied] {
+            if (ClipboardDigest() == copied)
+                QtClipboardAccess().Clear();
+        });
     };
     s.onDialogShown = [&main] { main.OnDialogShown(); };
     s.onDialogClosed = [&main] {

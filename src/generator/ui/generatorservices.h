@@ -41,6 +41,9 @@ struct GeneratorServices {
 
     // The hand-back of Ok to the caller; the password's memory is wiped after the call.
     std::function<void(const GeneratedPassword&)> handBack;
+    // A copy still counting down when the window closes: the program clears the clipboard after
+    // secondsLeft if it still holds the same text. Without it the clipboard is cleared at close.
+    std::function<void(int secondsLeft)> clearClipboardLater;
     std::function<void()> onDialogShown;
     std::function<void()> onDialogClosed;
     std::function<void(int)> showHelp;

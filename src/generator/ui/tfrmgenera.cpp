@@ -522,6 +522,16 @@ void TFrmGenera::showEvent(QShowEvent* event)
 
 void TFrmGenera::hideEvent(QHideEvent* event)
 {
+    // The countdown's timer goes with the window: a copy still waiting to be cleared is cleared
+    // by the program later, or now when nobody can.
+    if (clip_->Running()) {
+        if (clip_->Lab_hide == 0 && services_.clearClipboardLater) {
+            services_.clearClipboardLater(std::max(clip_->Lab_clip1, 1));
+            clip_->HandOver();
+        } else {
+            clip_->Stop();
+        }
+    }
     GeneratorServices::Call(services_.onDialogClosed);
     services_.caller = 0;
     cb8->setEnabled(true);
