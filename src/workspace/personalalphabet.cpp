@@ -8,11 +8,10 @@
 
 namespace {
 
-// The date line is a date without a time: it is read through the stamp reader at midnight.
+// The date line is a date without a time.
 std::optional<QDate> ReadDateLine(const QString& line)
 {
-    const auto moment = EntryRecord::ParseStamp(line.trimmed() + QStringLiteral(" 00.00.00"));
-    return moment ? std::optional<QDate>(moment->date()) : std::nullopt;
+    return EntryRecord::ParseStampDate(line, true);
 }
 
 std::optional<int> ReadNumberLine(const QString& line)
