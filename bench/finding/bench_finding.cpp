@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -22,8 +23,8 @@ struct Card {
 
     explicit Card(int entries)
     {
-        keys.MakeSessionPassphrase();
-        keys.MakeSessionKey();
+        if (!keys.MakeSessionPassphrase() || !keys.MakeSessionKey())
+            std::abort();
         card.groups = GroupModel::NewCard();
         const QDate base(2024, 1, 1);
         card.records.reserve(entries);

@@ -1,6 +1,6 @@
 #include "workspace/cardsearch.h"
 
-#include "app/cp1252codec.h"
+#include "foundation/cp1252codec.h"
 #include "app/languagetable.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/entryrecord.h"
+#include "card/entryrecord.h"
 
 #include <QDate>
 #include <QList>

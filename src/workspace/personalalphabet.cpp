@@ -1,7 +1,7 @@
 #include "workspace/personalalphabet.h"
 
 #include "crypto/randomsource.h"
-#include "workspace/entryrecord.h"
+#include "card/entryrecord.h"
 
 #include <algorithm>
 #include <numeric>

@@ -174,7 +174,7 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
     OpenFinding();
     TFrmScheda summary(*finding, &window);
     // A card never saved: no file size, no viewer.
-    cardState.Lab_Opcl = true;
+    session.card.State().Lab_Opcl = true;
     EXPECT_EQ(summary.Description(8), QStringLiteral("----"));
     EXPECT_EQ(summary.ViewCardFile(), nullptr);
     EXPECT_EQ(summary.Description(7), QStringLiteral("INACTIVE  Username and Password Print Transformer"));
@@ -186,10 +186,10 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(12345, 'x'));
     file.close();
-    cardState.Lab_Opcl = false;
-    cardState.Lab_path = path;
+    session.card.State().Lab_Opcl = false;
+    session.card.State().Lab_path = path;
     EXPECT_EQ(summary.Description(8), QStringLiteral("Byte 12345   Kb ") + QLocale().toString(12345 / 1024.0, 'f', 2));
-    cardState.Lab_salvico = true;
+    session.card.MarkModified();
     EXPECT_TRUE(summary.Description(1).endsWith(QStringLiteral(" (?)")));
 
     summary.show();
@@ -225,7 +225,7 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     ASSERT_EQ(card.Listalfa.size(), PersonalAlphabet::kLines);
     EXPECT_EQ(card.Listalfa.at(62), now.date().toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_TRUE(protectedPrint);
-    EXPECT_TRUE(cardState.Lab_salvico);
+    EXPECT_TRUE(session.card.IsModified());
     const QStringList stored = card.Listalfa;
 
     // A symbol cleared by a double-click: the alphabet is incomplete and the card keeps its own.

@@ -186,7 +186,7 @@ void CardFinding::ShowAlphabetExpiry()
         texts[4] = QLatin1Char(' ') + e->expires.toString(QStringLiteral("dd/MM/yyyy"));
         texts[5] = l.Row(e->WarningRow());
         texts[6] = l.Row(e->ActiveRow());
-    } else if (!s_.workspace.cardState.Lab_path.isEmpty() || s_.workspace.card.HasRecords()) {
+    } else if (!s_.workspace.session.State().Lab_path.isEmpty() || s_.workspace.card.HasRecords()) {
         texts[6] = l.Row(192);
     }
     for (int i = 0; i < 7; ++i)

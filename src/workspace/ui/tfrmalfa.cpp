@@ -314,8 +314,7 @@ bool TFrmAlfa::StoreAlphabet()
     }
     if (*lines != s_.workspace.card.Listalfa) {
         s_.workspace.card.Listalfa = *lines;
-        s_.workspace.cardState.Lab_salvico = true;
-        WorkspaceServices::Call(s_.workspace.cardChanged);
+        s_.workspace.session.MarkModified();
     }
     if (s_.protectedPrintAvailable)
         s_.protectedPrintAvailable(true);

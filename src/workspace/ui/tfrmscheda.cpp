@@ -136,8 +136,8 @@ QString TFrmScheda::Description(int row) const
         static const char* ciphers[] = {"Rijndael 128 Bit Block Cipher using 256 Bit Key",
                                         "Twofish 128 Bit Block Cipher using 256 Bit Key",
                                         "Blowfish 64 Bit Block Cipher using 448 Bit Key"};
-        QString text = QString::fromLatin1(ciphers[std::clamp(w.cardState.Lab_Alg, 0, 2)]);
-        const bool unsaved = s_.saveEnabled ? s_.saveEnabled() : w.cardState.Lab_salvico;
+        QString text = QString::fromLatin1(ciphers[std::clamp(w.session.State().Lab_Alg, 0, 2)]);
+        const bool unsaved = s_.saveEnabled ? s_.saveEnabled() : w.session.IsModified();
         return unsaved ? text + QStringLiteral(" (?)") : text;
     }
     case 2: {
@@ -166,8 +166,8 @@ QString TFrmScheda::Description(int row) const
             .arg(e->daysLeft);
     }
     case 8: {
-        const QFileInfo file(w.cardState.Lab_path);
-        if (w.cardState.Lab_path.isEmpty() || w.cardState.Lab_Opcl || !file.isFile())
+        const QFileInfo file(w.session.State().Lab_path);
+        if (w.session.State().Lab_path.isEmpty() || w.session.State().Lab_Opcl || !file.isFile())
             return FindingTexts::NoFile();
         return QStringLiteral("Byte %1   Kb %2").arg(file.size()).arg(QLocale().toString(file.size() / 1024.0, 'f', 2));
     }
@@ -190,7 +190,7 @@ QString TFrmScheda::Description(int row) const
 
 void TFrmScheda::FillCardSummary()
 {
-    Lab_path->setText(s_.workspace.cardState.Lab_path);
+    Lab_path->setText(s_.workspace.session.State().Lab_path);
     Lv_pas->clear();
     for (int row = 1; row <= 14; ++row) {
         auto* item = new QTreeWidgetItem(Lv_pas, {QStringLiteral(" "), QString::fromLatin1(kRows[row - 1].reference),
@@ -201,14 +201,14 @@ void TFrmScheda::FillCardSummary()
 
 void TFrmScheda::SbdirClick()
 {
-    const QString path = s_.workspace.cardState.Lab_path;
+    const QString path = s_.workspace.session.State().Lab_path;
     if (!path.isEmpty() && s_.openFolder)
         s_.openFolder(QFileInfo(path).absolutePath());
 }
 
 void TFrmScheda::SbFileClick()
 {
-    const QFileInfo file(s_.workspace.cardState.Lab_path);
+    const QFileInfo file(s_.workspace.session.State().Lab_path);
     if (!file.isFile())
         return;
     const QString text = QStringLiteral("%1\n%2\nByte %3\n%4\n%5")
@@ -242,7 +242,7 @@ QString TFrmScheda::HexDump(const QByteArray& bytes)
 
 QDialog* TFrmScheda::ViewCardFile()
 {
-    const QString path = s_.workspace.cardState.Lab_path;
+    const QString path = s_.workspace.session.State().Lab_path;
     if (!path.endsWith(QStringLiteral(".tlq")))
         return nullptr;
     QFile file(path);
