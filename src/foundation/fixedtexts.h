@@ -58,6 +58,13 @@ public:
         GeneratorSuggestion,
         GeneratorChecked,
         GeneratorFlagged,
+        PrintNeedsAlphabet,      // a protected print without a complete alphabet
+        SearchUnreadable,        // %1 passwords that did not decrypt (skipped)
+        SessionKeyUnreadable,
+        AlphabetIncomplete,
+        CardFileViewer,          // the read-only viewer of the card's bytes
+        CardFileViewerCut,       // %1 bytes shown, %2 bytes in the file
+        FileProperties,
     };
 
     static QString Text(Id id);

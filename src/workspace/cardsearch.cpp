@@ -4,9 +4,9 @@
 #include "app/languagetable.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
+#include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
 
-#include <exception>
 
 namespace {
 
@@ -73,7 +73,7 @@ SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const Se
     if (passwords) {
         try {
             keys.LoadSessionKey();
-        } catch (const std::exception&) {
+        } catch (const CryptoError&) {
             out.keyFailed = true;
             passwords = false;
         }
@@ -94,7 +94,7 @@ SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const Se
             try {
                 const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password));
                 hit = FindInBytes(AsBytes(clear), AsBytes(needle), fold);
-            } catch (const std::exception&) {
+            } catch (const CryptoError&) {
                 out.unreadable.append(i);
             }
         }

@@ -4,21 +4,11 @@
 #include "app/languagetable.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
+#include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
 #include "workspace/personalalphabet.h"
 
 #include <algorithm>
-#include <exception>
-
-namespace {
-
-void WipeText(QString& text)
-{
-    text.fill(QLatin1Char(' '));
-    text.clear();
-}
-
-} // namespace
 
 ReportRows::Outcome ReportRows::Build(const CardModel& card, SessionKeys& keys, const QList<int>& records, Mode mode)
 {
@@ -28,7 +18,7 @@ ReportRows::Outcome ReportRows::Build(const CardModel& card, SessionKeys& keys, 
         return Outcome::NoAlphabet;
     try {
         keys.LoadSessionKey();
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         return Outcome::KeyFailed;
     }
     const TLbRijndael& lbrd = keys.Lbrd();
@@ -42,8 +32,8 @@ ReportRows::Outcome ReportRows::Build(const CardModel& card, SessionKeys& keys, 
             const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password));
             QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
             password = Cp1252Codec::Decode(bytes);
-            bytes.fill('\0');
-        } catch (const std::exception&) {
+            SecureWipe(bytes);
+        } catch (const CryptoError&) {
             password = EntryRecord::Empty();
             ++unreadable_;
         }
@@ -51,7 +41,7 @@ ReportRows::Outcome ReportRows::Build(const CardModel& card, SessionKeys& keys, 
         if (mode == Mode::Protected) {
             row[1] = alphabet.Map(row[1]);
             row[2] = alphabet.Map(password);
-            WipeText(password);
+            SecureWipe(password);
         }
         rows_.append(std::move(row));
     }
@@ -62,7 +52,7 @@ void ReportRows::Wipe()
 {
     for (Row& row : rows_)
         for (QString& cell : row)
-            WipeText(cell);
+            SecureWipe(cell);
     rows_.clear();
     unreadable_ = 0;
 }

@@ -1,10 +1,10 @@
 #include "workspace/temppasswordlists.h"
 
+#include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
 
 #include <botan/mem_ops.h>
 
-#include <exception>
 
 TempPasswordList::TempPasswordList(Kind kind, QList<ListViewItem>& rows, const TLbRijndael& cipher)
     : kind_(kind), rows_(rows), cipher_(cipher)
@@ -39,7 +39,7 @@ SecureBytes TempPasswordList::Password(int row) const
         return {};
     try {
         return cipher_.DecryptText(rows_.at(row).SubItems.value(PasswordColumn()));
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         return {};
     }
 }

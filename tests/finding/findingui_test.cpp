@@ -5,7 +5,7 @@
 #include "app/configfile.h"
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
-#include "workspace/findingtexts.h"
+#include "foundation/fixedtexts.h"
 #include "workspace/reportlayout.h"
 #include "workspace/searchoptions.h"
 #include "workspace/ui/cardfinding.h"

@@ -4,7 +4,7 @@
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
-#include "workspace/findingtexts.h"
+#include "foundation/fixedtexts.h"
 #include "workspace/personalalphabet.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/cardworkspace.h"
@@ -95,9 +95,9 @@ void CardFinding::ShowSearchOutcome(const SearchOutcome& outcome)
         ws_.ShowSearchGroup(node);
     }
     if (outcome.keyFailed)
-        Warn(FindingTexts::SessionKeyFailed());
+        Warn(FixedTexts::Text(FixedTexts::Id::SessionKeyUnreadable));
     else if (!outcome.unreadable.isEmpty())
-        Warn(FindingTexts::UnreadablePasswords(static_cast<int>(outcome.unreadable.size())));
+        Warn(FixedTexts::Text(FixedTexts::Id::SearchUnreadable).arg(outcome.unreadable.size()));
 }
 
 bool CardFinding::RemoveSearchGroup()
@@ -271,11 +271,11 @@ void CardFinding::Print(const QList<int>& records, ReportRows::Mode mode)
     ReportRows rows;
     const ReportRows::Outcome outcome = rows.Build(s_.workspace.card, s_.workspace.keys, records, mode);
     if (outcome == ReportRows::Outcome::NoAlphabet) {
-        Warn(FindingTexts::NoAlphabetForPrint());
+        Warn(FixedTexts::Text(FixedTexts::Id::PrintNeedsAlphabet));
         return;
     }
     if (outcome == ReportRows::Outcome::KeyFailed) {
-        Warn(FindingTexts::SessionKeyFailed());
+        Warn(FixedTexts::Text(FixedTexts::Id::SessionKeyUnreadable));
         return;
     }
     const bool printed = preview && preview(rows, ReportRows::Headers(s_.workspace.language),

@@ -6,7 +6,7 @@
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
 #include "crypto/randomsource.h"
-#include "workspace/findingtexts.h"
+#include "foundation/fixedtexts.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/findingservices.h"
 #include "workspace/ui/workspaceservices.h"
@@ -309,7 +309,7 @@ bool TFrmAlfa::StoreAlphabet()
     const auto lines = alphabet_.Store(s_.workspace.Now().date());
     if (!lines) {
         s_.workspace.sounds.PlaySongMessage();
-        s_.workspace.box.Show(MessageBoxHost::Type::Warning, FindingTexts::IncompleteAlphabet(), MessageBoxHost::Buttons::Ok);
+        s_.workspace.box.Show(MessageBoxHost::Type::Warning, FixedTexts::Text(FixedTexts::Id::AlphabetIncomplete), MessageBoxHost::Buttons::Ok);
         return false;
     }
     if (*lines != s_.workspace.card.Listalfa) {

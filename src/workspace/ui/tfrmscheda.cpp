@@ -6,7 +6,7 @@
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
 #include "crypto/randomsource.h"
-#include "workspace/findingtexts.h"
+#include "foundation/fixedtexts.h"
 #include "workspace/personalalphabet.h"
 #include "workspace/ui/findingservices.h"
 #include "workspace/ui/workspaceservices.h"
@@ -168,7 +168,7 @@ QString TFrmScheda::Description(int row) const
     case 8: {
         const QFileInfo file(w.session.State().Lab_path);
         if (w.session.State().Lab_path.isEmpty() || w.session.State().Lab_Opcl || !file.isFile())
-            return FindingTexts::NoFile();
+            return EntryRecord::Empty();
         return QStringLiteral("Byte %1   Kb %2").arg(file.size()).arg(QLocale().toString(file.size() / 1024.0, 'f', 2));
     }
     case 9:
@@ -212,7 +212,7 @@ void TFrmScheda::SbFileClick()
     if (!file.isFile())
         return;
     const QString text = QStringLiteral("%1\n%2\nByte %3\n%4\n%5")
-                             .arg(FindingTexts::FileProperties(), file.absoluteFilePath())
+                             .arg(FixedTexts::Text(FixedTexts::Id::FileProperties), file.absoluteFilePath())
                              .arg(file.size())
                              .arg(QLocale().toString(file.lastModified(), QLocale::LongFormat))
                              .arg(file.isWritable() ? QStringLiteral("rw") : QStringLiteral("r-"));
@@ -252,7 +252,7 @@ QDialog* TFrmScheda::ViewCardFile()
     auto* viewer = new QDialog(this);
     viewer->setObjectName(QStringLiteral("CardFileViewer"));
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->setWindowTitle(FindingTexts::CardFileViewer());
+    viewer->setWindowTitle(FixedTexts::Text(FixedTexts::Id::CardFileViewer));
     viewer->resize(760, 520);
     auto* layout = new QVBoxLayout(viewer);
     auto* text = new QPlainTextEdit(viewer);
@@ -261,6 +261,6 @@ QDialog* TFrmScheda::ViewCardFile()
     text->setPlainText(HexDump(bytes));
     layout->addWidget(text);
     if (file.size() > kViewLimit)
-        layout->addWidget(new QLabel(FindingTexts::ViewerCut(kViewLimit, file.size()), viewer));
+        layout->addWidget(new QLabel(FixedTexts::Text(FixedTexts::Id::CardFileViewerCut).arg(kViewLimit).arg(file.size()), viewer));
     return viewer;
 }
