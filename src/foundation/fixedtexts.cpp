@@ -79,6 +79,9 @@ const Entry kTexts[] = {
     {Id::CardFileViewer, "Contenuto cifrato della scheda (sola lettura)"},
     {Id::CardFileViewerCut, "Mostrati i primi %1 byte di %2."},
     {Id::FileProperties, "Proprietà del file"},
+    {Id::TempListSites, "SITO INTERNET"},
+    {Id::TempListFiles, "PERCORSO FILE"},
+    {Id::TempListUserName, "USERNAME"},
 };
 
 } // namespace

@@ -65,6 +65,9 @@ public:
         CardFileViewer,          // the read-only viewer of the card's bytes
         CardFileViewerCut,       // %1 bytes shown, %2 bytes in the file
         FileProperties,
+        TempListSites,           // first column of the editor's temporary list: sites
+        TempListFiles,           // first column of the editor's temporary list: files
+        TempListUserName,        // its user-name column
     };
 
     static QString Text(Id id);

@@ -55,3 +55,11 @@ bool TempPasswordList::RemoveTaken(int row, ByteView storedPassword)
     rows_.removeAt(row);
     return true;
 }
+
+TempPasswordLists::TempPasswordLists(QList<ListViewItem>& Lv_list, QList<ListViewItem>& Lv_report, TLbRijndael& RndTempo,
+                                     TLbRijndael& RndAuto)
+    : files(TempPasswordList::Kind::Files, Lv_list, RndTempo), sites(TempPasswordList::Kind::Sites, Lv_report, RndAuto)
+{
+    RndTempo.RandomKey();
+    RndAuto.RandomKey();
+}

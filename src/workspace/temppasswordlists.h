@@ -39,3 +39,13 @@ private:
     QList<ListViewItem>& rows_;
     const TLbRijndael& cipher_;
 };
+
+// The run's two lists over the main window's rows and the data module's ciphers; each cipher
+// gets a random key of its own here, once per run.
+struct TempPasswordLists {
+    TempPasswordLists(QList<ListViewItem>& Lv_list, QList<ListViewItem>& Lv_report, TLbRijndael& RndTempo,
+                      TLbRijndael& RndAuto);
+
+    TempPasswordList files;
+    TempPasswordList sites;
+};

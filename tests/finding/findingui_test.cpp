@@ -11,7 +11,10 @@
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/findingservices.h"
+#include "workspace/temppasswordlists.h"
+#include "workspace/ui/templistpage.h"
 #include "workspace/ui/tfrmalfa.h"
+#include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/tfrmricerca.h"
 #include "workspace/ui/tfrmscheda.h"
 #include "workspace_ui/workspaceuifixture.h"
@@ -25,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -268,6 +272,68 @@ TEST_F(FindingUi, PrintsRefuseProtectedWithoutAlphabetAndClearAfterPrinting)
     EXPECT_EQ(seenPassword, QStringLiteral("passC33"));
     EXPECT_FALSE(memoryClipboard.HoldsText());
     EXPECT_EQ(previews, 2);
+}
+
+TEST_F(FindingUi, TemporaryListPageTakesAPasswordAndStoringRemovesOnlyItsRow)
+{
+    OpenFinding();
+    QList<ListViewItem> Lv_list, Lv_report;
+    TempPasswordLists lists(Lv_list, Lv_report, modulo.RndTempo, modulo.RndAuto);
+    services->tempLists = &lists;
+    lists.files.Add(QStringLiteral("/home/u/uno.doc"), {}, AsBytes(std::string_view("file-one1")));
+    lists.files.Add(QStringLiteral("/home/u/due.doc"), {}, AsBytes(std::string_view("file-two2")));
+    lists.sites.Add(QStringLiteral("https://posta.example"), QStringLiteral("mario"), AsBytes(std::string_view("site-pw3")));
+
+    ClickNode(2);
+    ws->InseriscipasExecute();
+    TFrmPasw* e = ws->FrmPasw();
+    TempListPage* page = e->TabSheet3;
+    e->Pagina->setCurrentWidget(page);
+    QTreeWidget* view = page->Lv_list;
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->topLevelItem(row)).center());
+    };
+
+    // The file list first: paths, no user-name column, passwords masked.
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    EXPECT_EQ(view->headerItem()->text(0), QStringLiteral("PERCORSO FILE"));
+    EXPECT_TRUE(view->isColumnHidden(1));
+    EXPECT_EQ(view->topLevelItem(1)->text(0), QStringLiteral("/home/u/due.doc"));
+    EXPECT_FALSE(view->topLevelItem(1)->text(2).contains(QStringLiteral("two"))) << "never shown in clear";
+
+    // Row 1's password into the editor; the stored entry takes that row away, and only it.
+    clickRow(1);
+    QTest::mouseClick(page->SbInser, Qt::LeftButton);
+    EXPECT_EQ(e->Edit1->text(), QStringLiteral("file-two2"));
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_EQ(session.Decrypt(card.records.last().Field(Password)), "file-two2");
+    ASSERT_EQ(lists.files.Count(), 1);
+    EXPECT_EQ(lists.files.Caption(0), QStringLiteral("/home/u/uno.doc"));
+    e->Pagina->setCurrentWidget(page); // the accept went back to the first page
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+
+    // The site list: user name and password taken, then another password typed by hand: the
+    // stored entry does not hold the row's password, so the row stays.
+    QTest::mouseClick(page->SbTempoauto, Qt::LeftButton);
+    EXPECT_EQ(view->headerItem()->text(0), QStringLiteral("SITO INTERNET"));
+    EXPECT_FALSE(view->isColumnHidden(1));
+    EXPECT_EQ(view->topLevelItem(0)->text(1), QStringLiteral("mario"));
+    QTest::mouseClick(page->SbInsuser, Qt::LeftButton);
+    QTest::mouseClick(page->SbInser, Qt::LeftButton);
+    EXPECT_EQ(e->EdUser->text(), QStringLiteral("mario"));
+    e->Edit1->clear();
+    QTest::keyClicks(e->Edit1, QStringLiteral("typed-by-hand"));
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_EQ(card.records.last().Field(UserName), QStringLiteral("mario"));
+    EXPECT_EQ(lists.sites.Count(), 1);
+
+    // Nothing taken: storing an entry leaves both lists alone.
+    QTest::keyClicks(e->Edit1, QStringLiteral("file-one1"));
+    QTest::mouseClick(e->SbOk, Qt::LeftButton);
+    EXPECT_EQ(lists.files.Count(), 1);
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+    EXPECT_EQ(view->topLevelItemCount(), 0) << "emptied when the editor closes";
+    services->tempLists = nullptr;
 }
 
 TEST(CardPdf, EveryIdentifierBesideItsOwnPassword)

@@ -2,10 +2,12 @@
 
 #include "app/actionid.h"
 #include "app/mainstate.h"
+#include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
 #include "card/cardsession.h"
+#include "workspace/temppasswordlists.h"
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/findingservices.h"
@@ -27,6 +29,12 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
         const MainState& st = main_.State();
         return FindingServices::KeyRounds{st.Lab_stand, st.Lab_spin1, st.Lab_spin2};
     };
+    // The run's temporary password lists live in the main window's rows; the entry editor's
+    // page and the windows that collect them reach them through the workspace's services.
+    TModulo1& module = *main.App().Modulo1;
+    tempLists_ = std::make_unique<TempPasswordLists>(main.State().Lv_list, main.State().Lv_report, module.RndTempo,
+                                                     module.RndAuto);
+    workspace.tempLists = tempLists_.get();
     finding_ = std::make_unique<CardFinding>(s, main.Workspace(), &main);
     CardFinding* f = finding_.get();
 

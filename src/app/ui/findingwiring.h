@@ -8,6 +8,7 @@ class CardFinding;
 class ClipboardAccess;
 class TFrmMain;
 struct FindingServices;
+struct TempPasswordLists;
 struct WorkspaceServices;
 
 // Plugs finding and reviewing into the main window: the search box, the card panel's expiry
@@ -26,4 +27,5 @@ private:
     TFrmMain& main_;
     std::unique_ptr<FindingServices> services_;
     std::unique_ptr<CardFinding> finding_;
+    std::unique_ptr<TempPasswordLists> tempLists_;
 };
