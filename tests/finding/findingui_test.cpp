@@ -98,6 +98,14 @@ TEST_F(FindingUi, SearchBoxShowsHitsUnderOneResultGroupThatTheNextActionRemoves)
     ClickNode(LastNode());
     EXPECT_EQ(card.groups.Count(), nodes);
     EXPECT_FALSE(card.groups.HasSearchGroup());
+
+    // A password that does not decrypt: the hits found past it are shown, then the fault is told.
+    card.records[1].SetField(Password, QStringLiteral("@@@"));
+    const qsizetype boxes = shell.box.shown.size();
+    EdRic->clear();
+    Search(QStringLiteral("pass"));
+    EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(shell.box.shown.size(), boxes + 1);
 }
 
 TEST_F(FindingUi, ExpiryButtonsOpenTheirViewOnlyWithEntries)
