@@ -82,6 +82,11 @@ const Entry kTexts[] = {
     {Id::TempListSites, "SITO INTERNET"},
     {Id::TempListFiles, "PERCORSO FILE"},
     {Id::TempListUserName, "USERNAME"},
+    {Id::AlphabetCreatedOn, "Creato:"},
+    {Id::AlphabetExpiresOn, "Scade:"},
+    {Id::AlphabetDaysLeft, "Rimasti:"},
+    {Id::AlphabetValidity, "Validità:"},
+    {Id::AlphabetElapsed, "Trascorsi:"},
 };
 
 } // namespace

@@ -68,6 +68,11 @@ public:
         TempListSites,           // first column of the editor's temporary list: sites
         TempListFiles,           // first column of the editor's temporary list: files
         TempListUserName,        // its user-name column
+        AlphabetCreatedOn,       // captions of the alphabet's dates and days
+        AlphabetExpiresOn,
+        AlphabetDaysLeft,
+        AlphabetValidity,
+        AlphabetElapsed,
     };
 
     static QString Text(Id id);

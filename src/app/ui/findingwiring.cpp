@@ -75,13 +75,21 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
             viewer->exec();
     });
 
-    // Counters and the alphabet panel follow the open card.
-    connect(&main.Session(), &CardSession::changed, f, [f](unsigned what) {
+    // Counters and the alphabet panel follow the open card; the search box's cover goes once
+    // the open, unlocked card holds entries (a new card too, before its first save).
+    connect(&main.Session(), &CardSession::changed, f, [this, f](unsigned what) {
         if (what & CardSession::Closed) {
             f->ResetCardPanel();
-        } else if (what & (CardSession::Opened | CardSession::Locked)) {
+            return;
+        }
+        if (what & (CardSession::Opened | CardSession::Locked)) {
             f->CountExpiries();
             f->ShowAlphabetExpiry();
+        }
+        const CardSession& session = main_.Session();
+        if (main_.State().Pan3 && session.HasRecords() && !session.IsLocked()) {
+            main_.State().Pan3 = false;
+            main_.SyncCovers();
         }
     });
 }

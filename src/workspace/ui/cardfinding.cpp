@@ -16,6 +16,7 @@
 #include "workspace/ui/tfrmscheda.h"
 #include "workspace/ui/workspaceservices.h"
 
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -121,18 +122,49 @@ void CardFinding::AttachCardPanel(QGroupBox* Gb1, QGroupBox* Gb2, const QList<QT
         buttons[i]->setText(QStringLiteral("..."));
         connect(buttons[i], &QToolButton::clicked, this, [this, i] { ShowExpiryView(ExpiryCount::kClasses[i]); });
     }
-    if (QLayout* layout = Gb1->layout()) {
-        // Lab_datalfa and Dt1 are the panel's own; the others are added below them.
-        const std::pair<int, const char*> added[] = {
-            {1, "Lab_numdat"}, {2, "Lab_dif"}, {3, "Lab_day"}, {5, "Lab_warning"}, {6, "Lab_attivo"}};
-        for (const auto& [at, name] : added) {
-            alphabetLabels_[at] = new QLabel(Gb1);
-            alphabetLabels_[at]->setObjectName(QString::fromLatin1(name));
-            layout->addWidget(alphabetLabels_[at]);
-        }
-        alphabetLabels_[0] = Gb1->findChild<QLabel*>(QStringLiteral("Lab_datalfa"));
-        alphabetLabels_[4] = Gb1->findChild<QLabel*>(QStringLiteral("Dt1"));
+    auto* column = qobject_cast<QBoxLayout*>(Gb1->layout());
+    if (!column)
+        return;
+    // The alphabet's dates and days, each with its caption, above its state; the captions go
+    // with the values when the card has no alphabet.
+    alphabetDates_ = new QWidget(Gb1);
+    auto* form = new QFormLayout(alphabetDates_);
+    form->setContentsMargins(0, 0, 0, 0);
+    alphabetLabels_[0] = Gb1->findChild<QLabel*>(QStringLiteral("Lab_datalfa"));
+    alphabetLabels_[4] = Gb1->findChild<QLabel*>(QStringLiteral("Dt1"));
+    const std::pair<int, const char*> added[] = {
+        {1, "Lab_numdat"}, {2, "Lab_dif"}, {3, "Lab_day"}, {5, "Lab_warning"}, {6, "Lab_attivo"}};
+    for (const auto& [at, name] : added) {
+        alphabetLabels_[at] = new QLabel(Gb1);
+        alphabetLabels_[at]->setObjectName(QString::fromLatin1(name));
     }
+    const std::pair<int, FixedTexts::Id> rows[] = {{0, FixedTexts::Id::AlphabetCreatedOn},
+                                                   {4, FixedTexts::Id::AlphabetExpiresOn},
+                                                   {1, FixedTexts::Id::AlphabetValidity},
+                                                   {2, FixedTexts::Id::AlphabetElapsed},
+                                                   {3, FixedTexts::Id::AlphabetDaysLeft}};
+    for (const auto& [at, caption] : rows) {
+        if (QLabel* value = alphabetLabels_[at]) {
+            column->removeWidget(value);
+            form->addRow(FixedTexts::Text(caption), value);
+        }
+    }
+    // Validity lime, elapsed red, days left yellow.
+    const std::pair<int, QColor> colours[] = {{1, Qt::green}, {2, Qt::red}, {3, Qt::yellow}};
+    for (const auto& [at, colour] : colours) {
+        QLabel* l = alphabetLabels_[at];
+        l->setAutoFillBackground(true);
+        l->setContentsMargins(3, 0, 3, 0);
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, colour);
+        p.setColor(QPalette::WindowText, colour == Qt::red ? Qt::white : Qt::black);
+        l->setPalette(p);
+    }
+    column->insertWidget(0, alphabetDates_);
+    column->addWidget(alphabetLabels_[5]);
+    column->addWidget(alphabetLabels_[6]);
+    column->addStretch();
+    alphabetDates_->hide();
     ShowCounters();
 }
 
@@ -170,6 +202,10 @@ void CardFinding::ResetCardPanel()
     for (QLabel* l : alphabetLabels_)
         if (l)
             l->clear();
+    if (alphabetDates_)
+        alphabetDates_->hide();
+    if (QLabel* warning = alphabetLabels_[5])
+        warning->setAutoFillBackground(false);
     emit expiriesChanged();
 }
 
@@ -192,6 +228,8 @@ void CardFinding::ShowAlphabetExpiry()
     for (int i = 0; i < 7; ++i)
         if (alphabetLabels_[i])
             alphabetLabels_[i]->setText(texts[i]);
+    if (alphabetDates_)
+        alphabetDates_->setVisible(e.has_value());
     if (QLabel* warning = alphabetLabels_[5]) {
         const bool red = e && e->state == AlphabetExpiry::State::Expired;
         const bool yellow = e && !red && e->state != AlphabetExpiry::State::Normal;

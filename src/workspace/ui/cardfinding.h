@@ -82,6 +82,7 @@ private:
     QPointer<QLineEdit> edRic_;
     ExpiryCounts counts_;
     QLabel* counters_[4] = {};
-    QLabel* alphabetLabels_[7] = {}; // Lab_datalfa, Lab_numdat, Lab_dif, Lab_day, Dt1, Lab_warning, Lab_attivo
+    QLabel* alphabetLabels_[7] = {};
+    QWidget* alphabetDates_ = nullptr; // the captioned dates and days of Gb1 // Lab_datalfa, Lab_numdat, Lab_dif, Lab_day, Dt1, Lab_warning, Lab_attivo
     PrintSpool spool_;
 };

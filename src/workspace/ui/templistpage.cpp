@@ -50,7 +50,13 @@ TempListPage::TempListPage(WorkspaceServices& services, QWidget* parent) : QWidg
     Lv_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lv_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lv_list->setContextMenuPolicy(Qt::NoContextMenu);
-    Lv_list->header()->setStretchLastSection(true);
+    // The path or site takes the room the user name and the masked password leave; a long path
+    // loses its middle, never its file name (the tooltip holds it whole).
+    Lv_list->setTextElideMode(Qt::ElideMiddle);
+    Lv_list->header()->setStretchLastSection(false);
+    Lv_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Lv_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    Lv_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     layout->addWidget(Lv_list, 1);
 
     auto* take = new QHBoxLayout;
@@ -133,8 +139,6 @@ void TempListPage::Fill()
     Lv_list->setHeaderLabels({FixedTexts::Text(sites ? FixedTexts::Id::TempListSites : FixedTexts::Id::TempListFiles),
                               FixedTexts::Text(FixedTexts::Id::TempListUserName), s_.language.Row(262).toUpper()});
     Lv_list->setColumnHidden(1, !sites);
-    Lv_list->setColumnWidth(0, sites ? 208 : 308);
-    Lv_list->setColumnWidth(1, 120);
     const TempPasswordList* list = List(shown_);
     if (!list)
         return;

@@ -5,6 +5,7 @@
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
+#include "workspace/ui/windowtitle.h"
 #include "crypto/randomsource.h"
 #include "foundation/fixedtexts.h"
 #include "workspace/ui/cardprinter.h"
@@ -12,12 +13,15 @@
 #include "workspace/ui/workspaceservices.h"
 
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -80,6 +84,9 @@ int TFrmAlfa::PositionAt(QTableWidget* grid, int row, int column) const
 void TFrmAlfa::Build()
 {
     auto* layout = new QVBoxLayout(this);
+    const WindowTitle title = WindowTitle::Add(this, layout);
+    lab_titolo = title.title;
+    lab_sottotitolo = title.subtitle;
     Sg1 = Grid(this, 9, 21, "Sg1");
     const QStringList& pool = PersonalAlphabet::Pool();
     for (int c = 0; c < 21; ++c)
@@ -95,40 +102,76 @@ void TFrmAlfa::Build()
         g->item(cell.y() - 1, cell.x())->setText(QString(PersonalAlphabet::CharacterAt(p)));
         g->item(cell.y() - 1, cell.x())->setBackground(palette().button());
     }
+    labLetters_ = new QLabel(this);
+    layout->addWidget(labLetters_);
     layout->addWidget(Sg2);
-    layout->addWidget(Sg3);
 
-    auto* test = new QHBoxLayout;
-    Edit1 = new QLineEdit(this);
-    Edit1->setMaxLength(30);
-    Lant = new QLabel(this);
-    test->addWidget(Edit1, 1);
-    test->addWidget(Lant, 1);
-    layout->addLayout(test);
-
-    auto* validity = new QHBoxLayout;
-    Lab_datalfa = new QLabel(this);
-    Lab_day = new QLabel(this);
-    Image1 = new QLabel(this);
-    Spinum = new QSpinBox(this);
-    Spinum->setRange(PersonalAlphabet::kMinValidity, PersonalAlphabet::kMaxValidity);
-    Dt1 = new QDateEdit(this);
-    Dt1->setReadOnly(true);
-    Dt1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Lab_datalfa, Lab_day, Image1, Spinum, Dt1})
-        validity->addWidget(w);
-    layout->addLayout(validity);
-
-    auto* buttons = new QHBoxLayout;
+    // The digits, and beside them the buttons that make, restore, clear and print the alphabet.
+    auto* digitsRow = new QHBoxLayout;
+    auto* digitColumn = new QVBoxLayout;
+    labNumbers_ = new QLabel(this);
+    digitColumn->addWidget(labNumbers_);
+    digitColumn->addWidget(Sg3);
+    digitsRow->addLayout(digitColumn);
+    digitsRow->addStretch();
+    auto* making = new QVBoxLayout;
+    labGeneration_ = new QLabel(this);
+    making->addWidget(labGeneration_);
+    auto* tools = new QHBoxLayout;
     SbGen = new QToolButton(this);
     SbRip = new QToolButton(this);
     SbClear = new QToolButton(this);
     SbPrint = new QToolButton(this);
+    for (QToolButton* b : {SbGen, SbRip, SbClear, SbPrint}) {
+        b->setIconSize(QSize(24, 24));
+        tools->addWidget(b);
+    }
+    making->addLayout(tools);
+    making->addStretch();
+    digitsRow->addLayout(making);
+    layout->addLayout(digitsRow);
+
+    auto* lower = new QHBoxLayout;
+    testBox_ = new QGroupBox(this);
+    auto* test = new QVBoxLayout(testBox_);
+    Edit1 = new QLineEdit(testBox_);
+    Edit1->setMaxLength(30);
+    Lant = new QLabel(testBox_);
+    Lant->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    test->addWidget(Edit1);
+    test->addWidget(Lant);
+    test->addStretch();
+    lower->addWidget(testBox_, 1);
+
+    expiryBox_ = new QGroupBox(this);
+    auto* validity = new QFormLayout(expiryBox_);
+    Spinum = new QSpinBox(expiryBox_);
+    Spinum->setRange(PersonalAlphabet::kMinValidity, PersonalAlphabet::kMaxValidity);
+    if (auto* typed = Spinum->findChild<QLineEdit*>())
+        typed->setReadOnly(true); // arrows only
+    Lab_datalfa = new QLabel(expiryBox_);
+    Dt1 = new QDateEdit(expiryBox_);
+    Dt1->setReadOnly(true);
+    Dt1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    Dt1->setSpecialValueText(QStringLiteral(" "));
+    Dt1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    Lab_day = new QLabel(expiryBox_);
+    Image1 = new QLabel(expiryBox_);
+    auto* left = new QHBoxLayout;
+    left->addWidget(Image1);
+    left->addWidget(Lab_day, 1);
+    labDays_ = new QLabel(expiryBox_);
+    validity->addRow(labDays_, Spinum);
+    validity->addRow(FixedTexts::Text(FixedTexts::Id::AlphabetCreatedOn), Lab_datalfa);
+    validity->addRow(FixedTexts::Text(FixedTexts::Id::AlphabetExpiresOn), Dt1);
+    validity->addRow(FixedTexts::Text(FixedTexts::Id::AlphabetDaysLeft), left);
+    lower->addWidget(expiryBox_);
+    layout->addLayout(lower);
+
+    auto* buttons = new QHBoxLayout;
     SbOk = new QPushButton(this);
     SbClose = new QPushButton(this);
     SbHelp = new QPushButton(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{SbGen, SbRip, SbClear, SbPrint})
-        buttons->addWidget(w);
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{SbOk, SbClose, SbHelp})
         buttons->addWidget(w);
@@ -170,17 +213,25 @@ void TFrmAlfa::Build()
 void TFrmAlfa::ApplyFormTexts()
 {
     const LanguageTable& l = s_.workspace.language;
-    setWindowTitle(QString());
+    setWindowTitle(l.Row(332));
+    lab_titolo->setText(l.Row(332));
+    lab_sottotitolo->setText(l.Row(333));
+    expiryBox_->setTitle(l.Row(186));
+    labDays_->setText(l.Row(334) + QStringLiteral(" 7 - 30:"));
+    labLetters_->setText(l.Row(335) + QLatin1Char(':'));
+    labNumbers_->setText(l.Row(336) + QLatin1Char(':'));
+    testBox_->setTitle(l.Row(316) + QStringLiteral("..."));
+    labGeneration_->setText(l.Row(337));
     SbGen->setToolTip(l.Row(339));
     SbRip->setToolTip(l.Row(340));
     SbClear->setToolTip(l.Row(328));
     SbPrint->setToolTip(l.Row(341));
     Spinum->setToolTip(l.Row(342));
     Dt1->setToolTip(l.Row(343));
-    SbGen->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
-    SbRip->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
-    SbClear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
-    SbPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    SbGen->setIcon(QIcon(ImageList::Path(24, "accessories-character-map")));
+    SbRip->setIcon(QIcon(ImageList::Path(24, "view-refresh")));
+    SbClear->setIcon(QIcon(ImageList::Path(24, "edit-clear")));
+    SbPrint->setIcon(QIcon(ImageList::Path(24, "document-print")));
     SbOk->setText(QStringLiteral("&OK"));
     SbClose->setText(QLatin1Char('&') + l.Row(275));
     SbHelp->setText(QLatin1Char('&') + l.Row(276));
@@ -225,6 +276,9 @@ void TFrmAlfa::ShowAlphabetValidity()
 {
     const QDate today = s_.workspace.Now().date();
     Lab_datalfa->setText(alphabet_.Created() ? alphabet_.Created()->toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    // The creation date's weekday as its hint.
+    Lab_datalfa->setToolTip(alphabet_.Created() ? QLocale(QLocale::Italian).toString(*alphabet_.Created(), QStringLiteral("dddd"))
+                                                : QString());
     // The date and validity lines as the card would keep them.
     const QStringList dated = alphabet_.Created()
                                 ? QStringList{alphabet_.Created()->toString(QStringLiteral("dd/MM/yyyy")),
@@ -232,9 +286,16 @@ void TFrmAlfa::ShowAlphabetValidity()
                                 : QStringList();
     const auto e = AlphabetExpiry::Of(dated, today);
     Lab_day->setText(e ? QString::number(e->daysLeft) : QString());
-    if (e)
-        Dt1->setDate(e->expires);
-    Image1->setPixmap(QIcon(s_.workspace.icons.IconFile(e ? e->WindowIcon() : 62)).pixmap(24, 24));
+    Dt1->setDate(e ? e->expires : Dt1->minimumDate()); // the minimum shows blank
+    // The window's status icons 61, 69 and 62: the pictures of the card panel's active,
+    // expiring and expired classes.
+    if (!e) {
+        Image1->clear();
+        return;
+    }
+    const int icon = e->WindowIcon();
+    const char* picture = icon == 61 ? "weather-clear" : icon == 69 ? "dialog-warning" : "dialog-error";
+    Image1->setPixmap(QIcon(ImageList::Path(24, picture)).pixmap(24, 24));
 }
 
 void TFrmAlfa::Translate()

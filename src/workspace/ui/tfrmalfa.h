@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,8 @@ public:
     // The alphabet's print preview (a test answers it).
     std::function<void(const PersonalAlphabet&)> previewAlphabet;
 
+    QLabel* lab_titolo = nullptr;
+    QLabel* lab_sottotitolo = nullptr;
     QTableWidget* Sg1 = nullptr; // pool: 21 columns x 9 rows
     QTableWidget* Sg2 = nullptr; // letters: 26 columns x 4 rows
     QTableWidget* Sg3 = nullptr; // digits: 10 columns x 2 rows
@@ -71,6 +74,13 @@ private:
     void PoolDoubleClicked(int row, int column);
     void SymbolDoubleClicked(QTableWidget* grid, int row, int column);
     int PositionAt(QTableWidget* grid, int row, int column) const;
+
+    QLabel* labLetters_ = nullptr;
+    QLabel* labNumbers_ = nullptr;
+    QLabel* labGeneration_ = nullptr;
+    QLabel* labDays_ = nullptr;
+    QGroupBox* testBox_ = nullptr;
+    QGroupBox* expiryBox_ = nullptr;
 
     FindingServices& s_;
     PersonalAlphabet alphabet_;

@@ -4,6 +4,7 @@
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
+#include "workspace/ui/windowtitle.h"
 #include "workspace/searchoptions.h"
 #include "workspace/ui/findingservices.h"
 #include "workspace/ui/workspaceservices.h"
@@ -29,41 +30,56 @@ TFrmRicerca::TFrmRicerca(FindingServices& services, int selectedNode, bool gridH
 void TFrmRicerca::Build()
 {
     auto* layout = new QVBoxLayout(this);
+    const WindowTitle title = WindowTitle::Add(this, layout);
+    lab_titolo = title.title;
+    lab_sottotitolo = title.subtitle;
     auto* scope = new QHBoxLayout;
     rb1 = new QRadioButton(this);
     rb2 = new QRadioButton(this);
     scope->addWidget(rb1);
     scope->addWidget(rb2);
+    scope->addStretch();
     layout->addLayout(scope);
 
-    auto* fields = new QGroupBox(this);
-    fields->setObjectName(QStringLiteral("GbFields"));
-    auto* grid = new QGridLayout(fields);
-    cb1 = new QCheckBox(fields);
-    cb2 = new QCheckBox(fields);
-    cb3 = new QCheckBox(fields);
-    cb9 = new QCheckBox(fields);
-    cb4 = new QCheckBox(fields);
-    cb6 = new QCheckBox(fields);
-    cb8 = new QCheckBox(fields);
-    cb7 = new QCheckBox(fields);
+    fields_ = new QGroupBox(this);
+    fields_->setObjectName(QStringLiteral("GbFields"));
+    auto* grid = new QGridLayout(fields_);
+    cb1 = new QCheckBox(fields_);
+    cb2 = new QCheckBox(fields_);
+    cb3 = new QCheckBox(fields_);
+    cb9 = new QCheckBox(fields_);
+    cb4 = new QCheckBox(fields_);
+    cb6 = new QCheckBox(fields_);
+    cb8 = new QCheckBox(fields_);
+    cb7 = new QCheckBox(fields_);
     int i = 0;
     for (QCheckBox* box : {cb1, cb2, cb3, cb9, cb4, cb6, cb8, cb7})
         grid->addWidget(box, i / 2, i % 2), ++i;
-    layout->addWidget(fields);
+    layout->addWidget(fields_);
 
-    auto* counts = new QHBoxLayout;
-    Lab_rec = new QLabel(this);
-    Lab_pas = new QLabel(this);
-    Edsic = new QProgressBar(this);
+    // "Consultazioni": the groups and entries of the card, and how wide the search is.
+    consultations_ = new QGroupBox(this);
+    auto* counts = new QGridLayout(consultations_);
+    labGroups_ = new QLabel(consultations_);
+    labRecords_ = new QLabel(consultations_);
+    Lab_rec = new QLabel(consultations_);
+    Lab_pas = new QLabel(consultations_);
+    Edsic = new QProgressBar(consultations_);
     Edsic->setRange(0, 70);
     Edsic->setTextVisible(false);
-    counts->addWidget(Lab_rec);
-    counts->addWidget(Lab_pas);
-    counts->addWidget(Edsic, 1);
-    layout->addLayout(counts);
+    Edsic->setMaximumHeight(12);
+    counts->addWidget(labGroups_, 0, 0);
+    counts->addWidget(Lab_rec, 0, 1);
+    counts->addWidget(labRecords_, 0, 2);
+    counts->addWidget(Lab_pas, 0, 3);
+    counts->setColumnStretch(4, 1);
+    counts->addWidget(Edsic, 1, 0, 1, 5);
+    layout->addWidget(consultations_);
 
+    labValue_ = new QLabel(this);
+    layout->addWidget(labValue_);
     Edit1 = new QLineEdit(this);
+    labValue_->setBuddy(Edit1);
     cb5 = new QCheckBox(this);
     layout->addWidget(Edit1);
     layout->addWidget(cb5);
@@ -99,6 +115,13 @@ void TFrmRicerca::ApplyFormTexts()
 {
     const LanguageTable& l = s_.workspace.language;
     setWindowTitle(l.Row(601) + QLatin1Char(' ') + l.Row(204).toLower());
+    lab_titolo->setText(windowTitle());
+    lab_sottotitolo->setText(l.Row(602));
+    fields_->setTitle(l.Row(605) + QStringLiteral("..."));
+    consultations_->setTitle(l.Row(606));
+    labGroups_->setText(l.Row(608) + QLatin1Char(':'));
+    labRecords_->setText(l.Row(204) + QLatin1Char(':'));
+    labValue_->setText(l.Row(609) + QLatin1Char(':'));
     rb1->setText(l.Row(603));
     rb2->setText(l.Row(604));
     cb7->setText(l.Row(205) + QLatin1Char(' ') + l.Row(204).toLower());
@@ -110,7 +133,6 @@ void TFrmRicerca::ApplyFormTexts()
     cb6->setText(l.Row(607));
     cb8->setText(l.Row(593));
     cb5->setText(l.Row(610));
-    Edit1->setPlaceholderText(l.Row(609));
     SbOk->setText(QStringLiteral("&OK"));
     SbClose->setText(QLatin1Char('&') + l.Row(275));
     SbHelp->setText(QLatin1Char('&') + l.Row(276));

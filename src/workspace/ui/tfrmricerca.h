@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -32,6 +33,8 @@ public:
     std::function<void(const SearchOutcome&)> onSearch;
     std::function<void()> removeSearchGroup;
 
+    QLabel* lab_titolo = nullptr;
+    QLabel* lab_sottotitolo = nullptr;
     QLineEdit* Edit1 = nullptr;
     QCheckBox* cb1 = nullptr; // identifier
     QCheckBox* cb2 = nullptr; // site
@@ -62,6 +65,12 @@ private:
     void ScopeChanged();
     void ScoreSearchFields();
     void EmptyAndFocus();
+
+    QGroupBox* fields_ = nullptr;        // "Campi di ricerca..."
+    QGroupBox* consultations_ = nullptr; // "Consultazioni"
+    QLabel* labGroups_ = nullptr;
+    QLabel* labRecords_ = nullptr;
+    QLabel* labValue_ = nullptr;
 
     FindingServices& s_;
     int node_;

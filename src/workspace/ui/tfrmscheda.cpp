@@ -5,6 +5,7 @@
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
+#include "workspace/ui/windowtitle.h"
 #include "crypto/randomsource.h"
 #include "foundation/fixedtexts.h"
 #include "workspace/personalalphabet.h"
@@ -47,12 +48,13 @@ TFrmScheda::TFrmScheda(FindingServices& services, QWidget* parent) : QDialog(par
     setObjectName(QStringLiteral("TFrmScheda"));
     resize(722, 420);
     auto* layout = new QVBoxLayout(this);
-    lab_titolo = new QLabel(this);
-    lab_sottotitolo = new QLabel(this);
-    layout->addWidget(lab_titolo);
-    layout->addWidget(lab_sottotitolo);
+    const WindowTitle title = WindowTitle::Add(this, layout);
+    lab_titolo = title.title;
+    lab_sottotitolo = title.subtitle;
     auto* pathRow = new QHBoxLayout;
     Lab_path = new QLabel(this);
+    // A long path is cut at the window's edge rather than widening it; the tooltip holds it whole.
+    Lab_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Sbdir = new QToolButton(this);
     SbFile = new QToolButton(this);
     Sbcif = new QToolButton(this);
@@ -67,7 +69,7 @@ TFrmScheda::TFrmScheda(FindingServices& services, QWidget* parent) : QDialog(par
     Lv_pas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Lv_pas->setFocusPolicy(Qt::NoFocus);
     Lv_pas->header()->resizeSection(0, 45);
-    Lv_pas->header()->resizeSection(1, 178);
+    Lv_pas->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     QPalette p = Lv_pas->palette();
     p.setColor(QPalette::AlternateBase, QColor(236, 236, 255)); // 0xFFECEC as Windows stores it
     Lv_pas->setPalette(p);
@@ -103,9 +105,9 @@ void TFrmScheda::ApplyFormTexts()
     Sbdir->setToolTip(l.Row(290));
     SbFile->setToolTip(l.Row(291));
     Sbcif->setToolTip(l.Row(122));
-    Sbdir->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
-    SbFile->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
-    Sbcif->setIcon(QIcon::fromTheme(QStringLiteral("document-preview")));
+    Sbdir->setIcon(QIcon(ImageList::Path(24, "folder")));
+    SbFile->setIcon(QIcon(ImageList::Path(24, "document-properties")));
+    Sbcif->setIcon(QIcon(ImageList::Path(24, "emblem-readonly")));
     SbClose->setText(QLatin1Char('&') + l.Row(275));
     SbHelp->setText(QLatin1Char('&') + l.Row(276));
     setWindowTitle(QString());
@@ -191,6 +193,7 @@ QString TFrmScheda::Description(int row) const
 void TFrmScheda::FillCardSummary()
 {
     Lab_path->setText(s_.workspace.session.State().Lab_path);
+    Lab_path->setToolTip(Lab_path->text());
     Lv_pas->clear();
     for (int row = 1; row <= 14; ++row) {
         auto* item = new QTreeWidgetItem(Lv_pas, {QStringLiteral(" "), QString::fromLatin1(kRows[row - 1].reference),
