@@ -10,6 +10,7 @@
 #include "workspace/searchoptions.h"
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/cardprinter.h"
+#include "workspace/ui/expirypie.h"
 #include "workspace/ui/findingservices.h"
 #include "workspace/temppasswordlists.h"
 #include "workspace/ui/templistpage.h"
@@ -132,6 +133,8 @@ TEST_F(FindingUi, ExpiryButtonsOpenTheirViewOnlyWithEntries)
     const QStringList counters{cf->CounterLabel(ExpiryClass::Active)->text(), cf->CounterLabel(ExpiryClass::Expiring)->text(),
                                cf->CounterLabel(ExpiryClass::Expired)->text(), cf->CounterLabel(ExpiryClass::Neutral)->text()};
     EXPECT_EQ(counters, (QStringList{"2", "1", "1", "0"}));
+    EXPECT_TRUE(cf->Chart2->isVisibleTo(Gb2));
+    EXPECT_EQ(cf->Chart2->Counts(), cf->Counts());
     const QStringList before = GridIdentifiers();
     QTest::mouseClick(buttons[3], Qt::LeftButton); // no neutral entry: nothing happens
     EXPECT_EQ(GridIdentifiers(), before);

@@ -8,6 +8,7 @@
 #include "workspace/personalalphabet.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/expirypie.h"
 #include "workspace/ui/findingservices.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/recordgridmodel.h"
@@ -117,6 +118,8 @@ void CardFinding::AttachCardPanel(QGroupBox* Gb1, QGroupBox* Gb2, const QList<QT
                 std::array{"Lab_attive", "Lab_inscad", "Lab_scadute", "Lab_neut"}[static_cast<std::size_t>(i)]));
             grid->addWidget(counters_[i], i, 2);
         }
+        Chart2 = new ExpiryPie(Gb2);
+        grid->addWidget(Chart2, 4, 0, 1, 3, Qt::AlignHCenter);
     }
     for (int i = 0; i < std::min<int>(4, static_cast<int>(buttons.size())); ++i) {
         buttons[i]->setText(QStringLiteral("..."));
@@ -182,6 +185,8 @@ void CardFinding::ShowCounters()
         if (QLabel* l = counters_[static_cast<int>(c)])
             l->setText(any ? QString::number(counts_.Of(c)) : QString());
     }
+    if (Chart2)
+        Chart2->UpdateExpiryPie(counts_);
 }
 
 bool CardFinding::ShowExpiryView(ExpiryClass c)
@@ -196,6 +201,8 @@ bool CardFinding::ShowExpiryView(ExpiryClass c)
 void CardFinding::ResetCardPanel()
 {
     counts_ = ExpiryCounts{};
+    if (Chart2)
+        Chart2->UpdateExpiryPie(counts_);
     for (QLabel* l : counters_)
         if (l)
             l->clear();

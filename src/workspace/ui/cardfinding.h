@@ -12,6 +12,7 @@
 #include <optional>
 
 class CardWorkspace;
+class ExpiryPie;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,7 @@ public:
     void ShowAlphabetExpiry();
     void ResetCardPanel();
     QLabel* CounterLabel(ExpiryClass c) const { return counters_[static_cast<int>(c)]; }
+    ExpiryPie* Chart2 = nullptr; // the pie under the counters
 
     // Commands.
     void TrovapasExecute();
