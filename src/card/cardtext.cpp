@@ -630,7 +630,13 @@ void Locate(ByteView text, CardDamage& damage)
 bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedSessionKey, SecureBytes& out,
                                   QString* error)
 {
-    const QStringList tree = card.groups.ToTreeLines();
+    // The temporary search-result group lives only on screen: it never reaches a card.
+    const bool searchGroup = card.groups.HasSearchGroup();
+    QStringList tree = card.groups.ToTreeLines();
+    const QList<int> images = searchGroup ? card.groups.ListBox11.first(card.groups.ListBox11.size() - 1)
+                                          : card.groups.ListBox11;
+    if (searchGroup)
+        tree.removeLast();
 
     // Room for the whole text up front: one byte per character, CR LF per line (a TAB more
     // for field lines), the header and image numbers at their longest.
@@ -648,7 +654,7 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     for (const QString& line : card.Listalfa)
         size += static_cast<std::size_t>(line.size()) + 2;
     size += static_cast<std::size_t>(wrappedSessionKey.size()) + 2
-          + kNumberLine * static_cast<std::size_t>(card.groups.ListBox11.size());
+          + kNumberLine * static_cast<std::size_t>(images.size());
 
     SecureBytes text(size + kBlockSlack);
     std::uint8_t* d = text.data();
@@ -657,7 +663,7 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     PutNumberLine(d, entryLines);
     PutNumberLine(d, card.Listalfa.size());
     PutNumberLine(d, 1);
-    PutNumberLine(d, card.groups.ListBox11.size());
+    PutNumberLine(d, images.size());
 
     auto refuse = [&](const char* what, qsizetype index) {
         return Fail(error, QStringLiteral("%1 %2 holds a character that Windows-1252 cannot store")
@@ -693,7 +699,7 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
             return refuse("Alphabet line", i);
     if (!put(wrappedSessionKey))
         return refuse("Key line", 0);
-    for (int image : card.groups.ListBox11)
+    for (int image : images)
         PutNumberLine(d, image < 0 ? 0 : image); // -1 marks a damaged line read earlier
 
     text.resize(static_cast<std::size_t>(d - text.data()));

@@ -1,7 +1,5 @@
 #include "card/entryrecord.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 void EntryRecord::SetField(int i, const QString& value)
@@ -108,22 +106,91 @@ QString EntryRecord::FormatStamp(QDate date, QTime time)
          + time.toString(QStringLiteral("hh.mm.ss"));
 }
 
-std::optional<QDateTime> EntryRecord::ParseStamp(const QString& text, bool dateAlone)
+std::optional<QDateTime> EntryRecord::ParseStamp(QStringView text, bool dateAlone)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})(?:\s+(\d{1,2})\.(\d{1,2})\.(\d{1,2}))?\s*$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch() || (!dateAlone && !m.hasCaptured(4)))
-        return std::nullopt;
-    int year = m.captured(3).toInt();
-    if (m.captured(3).size() == 2)
-        year += 2000;
-    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime time = m.hasCaptured(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
-                                        : QTime(0, 0);
-    if (!date.isValid() || !time.isValid())
+    QDate date;
+    QTime time;
+    if (!ReadStamp(text, dateAlone, date, time))
         return std::nullopt;
     return QDateTime(date, time);
+}
+
+std::optional<QDate> EntryRecord::ParseStampDate(QStringView text, bool dateAlone)
+{
+    QDate date;
+    QTime time;
+    if (!ReadStamp(text, dateAlone, date, time))
+        return std::nullopt;
+    return date;
+}
+
+bool EntryRecord::ReadStamp(QStringView text, bool dateAlone, QDate& date, QTime& time)
+{
+    // A hand-made reader: whole cards are classified by their stamps on every recount.
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    auto blanks = [&] {
+        const qsizetype from = at;
+        while (at < size && text[at].isSpace())
+            ++at;
+        return at - from;
+    };
+    // Between minDigits and maxDigits ASCII digits; -1 when there are not.
+    auto number = [&](int minDigits, int maxDigits) {
+        int value = 0;
+        int digits = 0;
+        while (at < size && digits < maxDigits && text[at] >= u'0' && text[at] <= u'9') {
+            value = value * 10 + (text[at].unicode() - u'0');
+            ++at;
+            ++digits;
+        }
+        return digits >= minDigits ? value : -1;
+    };
+    auto separator = [&](char16_t c) {
+        if (at < size && text[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    blanks();
+    const int day = number(1, 2);
+    if (day < 0 || !separator(u'/'))
+        return false;
+    const int month = number(1, 2);
+    if (month < 0 || !separator(u'/'))
+        return false;
+    const qsizetype yearStart = at;
+    int year = number(2, 4);
+    const qsizetype yearDigits = at - yearStart;
+    if (year < 0 || yearDigits == 3)
+        return false;
+    if (yearDigits == 2)
+        year += 2000;
+    const qsizetype afterDate = at;
+    if (dateAlone && (blanks(), at == size)) {
+        date = QDate(year, month, day);
+        time = QTime(0, 0);
+        return date.isValid();
+    }
+    at = afterDate;
+    if (blanks() == 0)
+        return false;
+    const int hour = number(1, 2);
+    if (hour < 0 || !separator(u'.'))
+        return false;
+    const int minute = number(1, 2);
+    if (minute < 0 || !separator(u'.'))
+        return false;
+    const int second = number(1, 2);
+    if (second < 0)
+        return false;
+    blanks();
+    if (at != size)
+        return false;
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second);
+    return date.isValid() && time.isValid();
 }
 
 QString EntryRecord::EncodeTypingTexts(const QStringList& lines)

@@ -90,9 +90,17 @@ public:
     static QString FormatStamp(QDate date, QTime time);
     // Reads "dd/MM/yyyy hh.mm.ss" and the older "dd/MM/yy hh.mm.ss": the card format writes
     // "20" before a two-digit year, so "75" is 2075. With dateAlone a date without its time
-    // ("dd/MM/yyyy", "dd/MM/yy", as the card panel's labels show dates) reads as midnight. The
-    // one reader of the card's date-time texts.
-    static std::optional<QDateTime> ParseStamp(const QString& text, bool dateAlone = false);
+    // ("dd/MM/yyyy", "dd/MM/yy", as the card panel's labels show dates) reads as midnight.
+    // Blanks may stand around the text, and day, month and time parts may have one digit.
+    // The one reader of the card's date-time texts.
+    static std::optional<QDateTime> ParseStamp(QStringView text, bool dateAlone = false);
+    static std::optional<QDateTime> ParseStamp(const QString& text, bool dateAlone = false)
+    {
+        return ParseStamp(QStringView(text), dateAlone);
+    }
+    // The date of a stamp alone, read by the same rule (no time zone lookup: a whole card is
+    // classified by its expiry dates at every recount).
+    static std::optional<QDate> ParseStampDate(QStringView text, bool dateAlone = false);
 
     // Typing-text lines joined as the card keeps them: each line followed by "-";
     // "----" when there are no lines.
@@ -106,6 +114,8 @@ public:
     bool operator==(const EntryRecord& other) const;
 
 private:
+    static bool ReadStamp(QStringView text, bool dateAlone, QDate& date, QTime& time);
+
     QString text_;                                // the fields, back to back
     QVarLengthArray<qsizetype, kFieldCount> ends_; // end of each field in text_
 };

@@ -67,6 +67,27 @@ GroupModel GroupModel::NewCard(const QStringList& names)
     return m;
 }
 
+bool GroupModel::HasSearchGroup() const
+{
+    return !ListBox11.isEmpty() && ListBox11.constLast() == kSearchGroupImage && !nodes.isEmpty()
+        && nodes.constLast().depth == 0;
+}
+
+int GroupModel::AddSearchGroup(const QString& text)
+{
+    RemoveSearchGroup();
+    return AddGroup(StorableName(text), kSearchGroupImage);
+}
+
+bool GroupModel::RemoveSearchGroup()
+{
+    if (!HasSearchGroup())
+        return false;
+    nodes.removeLast();
+    ListBox11.removeLast();
+    return true;
+}
+
 void GroupModel::RebuildListIndex(const QList<EntryRecord>& records)
 {
     ListIndex.clear();

@@ -40,6 +40,13 @@ public:
     bool IsInSubtree(int node, int root) const;
     bool IsSearchGroup(int i) const { return IsValidNode(i) && ImageOf(i) == kSearchGroupImage; }
 
+    // The temporary search-result group: the last top-level node, marked by its image.
+    bool HasSearchGroup() const;
+    // Appends it (replacing an earlier one); returns its index.
+    int AddSearchGroup(const QString& text);
+    // Removes it when present (before every save and at most actions); true when removed.
+    bool RemoveSearchGroup();
+
     // A new card: the root with the thirteen default groups as its children.
     // names: the root's caption followed by the thirteen group captions (the language
     // table's rows); fewer names fall back to the built-in Italian captions.

@@ -71,6 +71,22 @@ const Entry kTexts[] = {
     {Id::GeneratorSuggestion, "Suggerimento"},
     {Id::GeneratorChecked, "Controllate"},
     {Id::GeneratorFlagged, "Con vicini"},
+    {Id::PrintNeedsAlphabet, "La stampa protetta richiede un alfabeto personale completo nella scheda."},
+    {Id::SearchUnreadable, "Password non leggibili, escluse dalla ricerca: %1."},
+    {Id::SessionKeyUnreadable, "La chiave di sessione non è leggibile: le password non sono state usate."},
+    {Id::AlphabetIncomplete,
+     "L'alfabeto non è completo (62 simboli tutti diversi): la scheda conserva l'alfabeto che aveva."},
+    {Id::CardFileViewer, "Contenuto cifrato della scheda (sola lettura)"},
+    {Id::CardFileViewerCut, "Mostrati i primi %1 byte di %2."},
+    {Id::FileProperties, "Proprietà del file"},
+    {Id::TempListSites, "SITO INTERNET"},
+    {Id::TempListFiles, "PERCORSO FILE"},
+    {Id::TempListUserName, "USERNAME"},
+    {Id::AlphabetCreatedOn, "Creato:"},
+    {Id::AlphabetExpiresOn, "Scade:"},
+    {Id::AlphabetDaysLeft, "Rimasti:"},
+    {Id::AlphabetValidity, "Validità:"},
+    {Id::AlphabetElapsed, "Trascorsi:"},
 };
 
 } // namespace

@@ -58,6 +58,21 @@ public:
         GeneratorSuggestion,
         GeneratorChecked,
         GeneratorFlagged,
+        PrintNeedsAlphabet,      // a protected print without a complete alphabet
+        SearchUnreadable,        // %1 passwords that did not decrypt (skipped)
+        SessionKeyUnreadable,
+        AlphabetIncomplete,
+        CardFileViewer,          // the read-only viewer of the card's bytes
+        CardFileViewerCut,       // %1 bytes shown, %2 bytes in the file
+        FileProperties,
+        TempListSites,           // first column of the editor's temporary list: sites
+        TempListFiles,           // first column of the editor's temporary list: files
+        TempListUserName,        // its user-name column
+        AlphabetCreatedOn,       // captions of the alphabet's dates and days
+        AlphabetExpiresOn,
+        AlphabetDaysLeft,
+        AlphabetValidity,
+        AlphabetElapsed,
     };
 
     static QString Text(Id id);

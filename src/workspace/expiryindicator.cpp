@@ -2,13 +2,13 @@
 
 std::optional<int> ExpiryIndicator::DaysLeft(const EntryRecord& record, QDate today)
 {
-    const QString stamp = record.Field(ExpiryStamp);
+    const QStringView stamp = record.FieldView(ExpiryStamp);
     if (stamp == EntryRecord::Empty())
         return std::nullopt;
-    const auto moment = EntryRecord::ParseStamp(stamp);
-    if (!moment)
+    const auto date = EntryRecord::ParseStampDate(stamp);
+    if (!date)
         return std::nullopt;
-    return static_cast<int>(today.daysTo(moment->date()));
+    return static_cast<int>(today.daysTo(*date));
 }
 
 int ExpiryIndicator::IconForDays(int days)

@@ -8,6 +8,9 @@ TEST(EntryRecord, StampsAreWrittenWithFourDigitYearsAndReadInBothForms)
     EXPECT_EQ(EntryRecord::FormatStamp(t), "01/02/2009 10.11.12");
     EXPECT_EQ(EntryRecord::ParseStamp("01/02/2009 10.11.12"), t);
     EXPECT_EQ(EntryRecord::ParseStamp("01/02/09 10.11.12"), t);
+    EXPECT_EQ(EntryRecord::ParseStamp(" 1/2/2009  10.11.12 "), t);
+    EXPECT_FALSE(EntryRecord::ParseStamp("01/02/209 10.11.12").has_value());
+    EXPECT_FALSE(EntryRecord::ParseStamp("01/02/2009 10.11.12x").has_value());
     for (const char* bad : {"", "----", "31/02/2009 10.11.12", "01/02/2009", "01-02-2009 10:11:12",
                             "01/02/2009 25.00.00"})
         EXPECT_FALSE(EntryRecord::ParseStamp(bad).has_value()) << bad;

@@ -13,6 +13,7 @@
 #include "app/imagelist.h"
 #include "app/italiandatenames.h"
 #include "app/tmodulo1.h"
+#include "app/ui/findingwiring.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainactions.h"
 #include "app/ui/mainlayout.h"
@@ -349,9 +350,7 @@ void TFrmMain::Wire()
     }
 
     // Every other command opens what a later version builds.
-    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Inchiaro, ActionId::Protetto, ActionId::Gruppochiaro,
-                             ActionId::Gruppoprotetto, ActionId::Apriwebautologin, ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute,
-                             ActionId::passwneutre, ActionId::Vedicifratura, ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
+    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Apriwebautologin, ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
                              ActionId::Ilforum, ActionId::Newscomunicati, ActionId::Paginaggiorna, ActionId::Paginadown, ActionId::Norvupdator,
                              ActionId::Istituto1, ActionId::Istituto2};
     for (ActionId name : pending) {
@@ -422,11 +421,6 @@ void TFrmMain::CreateWorkspace()
     services.refreshStatus = [this] { RefreshStatus(); };
     services.onDialogShown = [this] { OnDialogShown(); };
     services.onDialogClosed = [this] { OnDialogClosed(); };
-    services.openSearch = [this] { ShowFormModal(QStringLiteral("TFrmRicerca")); };
-    services.openCardSummary = [this] {
-        if (!m_state.Panel7 && m_app.FrmScheda)
-            m_app.FrmScheda->exec();
-    };
     services.showHelp = [this](int context) { m_app.ShowHelp(context); };
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
     m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
@@ -523,6 +517,7 @@ void TFrmMain::WireWorkspace()
     connect(ws, &CardWorkspace::summaryChanged, this, &TFrmMain::ShowSummary);
     connect(this, &TFrmMain::CardOpened, ws, &CardWorkspace::CardOpened);
     connect(this, &TFrmMain::CardClosed, ws, &CardWorkspace::CardClosed);
+    m_finding = std::make_unique<FindingWiring>(*this, *m_services, *m_clipboard);
 }
 
 void TFrmMain::ApplyEnabling()
@@ -1458,7 +1453,7 @@ void TFrmMain::CrealfaExecute()
 {
     LaunchPreamble();
     if (!m_state.Panel7)
-        ShowFormModal(QStringLiteral("TFrmAlfa"));
+        m_finding->CrealfaExecute();
 }
 
 void TFrmMain::SicarcExecute()

@@ -29,6 +29,7 @@ class CardSession;
 struct CardServices;
 class CardWorkspace;
 class CountdownTimer;
+class FindingWiring;
 class Clock;
 class DesktopSiteOpener;
 class NorvellaApp;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<QtClipboardAccess> m_clipboard;
     std::unique_ptr<WorkspaceServices> m_services;
     std::unique_ptr<CardWorkspace> m_workspace;
+    std::unique_ptr<FindingWiring> m_finding;
     std::unique_ptr<CardActions> m_cardActions;
     std::unique_ptr<RecentCardsMenu> m_recent;
     std::unique_ptr<CardLock> m_lock;

@@ -181,6 +181,31 @@ void CardWorkspace::RemoveSearchGroup()
         RefreshTree();
 }
 
+void CardWorkspace::ShowRecords(const QList<int>& records, GridView view)
+{
+    model_->SetToday(s_.Now().date());
+    model_->SetRows(records, view);
+    state_.view = view;
+    state_.decoded = false;
+    RecordSummary::Clear(summary_);
+    grid_->SelectOnly(records.isEmpty() ? -1 : 0);
+    if (!records.isEmpty() && !guard_->Timer2()) {
+        ShowRecordOf(0);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+    }
+    UpdateEnabling();
+    emit summaryChanged();
+}
+
+void CardWorkspace::ShowSearchGroup(int node)
+{
+    tree_->Rebuild(s_.card.groups, *icons_);
+    tree_->SelectNode(node);
+    ShowCounts();
+}
+
+QList<int> CardWorkspace::GridRecords() const { return model_->Rows(); }
+
 void CardWorkspace::UpdateEnabling()
 {
     GridSituation g;

@@ -64,6 +64,17 @@ public:
     // The language changed: grid headers and the summary row's captions follow.
     void LanguageChanged();
 
+    // Fills the grid with these records (an expiry view or search hits), row 0 selected with its
+    // summary; insert, modify and delete stay off in such a view.
+    void ShowRecords(const QList<int>& records, GridView view);
+    // After a search: the tree rebuilt with the search-result group selected (the grid keeps
+    // the hits).
+    void ShowSearchGroup(int node);
+    // The record rows the grid shows now, in grid order.
+    QList<int> GridRecords() const;
+    // RemoveSearchGroup: the hook, then the tree when the group went.
+    void RemoveSearchGroup();
+
     // Summary row: cells 2 to 5 emptied (the counts stay); the counts shown or emptied.
     void ClearRecordSummary();
     void ShowCounts();
@@ -115,7 +126,6 @@ signals:
 private:
     void Wire();
     void Reencrypt(ReencryptTrigger trigger);
-    void RemoveSearchGroup();
     void UpdateEnabling();
     void ShowRecordOf(int row);
     void ShowGroupDialog(GroupDialogLogic::Mode mode);

@@ -18,6 +18,7 @@
 #include "workspace/workspacestate.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/iconcache.h"
+#include "workspace/ui/templistpage.h"
 #include "workspace/ui/workspaceservices.h"
 
 #include <QApplication>
@@ -162,7 +163,10 @@ void TFrmPasw::Build()
     Cb_stringa = new QCheckBox(page2);
     form2->addRow(QString(), Cb_stringa);
     Pagina->addTab(page2, QString());
-    Pagina->addTab(new QWidget, QString()); // temporary list (its own window fills it)
+    TabSheet3 = new TempListPage(s_);
+    TabSheet3->takePassword = [this](const SecureBytes& password) { TakePassword(password); };
+    TabSheet3->takeUserName = [this](const QString& userName) { EdUser->setText(userName); };
+    Pagina->addTab(TabSheet3, QString());
     Pagina->addTab(new QWidget, QString()); // virtual characters (its own window fills it)
     layout->addWidget(Pagina, 1);
 
@@ -678,6 +682,7 @@ bool TFrmPasw::SbOkClick()
                 return false;
             changed = true;
             record = static_cast<int>(s_.card.records.size()) - 1;
+            TabSheet3->EntryStored(AsBytes(in.password));
         }
     } catch (const CryptoError&) {
         // The session key does not encrypt: nothing of the record was changed.
@@ -691,6 +696,17 @@ bool TFrmPasw::SbOkClick()
     if (onAccepted)
         onAccepted(!modify, record);
     return true;
+}
+
+void TFrmPasw::TakePassword(const SecureBytes& password)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(password.data()), static_cast<qsizetype>(password.size()));
+    QString text = Cp1252Codec::Decode(bytes);
+    SecureWipe(bytes);
+    Edit1->setText(text);
+    SecureWipe(text);
+    Edit1->setFocus();
+    Edit1->end(false);
 }
 
 void TFrmPasw::ResetForNextEntry()

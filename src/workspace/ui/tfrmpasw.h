@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto/securebytes.h"
 #include "workspace/entryaccept.h"
 #include "workspace/entryoptions.h"
 
@@ -18,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TempListPage;
 struct WorkspaceServices;
 struct WorkspaceState;
 
@@ -52,6 +54,9 @@ public:
     void SbGrpClick();
     void ChooseEntryGroup(int node);
     void sbnowClick();
+    // A password handed in from outside the keyboard (the temporary lists) into the password
+    // field, caret at its end.
+    void TakePassword(const SecureBytes& password);
 
     // After an accept: inserted (the record appended at `record`) or modified.
     std::function<void(bool inserted, int record)> onAccepted;
@@ -70,6 +75,7 @@ public:
     QToolButton* SbGrp = nullptr;
     GroupTreeView* Tw1 = nullptr;
     QTabWidget* Pagina = nullptr;
+    TempListPage* TabSheet3 = nullptr; // the temporary-list page
     QComboBox* List_icone = nullptr;
     QLabel* Imageico = nullptr;
     QLineEdit* Edparola = nullptr;

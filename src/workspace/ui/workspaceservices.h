@@ -15,6 +15,7 @@ class MessageBoxHost;
 class Messages;
 class QDialog;
 class SiteOpener;
+struct TempPasswordLists;
 struct ReencryptionTriggers;
 
 // What the workspace windows use of the program: the open card, its keys, the shell's
@@ -57,6 +58,7 @@ struct WorkspaceServices {
     std::function<void()> openCardSummary; // Riepilog: the card summary window
     std::function<void(int)> showHelp;   // help context
     OpenGenerator openGenerator;         // the password generator for the entry editor's password
+    TempPasswordLists* tempLists = nullptr; // the run's temporary password lists (none: empty pages)
 
     QDateTime Now() const { return now ? now() : QDateTime::currentDateTime(); }
     bool CardShown() const { return cardShown ? cardShown() : true; }

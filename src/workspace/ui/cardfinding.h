@@ -1,0 +1,90 @@
+#pragma once
+
+#include "workspace/cardsearch.h"
+#include "workspace/expirycount.h"
+#include "workspace/printspool.h"
+#include "workspace/reportlayout.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class CardWorkspace;
+class ExpiryPie;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+struct AlphabetExpiry;
+struct FindingServices;
+
+// Finding and reviewing on the open card, for the main window: the tool-bar search box and
+// the search-result group, the expiry counters and views of the card panel, the alphabet
+// panel, and the commands that open the search, summary and alphabet windows and print.
+class CardFinding : public QObject {
+    Q_OBJECT
+public:
+    CardFinding(FindingServices& services, CardWorkspace& workspace, QWidget* dialogParent = nullptr);
+
+    // The search box: Enter searches, Esc empties (both swallowed).
+    void AttachSearchBox(QLineEdit* EdRic);
+    // The card panel: counters beside the captions of Gb2, the four view buttons, and the
+    // alphabet-expiry labels in Gb1.
+    void AttachCardPanel(QGroupBox* Gb1, QGroupBox* Gb2, const QList<QToolButton*>& buttons);
+
+    // Quick search; true when something was found.
+    bool QuickSearch(const QString& text);
+    // Shows hits in the grid under the search-result group (shared with the search window);
+    // errors met on the way are reported after the hits are shown.
+    void ShowSearchOutcome(const SearchOutcome& outcome);
+    // RemoveSearchGroup: true when there was one.
+    bool RemoveSearchGroup();
+
+    // CountExpiries and the views (a view opens only while its counter is above 0).
+    void CountExpiries();
+    const ExpiryCounts& Counts() const { return counts_; }
+    bool ShowExpiryView(ExpiryClass c);
+    // ShowAlphabetExpiry; ResetCardPanel.
+    void ShowAlphabetExpiry();
+    void ResetCardPanel();
+    QLabel* CounterLabel(ExpiryClass c) const { return counters_[static_cast<int>(c)]; }
+    ExpiryPie* Chart2 = nullptr; // the pie under the counters
+
+    // Commands.
+    void TrovapasExecute();
+    void RiepilogExecute();
+    void CrealfaExecute();
+    void InchiaroExecute() { PrintCard(ReportRows::Mode::Clear); }
+    void ProtettoExecute() { PrintCard(ReportRows::Mode::Protected); }
+    void GruppochiaroExecute() { PrintGroup(ReportRows::Mode::Clear); }
+    void GruppoprotettoExecute() { PrintGroup(ReportRows::Mode::Protected); }
+
+    // The preview (a test answers it): true when printed.
+    std::function<bool(const ReportRows& rows, const QStringList& headers, const QString& title)> preview;
+    PrintSpool& Spool() { return spool_; }
+
+signals:
+    void expiriesChanged();
+
+private:
+    bool EventOnSearchBox(int key);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Print(const QList<int>& records, ReportRows::Mode mode);
+    void PrintCard(ReportRows::Mode mode);
+    void PrintGroup(ReportRows::Mode mode);
+    void Warn(const QString& text);
+    void ShowCounters();
+
+    FindingServices& s_;
+    CardWorkspace& ws_;
+    QPointer<QWidget> dialogParent_;
+    QPointer<QLineEdit> edRic_;
+    ExpiryCounts counts_;
+    QLabel* counters_[4] = {};
+    QLabel* alphabetLabels_[7] = {};
+    QWidget* alphabetDates_ = nullptr; // the captioned dates and days of Gb1 // Lab_datalfa, Lab_numdat, Lab_dif, Lab_day, Dt1, Lab_warning, Lab_attivo
+    PrintSpool spool_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class LanguageTable;
+class PersonalAlphabet;
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+class ReportRows;
+
+// The printed reports: the card report (A4 landscape, five columns, as many pages as the rows
+// need) and the personal alphabet (A4 portrait). Both are painted on a printer, which the
+// preview, a real printer or a PDF file provides.
+class CardPrinter {
+public:
+    static constexpr const char* kReportTitle = "Norvella Freeware Ver 4.0";
+
+    // Sets the page of the card report on the printer and paints every page.
+    static void PaintCard(QPrinter& printer, const ReportRows& rows, const QStringList& headers);
+    static void PaintAlphabet(QPrinter& printer, const PersonalAlphabet& alphabet, const LanguageTable& language);
+
+    // Writes the card report into a PDF file; false when the file cannot be written.
+    static bool CardToPdf(const QString& path, const ReportRows& rows, const QStringList& headers);
+
+    // The print preview, modal; true when the user printed from it.
+    static bool PreviewCard(QWidget* parent, const ReportRows& rows, const QStringList& headers, const QString& title);
+    static bool PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alphabet, const LanguageTable& language);
+};
