@@ -1,5 +1,6 @@
 #include "workspaceuifixture.h"
 
+#include "secureinput/ui/taklledit.h"
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QCheckBox>
@@ -14,6 +15,13 @@
 #include <QToolButton>
 
 namespace {
+
+// The password a field holds, through its own API.
+QString PasswordOf(TAklEdit* field)
+{
+    const SecureBytes bytes = field->Password();
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
 
 class Editor : public WorkspaceUi {
 protected:
@@ -129,11 +137,13 @@ TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
     EXPECT_TRUE(e->ModifyMode());
     EXPECT_EQ(e->EdIdent->text(), "B");
     EXPECT_EQ(e->lab_titolo->text(), "Modifica password...");
-    // The password is there but masked; the reveal control shows it.
-    EXPECT_EQ(e->Edit1->text(), "passB22");
+    // The password is there but masked and not held by the widget; the reveal control shows it.
+    EXPECT_EQ(PasswordOf(e->Edit1), "passB22");
+    EXPECT_EQ(e->Edit1->text(), QString(7, QLatin1Char(' ')));
     EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
     QTest::mouseClick(e->SbReveal, Qt::LeftButton);
     EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(e->Edit1->displayText(), "passB22");
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     EXPECT_FALSE(session.card.IsModified());
     EXPECT_EQ(card.records.size(), 4);
