@@ -77,6 +77,7 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m_sbApri = Named(new QPushButton(QStringLiteral("..."), m_gbOpen), "SbApri");
     m_sbApri->setToolTip(QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto"));
     m_sbApri->setAutoDefault(false);
+    m_sbApri->setFocusPolicy(Qt::NoFocus);
     auto* keyFileColumn = new QVBoxLayout();
     auto* keyFileRow = new QHBoxLayout();
     keyFileRow->addWidget(m_cb3);
@@ -129,9 +130,6 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m_kit->lengthText = [](int n) {
         return QStringLiteral("%1 CHR %2 Bit Key").arg(n).arg(8 * n);
     };
-    const PasswordHost host = CardDialogParts::Host(s_);
-    host.Configure(*m_kit);
-    m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
 
     connect(m_buttons.ok, &QPushButton::clicked, this, [this] {
         m_pages->setCurrentIndex(0);
@@ -211,6 +209,10 @@ void TFrmApri::showEvent(QShowEvent* event)
     m_labAes->hide();
     ApplyFormTexts();
     setWindowTitle(QString());
+    // The program's services as they are now: injector, dictionaries, file dialogs.
+    const PasswordHost host = CardDialogParts::Host(s_);
+    host.Configure(*m_kit);
+    m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
     CardDialogParts::ShowAkl(m_labKey, m_trackBar1, st.lab_akl);
     m_kit->ApplyAntiKeylogger(st.lab_akl);
     m_labKey->setToolTip(m_trackBar1->toolTip());

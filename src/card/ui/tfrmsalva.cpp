@@ -149,7 +149,9 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m_sbCont = Named(new QPushButton(QStringLiteral("<->"), this), "SbCont");
     m_sbVer = Named(new QPushButton(QStringLiteral("Verifica"), this), "SbVer");
     for (QPushButton* b : {m_sbVorl, m_sbSalva, m_sbCont, m_sbVer}) {
+        // Speed buttons: the key field keeps the focus and its selection.
         b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -178,9 +180,6 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m.checkOne = m_sbUno;
     m.checkAll = m_sbTutti;
     m_kit = std::make_unique<PasswordToolkit>(m);
-    const PasswordHost host = CardDialogParts::Host(s_);
-    host.Configure(*m_kit);
-    m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
 
     connect(m_buttons.ok, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
     connect(m_sbVorl, &QPushButton::clicked, this, &TFrmSalva::SbvorlClick);
@@ -267,6 +266,10 @@ void TFrmSalva::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CardServices::Call(s_.onDialogShown);
+    // The program's services as they are now: injector, dictionaries, file dialogs.
+    const PasswordHost host = CardDialogParts::Host(s_);
+    host.Configure(*m_kit);
+    m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
     CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, s_.state.lab_akl);
     m_kit->ApplyAntiKeylogger(s_.state.lab_akl);
     m_labKeilog->setToolTip(m_trackBar1->toolTip());

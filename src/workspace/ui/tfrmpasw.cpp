@@ -83,15 +83,6 @@ void TFrmPasw::BuildPasswordToolkit()
     m.checkOne = Sbuno;
     m.checkAll = Sbtutti;
     kit_ = std::make_unique<PasswordToolkit>(m);
-    PasswordHost host(s_.messages, s_.box, s_.sounds);
-    host.chooseFile = s_.chooseFile;
-    host.programFolder = s_.programFolder;
-    host.fileSecret = s_.fileSecret;
-    host.keys = s_.keyInjector;
-    host.keysProblem = s_.keyInjectorProblem;
-    host.safetyFlags = s_.safetyFlags;
-    host.Configure(*kit_);
-    keyFiles_ = std::make_unique<PasswordKeyFiles>(*kit_, host);
 
     connect(Edit1, &TAklEdit::passwordEdited, this, [this] { passwordTouched_ = true; });
     // The reveal control shows the password in clear while it is down, whatever the box says.
@@ -103,6 +94,19 @@ void TFrmPasw::BuildPasswordToolkit()
         keyFiles_->WriteKeyFile(this, s_.language.Row(299) + QStringLiteral("..."), false);
     });
     connect(TabSheet4, &VirtualGridPage::characterChosen, Tw1, &QWidget::hide);
+}
+
+void TFrmPasw::ConfigurePasswordHost()
+{
+    PasswordHost host(s_.messages, s_.box, s_.sounds);
+    host.chooseFile = s_.chooseFile;
+    host.programFolder = s_.programFolder;
+    host.fileSecret = s_.fileSecret;
+    host.keys = s_.keyInjector;
+    host.keysProblem = s_.keyInjectorProblem;
+    host.safetyFlags = s_.safetyFlags;
+    host.Configure(*kit_);
+    keyFiles_ = std::make_unique<PasswordKeyFiles>(*kit_, host);
 }
 
 void TFrmPasw::ShowPasswordDisplay()
@@ -519,6 +523,7 @@ void TFrmPasw::showEvent(QShowEvent* event)
     ApplyFormTexts();
     s_.config.EnsureIniFile();
     WorkspaceServices::Call(s_.onDialogShown);
+    ConfigurePasswordHost();
     kit_->ApplyAntiKeylogger(s_.antiKeylogger && s_.antiKeylogger());
     Sbvorl->setEnabled(static_cast<bool>(s_.openGenerator));
     Pagina->setCurrentIndex(0);

@@ -142,6 +142,8 @@ private:
     void EdayChange();
     void UpperFirstWhileTyping(QLineEdit* edit);
     void BuildPasswordToolkit();
+    // The program's services as they are at show time: injector, dictionaries, file dialogs.
+    void ConfigurePasswordHost();
     void ShowPasswordDisplay();
     StrengthFields RatingFields() const;
     QTime Now() const;
