@@ -74,7 +74,7 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m_gbOpen = Named(new QGroupBox(opening), "Gb_open");
     auto* keyFile = new QHBoxLayout(m_gbOpen);
     m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), m_gbOpen), "Cb3");
-    m_sbApri = Named(new QPushButton(QStringLiteral("..."), m_gbOpen), "SbApri");
+    m_sbApri = Named(new QPushButton(QStringLiteral("File chiave..."), m_gbOpen), "SbApri");
     m_sbApri->setToolTip(QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto"));
     m_sbApri->setAutoDefault(false);
     m_sbApri->setFocusPolicy(Qt::NoFocus);

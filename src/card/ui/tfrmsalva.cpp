@@ -143,7 +143,7 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     auto* buttons = new QHBoxLayout();
     m_sbVorl = Named(new QPushButton(QStringLiteral("Vorlex"), this), "Sbvorl");
     m_sbVorl->setToolTip(QStringLiteral("Norvella Vorlex Algorithm"));
-    m_sbSalva = Named(new QPushButton(QStringLiteral("Master Key"), this), "SbSalva");
+    m_sbSalva = Named(new QPushButton(QStringLiteral("File chiave..."), this), "SbSalva");
     m_sbSalva->setToolTip(QStringLiteral("Salva Master key|Salva la Master Key in un file"));
     m_sbSalva->setToolTip(PasswordHost::KeyFileNote());
     m_sbCont = Named(new QPushButton(QStringLiteral("<->"), this), "SbCont");

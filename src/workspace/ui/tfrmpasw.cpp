@@ -291,7 +291,7 @@ void TFrmPasw::Build()
     Sbvorl = tool("Sbvorl", QStringLiteral("Vorlex"));
     Sbvorl->setToolTip(QStringLiteral("Norvella Vorlex Algorithm"));
     SbCont = tool("SbCont", QStringLiteral("<->"));
-    SbSalva = tool("SbSalva", QStringLiteral("File..."));
+    SbSalva = tool("SbSalva", QStringLiteral("File chiave..."));
     Safety = new SafetyPanel(&s_.icons, this);
     auto* protectRow = new QHBoxLayout;
     protectRow->addWidget(cb1);
