@@ -377,7 +377,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
     // A card whose text fails the checks of what every writer writes is opened only when the
     // user says so; nothing is written back without a save.
     if (outcome.damage.Found() && !OpenDamagedCard(outcome.damage)) {
-        MasterKeyField::Wipe(m_edit1);
+        m_kit->WipeFields();
         m_labClose = false;
         return false;
     }
