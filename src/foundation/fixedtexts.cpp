@@ -87,6 +87,16 @@ const Entry kTexts[] = {
     {Id::AlphabetDaysLeft, "Rimasti:"},
     {Id::AlphabetValidity, "Validità:"},
     {Id::AlphabetElapsed, "Trascorsi:"},
+    {Id::KeyFileHonest,
+     "Un file chiave vale quanto la cartella in cui è custodito: chi ha il file al suo posto e questo "
+     "programma ne legge la password. Tenerlo su un supporto o in una cartella solo propri."},
+    {Id::KeyFileNotAccepted,
+     "Un file chiave si apre solo dalla cartella e con il nome con cui è stato salvato: questo file è stato "
+     "spostato o rinominato, è danneggiato oppure non è un file chiave."},
+    {Id::KeyFileNotWritten, "Il file chiave non è stato scritto: %1"},
+    {Id::DictionaryMissing,
+     "Il dizionario %1 manca o non si legge: è stato considerato vuoto e la verifica è proseguita con gli altri."},
+    {Id::DecoysUnavailable, "Tasti di disturbo non disponibili: %1 La digitazione funziona comunque."},
 };
 
 } // namespace

@@ -73,6 +73,11 @@ public:
         AlphabetDaysLeft,
         AlphabetValidity,
         AlphabetElapsed,
+        KeyFileHonest,          // what a key file protects, beside its buttons
+        KeyFileNotAccepted,     // why a key file is refused
+        KeyFileNotWritten,      // %1 the reason
+        DictionaryMissing,      // %1 the dictionary file
+        DecoysUnavailable,      // %1 why keys cannot be sent
     };
 
     static QString Text(Id id);

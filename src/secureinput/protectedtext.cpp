@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 ProtectedText::ProtectedText() : aes_(std::make_unique<TLbRijndael>(cmCBC, ks256))
 {
@@ -146,6 +147,14 @@ void ProtectedText::Clear()
 {
     Wipe();
     EnsureKey();
+}
+
+void ProtectedText::Swap(ProtectedText& other) noexcept
+{
+    std::swap(aes_, other.aes_);
+    std::swap(keyed_, other.keyed_);
+    cipher_.swap(other.cipher_);
+    std::swap(length_, other.length_);
 }
 
 void ProtectedText::Wipe()

@@ -58,6 +58,8 @@ public:
     bool Assign(ByteView clear);
     // Empties the field under a new key.
     void Clear();
+    // Exchanges text and key with another field (a text prepared aside goes in as a whole).
+    void Swap(ProtectedText& other) noexcept;
     // Wipes text and key; the next edit starts with a new key.
     void Wipe();
 

@@ -5,6 +5,7 @@
 #include "app/ui/mainlayout.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
+#include "secureinput/ui/taklledit.h"
 
 #include <gtest/gtest.h>
 

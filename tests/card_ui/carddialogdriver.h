@@ -4,6 +4,7 @@
 
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "secureinput/ui/taklledit.h"
 #include "support/widgetfakes.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // the expiry buttons, the search window, the card summary, the alphabet window and printing
 // (a PDF read back with pdftotext).
 
+#include "support/protectedfieldtext.h"
 #include "app/configfile.h"
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
@@ -315,7 +316,7 @@ TEST_F(FindingUi, TemporaryListPageTakesAPasswordAndStoringRemovesOnlyItsRow)
     // Row 1's password into the editor; the stored entry takes that row away, and only it.
     clickRow(1);
     QTest::mouseClick(page->SbInser, Qt::LeftButton);
-    EXPECT_EQ(e->Edit1->text(), QStringLiteral("file-two2"));
+    EXPECT_EQ(PasswordOf(e->Edit1), QStringLiteral("file-two2"));
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     EXPECT_EQ(session.Decrypt(card.records.last().Field(Password)), "file-two2");
     ASSERT_EQ(lists.files.Count(), 1);
@@ -332,7 +333,7 @@ TEST_F(FindingUi, TemporaryListPageTakesAPasswordAndStoringRemovesOnlyItsRow)
     QTest::mouseClick(page->SbInsuser, Qt::LeftButton);
     QTest::mouseClick(page->SbInser, Qt::LeftButton);
     EXPECT_EQ(e->EdUser->text(), QStringLiteral("mario"));
-    e->Edit1->clear();
+    e->Edit1->Wipe();
     QTest::keyClicks(e->Edit1, QStringLiteral("typed-by-hand"));
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     EXPECT_EQ(card.records.last().Field(UserName), QStringLiteral("mario"));

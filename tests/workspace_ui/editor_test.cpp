@@ -1,5 +1,7 @@
+#include "support/protectedfieldtext.h"
 #include "workspaceuifixture.h"
 
+#include "secureinput/ui/taklledit.h"
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QToolButton>
 
 namespace {
+
 
 class Editor : public WorkspaceUi {
 protected:
@@ -129,11 +132,13 @@ TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
     EXPECT_TRUE(e->ModifyMode());
     EXPECT_EQ(e->EdIdent->text(), "B");
     EXPECT_EQ(e->lab_titolo->text(), "Modifica password...");
-    // The password is there but masked; the reveal control shows it.
-    EXPECT_EQ(e->Edit1->text(), "passB22");
+    // The password is there but masked and not held by the widget; the reveal control shows it.
+    EXPECT_EQ(PasswordOf(e->Edit1), "passB22");
+    EXPECT_EQ(e->Edit1->text(), QString(7, QLatin1Char(' ')));
     EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
     QTest::mouseClick(e->SbReveal, Qt::LeftButton);
     EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(e->Edit1->displayText(), "passB22");
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     EXPECT_FALSE(session.card.IsModified());
     EXPECT_EQ(card.records.size(), 4);

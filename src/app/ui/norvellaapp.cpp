@@ -60,8 +60,8 @@ QString ChooseFileWithDialog(QWidget* parent, const NorvellaApp::FileRequest& re
     return dialog.selectedFiles().first();
 }
 
-// Caps Lock as the X server holds it; off where there is no X display.
-bool CapsLockFromDisplay()
+// The key injector on the X display; null where there is none.
+KeyInjector* DisplayInjector()
 {
     static std::unique_ptr<X11KeyInjector> injector;
     static bool tried = false;
@@ -73,6 +73,13 @@ bool CapsLockFromDisplay()
                 injector = std::make_unique<X11KeyInjector>(display);
         }
     }
+    return injector.get();
+}
+
+// Caps Lock as the X server holds it; off where there is no X display.
+bool CapsLockFromDisplay()
+{
+    KeyInjector* injector = DisplayInjector();
     return injector && injector->CapsLock();
 }
 
@@ -85,6 +92,7 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
     chooseFile = ChooseFileWithDialog;
     hooks.showHelp = [this](int context) { ShowHelp(context); };
     capsLockOn = CapsLockFromDisplay;
+    keyInjector = DisplayInjector;
     makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
         return std::make_unique<QtCountdownTimer>(std::move(onTick));
     };

@@ -30,6 +30,7 @@ class TFrmLanguage;
 class TFrmMain;
 class TFrmSalva;
 class TFrmStandIn;
+class KeyInjector;
 class TModulo1;
 
 // The running program: every window made at start-up, in the start-up order, reachable from
@@ -68,6 +69,8 @@ public:
     FileChooser chooseFile;
     // Whether Caps Lock is on now (a test sets it).
     std::function<bool()> capsLockOn;
+    // The X11 key injector of the password fields' decoys; null without X11 (a test sets none).
+    std::function<KeyInjector*()> keyInjector;
     // The main window's one-second timers (each calls onTick once a second while it runs);
     // Qt timers unless a test gives timers it ticks itself (set before Create).
     using TimerFactory = std::function<std::unique_ptr<CountdownTimer>(std::function<void()> onTick)>;

@@ -1,6 +1,7 @@
 #include "app/ui/tfrmmain.h"
 
 #include "app/eventsounds.h"
+#include "autotype/keyinjector.h"
 #include "foundation/atomicfile.h"
 #include "app/languagerowmap.h"
 #include "app/languagetable.h"
@@ -422,6 +423,21 @@ void TFrmMain::CreateWorkspace()
     services.onDialogShown = [this] { OnDialogShown(); };
     services.onDialogClosed = [this] { OnDialogClosed(); };
     services.showHelp = [this](int context) { m_app.ShowHelp(context); };
+    services.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
+    services.keyInjectorProblem = services.keyInjector ? services.keyInjector->Problem() : QString();
+    services.fileSecret = &m_app.Modulo1->FileSecret();
+    services.chooseFile = [this](QWidget* parent, const FileRequest& request) {
+        return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
+    };
+    services.antiKeylogger = [this] { return m_state.lab_akl; };
+    services.safetyFlags = [this] {
+        SafetyPanel::Flags f;
+        f.antiKeylogger = m_state.Graf1;
+        f.antiBruteForce = m_state.Graf2;
+        f.antiBruteForceIcon = m_state.ImgAbfa;
+        f.umbrixPermitted = m_state.Graf3;
+        return f;
+    };
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
     m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
     m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
@@ -584,6 +600,10 @@ void TFrmMain::FillCardServices()
         return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
     };
     s.capsLockOn = [this] { return m_app.capsLockOn && m_app.capsLockOn(); };
+    s.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
+    s.keyInjectorProblem = s.keyInjector ? s.keyInjector->Problem() : QString();
+    s.icons = &m_app.Modulo1->ImageList1;
+    s.fileSecret = &m_app.Modulo1->FileSecret();
     s.showNewCardDialog = [this](int pauseMs) { ShowNewCardDialog(pauseMs); };
     s.showOpenDialog = [this](int pauseMs) { ShowOpenDialog(pauseMs); };
     s.showForm = [this](const QString& className) { ShowFormModal(className); };

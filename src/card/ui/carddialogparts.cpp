@@ -4,7 +4,7 @@
 #include "card/ui/cardservices.h"
 #include "foundation/inireader.h"
 #include "card/cardmodel.h"
-#include "card/ui/masterkeyfield.h"
+#include "app/mainstate.h"
 #include "crypto/randomsource.h"
 
 #include <QCheckBox>
@@ -64,8 +64,51 @@ QLabel* CardDialogParts::AddCapsWarning(QWidget* parent, QVBoxLayout* column)
 void CardDialogParts::UpdateCapsWarning(QLabel* warning, const CardServices& services)
 {
     const bool on = services.capsLockOn && services.capsLockOn();
-    warning->setText(on ? MasterKeyField::CapsLockWarning() : QString());
+    warning->setText(on ? CapsLockWarning() : QString());
     warning->setVisible(on);
+}
+
+QString CardDialogParts::CapsLockWarning()
+{
+    return QStringLiteral("Attenzione: il tasto Bloc Maiusc (Caps Lock) \u00e8 attivo");
+}
+
+QLineEdit* CardDialogParts::AddDecoyTarget(QWidget* parent, const char* name)
+{
+    auto* target = Named(new QLineEdit(parent), name);
+    target->setGeometry(-400, -400, 10, 10);
+    target->setFocusPolicy(Qt::ClickFocus);
+    return target;
+}
+
+PasswordHost CardDialogParts::Host(const CardServices& s)
+{
+    PasswordHost host{s.messages, s.box, s.sounds};
+    host.chooseFile = s.chooseFile;
+    host.programFolder = s.programFolder;
+    host.fileSecret = s.fileSecret;
+    host.keys = s.keyInjector;
+    host.keysProblem = s.keyInjectorProblem;
+    const MainState* state = &s.state;
+    host.safetyFlags = [state] {
+        SafetyPanel::Flags f;
+        f.antiKeylogger = state->Graf1;
+        f.antiBruteForce = state->Graf2;
+        f.antiBruteForceIcon = state->ImgAbfa;
+        f.umbrixPermitted = state->Graf3;
+        return f;
+    };
+    return host;
+}
+
+QLabel* CardDialogParts::AddKeyFileNote(QWidget* parent)
+{
+    auto* note = Named(new QLabel(PasswordHost::KeyFileNote(), parent), "lab_keyfile");
+    note->setWordWrap(true);
+    QFont small = note->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    note->setFont(small);
+    return note;
 }
 
 QLineEdit* CardDialogParts::AddSubmitStop(QWidget* parent, const char* name, QObject* filter)

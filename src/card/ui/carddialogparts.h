@@ -1,5 +1,7 @@
 #pragma once
 
+#include "secureinput/ui/passwordhost.h"
+
 #include <QString>
 
 struct CardState;
@@ -39,10 +41,19 @@ public:
 
     // "lab_caps", hidden until Caps Lock is found on; added to the column.
     static QLabel* AddCapsWarning(QWidget* parent, QVBoxLayout* column);
+    // The warning shown beside the key fields while Caps Lock is on.
+    static QString CapsLockWarning();
     static void UpdateCapsWarning(QLabel* warning, const CardServices& services);
 
     // The tab stop after the key fields, outside the visible area: reaching it submits.
     static QLineEdit* AddSubmitStop(QWidget* parent, const char* name, QObject* filter);
+
+    // The edit outside the visible area, with no tab stop, that receives the slider's decoys.
+    static QLineEdit* AddDecoyTarget(QWidget* parent, const char* name);
+    // The password toolkit's view of the program, from the card services.
+    static PasswordHost Host(const CardServices& services);
+    // The key-file note: a key file is only as safe as the folder it is kept in.
+    static QLabel* AddKeyFileNote(QWidget* parent);
 
     // The anti-keylogger slider (0 to 10) and its look when the window is shown: lit and at a
     // random place with the mode on, grey and disabled with it off.

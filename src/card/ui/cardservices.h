@@ -3,6 +3,7 @@
 #include "app/actionid.h"
 #include "app/filerequest.h"
 #include "card/generatorhook.h"
+#include "crypto/securebytes.h"
 
 #include <QString>
 
@@ -11,6 +12,8 @@
 
 class CardSession;
 class ConfigFile;
+class ImageList;
+class KeyInjector;
 class EventSounds;
 class GroupModel;
 class LanguageTable;
@@ -52,6 +55,14 @@ struct CardServices {
     std::function<void(int context)> showHelp;
     // The password generator for the new-card dialog's password (does nothing when empty).
     OpenGenerator openGenerator;
+    // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
+    // and then keyInjectorProblem says why.
+    KeyInjector* keyInjector = nullptr;
+    QString keyInjectorProblem;
+    // ImageList1: the safety panels' indicators (none drawn when null).
+    const ImageList* icons = nullptr;
+    // The data module's FileSecret for key files; null: the built-in value.
+    const SecureBytes* fileSecret = nullptr;
     // The hooks every dialog calls when it is shown and when it hides.
     std::function<void()> onDialogShown;
     std::function<void()> onDialogClosed;

@@ -10,7 +10,12 @@
 #include "card/ui/carddialogparts.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/cardservices.h"
-#include "card/ui/masterkeyfield.h"
+#include "app/imagelist.h"
+#include "secureinput/ui/passwordkeyfiles.h"
+#include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/safetypanel.h"
+#include "secureinput/ui/taklledit.h"
+#include "secureinput/ui/virtualgridpage.h"
 #include "card/ui/recentcardsmenu.h"
 
 #include <QCheckBox>
@@ -37,12 +42,17 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
 
     auto* keyRow = new QHBoxLayout();
     m_labPassw = Named(new QLabel(this), "Lab_passw");
-    m_edit1 = Named(new QLineEdit(this), "edit1");
-    MasterKeyField::Prepare(m_edit1);
+    m_edit1 = Named(new TAklEdit(this), "edit1");
     keyRow->addWidget(m_labPassw);
     keyRow->addWidget(m_edit1, 1);
     column->addLayout(keyRow);
-    column->addWidget(Named(new QLabel(QStringLiteral("Passw + TAB"), this), "Label3"));
+    auto* hintRow = new QHBoxLayout();
+    hintRow->addWidget(Named(new QLabel(QStringLiteral("Passw + TAB"), this), "Label3"));
+    hintRow->addStretch(1);
+    // The length and key bits of the typed key.
+    m_pb1 = Named(new QLabel(this), "Pb1");
+    hintRow->addWidget(m_pb1);
+    column->addLayout(hintRow);
     m_capsWarning = CardDialogParts::AddCapsWarning(this, column);
     m_labAes = Named(new QLabel(QStringLiteral("Key round in progress...please waiting"), this), "Lab_aes");
     m_labAes->hide();
@@ -50,6 +60,7 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
 
     // The tab stop after the key, outside the visible area: reaching it submits.
     m_edit3 = CardDialogParts::AddSubmitStop(this, "Edit3", this);
+    m_edit4 = CardDialogParts::AddDecoyTarget(this, "Edit4");
     m_edit1->installEventFilter(this);
 
     m_pages = Named(new QTabWidget(this), "PageControl1");
@@ -63,21 +74,39 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m_gbOpen = Named(new QGroupBox(opening), "Gb_open");
     auto* keyFile = new QHBoxLayout(m_gbOpen);
     m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), m_gbOpen), "Cb3");
-    m_sbApri = Named(new QPushButton(QStringLiteral("..."), m_gbOpen), "SbApri");
+    m_sbApri = Named(new QPushButton(QStringLiteral("File chiave..."), m_gbOpen), "SbApri");
     m_sbApri->setToolTip(QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto"));
-    m_sbApri->setEnabled(false); // the key files come with their own part of the program
-    keyFile->addWidget(m_cb3);
-    keyFile->addWidget(m_sbApri);
+    m_sbApri->setAutoDefault(false);
+    m_sbApri->setFocusPolicy(Qt::NoFocus);
+    auto* keyFileColumn = new QVBoxLayout();
+    auto* keyFileRow = new QHBoxLayout();
+    keyFileRow->addWidget(m_cb3);
+    keyFileRow->addStretch(1);
+    keyFileRow->addWidget(m_sbApri);
+    keyFileColumn->addLayout(keyFileRow);
+    keyFileColumn->addWidget(CardDialogParts::AddKeyFileNote(m_gbOpen));
+    keyFile->addLayout(keyFileColumn);
     grid->addWidget(m_gbOpen, 2, 0, 1, 2);
     m_labKey = Named(new QLabel(QStringLiteral("AKL keylogger confusion + +"), opening), "lab_key");
     m_trackBar1 = CardDialogParts::MakeAklSlider(opening);
     grid->addWidget(m_labKey, 3, 0);
     grid->addWidget(m_trackBar1, 3, 1);
     m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), opening), "cb1");
-    grid->addWidget(m_cb1, 4, 0, 1, 2);
+    m_image7 = Named(new QLabel(opening), "Image7");
+    if (s_.icons)
+        m_image7->setPixmap(QPixmap(s_.icons->IconFile(SafetyPanel::kIconOn)).scaled(16, 16, Qt::KeepAspectRatio));
+    auto* protect = new QHBoxLayout();
+    protect->addWidget(m_cb1);
+    protect->addWidget(m_image7);
+    protect->addStretch(1);
+    grid->addLayout(protect, 4, 0, 1, 2);
+    m_labSafety = Named(new QLabel(opening), "lab_sicurezza");
+    m_safety = new SafetyPanel(s_.icons, opening);
+    grid->addWidget(m_labSafety, 5, 0);
+    grid->addWidget(m_safety, 5, 1, Qt::AlignLeft);
     m_pages->addTab(opening, QString());
-    // The virtual-character grids come with the secure input.
-    m_pages->addTab(new QWidget(m_pages), QString());
+    m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
+    m_pages->addTab(m_grids, QString());
     column->addWidget(m_pages);
 
     auto* buttons = new QHBoxLayout();
@@ -88,15 +117,38 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     setTabOrder(m_edit1, m_edit3);
     setTabOrder(m_edit3, m_cb1);
 
+    PasswordToolkit::Members m;
+    m.password = m_edit1;
+    m.protectBox = m_cb1;
+    m.protectImage = m_image7;
+    m.grids = m_grids;
+    m.safety = m_safety;
+    m.slider = m_trackBar1;
+    m.decoyEdit = m_edit4;
+    m.lengthLabel = m_pb1;
+    m_kit = std::make_unique<PasswordToolkit>(m);
+    m_kit->lengthText = [](int n) {
+        return QStringLiteral("%1 CHR %2 Bit Key").arg(n).arg(8 * n);
+    };
+
     connect(m_buttons.ok, &QPushButton::clicked, this, [this] {
         m_pages->setCurrentIndex(0);
         AcceptOpenKey();
+    });
+    connect(m_sbApri, &QPushButton::clicked, this, [this] {
+        m_cb1->setEnabled(false);
+        m_keyFiles->ReadKeyFile(this, s_.Lingua(265) + QStringLiteral("..."), m_cb3->isChecked());
+        m_cb1->setEnabled(m_cb1Allowed);
+        m_edit1->setFocus();
+        m_edit1->end(false);
     });
     connect(m_cb3, &QCheckBox::clicked, this, [this] {
         m_edit1->setFocus();
         m_edit1->setCursorPosition(static_cast<int>(m_edit1->text().size()));
     });
 }
+
+TFrmApri::~TFrmApri() = default;
 
 void TFrmApri::ApplyFormTexts()
 {
@@ -109,6 +161,11 @@ void TFrmApri::ApplyFormTexts()
     m_cb3->setText(row(264));
     m_labProt->setText(row(363) + QLatin1Char(':'));
     m_labPassw->setText(row(262) + QLatin1Char(':'));
+    m_labSafety->setText(row(251) + QLatin1Char(':'));
+    m_grids->Cb2()->setText(row(252));
+    m_grids->SetRefreshHint(row(278));
+    m_sbApri->setToolTip(QStringLiteral("Master Key da file|Inserisce la Master Key da un file protetto\n")
+                         + PasswordHost::KeyFileNote());
     CardDialogParts::ApplyButtonTexts(m_buttons, s_);
 }
 
@@ -117,6 +174,8 @@ void TFrmApri::ReadOpenOptions()
     const IniReader ini = s_.config.Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     CardDialogParts::ReadUmbrixOption(ini, "NorvOpenUmbrixAlgorithmActive", m_cb1);
+    m_cb1Allowed = m_cb1->isEnabled();
+    m_kit->ApplyProtectBox();
     m_rounds = CardDialogParts::ReadKeyRounds(ini, 200);
     m_cb3->setChecked(ini.ReadBool(section, QStringLiteral("NorvOpenPartialMasterKey"), true));
     // This dialog shows only the total.
@@ -140,11 +199,6 @@ void TFrmApri::UpdateCapsWarning()
     CardDialogParts::UpdateCapsWarning(m_capsWarning, s_);
 }
 
-SecureBytes TFrmApri::TypedKey() const
-{
-    return MasterKeyField::Read(m_edit1);
-}
-
 void TFrmApri::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -155,11 +209,19 @@ void TFrmApri::showEvent(QShowEvent* event)
     m_labAes->hide();
     ApplyFormTexts();
     setWindowTitle(QString());
+    // The program's services as they are now: injector, dictionaries, file dialogs.
+    const PasswordHost host = CardDialogParts::Host(s_);
+    host.Configure(*m_kit);
+    m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
     CardDialogParts::ShowAkl(m_labKey, m_trackBar1, st.lab_akl);
+    m_kit->ApplyAntiKeylogger(st.lab_akl);
+    m_labKey->setToolTip(m_trackBar1->toolTip());
     m_pages->setCurrentIndex(0);
+    m_grids->FillVirtualGrids();
     // A countdown stopped here leaves nothing of ours on the clipboard.
     CardServices::Call(s_.dropPendingClipboard);
     ReadOpenOptions();
+    m_kit->RefreshSafety();
     CardServices::Call(s_.onDialogShown);
 
     st.Pan1 = st.Pan2 = true;
@@ -190,7 +252,7 @@ void TFrmApri::hideEvent(QHideEvent* event)
     st.Memo2.clear();
     CardServices::Call(s_.ungrayDialog);
     st.Lab_virtual = 0;
-    MasterKeyField::Wipe(m_edit1);
+    m_kit->WipeFields();
     SaveOpenOptions();
     CardState& card = s_.session.State();
     const bool locked = s_.session.IsLocked();
@@ -234,7 +296,7 @@ void TFrmApri::Edit3Enter()
 void TFrmApri::KeyRefused()
 {
     s_.messages.MsgPasswordMismatch();
-    MasterKeyField::Wipe(m_edit1);
+    m_kit->WipeFields();
     m_edit1->setFocus();
 }
 
@@ -251,7 +313,14 @@ void TFrmApri::AcceptOpenKey()
     const bool held = s_.session.HasCard();
     const bool another = held && !card.Lab_path.isEmpty() && !card.Percorso.isEmpty()
                          && card.Lab_path != card.Percorso;
-    const SecureBytes key = TypedKey();
+    // The key leaves the field only here, in wiped memory; a field that no longer decrypts has
+    // been emptied (MsgUmbrixErrors) and there is nothing to submit.
+    const SecureBytes key = m_edit1->Password();
+    if (key.empty()) {
+        m_labClose = false;
+        m_edit1->setFocus();
+        return;
+    }
     if (held && !another) {
         UnlockCard(key);
     } else if (OpenCard(key, another)) {
@@ -308,7 +377,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
     // A card whose text fails the checks of what every writer writes is opened only when the
     // user says so; nothing is written back without a save.
     if (outcome.damage.Found() && !OpenDamagedCard(outcome.damage)) {
-        MasterKeyField::Wipe(m_edit1);
+        m_kit->WipeFields();
         m_labClose = false;
         return false;
     }
@@ -321,7 +390,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
         const bool go = m_commands.AskToKeepChanges();
         card.Lab_path = chosen;
         if (!go) {
-            MasterKeyField::Wipe(m_edit1);
+            m_kit->WipeFields();
             m_labClose = false;
             return false;
         }
@@ -329,7 +398,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
 
     s_.session.Commit(std::move(staged));
     m_label2 = s_.session.State().Lab_path;
-    MasterKeyField::Wipe(m_edit1);
+    m_kit->WipeFields();
     m_recent.NoteOpenedCard();
     accept();
     return true;
@@ -344,12 +413,12 @@ void TFrmApri::UnlockCard(const SecureBytes& key)
     }
     if (!outcome.ok()) {
         m_commands.ShowOutcome(outcome);
-        MasterKeyField::Wipe(m_edit1);
+        m_kit->WipeFields();
         m_labClose = false;
         return;
     }
     s_.state.EdRic.clear();
     s_.session.State().Lab_mod = 2;
-    MasterKeyField::Wipe(m_edit1);
+    m_kit->WipeFields();
     accept();
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class CardActions;
 struct CardDamage;
 class RecentCardsMenu;
@@ -16,6 +18,11 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class PasswordKeyFiles;
+class PasswordToolkit;
+class SafetyPanel;
+class TAklEdit;
+class VirtualGridPage;
 
 // The open and unlock dialog: asks for the master key of the card named by the main window's
 // Lab_path. With no card in memory the card is read from its file; with a locked card in
@@ -23,14 +30,24 @@ class QTabWidget;
 // again; with a locked card and another card chosen, the chosen card is read first and the
 // locked one let go only once that has worked.
 //
-// The key field is a plain masked line edit for now; the typed key is read only through
-// TypedKey(), the one place the protected edit will take over.
+// The key field is a protected edit run by the password toolkit (grids, decoys, the safety
+// panel); the key leaves it only at submission, in wiped memory, and the key-file button
+// fills it from a key file.
 class TFrmApri : public QDialog {
     Q_OBJECT
 public:
     TFrmApri(CardServices& services, CardActions& commands, RecentCardsMenu& recent, QWidget* parent);
+    ~TFrmApri() override;
 
-    QLineEdit* Edit1() const { return m_edit1; }
+    TAklEdit* Edit1() const { return m_edit1; }
+    QLineEdit* Edit4() const { return m_edit4; }
+    QPushButton* SbApri() const { return m_sbApri; }
+    QSlider* TrackBar1() const { return m_trackBar1; }
+    QLabel* Pb1() const { return m_pb1; }
+    VirtualGridPage* Grids() const { return m_grids; }
+    SafetyPanel* Safety() const { return m_safety; }
+    QTabWidget* PageControl1() const { return m_pages; }
+    PasswordToolkit& Toolkit() const { return *m_kit; }
     QLineEdit* Edit3() const { return m_edit3; }
     QCheckBox* Cb1() const { return m_cb1; }
     QCheckBox* Cb3() const { return m_cb3; }
@@ -63,19 +80,27 @@ private:
     bool OpenDamagedCard(const CardDamage& damage);
     void UnlockCard(const SecureBytes& key);
     void KeyRefused();
-    SecureBytes TypedKey() const;
 
     CardServices& s_;
     CardActions& m_commands;
     RecentCardsMenu& m_recent;
     bool m_labClose = false;
+    bool m_cb1Allowed = true;
     bool m_roundsCaptionShown = false;
     QString m_label2;
     CardDialogParts::Title m_title;
     QLabel* m_labPassw = nullptr;
     QLabel* m_labProt = nullptr;
-    QLineEdit* m_edit1 = nullptr;
+    TAklEdit* m_edit1 = nullptr;
     QLineEdit* m_edit3 = nullptr;
+    QLineEdit* m_edit4 = nullptr;
+    QLabel* m_pb1 = nullptr;
+    QLabel* m_image7 = nullptr;
+    QLabel* m_labSafety = nullptr;
+    SafetyPanel* m_safety = nullptr;
+    VirtualGridPage* m_grids = nullptr;
+    std::unique_ptr<PasswordToolkit> m_kit;
+    std::unique_ptr<PasswordKeyFiles> m_keyFiles;
     QLabel* m_capsWarning = nullptr;
     QLabel* m_labAes = nullptr;
     QTabWidget* m_pages = nullptr;

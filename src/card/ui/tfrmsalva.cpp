@@ -7,7 +7,13 @@
 #include "card/ui/cardactions.h"
 #include "card/ui/carddialogparts.h"
 #include "card/ui/cardservices.h"
-#include "card/ui/masterkeyfield.h"
+#include "app/imagelist.h"
+#include "secureinput/ui/passwordkeyfiles.h"
+#include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/safetypanel.h"
+#include "secureinput/ui/strengthmeterwidget.h"
+#include "secureinput/ui/taklledit.h"
+#include "secureinput/ui/virtualgridpage.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -42,10 +49,8 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     auto* keys = new QGridLayout();
     m_labPasw = Named(new QLabel(this), "lab_pasw");
     m_labVer = Named(new QLabel(this), "lab_ver");
-    m_edit1 = Named(new QLineEdit(this), "Edit1");
-    m_edit3 = Named(new QLineEdit(this), "Edit3");
-    MasterKeyField::Prepare(m_edit1);
-    MasterKeyField::Prepare(m_edit3);
+    m_edit1 = Named(new TAklEdit(this), "Edit1");
+    m_edit3 = Named(new TAklEdit(this), "Edit3");
     keys->addWidget(m_labPasw, 0, 0);
     keys->addWidget(m_edit1, 0, 1);
     keys->addWidget(m_labVer, 1, 0);
@@ -55,10 +60,31 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     keys->addWidget(m_label4, 2, 1);
     keys->addWidget(m_labTab, 3, 1);
     column->addLayout(keys);
+
+    // The strength of the master key, its length and the dictionary buttons "1" and "3".
+    auto* rating = new QHBoxLayout();
+    m_meter = Named(new StrengthMeterWidget(this), "Meter");
+    m_panChr = Named(new QLabel(this), "Pan_chr");
+    m_panChr->setMinimumWidth(24);
+    m_panChr->setAlignment(Qt::AlignCenter);
+    m_panChr->setFrameShape(QFrame::StyledPanel);
+    m_sbUno = Named(new QPushButton(QStringLiteral("1"), this), "Sbuno");
+    m_sbTutti = Named(new QPushButton(QStringLiteral("3"), this), "Sbtutti");
+    for (QPushButton* b : {m_sbUno, m_sbTutti}) {
+        b->setFixedWidth(28);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    rating->addWidget(m_meter, 1);
+    rating->addWidget(m_panChr);
+    rating->addWidget(m_sbUno);
+    rating->addWidget(m_sbTutti);
+    column->addLayout(rating);
     m_capsWarning = CardDialogParts::AddCapsWarning(this, column);
 
     // The tab stop after the confirmation, outside the visible area: reaching it submits.
     m_edit5 = CardDialogParts::AddSubmitStop(this, "Edit5", this);
+    m_edit6 = CardDialogParts::AddDecoyTarget(this, "Edit6");
     m_edit1->installEventFilter(this);
     m_edit3->installEventFilter(this);
 
@@ -88,27 +114,46 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     sec->addWidget(m_labKeilog, 2, 0);
     sec->addWidget(m_trackBar1, 2, 1);
     m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), security), "cb1");
-    m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), security), "Cb3");
-    sec->addWidget(m_cb1, 3, 0, 1, 2);
-    sec->addWidget(m_cb3, 4, 0, 1, 2);
+    m_imUmbrix = Named(new QLabel(security), "Image7");
+    if (s_.icons)
+        m_imUmbrix->setPixmap(QPixmap(s_.icons->IconFile(SafetyPanel::kIconOn)).scaled(16, 16, Qt::KeepAspectRatio));
+    auto* protect = new QHBoxLayout();
+    protect->addWidget(m_cb1);
+    protect->addWidget(m_imUmbrix);
+    protect->addStretch(1);
+    sec->addLayout(protect, 3, 0, 1, 2);
     m_labDizio = Named(new QLabel(security), "lab_dizio");
     m_cbx3 = Named(new QComboBox(security), "Cbx3");
     m_cbx3->addItems({QString(), QString(), QString()});
-    sec->addWidget(m_labDizio, 5, 0);
-    sec->addWidget(m_cbx3, 5, 1);
+    sec->addWidget(m_labDizio, 4, 0);
+    sec->addWidget(m_cbx3, 4, 1);
+    m_labSafety = Named(new QLabel(security), "lab_sicurezza");
+    m_safety = new SafetyPanel(s_.icons, security);
+    sec->addWidget(m_labSafety, 5, 0);
+    sec->addWidget(m_safety, 5, 1, Qt::AlignLeft);
+    m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), security), "Cb3");
+    sec->addWidget(m_cb3, 6, 0, 1, 2);
+    m_keyFileNote = CardDialogParts::AddKeyFileNote(security);
+    sec->addWidget(m_keyFileNote, 7, 0, 1, 2);
     m_pages->addTab(security, QString());
-    // The virtual-character grids come with the secure input.
-    m_pages->addTab(new QWidget(m_pages), QString());
+    m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
+    m_pages->addTab(m_grids, QString());
     column->addWidget(m_pages);
 
     auto* buttons = new QHBoxLayout();
     m_sbVorl = Named(new QPushButton(QStringLiteral("Vorlex"), this), "Sbvorl");
     m_sbVorl->setToolTip(QStringLiteral("Norvella Vorlex Algorithm"));
-    m_sbSalva = Named(new QPushButton(QStringLiteral("Master Key"), this), "SbSalva");
+    m_sbSalva = Named(new QPushButton(QStringLiteral("File chiave..."), this), "SbSalva");
     m_sbSalva->setToolTip(QStringLiteral("Salva Master key|Salva la Master Key in un file"));
-    m_sbSalva->setEnabled(false); // the key files come with their own part of the program
-    for (QPushButton* b : {m_sbVorl, m_sbSalva})
+    m_sbSalva->setToolTip(PasswordHost::KeyFileNote());
+    m_sbCont = Named(new QPushButton(QStringLiteral("<->"), this), "SbCont");
+    m_sbVer = Named(new QPushButton(QStringLiteral("Verifica"), this), "SbVer");
+    for (QPushButton* b : {m_sbVorl, m_sbSalva, m_sbCont, m_sbVer}) {
+        // Speed buttons: the key field keeps the focus and its selection.
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
         buttons->addWidget(b);
+    }
     buttons->addStretch(1);
     m_buttons = CardDialogParts::AddButtons(this, buttons, s_, 13);
     column->addLayout(buttons);
@@ -117,11 +162,29 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     setTabOrder(m_edit3, m_edit5);
     setTabOrder(m_edit5, m_pages);
 
+    PasswordToolkit::Members m;
+    m.password = m_edit1;
+    m.confirmation = m_edit3;
+    m.protectBox = m_cb1;
+    m.protectImage = m_imUmbrix;
+    m.grids = m_grids;
+    m.safety = m_safety;
+    m.slider = m_trackBar1;
+    m.decoyEdit = m_edit6;
+    m.reverse = m_sbCont;
+    m.fill = m_sbVer;
+    m.lockedWhileFilling = {m_buttons.ok, m_buttons.close};
+    m.meter = m_meter;
+    m.lengthLabel = m_panChr;
+    m.dictionaryChoice = m_cbx3;
+    m.checkOne = m_sbUno;
+    m.checkAll = m_sbTutti;
+    m_kit = std::make_unique<PasswordToolkit>(m);
+
     connect(m_buttons.ok, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
-    connect(m_sbVorl, &QPushButton::clicked, this, [this] {
-        s_.state.Lab_gen = 2;
-        if (s_.showForm)
-            s_.showForm(QStringLiteral("TFrmGenera"));
+    connect(m_sbVorl, &QPushButton::clicked, this, &TFrmSalva::SbvorlClick);
+    connect(m_sbSalva, &QPushButton::clicked, this, [this] {
+        m_keyFiles->WriteKeyFile(this, s_.Lingua(299) + QStringLiteral("..."), m_cb3->isChecked());
     });
     connect(m_cb3, &QCheckBox::clicked, this, [this] {
         m_edit1->setFocus();
@@ -129,6 +192,21 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     });
     connect(m_cbAlg, &QComboBox::activated, this,
             [this](int index) { CardDialogParts::CbAlgChange(s_.session.State(), index); });
+}
+
+TFrmSalva::~TFrmSalva() = default;
+
+void TFrmSalva::SbvorlClick()
+{
+    s_.state.Lab_gen = 2;
+    if (!s_.openGenerator) {
+        if (s_.showForm)
+            s_.showForm(QStringLiteral("TFrmGenera"));
+        return;
+    }
+    // The generated key goes into both key fields, or into neither.
+    QPointer<TFrmSalva> self(this);
+    s_.openGenerator(2, [self](const SecureBytes& utf8) { return self && self->m_kit->TakePassword(utf8); });
 }
 
 void TFrmSalva::ApplyFormTexts()
@@ -143,8 +221,13 @@ void TFrmSalva::ApplyFormTexts()
     m_gbround->setTitle(row(474));
     m_labPasw->setText(row(204) + QLatin1Char(':'));
     m_labVer->setText(row(263) + QLatin1Char(':'));
+    m_labSafety->setText(row(251) + QLatin1Char(':'));
     m_cb3->setText(row(264));
-    m_sbSalva->setToolTip(row(280));
+    m_grids->Cb2()->setText(row(252));
+    m_sbCont->setToolTip(row(279));
+    m_sbSalva->setToolTip(row(280) + QStringLiteral("\n") + PasswordHost::KeyFileNote());
+    m_grids->SetRefreshHint(row(278));
+    m_sbVer->setToolTip(row(617));
     for (int i = 0; i < 3; ++i)
         m_cbx3->setItemText(i, row(586 + i));
     CardDialogParts::ApplyButtonTexts(m_buttons, s_);
@@ -157,6 +240,7 @@ void TFrmSalva::ReadSaveOptions()
     m_cbx3->setCurrentIndex(
         InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswordictionaryActive"), 0), 0, 2, 0));
     CardDialogParts::ReadUmbrixOption(ini, "NorvSaveUmbrixAlgorithmActive", m_cb1);
+    m_kit->ApplyProtectBox();
     CardDialogParts::ShowKeyRounds(m_roundLabels, CardDialogParts::ReadKeyRounds(ini, 1000));
     s_.config.LoadListConf();
 }
@@ -169,8 +253,7 @@ void TFrmSalva::SaveMasterDialogOptions()
 
 void TFrmSalva::ClearMasterKeyFields()
 {
-    MasterKeyField::Wipe(m_edit1);
-    MasterKeyField::Wipe(m_edit3);
+    m_kit->WipeFields();
     m_edit1->setFocus();
 }
 
@@ -179,16 +262,17 @@ void TFrmSalva::UpdateCapsWarning()
     CardDialogParts::UpdateCapsWarning(m_capsWarning, s_);
 }
 
-SecureBytes TFrmSalva::TypedKey(const QLineEdit* field) const
-{
-    return MasterKeyField::Read(field);
-}
-
 void TFrmSalva::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CardServices::Call(s_.onDialogShown);
+    // The program's services as they are now: injector, dictionaries, file dialogs.
+    const PasswordHost host = CardDialogParts::Host(s_);
+    host.Configure(*m_kit);
+    m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
     CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, s_.state.lab_akl);
+    m_kit->ApplyAntiKeylogger(s_.state.lab_akl);
+    m_labKeilog->setToolTip(m_trackBar1->toolTip());
     ApplyFormTexts();
     setWindowTitle(QString());
     // The mode comes from the main window at show time, with or without the backdrop.
@@ -198,6 +282,8 @@ void TFrmSalva::showEvent(QShowEvent* event)
     m_cbAlg->setCurrentIndex(alg >= 0 && alg <= 2 ? alg : 0);
     ClearMasterKeyFields();
     ReadSaveOptions();
+    m_kit->RefreshSafety();
+    m_grids->FillVirtualGrids();
     m_pages->setCurrentIndex(0);
     UpdateCapsWarning();
 }
@@ -205,8 +291,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
 void TFrmSalva::hideEvent(QHideEvent* event)
 {
     SaveMasterDialogOptions();
-    MasterKeyField::Wipe(m_edit1);
-    MasterKeyField::Wipe(m_edit3);
+    m_kit->WipeFields();
     CardServices::Call(s_.ungrayDialog);
     s_.state.Lab_virtual = 0;
     CardServices::Call(s_.onDialogClosed);
@@ -254,8 +339,13 @@ void TFrmSalva::AcceptMasterKey()
         m_edit3->setFocus();
         return;
     }
-    const SecureBytes key = TypedKey(m_edit1);
-    if (key != TypedKey(m_edit3)) {
+    // The key leaves the fields only here, in wiped memory; a field that no longer decrypts has
+    // emptied both (MsgUmbrixErrors) and there is nothing to accept.
+    const SecureBytes key = m_edit1->Password();
+    const SecureBytes confirmation = m_edit3->Password();
+    if (key.empty() || confirmation.empty())
+        return;
+    if (key != confirmation) {
         msgs.MsgPasswordMismatch();
         m_edit3->setFocus();
         return;
@@ -271,6 +361,7 @@ void TFrmSalva::AcceptMasterKey()
             return;
         }
         m_label1 = QStringLiteral("0");
+        m_kit->WipeFields();
         accept();
         return;
     }
@@ -278,14 +369,14 @@ void TFrmSalva::AcceptMasterKey()
     const CardActions::SaveAsResult result = m_commands.SaveCardAs(key, cipher, this);
     if (result == CardActions::SaveAsResult::Saved) {
         m_label1 = QStringLiteral("0");
+        m_kit->WipeFields();
         accept();
         return;
     }
     if (!s_.session.State().Lab_path.isEmpty()) {
         // A card with a file keeps its key: the fields are emptied and the dialog stays.
         m_label1 = QStringLiteral("0");
-        MasterKeyField::Wipe(m_edit1);
-        MasterKeyField::Wipe(m_edit3);
+        m_kit->WipeFields();
         m_edit1->setFocus();
         return;
     }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class CardActions;
 struct CardServices;
 class QCheckBox;
@@ -15,14 +17,21 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class PasswordKeyFiles;
+class PasswordToolkit;
+class SafetyPanel;
+class StrengthMeterWidget;
+class TAklEdit;
+class VirtualGridPage;
 
 // The new-card and change-master-key dialog: the master key typed twice, the card's cipher
 // and the key rounds. In save mode (Label1 "0") accepting writes the card under a file name
 // still to be chosen; in change mode (Label1 "1", opened by the change-master-key command)
 // it only replaces the master key of the open card, which the next save writes.
 //
-// The two key fields are plain masked line edits for now; every read of the typed key goes
-// through TypedKey(), the one place the protected edit will take over.
+// The two key fields are protected edits run by one password toolkit: grids, reversal, the
+// timed confirmation fill, decoys, the safety panel, the strength meter and the dictionary
+// check; the key is read from them only at acceptance and on the key-file button.
 class TFrmSalva : public QDialog {
     Q_OBJECT
 public:
@@ -30,12 +39,28 @@ public:
     static constexpr int kMinKeyLength = 5;
 
     TFrmSalva(CardServices& services, CardActions& commands, QWidget* parent);
+    ~TFrmSalva() override;
 
     // "0" save, "1" change master key.
     QString Label1() const { return m_label1; }
 
-    QLineEdit* Edit1() const { return m_edit1; }
-    QLineEdit* Edit3() const { return m_edit3; }
+    TAklEdit* Edit1() const { return m_edit1; }
+    TAklEdit* Edit3() const { return m_edit3; }
+    QLineEdit* Edit6() const { return m_edit6; }
+    QCheckBox* Cb3() const { return m_cb3; }
+    QComboBox* Cbx3() const { return m_cbx3; }
+    QSlider* TrackBar1() const { return m_trackBar1; }
+    QPushButton* Sbvorl() const { return m_sbVorl; }
+    QPushButton* SbSalva() const { return m_sbSalva; }
+    QPushButton* SbCont() const { return m_sbCont; }
+    QPushButton* SbVer() const { return m_sbVer; }
+    QPushButton* Sbuno() const { return m_sbUno; }
+    QPushButton* Sbtutti() const { return m_sbTutti; }
+    VirtualGridPage* Grids() const { return m_grids; }
+    SafetyPanel* Safety() const { return m_safety; }
+    StrengthMeterWidget* Meter() const { return m_meter; }
+    QLabel* PanChr() const { return m_panChr; }
+    PasswordToolkit& Toolkit() const { return *m_kit; }
     QLineEdit* Edit5() const { return m_edit5; }
     QCheckBox* Cb1() const { return m_cb1; }
     QComboBox* CbAlg() const { return m_cbAlg; }
@@ -60,8 +85,7 @@ private:
     void ClearMasterKeyFields();
     void UpdateCapsWarning();
     void Edit5Enter();
-    // The typed key as Windows-1252 bytes.
-    SecureBytes TypedKey(const QLineEdit* field) const;
+    void SbvorlClick();
 
     CardServices& s_;
     CardActions& m_commands;
@@ -69,9 +93,22 @@ private:
     CardDialogParts::Title m_title;
     QLabel* m_labPasw = nullptr;
     QLabel* m_labVer = nullptr;
-    QLineEdit* m_edit1 = nullptr;
-    QLineEdit* m_edit3 = nullptr;
+    TAklEdit* m_edit1 = nullptr;
+    TAklEdit* m_edit3 = nullptr;
     QLineEdit* m_edit5 = nullptr;
+    QLineEdit* m_edit6 = nullptr;
+    StrengthMeterWidget* m_meter = nullptr;
+    QLabel* m_panChr = nullptr;
+    QPushButton* m_sbUno = nullptr;
+    QPushButton* m_sbTutti = nullptr;
+    QLabel* m_imUmbrix = nullptr;
+    SafetyPanel* m_safety = nullptr;
+    VirtualGridPage* m_grids = nullptr;
+    QLabel* m_keyFileNote = nullptr;
+    QPushButton* m_sbCont = nullptr;
+    QPushButton* m_sbVer = nullptr;
+    std::unique_ptr<PasswordToolkit> m_kit;
+    std::unique_ptr<PasswordKeyFiles> m_keyFiles;
     QLabel* m_capsWarning = nullptr;
     QLabel* m_label4 = nullptr;
     QLabel* m_labTab = nullptr;
@@ -85,6 +122,7 @@ private:
     QCheckBox* m_cb1 = nullptr;
     QCheckBox* m_cb3 = nullptr;
     QLabel* m_labDizio = nullptr;
+    QLabel* m_labSafety = nullptr;
     QComboBox* m_cbx3 = nullptr;
     CardDialogParts::Buttons m_buttons;
     QPushButton* m_sbVorl = nullptr;

@@ -4,14 +4,29 @@
 #include "autotype/keyinjector.h"
 #include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
+#include "foundation/cp1252codec.h"
+#include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
+
+namespace {
+
+// The clear text of a password for the meter and the dictionaries; the caller wipes it.
+QString ClearText(const SecureBytes& cp1252)
+{
+    return Cp1252Codec::Decode(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(cp1252.data()), static_cast<qsizetype>(cp1252.size())));
+}
+
+} // namespace
 
 PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObject(parent), m_(members)
 {
@@ -36,6 +51,18 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
                 SliderDecoys();
         });
     }
+    connect(m_.password, &TAklEdit::passwordEdited, this, [this] {
+        // The protection toggle rewrites the field but not the password: rating and
+        // dictionary verdict stay.
+        if (toggling_)
+            return;
+        verdict_ = {};
+        EvaluateStrength();
+    });
+    if (m_.checkOne)
+        connect(m_.checkOne, &QAbstractButton::clicked, this, [this] { CheckDictionary(false); });
+    if (m_.checkAll)
+        connect(m_.checkAll, &QAbstractButton::clicked, this, [this] { CheckDictionary(true); });
     fillTimer_.setInterval(kFillStepMs);
     connect(&fillTimer_, &QTimer::timeout, this, &PasswordToolkit::FillStep);
     decoyWait_.setSingleShot(true);
@@ -48,6 +75,11 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
             }
         });
     }
+}
+
+TAklEdit* PasswordToolkit::ActiveField() const
+{
+    return active_;
 }
 
 QList<TAklEdit*> PasswordToolkit::Fields() const
@@ -92,7 +124,11 @@ void PasswordToolkit::ProtectBoxClicked()
 {
     TAklEdit* field = active_ ? active_.data() : m_.password;
     const int caret = field->cursorPosition();
+    toggling_ = true;
     ApplyProtectBox();
+    toggling_ = false;
+    if (m_.meter && verdict_.Hit)
+        m_.meter->SetDictionaryText(verdict_.PanelText(field->ProtectedDisplay()));
     RefreshSafety();
     field->setFocus();
     field->setCursorPosition(std::min(caret, static_cast<int>(field->text().size())));
@@ -219,6 +255,85 @@ void PasswordToolkit::WipeFields()
     for (TAklEdit* field : Fields())
         field->Wipe();
     active_ = m_.password;
+}
+
+void PasswordToolkit::EvaluateStrength()
+{
+    const int length = m_.password->PasswordLength();
+    if (m_.lengthLabel)
+        m_.lengthLabel->setText(length == 0 ? QString() : lengthText ? lengthText(length) : QString::number(length));
+    if (length == 0) {
+        rating_ = {};
+        if (m_.meter)
+            m_.meter->Clear();
+        return;
+    }
+    SecureBytes clear = m_.password->Password();
+    QString text = ClearText(clear);
+    rating_ = StrengthMeter::EvaluateStrength(text);
+    SecureWipe(text);
+    if (m_.meter) {
+        m_.meter->SetRating(rating_);
+        m_.meter->SetDictionaryText(QString());
+    }
+}
+
+void PasswordToolkit::SetDictionaryFolder(const QString& programFolder)
+{
+    dictionaries_ = std::make_unique<DictionaryCheck>(programFolder);
+}
+
+DictionaryVerdict PasswordToolkit::CheckDictionary(bool all)
+{
+    if (!dictionaries_ || m_.password->PasswordLength() == 0)
+        return {};
+    SecureBytes clear = m_.password->Password();
+    QString text = ClearText(clear);
+    const int chosen = m_.dictionaryChoice ? m_.dictionaryChoice->currentIndex() : 0;
+    DictionaryVerdict verdict = all ? dictionaries_->CheckAllDictionaries(text) : dictionaries_->CheckDictionary(text, chosen);
+    SecureWipe(text);
+    verdict_ = verdict;
+    if (verdict.Hit)
+        StrengthMeter::ApplyDictionaryHit(rating_);
+    if (m_.meter) {
+        m_.meter->SetRating(rating_);
+        m_.meter->SetDictionaryText(verdict.PanelText(m_.password->ProtectedDisplay()));
+    }
+    if (verdict.TellMissing && onDictionaryMissing && !verdict.MissingFiles.isEmpty())
+        onDictionaryMissing(verdict.MissingFiles.first());
+    return verdict;
+}
+
+bool PasswordToolkit::WritePassword(ByteView cp1252, bool withConfirmation)
+{
+    if (Filling())
+        return false;
+    QList<TAklEdit*> fields{m_.password};
+    if (withConfirmation && m_.confirmation)
+        fields << m_.confirmation;
+    if (!TAklEdit::WritePasswords(fields, cp1252))
+        return false;
+    TAklEdit* last = fields.last();
+    last->setFocus();
+    last->end(false);
+    return true;
+}
+
+bool PasswordToolkit::TakePassword(const SecureBytes& utf8)
+{
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
+    bool fits = !text.isEmpty() && text.size() <= TAklEdit::kMaxLength;
+    for (QChar c : text)
+        fits = fits && TAklEdit::Acceptable(c);
+    if (!fits) {
+        SecureWipe(text);
+        return false;
+    }
+    QByteArray bytes = Cp1252Codec::Encode(text);
+    SecureWipe(text);
+    const bool taken = WritePassword(AsBytes(bytes), true);
+    SecureWipe(bytes);
+    return taken;
 }
 
 bool PasswordToolkit::eventFilter(QObject* watched, QEvent* event)

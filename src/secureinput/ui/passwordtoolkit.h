@@ -1,6 +1,8 @@
 #pragma once
 
 #include "crypto/securebytes.h"
+#include "secureinput/dictionarycheck.h"
+#include "secureinput/strengthmeter.h"
 #include "secureinput/ui/safetypanel.h"
 
 #include <QObject>
@@ -8,20 +10,24 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class KeyInjector;
 class QAbstractButton;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
 class QWidget;
 class TAklEdit;
+class StrengthMeterWidget;
 class VirtualGridPage;
 
 // The password-field toolkit of one window, bound to that window's controls: the protection
 // box and the display of its fields, the active field, the virtual-character grids, password
-// reversal, the timed confirmation fill, the keylogger-confusion slider and the safety panel.
+// reversal, the timed confirmation fill, the keylogger-confusion slider, the safety panel, the
+// strength meter and the dictionary check of the password.
 // Every password window runs this one piece of code; a window leaves out what it lacks.
 class PasswordToolkit : public QObject {
     Q_OBJECT
@@ -39,6 +45,11 @@ public:
         QAbstractButton* fill = nullptr;     // SbVer
         QList<QWidget*> lockedWhileFilling;  // Ok, Close: unusable until the fill ends
         QList<TAklEdit*> antiKeyloggerOnly;  // other anti-keylogger edits (the user name)
+        StrengthMeterWidget* meter = nullptr;  // rates the password at every change
+        QLabel* lengthLabel = nullptr;         // the length (and bits) of the password
+        QComboBox* dictionaryChoice = nullptr; // Cbx3: 0 Italian, 1 English, 2 Latin
+        QAbstractButton* checkOne = nullptr;   // Sbuno "1": the chosen dictionary
+        QAbstractButton* checkAll = nullptr;   // Sbtutti "3": all three dictionaries
     };
 
     PasswordToolkit(const Members& members, QObject* parent = nullptr);
@@ -57,7 +68,7 @@ public:
     std::function<void()> onCipherFailure;
 
     // The field that reversal, grids and slider work on.
-    TAklEdit* ActiveField() const { return active_; }
+    TAklEdit* ActiveField() const;
     // Grid click: the character goes in at the caret of the active field.
     void InsertVirtualCharacter(const QString& character);
     void ReversePassword();
@@ -68,6 +79,29 @@ public:
     void SliderDecoys();
     // Empties every field and wipes their keys (at hide).
     void WipeFields();
+
+    // EvaluateStrength: rates the password (taken in wiped memory and wiped at once) and shows
+    // it on the meter and the length label; runs at every change of the password.
+    void EvaluateStrength();
+    const StrengthRating& Rating() const { return rating_; }
+    // The dictionary buttons: the chosen dictionary, or all three. A hit makes the rating
+    // "FACILE" with total 1 until the next change of the password.
+    DictionaryVerdict CheckDictionary(bool all);
+    const DictionaryVerdict& Verdict() const { return verdict_; }
+    // Where the "Dizionari" folder is; the dictionary buttons look nothing up without one.
+    void SetDictionaryFolder(const QString& programFolder);
+    // Told once per window when a dictionary file is missing (treated as empty).
+    std::function<void(const QString& path)> onDictionaryMissing;
+    // The length label's text for a password of this many characters (default: the number).
+    std::function<QString(int length)> lengthText;
+
+    // A whole password put in by the program (a generated one, a key file): UTF-8 in, written
+    // into the password and the confirmation together, or into neither; false when the fields
+    // cannot hold it (a character outside Windows-1252 or unprintable, more than 40, a cipher
+    // failure).
+    bool TakePassword(const SecureBytes& utf8);
+    // The same with Windows-1252 bytes, into the password field only or into both.
+    bool WritePassword(ByteView cp1252, bool withConfirmation);
 
     static constexpr int kFillStepMs = 120;
 
@@ -92,4 +126,8 @@ private:
     QTimer decoyWait_;
     int decoyExpected_ = 0;
     bool failing_ = false;
+    bool toggling_ = false;
+    StrengthRating rating_;
+    DictionaryVerdict verdict_;
+    std::unique_ptr<DictionaryCheck> dictionaries_;
 };

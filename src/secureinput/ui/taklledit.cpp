@@ -6,6 +6,9 @@
 #include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
 
+#include <memory>
+#include <vector>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -150,6 +153,22 @@ void TAklEdit::WritePassword(ByteView clear)
         return;
     }
     ShowText(text_.Length());
+}
+
+bool TAklEdit::WritePasswords(const QList<TAklEdit*>& fields, ByteView clear)
+{
+    std::vector<std::unique_ptr<ProtectedText>> prepared;
+    for (int i = 0; i < fields.size(); ++i) {
+        prepared.push_back(std::make_unique<ProtectedText>());
+        if (!prepared.back()->Assign(clear))
+            return false;
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        TAklEdit* field = fields[i];
+        field->text_.Swap(*prepared[static_cast<std::size_t>(i)]);
+        field->ShowText(field->text_.Length());
+    }
+    return true;
 }
 
 void TAklEdit::Wipe()

@@ -46,6 +46,9 @@ public:
     int PasswordLength() const { return text_.Length(); }
     // A whole password put in by the program (a generated one, the confirmation fill).
     void WritePassword(ByteView clear);
+    // The same password into several fields together: each text is prepared aside first, so
+    // either every field takes it or none changes (false: too long or a cipher failure).
+    static bool WritePasswords(const QList<TAklEdit*>& fields, ByteView clear);
     // Empties the field and forgets its key (at hide).
     void Wipe();
 

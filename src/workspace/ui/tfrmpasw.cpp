@@ -20,6 +20,13 @@
 #include "workspace/ui/iconcache.h"
 #include "workspace/ui/templistpage.h"
 #include "workspace/ui/workspaceservices.h"
+#include "secureinput/ui/passwordhost.h"
+#include "secureinput/ui/passwordkeyfiles.h"
+#include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/safetypanel.h"
+#include "secureinput/ui/strengthmeterwidget.h"
+#include "secureinput/ui/taklledit.h"
+#include "secureinput/ui/virtualgridpage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -56,6 +64,74 @@ TFrmPasw::TFrmPasw(WorkspaceServices& services, WorkspaceState& state, IconCache
     setObjectName(QStringLiteral("FrmPasw"));
     setWindowFlag(Qt::Tool);
     Build();
+    BuildPasswordToolkit();
+}
+
+TFrmPasw::~TFrmPasw() = default;
+
+void TFrmPasw::BuildPasswordToolkit()
+{
+    PasswordToolkit::Members m;
+    m.password = Edit1;
+    m.protectBox = cb1;
+    m.protectImage = Imumbrix;
+    m.grids = TabSheet4;
+    m.safety = Safety;
+    m.reverse = SbCont;
+    m.meter = Meter;
+    m.lengthLabel = Pan2;
+    m.dictionaryChoice = Cbx3;
+    m.checkOne = Sbuno;
+    m.checkAll = Sbtutti;
+    kit_ = std::make_unique<PasswordToolkit>(m);
+
+    connect(Edit1, &TAklEdit::passwordEdited, this, [this] { passwordTouched_ = true; });
+    // The reveal control shows the password in clear while it is down, whatever the box says.
+    connect(cb1, &QCheckBox::clicked, this, [this] { ShowPasswordDisplay(); });
+    connect(SbReveal, &QToolButton::toggled, this, [this] { ShowPasswordDisplay(); });
+    connect(Sbvorl, &QToolButton::clicked, this, [this] { SbvorlClick(); });
+    connect(SbSalva, &QToolButton::clicked, this, [this] {
+        Tw1->hide();
+        keyFiles_->WriteKeyFile(this, s_.language.Row(299) + QStringLiteral("..."), false);
+    });
+    connect(TabSheet4, &VirtualGridPage::characterChosen, Tw1, &QWidget::hide);
+}
+
+void TFrmPasw::ConfigurePasswordHost()
+{
+    PasswordHost host(s_.messages, s_.box, s_.sounds);
+    host.chooseFile = s_.chooseFile;
+    host.programFolder = s_.programFolder;
+    host.fileSecret = s_.fileSecret;
+    host.keys = s_.keyInjector;
+    host.keysProblem = s_.keyInjectorProblem;
+    host.safetyFlags = s_.safetyFlags;
+    host.Configure(*kit_);
+    keyFiles_ = std::make_unique<PasswordKeyFiles>(*kit_, host);
+}
+
+void TFrmPasw::ShowPasswordDisplay()
+{
+    const bool reveal = SbReveal->isChecked();
+    Edit1->SetProtectedDisplay(cb1->isChecked() && !reveal);
+    Edit1->setEchoMode(reveal ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TFrmPasw::SbvorlClick()
+{
+    Tw1->hide();
+    if (!s_.openGenerator)
+        return;
+    QPointer<TFrmPasw> self(this);
+    s_.openGenerator(1, [self](const SecureBytes& utf8) { return self && self->kit_->TakePassword(utf8); });
+}
+
+StrengthFields TFrmPasw::RatingFields() const
+{
+    const StrengthRating& r = kit_->Rating();
+    if (r.Length == 0)
+        return {};
+    return {QString::number(r.Total), r.ClassWord, r.PerChar};
 }
 
 void TFrmPasw::Build()
@@ -167,7 +243,9 @@ void TFrmPasw::Build()
     TabSheet3->takePassword = [this](const SecureBytes& password) { TakePassword(password); };
     TabSheet3->takeUserName = [this](const QString& userName) { EdUser->setText(userName); };
     Pagina->addTab(TabSheet3, QString());
-    Pagina->addTab(new QWidget, QString()); // virtual characters (its own window fills it)
+    TabSheet4 = new VirtualGridPage;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    Pagina->addTab(TabSheet4, QString());
     layout->addWidget(Pagina, 1);
 
     Lab_tab = new QLabel(QStringLiteral("User + TAB + Passw (5 Chr Min) + TAB"), this);
@@ -175,21 +253,59 @@ void TFrmPasw::Build()
     auto* credentials = new QFormLayout;
     EdUser = NamedEdit(this, "EdUser", EntryEditorLogic::kMaxUserName);
     credentials->addRow(QString(), EdUser);
-    Edit1 = NamedEdit(this, "Edit1", EntryEditorLogic::kMaxPassword);
-    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1 = new TAklEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
     SbReveal = new QToolButton(this);
     SbReveal->setObjectName(QStringLiteral("SbReveal"));
     SbReveal->setCheckable(true);
     // A picture of the program's own icon set: no font needs to hold an eye glyph.
     SbReveal->setIcon(QIcon(ImageList::Path(16, "system-search")));
+    auto tool = [this](const char* name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    Sbuno = tool("Sbuno", QStringLiteral("1"));
+    Sbtutti = tool("Sbtutti", QStringLiteral("3"));
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(Edit1, 1);
     passwordRow->addWidget(SbReveal);
+    passwordRow->addWidget(Sbuno);
+    passwordRow->addWidget(Sbtutti);
     credentials->addRow(QString(), passwordRow);
+    Meter = new StrengthMeterWidget(this);
+    Meter->setObjectName(QStringLiteral("Meter"));
+    Pan2 = new QLabel(this);
+    Pan2->setObjectName(QStringLiteral("Pan2"));
+    Pan2->setMinimumWidth(24);
+    Pan2->setAlignment(Qt::AlignCenter);
+    Pan2->setFrameShape(QFrame::StyledPanel);
+    auto* meterRow = new QHBoxLayout;
+    meterRow->addWidget(Meter, 1);
+    meterRow->addWidget(Pan2);
+    credentials->addRow(QString(), meterRow);
     layout->addLayout(credentials);
     cb1 = new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), this);
     cb1->setObjectName(QStringLiteral("cb1"));
-    layout->addWidget(cb1);
+    Imumbrix = new QLabel(this);
+    Imumbrix->setObjectName(QStringLiteral("Imumbrix_cb1"));
+    Imumbrix->setPixmap(icons_.Icon(SafetyPanel::kIconOn).pixmap(16, 16));
+    Sbvorl = tool("Sbvorl", QStringLiteral("Vorlex"));
+    Sbvorl->setToolTip(QStringLiteral("Norvella Vorlex Algorithm"));
+    SbCont = tool("SbCont", QStringLiteral("<->"));
+    SbSalva = tool("SbSalva", QStringLiteral("File chiave..."));
+    Safety = new SafetyPanel(&s_.icons, this);
+    auto* protectRow = new QHBoxLayout;
+    protectRow->addWidget(cb1);
+    protectRow->addWidget(Imumbrix);
+    protectRow->addStretch(1);
+    protectRow->addWidget(Sbvorl);
+    protectRow->addWidget(SbCont);
+    protectRow->addWidget(SbSalva);
+    protectRow->addWidget(Safety);
+    layout->addLayout(protectRow);
 
     auto* buttons = new QHBoxLayout;
     SbHelp = new QPushButton(this);
@@ -207,7 +323,7 @@ void TFrmPasw::Build()
 
     setTabOrder(EdUser, Edit1);
     setTabOrder(Edit1, cb1);
-    for (QLineEdit* e : {Edparola, EdIdent, EdSito, EdUser, Edit1})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Edparola, EdIdent, EdSito, EdUser, Edit1})
         e->installEventFilter(this);
     Tw1->installEventFilter(this);
 
@@ -217,8 +333,6 @@ void TFrmPasw::Build()
         if (s_.showHelp)
             s_.showHelp(40);
     });
-    connect(SbReveal, &QToolButton::toggled, this,
-            [this](bool on) { Edit1->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(SbGrp, &QToolButton::clicked, this, [this] { SbGrpClick(); });
     connect(Tw1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ChooseEntryGroup(GroupTreeView::NodeIndex(item)); });
@@ -287,6 +401,11 @@ void TFrmPasw::ApplyFormTexts()
     SbClose->setToolTip(l.Row(275));
     SbHelp->setToolTip(l.Row(276));
     SbReveal->setToolTip(l.Row(262));
+    SbCont->setToolTip(l.Row(279));
+    SbSalva->setToolTip(QStringLiteral("Salva password|Salva questa password in un file protetto\n")
+                        + PasswordHost::KeyFileNote());
+    TabSheet4->Cb2()->setText(l.Row(252));
+    TabSheet4->SetRefreshHint(l.Row(278));
 }
 
 void TFrmPasw::ReadEntryOptions()
@@ -300,6 +419,8 @@ void TFrmPasw::ReadEntryOptions()
     Cb_stringa->setChecked(options_.stringListOn);
     if (!cb1->isEnabled())
         cb1->setChecked(false);
+    kit_->ApplyProtectBox();
+    ShowPasswordDisplay();
 }
 
 void TFrmPasw::SaveEntryOptions()
@@ -380,17 +501,11 @@ void TFrmPasw::ReadRecordBack()
     Memo1->setPlainText(typingAsLoaded_.join(QLatin1Char('\n')));
     // The password stays masked; the reveal control shows it on request.
     SbReveal->setChecked(false);
-    Edit1->setEchoMode(QLineEdit::Password);
-    if (const std::optional<SecureBytes> clear = s_.keys.TryDecryptPassword(r.Field(Password))) {
-        QByteArray bytes(reinterpret_cast<const char*>(clear->data()), static_cast<qsizetype>(clear->size()));
-        QString text = Cp1252Codec::Decode(bytes);
-        Edit1->setText(text);
-        SecureWipe(bytes);
-        SecureWipe(text);
-    } else {
-        Edit1->clear(); // a damaged password field: the user types a new one
-    }
+    Edit1->Wipe();
+    if (const std::optional<SecureBytes> clear = s_.keys.TryDecryptPassword(r.Field(Password)))
+        kit_->WritePassword(AsBytes(*clear), false); // a damaged password field stays empty
     Edit1->end(false);
+    passwordTouched_ = false;
     const QDateTime now = s_.Now();
     const auto inserted = EntryRecord::ParseStamp(r.Field(EntryStamp));
     const auto expires = EntryRecord::ParseStamp(r.Field(ExpiryStamp));
@@ -412,9 +527,13 @@ void TFrmPasw::showEvent(QShowEvent* event)
     ApplyFormTexts();
     s_.config.EnsureIniFile();
     WorkspaceServices::Call(s_.onDialogShown);
+    ConfigurePasswordHost();
+    kit_->ApplyAntiKeylogger(s_.antiKeylogger && s_.antiKeylogger());
+    Sbvorl->setEnabled(static_cast<bool>(s_.openGenerator));
     Pagina->setCurrentIndex(0);
     Tw1->hide();
     ReadEntryOptions();
+    kit_->RefreshSafety();
     FillIcons();
     if (ModifyMode() && modifyRecord_ >= s_.card.records.size())
         modifyRecord_ = -1;
@@ -453,7 +572,7 @@ void TFrmPasw::EmptyFields()
     EdIdent->clear();
     EdSito->clear();
     EdUser->clear();
-    Edit1->clear();
+    kit_->WipeFields();
     Edlogin->clear();
     Memo1->clear();
     SbReveal->setChecked(false);
@@ -605,9 +724,18 @@ bool TFrmPasw::CheckStorableText()
 bool TFrmPasw::SbOkClick()
 {
     using P = EntryEditorLogic::PasswordCheck;
-    QString password = Edit1->text();
+    if (Edit1->PasswordLength() == 0)
+        return false;
+    // The password leaves the field only here, in wiped memory; a field that no longer
+    // decrypts has been emptied (MsgUmbrixErrors) and there is nothing to store.
+    SecureBytes clear = Edit1->Password();
+    if (clear.empty())
+        return false;
+    QString password = Cp1252Codec::Decode(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size())));
     switch (EntryEditorLogic::CheckPassword(password)) {
     case P::Empty:
+        SecureWipe(password);
         return false;
     case P::TooShort:
         SecureWipe(password);
@@ -637,9 +765,7 @@ bool TFrmPasw::SbOkClick()
     in.identifier = EntryEditorLogic::SingleLine(EdIdent->text());
     in.site = EntryEditorLogic::SingleLine(EdSito->text());
     in.userName = EntryEditorLogic::SingleLine(EdUser->text());
-    QByteArray bytes = Cp1252Codec::Encode(password);
-    in.password = SecureBytes(bytes.begin(), bytes.end());
-    SecureWipe(bytes);
+    in.password = std::move(clear);
     SecureWipe(password);
     in.substituteWord = EntryEditorLogic::SingleLine(Edparola->text());
     const QString memo = Memo1->toPlainText();
@@ -651,10 +777,9 @@ bool TFrmPasw::SbOkClick()
     in.icon = QString::number(icon_);
     in.dictionaryName = Cbx3->currentText();
     in.dictionaryIndex = QString::number(Cbx3->currentIndex());
-    StrengthFields rating;
-    if (rate) {
-        rating = rate(Edit1->text());
-    } else if (modify) {
+    // The meter's rating; a modified entry whose password was not touched keeps its own.
+    StrengthFields rating = RatingFields();
+    if (modify && !passwordTouched_) {
         const EntryRecord& r = s_.card.records.at(modifyRecord_);
         rating = {r.Field(StrengthValue), r.Field(StrengthClass), r.Field(StrengthPerChar)};
     }
@@ -703,8 +828,13 @@ void TFrmPasw::TakePassword(const SecureBytes& password)
     QByteArray bytes(reinterpret_cast<const char*>(password.data()), static_cast<qsizetype>(password.size()));
     QString text = Cp1252Codec::Decode(bytes);
     SecureWipe(bytes);
-    Edit1->setText(text);
+    QByteArray utf8 = text.toUtf8();
     SecureWipe(text);
+    const SecureBytes taken(utf8.begin(), utf8.end());
+    SecureWipe(utf8);
+    // The protected field takes it whole or not at all.
+    if (!kit_->TakePassword(taken))
+        return;
     Edit1->setFocus();
     Edit1->end(false);
 }
@@ -727,6 +857,7 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == Edit1 && key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+        Tw1->hide();
         // Tab from the password field accepts the entry; an accepted entry leaves the field
         // empty and the focus moves on, a refused one keeps it there.
         if (!Edit1->text().isEmpty())

@@ -7,8 +7,15 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class GroupTreeView;
+class PasswordKeyFiles;
+class PasswordToolkit;
+class SafetyPanel;
+class StrengthMeterWidget;
+class TAklEdit;
+class VirtualGridPage;
 class IconCache;
 class QCheckBox;
 class QComboBox;
@@ -32,12 +39,14 @@ struct StrengthFields {
 
 // The entry editor: a new entry for the group shown in its group box, or changes to an
 // existing entry. The accept (SbOkClick) appends or rewrites the record; the editor then
-// stays open in insert mode with empty fields. The temporary-list and virtual-character pages
-// are left empty for their own windows.
+// stays open in insert mode with empty fields. The password field is a protected edit run by
+// the password toolkit (virtual-character page, safety panel, strength meter, dictionary
+// buttons, reversal, key-file and generator buttons).
 class TFrmPasw : public QDialog {
     Q_OBJECT
 public:
     TFrmPasw(WorkspaceServices& services, WorkspaceState& state, IconCache& icons, QWidget* parent = nullptr);
+    ~TFrmPasw() override;
 
     // Routing set by the main window before showing: insert into the group state.Lab_start,
     // or modify the record at this index.
@@ -62,9 +71,10 @@ public:
     std::function<void(bool inserted, int record)> onAccepted;
     // A group chosen in the picker: the main tree selects it.
     std::function<void(int node)> onGroupChosen;
-    // The strength meter's rating; without one a new entry gets "0", "" and "0.00" and a
-    // modified entry keeps its rating.
-    std::function<StrengthFields(const QString& password)> rate;
+    // The password toolkit of the password field.
+    PasswordToolkit& Toolkit() const { return *kit_; }
+    // The generator button (Sbvorl).
+    void SbvorlClick();
 
     // Controls, named as the program names them.
     QLabel* lab_titolo = nullptr;
@@ -93,9 +103,19 @@ public:
     QCheckBox* Cb_stringa = nullptr;
     QLabel* Lab_tab = nullptr;
     QLineEdit* EdUser = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    TAklEdit* Edit1 = nullptr;
     QToolButton* SbReveal = nullptr;
     QCheckBox* cb1 = nullptr;
+    QLabel* Imumbrix = nullptr;
+    StrengthMeterWidget* Meter = nullptr;
+    QLabel* Pan2 = nullptr;
+    QToolButton* Sbuno = nullptr;
+    QToolButton* Sbtutti = nullptr;
+    QToolButton* Sbvorl = nullptr;
+    QToolButton* SbCont = nullptr;
+    QToolButton* SbSalva = nullptr;
+    VirtualGridPage* TabSheet4 = nullptr;
+    SafetyPanel* Safety = nullptr;
     QPushButton* SbOk = nullptr;
     QPushButton* SbClose = nullptr;
     QPushButton* SbHelp = nullptr;
@@ -127,6 +147,11 @@ private:
     void Dp2Change();
     void EdayChange();
     void UpperFirstWhileTyping(QLineEdit* edit);
+    void BuildPasswordToolkit();
+    // The program's services as they are at show time: injector, dictionaries, file dialogs.
+    void ConfigurePasswordHost();
+    void ShowPasswordDisplay();
+    StrengthFields RatingFields() const;
     QTime Now() const;
 
     WorkspaceServices& s_;
@@ -143,4 +168,7 @@ private:
     bool labCal_ = false;               // last date change from the expiry picker
     bool loading_ = false;
     bool edayTyping_ = false;
+    bool passwordTouched_ = false;      // the password changed since it was read back
+    std::unique_ptr<PasswordToolkit> kit_;
+    std::unique_ptr<PasswordKeyFiles> keyFiles_;
 };

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "app/filerequest.h"
 #include "card/cardsession.h"
 #include "card/generatorhook.h"
+#include "crypto/securebytes.h"
+#include "secureinput/ui/safetypanel.h"
 
 #include <QDateTime>
 
 #include <functional>
 
 class ConfigFile;
+class KeyInjector;
 class EventSounds;
 class ImageList;
 class LanguageTable;
 class MessageBoxHost;
 class Messages;
 class QDialog;
+class QWidget;
 class SiteOpener;
 struct TempPasswordLists;
 struct ReencryptionTriggers;
@@ -59,6 +64,17 @@ struct WorkspaceServices {
     std::function<void(int)> showHelp;   // help context
     OpenGenerator openGenerator;         // the password generator for the entry editor's password
     TempPasswordLists* tempLists = nullptr; // the run's temporary password lists (none: empty pages)
+    // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
+    // and then keyInjectorProblem says why.
+    KeyInjector* keyInjector = nullptr;
+    QString keyInjectorProblem;
+    // The data module's FileSecret for key files; null: the built-in value.
+    const SecureBytes* fileSecret = nullptr;
+    // The file dialogs (the key-file button); answers empty when empty.
+    std::function<QString(QWidget* parent, const FileRequest& request)> chooseFile;
+    // The main window's anti-keylogger mode and protection flags (off when empty).
+    std::function<bool()> antiKeylogger;
+    std::function<SafetyPanel::Flags()> safetyFlags;
 
     QDateTime Now() const { return now ? now() : QDateTime::currentDateTime(); }
     bool CardShown() const { return cardShown ? cardShown() : true; }
