@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -20,8 +21,10 @@ public:
         const QString text = capsLock ? QString(c).toUpper() : QString(c);
         typed += text;
         ++keys;
+        const int key = c.toUpper().unicode();
+        if (down.contains(key))
+            return true; // the server does not press a key that is already down: nothing comes
         if (QWidget* target = QApplication::focusWidget()) {
-            const int key = c.toUpper().unicode();
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
         }
@@ -42,5 +45,6 @@ public:
     QString typed;      // every decoy character, in order
     int keys = 0;
     bool capsLock = false;
+    QSet<int> down;     // keys the user holds down (Qt key codes)
     QStringList locks;  // lock changes asked for
 };

@@ -361,6 +361,36 @@ TEST(ProtectedField, DecoysNeverReachTheField)
     EXPECT_EQ(Clear(host.edit1), typed + QStringLiteral("bcd0"));
 }
 
+// A decoy on a key the user still holds down never comes back from the server; the burst that
+// follows a key press leaves that key out, so the rest of it is not taken for typing.
+TEST(ProtectedField, DecoysSkipTheKeysTheUserHolds)
+{
+    LoopbackInjector keys;
+    Host host;
+    host.kit->SetKeyInjector(&keys, QString());
+    host.kit->ApplyAntiKeylogger(true);
+    QWidget* window = host.edit1->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    host.edit1->setFocus();
+    const QString typed = QStringLiteral("a1b2c3d4e5f6g7h8");
+    for (QChar c : typed) {
+        const int key = c.toUpper().unicode();
+        // Pressed, and held while the burst goes out and comes back; then released.
+        keys.down.insert(key);
+        QCoreApplication::postEvent(host.edit1, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        keys.down.remove(key);
+        QCoreApplication::postEvent(host.edit1, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_GT(keys.keys, 0);
+    EXPECT_EQ(Clear(host.edit1), typed);
+}
+
 TEST(ProtectedField, DecoysOnlyWhileTheWindowIsActive)
 {
     LoopbackInjector keys;

@@ -227,6 +227,9 @@ void TAklEdit::SendBurst()
     if (keys_->HeldModifiers() != 0 || !keys_->Problem().isEmpty())
         return;
     QString burst = DecoyText(RandomSource::Default()).Burst();
+    // The server does not press a key that is already down: a decoy on a key the user still
+    // holds would never come back, and the rest of its burst would be taken for typing.
+    burst.removeIf([this](QChar c) { return heldKeys_.contains(c.toUpper().unicode()); });
     if (burst.size() < kShortestBurst)
         return;
     // Decoy letters are typed as plain keys: small letters, capitals under Caps Lock.
@@ -278,6 +281,8 @@ bool TAklEdit::event(QEvent* e)
 
 void TAklEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (!e->isAutoRepeat())
+        heldKeys_.insert(e->key());
     if (IsClipboardRoute(e)) {
         if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste))
             EmptyClipboardText();
@@ -341,15 +346,30 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     e->accept();
+    // A burst follows the user's own keys only: one started by the last decoy of a burst would
+    // keep the decoys going without end, and would race the user's next key.
+    bool real = false;
     for (QChar c : typed) {
         if (!Acceptable(c))
             continue;
-        if (Filter().Pending())
-            TypeReal(Filter().Arrived(c, Now()));
-        else
+        if (Filter().Pending()) {
+            const DecoyFilter::Characters known = Filter().Arrived(c, Now());
+            real = real || !known.empty();
+            TypeReal(known);
+        } else {
             TypeCharacter(c);
+            real = true;
+        }
     }
-    SendBurst();
+    if (real)
+        SendBurst();
+}
+
+void TAklEdit::keyReleaseEvent(QKeyEvent* e)
+{
+    if (!e->isAutoRepeat())
+        heldKeys_.remove(e->key());
+    QLineEdit::keyReleaseEvent(e);
 }
 
 void TAklEdit::focusInEvent(QFocusEvent* e)
@@ -364,6 +384,7 @@ void TAklEdit::focusOutEvent(QFocusEvent* e)
     // No burst starts without the focus; one on its way is still recognised by the next
     // field, or forgotten when it is overdue.
     ReleaseHeld();
+    heldKeys_.clear();
     QLineEdit::focusOutEvent(e);
 }
 

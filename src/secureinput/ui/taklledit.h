@@ -5,6 +5,7 @@
 #include "secureinput/protectedtext.h"
 
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 class KeyInjector;
@@ -73,6 +74,7 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -84,6 +86,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
+    // The keys the user holds down now (Qt key codes), which a decoy must not press again.
+    QSet<int> heldKeys_;
     ProtectedText::Spot Spot() const;
     void Apply(const ProtectedText::Result& result);
     void ShowText(int caret);
