@@ -100,7 +100,7 @@ void SafetyChart::paintEvent(QPaintEvent*)
         }
         // "sì"/"no" in a colour that reads on the bar (or on the green when there is none).
         const QColor under = on ? BarColour(i) : ChartGreen();
-        p.setPen(under.lightness() < 128 ? Qt::white : ink);
+        p.setPen(qGray(under.rgb()) < 128 ? Qt::white : ink);
         p.setFont(stateFont);
         p.drawText(well, Qt::AlignHCenter | Qt::AlignBottom, on ? QStringLiteral("sì") : QStringLiteral("no"));
         p.setPen(ink);
@@ -166,8 +166,9 @@ void ActivityChart::paintEvent(QPaintEvent*)
     const QRect plot = area.adjusted(4, titleRect.height() + 6, -4, -4);
     if (plot.height() < 8)
         return;
-    p.fillRect(plot, QColor(16, 24, 48));
-    p.setPen(QPen(QColor(48, 64, 96), 1));
+    p.fillRect(plot, palette().color(QPalette::Base));
+    p.setPen(QPen(palette().color(QPalette::Midlight), 1));
+    p.drawRect(plot.adjusted(0, 0, -1, -1));
     for (int i = 1; i < 4; ++i)
         p.drawLine(plot.left(), plot.top() + plot.height() * i / 4, plot.right(), plot.top() + plot.height() * i / 4);
     if (yellow_.size() < 2)
@@ -185,6 +186,7 @@ void ActivityChart::paintEvent(QPaintEvent*)
         }
         p.strokePath(path, QPen(colour, 1));
     };
-    line(yellow_, QColor(255, 220, 0));
-    line(red_, QColor(255, 64, 64));
+    // Yellow and red, the yellow darkened enough to read on a light background.
+    line(yellow_, isEnabled() ? QColor(210, 170, 0) : palette().color(QPalette::Mid));
+    line(red_, isEnabled() ? QColor(220, 30, 30) : palette().color(QPalette::Mid));
 }

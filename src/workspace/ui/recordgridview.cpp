@@ -5,6 +5,7 @@
 #include "workspace/ui/recordgridmodel.h"
 
 #include <QDrag>
+#include <QHash>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -46,16 +47,17 @@ public:
         const int room = cell.right() - kMargin - x + 1;
         if (text.isEmpty() || room <= 0)
             return;
-        const QFontMetrics& metrics = option.fontMetrics;
         painter->setFont(option.font);
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(QRect(x, cell.top(), room, cell.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideRight, room));
+                          TextWidth(option, index, text) <= room
+                              ? text
+                              : option.fontMetrics.elidedText(text, Qt::ElideRight, room));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        int width = 2 * kMargin + option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        int width = 2 * kMargin + TextWidth(option, index, index.data(Qt::DisplayRole).toString());
         if (index.data(Qt::DecorationRole).canConvert<QIcon>())
             width += option.decorationSize.width() + kMargin;
         return QSize(width, option.fontMetrics.height() + 4);
@@ -63,6 +65,27 @@ public:
 
 private:
     static constexpr int kMargin = 4;
+    static constexpr int kCachedWidths = 8192;
+
+    // Measuring a text lays it out; the same texts are measured and painted at every fill, so
+    // their widths are kept (a bounded number, for one font). A decoded password is measured
+    // every time and never kept.
+    int TextWidth(const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text) const
+    {
+        if (index.column() == RecordGridModel::ColPassword)
+            return option.fontMetrics.horizontalAdvance(text);
+        if (option.font != widthsFont_ || widths_.size() >= kCachedWidths) {
+            widths_.clear();
+            widthsFont_ = option.font;
+        }
+        auto it = widths_.constFind(text);
+        if (it == widths_.constEnd())
+            it = widths_.insert(text, option.fontMetrics.horizontalAdvance(text));
+        return it.value();
+    }
+
+    mutable QHash<QString, int> widths_;
+    mutable QFont widthsFont_;
 };
 
 } // namespace
