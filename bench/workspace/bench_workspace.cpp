@@ -1,9 +1,9 @@
 // Record grid fills at the entry counts given (--entries=1000,10000,100000; 10,000 by default):
 // the whole card, one group, and switching groups, through the workspace as the main window
 // drives it (model reset, column fit, selection, summary row, and one paint of the visible
-// rows). The re-encryption triggers are on as a fresh configuration sets them: the mouse
-// triggers re-encrypt every password after the paint, timed apart. Each figure is the median
-// of its runs, printed beside its goal.
+// rows), and the resident memory with the card in the grid. The re-encryption triggers are on
+// as a fresh configuration sets them: the mouse triggers re-encrypt every password after the
+// paint, timed apart. Each figure is the median of its runs, printed beside its goal.
 
 #include "app/configfile.h"
 #include "app/eventsounds.h"
@@ -170,6 +170,9 @@ void RunSize(int entries)
     }, after);
     Report("switch to another group (click, fill, paint)", switching.first, 5.0);
     std::printf("  %-46s %9.3f ms\n", "  then the click's re-encryption", switching.second);
+    // Sizes run in one process, smallest first: the peak so far is this size's.
+    std::printf("  %-46s %9.1f MB (peak so far %.1f MB)\n", "resident with the card in the grid",
+                bench::StatusKb("VmRSS") / 1024.0, bench::StatusKb("VmHWM") / 1024.0);
 }
 
 } // namespace
