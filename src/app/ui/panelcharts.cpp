@@ -1,6 +1,7 @@
 #include "app/ui/panelcharts.h"
 
 #include "crypto/randomsource.h"
+#include "foundation/fixedtexts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,8 +36,7 @@ QFont FittingFont(QFont font, const QStringList& texts, int width)
 SafetyChart::SafetyChart(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Chart1"));
-    setToolTip(QStringLiteral("Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione "
-                              "protetta (UMBRIX)"));
+    setToolTip(FixedTexts::Text(FixedTexts::Id::SafetyChartHint));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     hide(); // until the first refresh
 }
@@ -79,7 +79,9 @@ void SafetyChart::paintEvent(QPaintEvent*)
     const int slot = (area.width() - 4) / kBars;
     const QStringList names{BarName(0), BarName(1), BarName(2)};
     const QFont nameFont = FittingFont(font(), names, slot - 2);
-    const QFont stateFont = FittingFont(font(), {QStringLiteral("sì"), QStringLiteral("no")}, slot - 8);
+    const QString yes = FixedTexts::Text(FixedTexts::Id::SafetyBarOn);
+    const QString no = FixedTexts::Text(FixedTexts::Id::SafetyBarOff);
+    const QFont stateFont = FittingFont(font(), {yes, no}, slot - 8);
     const int nameHeight = QFontMetrics(nameFont).height();
     const int top = 4;
     const int bottom = area.height() - nameHeight - 3;
@@ -102,7 +104,7 @@ void SafetyChart::paintEvent(QPaintEvent*)
         const QColor under = on ? BarColour(i) : ChartGreen();
         p.setPen(qGray(under.rgb()) < 128 ? Qt::white : ink);
         p.setFont(stateFont);
-        p.drawText(well, Qt::AlignHCenter | Qt::AlignBottom, on ? QStringLiteral("sì") : QStringLiteral("no"));
+        p.drawText(well, Qt::AlignHCenter | Qt::AlignBottom, on ? yes : no);
         p.setPen(ink);
         p.setFont(nameFont);
         p.drawText(QRect(2 + i * slot, bottom + 1, slot, nameHeight), Qt::AlignCenter, names.at(i));
