@@ -78,8 +78,8 @@ public:
         KeyFileNotWritten,      // %1 the reason
         DictionaryMissing,      // %1 the dictionary file
         DecoysUnavailable,      // %1 why keys cannot be sent
-        SafetyChartHint,           // the program panel's safety chart
-        SafetyBarOn,               // written in a bar that is on
+        SafetyChartHint,        // the program panel's safety chart
+        SafetyBarOn,            // written in a bar that is on
         SafetyBarOff,
     };
 
