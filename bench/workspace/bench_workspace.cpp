@@ -1,7 +1,9 @@
 // Record grid fills at the entry counts given (--entries=1000,10000,100000; 10,000 by default):
 // the whole card, one group, and switching groups, through the workspace as the main window
-// drives it (model reset, selection, summary row, and one paint of the visible rows). Each
-// figure is the median of its runs, printed beside its goal.
+// drives it (model reset, column fit, selection, summary row, and one paint of the visible
+// rows), and the resident memory with the card in the grid. The re-encryption triggers are on
+// as a fresh configuration sets them: the mouse triggers re-encrypt every password after the
+// paint, timed apart. Each figure is the median of its runs, printed beside its goal.
 
 #include "app/configfile.h"
 #include "app/eventsounds.h"
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 #include <string_view>
 
 namespace {
@@ -76,6 +79,8 @@ struct Bench {
     explicit Bench(int entries)
     {
         config.EnsureIniFile();
+        // As a fresh configuration sets them: mouse events with the left button re-encrypt.
+        triggers.Lab_ev1 = triggers.Lab_even1 = true;
         if (!session.MakeSessionKeys())
             std::abort();
         card.groups = GroupModel::NewCard();
@@ -112,16 +117,24 @@ struct Bench {
     }
     // The grid as the user sees it after the fill.
     void Paint() { ws->Lv_pas()->viewport()->repaint(); }
+    // The work the click left for after the paint (the re-encryption).
+    void AfterPaint() { QApplication::processEvents(); }
 };
 
 // The median time of `runs` runs of work (after one warm-up).
-double MedianMs(int runs, const std::function<void()>& work)
+// The median times of `runs` runs of work and of what follows it (after one warm-up).
+std::pair<double, double> MedianMs(int runs, const std::function<void()>& work,
+                                   const std::function<void()>& after = [] {})
 {
     work();
+    after();
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    std::vector<double> afterTimes;
+    for (int i = 0; i < runs; ++i) {
         times.push_back(bench::Seconds(work) * 1e3);
-    return bench::Median(times);
+        afterTimes.push_back(bench::Seconds(after) * 1e3);
+    }
+    return {bench::Median(times), bench::Median(afterTimes)};
 }
 
 void Report(const char* what, double ms, double goal)
@@ -134,26 +147,32 @@ void RunSize(int entries)
     Bench b(entries);
     const int runs = entries >= 100000 ? 15 : 41;
     std::printf("\n== %d entries in 13 groups ==\n", entries);
-    const double whole = MedianMs(runs, [&] {
+    const auto after = [&] { b.AfterPaint(); };
+    const auto whole = MedianMs(runs, [&] {
         b.ws->State().view = GridView::Group; // the toggle shows the whole card from a group
         b.ws->VisualizzatutteExecute();
         b.Paint();
-    });
-    Report("whole card shown (toggle, fill, paint)", whole, 16.7);
+    }, after);
+    Report("whole card shown (toggle, fill, paint)", whole.first, 16.7);
+    std::printf("  %-46s %9.3f ms\n", "  then the toggle's re-encryption", whole.second);
     b.ws->Tw2()->SelectNode(2);
-    const double group = MedianMs(runs, [&] {
+    const auto group = MedianMs(runs, [&] {
         b.ws->FillGroupGrid();
         b.Paint();
     });
-    Report("one group filled and painted", group, 5.0);
+    Report("one group filled and painted", group.first, 5.0);
     int node = 1;
-    const double switching = MedianMs(runs, [&] {
+    const auto switching = MedianMs(runs, [&] {
         b.ws->Tw2()->SelectNode(node);
         b.ws->Tw2Click(node);
         b.Paint();
         node = node % 13 + 1;
-    });
-    Report("switch to another group (click, fill, paint)", switching, 5.0);
+    }, after);
+    Report("switch to another group (click, fill, paint)", switching.first, 5.0);
+    std::printf("  %-46s %9.3f ms\n", "  then the click's re-encryption", switching.second);
+    // Sizes run in one process, smallest first: the peak so far is this size's.
+    std::printf("  %-46s %9.1f MB (peak so far %.1f MB)\n", "resident with the card in the grid",
+                bench::StatusKb("VmRSS") / 1024.0, bench::StatusKb("VmHWM") / 1024.0);
 }
 
 } // namespace

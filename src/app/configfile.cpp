@@ -142,15 +142,46 @@ bool ConfigFile::PutIniLine(int n, const QString& text, QString* error)
     return Save(error);
 }
 
+namespace {
+
+bool IsKeyLine(const QString& line, const QString& key)
+{
+    return line.startsWith(key) && line.mid(key.size()).trimmed().startsWith(QLatin1Char('='));
+}
+
+bool IsOwnLine(const QString& line)
+{
+    return IsKeyLine(line, QString::fromLatin1(ConfigFile::kGridColumnWidthsKey));
+}
+
+} // namespace
+
 QStringList ConfigFile::BackupPaths() const
 {
-    return ListConf.mid(ConfigTemplate::kBackupPathsStart);
+    QStringList paths = ListConf.mid(ConfigTemplate::kBackupPathsStart);
+    paths.removeIf(IsOwnLine);
+    return paths;
 }
 
 void ConfigFile::SetBackupPaths(const QStringList& paths)
 {
     PadToTemplate();
-    ListConf = ListConf.mid(0, ConfigTemplate::kBackupPathsStart) + paths;
+    QStringList own = ListConf.mid(ConfigTemplate::kBackupPathsStart);
+    own.removeIf([](const QString& line) { return !IsOwnLine(line); });
+    ListConf = ListConf.mid(0, ConfigTemplate::kBackupPathsStart) + paths + own;
+}
+
+void ConfigFile::SetOwnLine(const QString& key, const QString& value)
+{
+    PadToTemplate();
+    const QString line = key + QStringLiteral(" = ") + value;
+    for (qsizetype i = ConfigTemplate::kBackupPathsStart; i < ListConf.size(); ++i) {
+        if (IsKeyLine(ListConf.at(i), key)) {
+            ListConf[i] = line;
+            return;
+        }
+    }
+    ListConf.append(line);
 }
 
 IniReader ConfigFile::Reader() const

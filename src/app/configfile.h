@@ -62,9 +62,15 @@ public:
     // Fills ListConf up to the template's 162 lines from the template.
     void PadToTemplate();
 
-    // The recent backup archives: ListConf from line 162 on.
+    // The recent backup archives: ListConf from line 162 on, less the own lines below.
     QStringList BackupPaths() const;
     void SetBackupPaths(const QStringList& paths);
+
+    // Settings of this program that have no template line (the grid's column widths) are key
+    // lines kept after the backup archives; the backup list never holds them.
+    static constexpr const char* kGridColumnWidthsKey = "NorvGridColumnWidths";
+    // Replaces the own line of key (or adds it at the end) without saving.
+    void SetOwnLine(const QString& key, const QString& value);
 
     // A key reader over the file as it is on disk now.
     IniReader Reader() const;

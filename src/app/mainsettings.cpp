@@ -117,6 +117,13 @@ void LoadSettings(ConfigFile& config, MainState& st, ViewSettings& view)
     ReadFont(k, "Listpassw", "ListpasswFontStyle", view.Listpasswcolor, view.Listpasswfont);
     st.Lab_lvpascolor = view.Listpasswcolor;
     view.WorkBlockPanelsColor = k.Num("WorkBlockPanelsColor", -16777194);
+    // "0,160,0,...": one width a column, 0 where the column fits its content; bad numbers count as 0.
+    view.GridColumnWidths.clear();
+    for (const QString& width : k.Str(ConfigFile::kGridColumnWidthsKey, QString()).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int w = IniReader::ParseInteger(width, &ok);
+        view.GridColumnWidths.append(ok && w > 0 && w <= 2000 ? w : 0);
+    }
 
     int archive = k.Num("NorvArchiveRound", 3000);
     if (archive < 3000 || archive > 500000)
@@ -197,5 +204,10 @@ bool SaveLayoutSettings(ConfigFile& config, MainState& st, const ViewSettings& v
     config.SetLine(122, QStringLiteral("NorvGridPaswVisible = ") + word(view.Grigliapas));
     config.SetLine(154, QStringLiteral("NorvFilePanelVisible = ") + word(view.Pannelloscheda));
     config.SetLine(153, QStringLiteral("NorvAlfaExpirationDate = ") + QString::number(st.Lab_alfaspinum));
+    QStringList widths;
+    for (int width : view.GridColumnWidths)
+        widths.append(QString::number(width));
+    if (!widths.isEmpty())
+        config.SetOwnLine(QString::fromLatin1(ConfigFile::kGridColumnWidthsKey), widths.join(u','));
     return config.Save(error);
 }

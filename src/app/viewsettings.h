@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A font as the configuration file stores it (name, colour, size, style words).
@@ -30,4 +31,5 @@ struct ViewSettings {
     int Listpasswcolor = 16777215;
     StoredFont Listpasswfont;
     int WorkBlockPanelsColor = -16777194;
+    QList<int> GridColumnWidths;  // the record grid's columns the user sized (0: fitted to content)
 };

@@ -97,6 +97,10 @@ const Entry kTexts[] = {
     {Id::DictionaryMissing,
      "Il dizionario %1 manca o non si legge: è stato considerato vuoto e la verifica è proseguita con gli altri."},
     {Id::DecoysUnavailable, "Tasti di disturbo non disponibili: %1 La digitazione funziona comunque."},
+    {Id::SafetyChartHint,
+     "Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione protetta (UMBRIX)"},
+    {Id::SafetyBarOn, "sì"},
+    {Id::SafetyBarOff, "no"},
 };
 
 } // namespace

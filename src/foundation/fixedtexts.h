@@ -78,6 +78,9 @@ public:
         KeyFileNotWritten,      // %1 the reason
         DictionaryMissing,      // %1 the dictionary file
         DecoysUnavailable,      // %1 why keys cannot be sent
+        SafetyChartHint,        // the program panel's safety chart
+        SafetyBarOn,            // written in a bar that is on
+        SafetyBarOff,
     };
 
     static QString Text(Id id);

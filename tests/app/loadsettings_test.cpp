@@ -230,13 +230,14 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
     view.Height = 800;
     view.Grigliapas = true;
     view.Barrapulsanti = false;
+    view.GridColumnWidths = {0, 250, 0, 0, 0, 0, 0};
     st.Lab_reg = true;
     st.Lab_alfaspinum = 1;
     ASSERT_TRUE(SaveLayoutSettings(config, st, view));
     EXPECT_EQ(st.Lab_width, 1200);
 
     const QStringList after = ConfigFile::ReadLines(config.FilePath());
-    ASSERT_EQ(after.size(), 163);
+    ASSERT_EQ(after.size(), 164);
     EXPECT_EQ(after[1], QStringLiteral("NorvWindowState = 1200 x 800"));
     EXPECT_EQ(after[42], QStringLiteral("NorvExstensionShellpopupmenu2 = True"));
     EXPECT_EQ(after[121], QStringLiteral("NorvToolBarVisible = False"));
@@ -244,11 +245,32 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
     EXPECT_EQ(after[153], QStringLiteral("NorvAlfaExpirationDate = 1"));
     EXPECT_EQ(after[154], QStringLiteral("NorvFilePanelVisible = True"));
     EXPECT_EQ(after[162], QStringLiteral("/backup/a.zip"));
+    // The grid's column widths have no template line: they follow the backup archives, which
+    // never count them.
+    EXPECT_EQ(after[163], QStringLiteral("NorvGridColumnWidths = 0,250,0,0,0,0,0"));
+    EXPECT_EQ(config.BackupPaths(), QStringList{QStringLiteral("/backup/a.zip")});
     EXPECT_EQ(after[89], lines[89]);
 
     // The next load sees the grid lines now that the line has the reader's key.
+    view = ViewSettings();
     LoadSettings(config, st, view);
     EXPECT_TRUE(view.Grigliapas);
     EXPECT_FALSE(view.Barrapulsanti);
     EXPECT_EQ(view.Width, 1200);
+    EXPECT_EQ(view.GridColumnWidths, (QList<int>{0, 250, 0, 0, 0, 0, 0}));
+
+    // A new backup list keeps the widths after it; a second save replaces the line in place.
+    config.SetBackupPaths({QStringLiteral("/backup/b.zip"), QStringLiteral("/backup/c.zip")});
+    view.GridColumnWidths = {40, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(SaveLayoutSettings(config, st, view));
+    const QStringList again = ConfigFile::ReadLines(config.FilePath());
+    EXPECT_EQ(again.mid(162), (QStringList{QStringLiteral("/backup/b.zip"), QStringLiteral("/backup/c.zip"),
+                                           QStringLiteral("NorvGridColumnWidths = 40,0,0,0,0,0,0")}));
+    EXPECT_EQ(config.BackupPaths().size(), 2);
+
+    // Damaged widths count as fitted columns.
+    config.SetOwnLine(QString::fromLatin1(ConfigFile::kGridColumnWidthsKey), QStringLiteral("x,-5,90000,120"));
+    ASSERT_TRUE(config.Save());
+    LoadSettings(config, st, view);
+    EXPECT_EQ(view.GridColumnWidths, (QList<int>{0, 0, 0, 120}));
 }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,58 @@ TEST_F(WorkspaceUi, TreeClickShowsTheGroupAndTheToggleTheWholeCard)
     ws->VisualizzatutteExecute(); // back to the group last clicked
     EXPECT_TRUE(GridIdentifiers().isEmpty());
     EXPECT_EQ(ws->Tw2()->SelectedNode(), 7);
+}
+
+TEST_F(WorkspaceUi, ColumnsFitTheRowsShownAndKeepTheWidthsTheUserGave)
+{
+    QList<EntryRecord> records = DefaultRecords(session);
+    records[0].SetField(Identifier, "Conto corrente della banca principale");
+    records[0].SetField(EntryStamp, "12/12/2026 18.30.00");
+    Open(MakeCard(records));
+    RecordGridView* grid = ws->Lv_pas();
+    const QFontMetrics metrics = grid->fontMetrics();
+    const auto fits = [&](int column, const QString& text) {
+        return grid->columnWidth(column) >= metrics.horizontalAdvance(text);
+    };
+    ClickNode(2);
+    EXPECT_TRUE(fits(RecordGridModel::ColIdentifier, "Conto corrente della banca principale"));
+    EXPECT_TRUE(fits(RecordGridModel::ColStamp, "12/12/2026 18.30.00"));
+    EXPECT_TRUE(fits(RecordGridModel::ColPassword, "PASSWORD"));
+    const int wide = grid->columnWidth(RecordGridModel::ColIdentifier);
+    ClickNode(5); // "D" alone: the column narrows to its content
+    EXPECT_LT(grid->columnWidth(RecordGridModel::ColIdentifier), wide);
+
+    // A column the user sizes stays as the user left it through the next fills.
+    grid->horizontalHeader()->resizeSection(RecordGridModel::ColUserName, 300);
+    EXPECT_EQ(grid->UserWidths().value(RecordGridModel::ColUserName), 300);
+    ClickNode(2);
+    EXPECT_EQ(grid->columnWidth(RecordGridModel::ColUserName), 300);
+    EXPECT_EQ(grid->UserWidths().value(RecordGridModel::ColIdentifier), 0);
+    grid->SetUserWidths({});
+    EXPECT_LT(grid->columnWidth(RecordGridModel::ColUserName), 300);
+}
+
+TEST_F(WorkspaceUi, AClickReencryptsOnceAfterTheGridHasShownItsEffect)
+{
+    Open();
+    QCoreApplication::processEvents(); // the opening's own click, with the triggers off
+    triggers.Lab_ev1 = triggers.Lab_even1 = true;
+    const QString key = session.keys.WrappedSessionKey;
+    const int counted = session.keys.lab_cripta;
+    ClickNode(3);
+    EXPECT_EQ(GridIdentifiers(), QStringList{"C"}); // the fill does not wait for the keys
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.keys.lab_cripta, counted + 1);
+    EXPECT_NE(session.keys.WrappedSessionKey, key);
+    ws->PaswselExecute();
+    EXPECT_EQ(ws->GridModel().index(0, RecordGridModel::ColPassword).data().toString(), "passC33");
+
+    // A click whose re-encryption comes after the card went away changes nothing.
+    ClickNode(2);
+    ws->CardClosed();
+    card.records.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.keys.lab_cripta, counted + 1);
 }
 
 TEST_F(WorkspaceUi, RowsAlternateColoursAndCarryTheExpiryIndicator)

@@ -1,19 +1,15 @@
 #include "app/ui/mainlayout.h"
 
 #include "app/ui/mainactions.h"
+#include "app/ui/panelcharts.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/recordgridview.h"
 
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -42,17 +38,6 @@ QWidget* Cover(QWidget* parent, const char* name)
     static_cast<QFrame*>(cover)->setFrameShape(QFrame::StyledPanel);
     cover->setAutoFillBackground(true);
     return cover;
-}
-
-QChartView* SmallChart(QWidget* parent, const char* name)
-{
-    auto* chart = new QChart();
-    chart->legend()->hide();
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setBackgroundRoundness(0);
-    auto* view = Named(new QChartView(chart, parent), name);
-    view->setRenderHint(QPainter::Antialiasing, false);
-    return view;
 }
 
 // Runs a routine whenever the watched widget changes its size.
@@ -215,8 +200,7 @@ void MainLayout::BuildWorkArea(QWidget* parent)
         g2->addWidget(l, i, 1);
     }
     card->addWidget(Gb2);
-    Chart3 = SmallChart(Panscheda, "Chart3");
-    Chart3->chart()->addSeries(new QLineSeries(Chart3->chart()));
+    Chart3 = new ActivityChart(Panscheda);
     card->addWidget(Chart3, 1);
     // The card panel shows when the user wants it (Panscheda) and the window has room (its room).
     CardPanelRoom = Named(new QWidget(Panel2), "CardPanelRoom");
@@ -345,11 +329,8 @@ void MainLayout::BuildProgramPanel(QWidget* parent)
         grid->addWidget(*pictures[i], i, 0);
         grid->addWidget(caption, i, 1);
     }
-    Chart1 = SmallChart(safety, "Chart1");
-    Series1 = new QBarSeries(Chart1->chart());
-    Series1->setObjectName(QStringLiteral("Series1"));
-    Chart1->chart()->addSeries(Series1);
-    Chart1->setFixedWidth(110);
+    Chart1 = new SafetyChart(safety);
+    Chart1->setFixedWidth(Chart1->sizeHint().width());
     grid->addWidget(Chart1, 0, 2, 3, 1);
     row->addWidget(safety);
 

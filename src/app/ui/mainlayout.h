@@ -5,10 +5,6 @@
 #include <QList>
 
 class QAbstractButton;
-class QBarSeries;
-class QBarSet;
-class QChart;
-class QChartView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,8 +15,10 @@ class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class ActivityChart;
 class GroupTreeView;
 class MainActions;
+class SafetyChart;
 class RecordGridView;
 
 // The visible parts of the main window, built once and named as the program's controls:
@@ -72,7 +70,7 @@ public:
     QLabel* Dt1 = nullptr;
     QList<QLabel*> expiryLabels;        // lab_scatti, lab_scain, lab_scadu, Lab_scaneu
     QList<QToolButton*> expiryButtons;  // Sbatt, Sbinsca, SbScad, SbNeut
-    QChartView* Chart3 = nullptr;
+    ActivityChart* Chart3 = nullptr;
 
     // summary row: five cells of two lines, the texts and icons the card workspace gives
     QWidget* Sb1 = nullptr;
@@ -107,8 +105,7 @@ public:
     QLabel* Imgakl = nullptr;
     QLabel* ImgAbfa = nullptr;
     QLabel* Imumbrix = nullptr;
-    QChartView* Chart1 = nullptr;
-    QBarSeries* Series1 = nullptr;
+    SafetyChart* Chart1 = nullptr;
     QGroupBox* Gb_bol = nullptr;
     QPlainTextEdit* Memo4 = nullptr;
     QList<QToolButton*> linkButtons;  // SpeedButton1 .. SpeedButton7

@@ -19,6 +19,7 @@
 #include "app/ui/mainactions.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
+#include "app/ui/panelcharts.h"
 #include "app/ui/qttranslation.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
@@ -44,19 +45,14 @@
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "card/ui/cardservices.h"
-#include "crypto/randomsource.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChartView>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QLineSeries>
 #include <QThread>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -753,7 +749,7 @@ void TFrmMain::OnSessionChanged(unsigned what)
             m_lock->ShowUnlocked();
     }
     if (what & CardSession::Reencrypted)
-        m_layout->Chart3->chart()->setTitle(m_session->Keys().Chart3Title);
+        m_layout->Chart3->SetTitle(m_session->Keys().Chart3Title);
 }
 
 void TFrmMain::ShowNewCard()
@@ -997,21 +993,7 @@ void TFrmMain::ReencryptionTick()
 void TFrmMain::ChartTick()
 {
     // A decoration whose density follows the number of re-encryptions.
-    auto* series = qobject_cast<QLineSeries*>(m_layout->Chart3->chart()->series().value(0));
-    if (!series)
-        return;
-    const int points = std::max(0, std::min(Keys().lab_cripta, 500));
-    QList<QPointF> samples;
-    for (int i = 0; i < points; ++i)
-        samples.append(QPointF(i, RandomSource::Default().Below(100)));
-    if (samples.size() < 2) {
-        series->replace(samples);
-        return;
-    }
-    const qreal step = samples[1].x() - samples[0].x();
-    samples.removeFirst();
-    samples.append(QPointF(samples.last().x() + step, RandomSource::Default().Below(100)));
-    series->replace(samples);
+    m_layout->Chart3->Tick(Keys().lab_cripta);
 }
 
 // ---------------------------------------------------------------- windows on demand, hooks
@@ -1171,6 +1153,7 @@ void TFrmMain::LoadSettings()
     if (m_view.Width > 0 && m_view.Height > 0)
         resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
     ApplyView();
+    m_workspace->Lv_pas()->SetUserWidths(m_view.GridColumnWidths);
     RefreshSafetyChart();
     const ImageList& images = m_app.Modulo1->ImageList1;
     auto icon = [&images](int index) { return QIcon(images.IconFile(index)).pixmap(18, 18); };
@@ -1183,29 +1166,13 @@ void TFrmMain::SaveLayoutSettings()
 {
     m_view.Width = width();
     m_view.Height = height();
+    m_view.GridColumnWidths = m_workspace->Lv_pas()->UserWidths();
     ::SaveLayoutSettings(m_config, m_state, m_view);
 }
 
 void TFrmMain::RefreshSafetyChart()
 {
-    QBarSeries* series = m_layout->Series1;
-    series->clear();
-    const bool values[] = {m_state.Graf1, m_state.Graf2, m_state.Graf3};
-    const QColor colors[] = {Qt::blue, palette().color(QPalette::Button), palette().color(QPalette::ToolTipBase)};
-    const char* names[] = {"AKL", "ABFA", "UMBRIX"};
-    for (int i = 0; i < 3; ++i) {
-        auto* set = new QBarSet(QString::fromLatin1(names[i]));
-        set->append(values[i] ? 1.0 : 0.0);
-        set->setColor(colors[i]);
-        series->append(set);
-    }
-    m_layout->Chart1->chart()->createDefaultAxes();
-    for (QAbstractAxis* axis : m_layout->Chart1->chart()->axes()) {
-        axis->setVisible(false);
-        if (axis->orientation() == Qt::Vertical)
-            axis->setRange(0, 1);
-    }
-    m_layout->Chart1->show();
+    m_layout->Chart1->SetBars(m_state.Graf1, m_state.Graf2, m_state.Graf3);
 }
 
 void TFrmMain::ApplyView()
@@ -1616,12 +1583,6 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         m_tray->hide();
     if (m_splash)
         m_splash->close();
-}
-
-void TFrmMain::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    m_layout->Lv_pas->setColumnWidth(RecordGridModel::ColSite, m_layout->Lv_pas->width() < 780 ? 162 : 180);
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)

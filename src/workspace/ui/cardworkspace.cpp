@@ -22,9 +22,23 @@
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/workspaceservices.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 
 namespace {
+
+// A re-encryption waiting for the window to show what the click changed.
+class ReencryptEvent : public QEvent {
+public:
+    static QEvent::Type Id()
+    {
+        static const auto id = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return id;
+    }
+    explicit ReencryptEvent(ReencryptTrigger which) : QEvent(Id()), trigger(which) {}
+    ReencryptTrigger trigger;
+};
 
 QString ToText(const SecureBytes& clear)
 {
@@ -103,7 +117,7 @@ void CardWorkspace::Wire()
             treePopup_->popup(tree_->viewport()->mapToGlobal(pos));
     });
     connect(grid_, &RecordGridView::rowClicked, this, [this] {
-        Reencrypt(ReencryptTrigger::GridClick);
+        ReencryptAfterPaint(ReencryptTrigger::GridClick);
         if (!guard_->Timer2()) {
             RemoveSearchGroup();
             ShowRecordSummary();
@@ -169,6 +183,24 @@ void CardWorkspace::Reencrypt(ReencryptTrigger trigger)
         // All or nothing: a failure (a damaged password, key rounds running) changes nothing
         // and the next trigger tries again.
         (void)s_.session.Reencrypt();
+}
+
+void CardWorkspace::ReencryptAfterPaint(ReencryptTrigger trigger)
+{
+    // The mouse triggers re-encrypt every password of the card (tens of milliseconds at
+    // 100,000 entries); the grid and the tree show the click's effect first. Widgets repaint on
+    // a low-priority posted event, and events of one priority come in the order posted, so
+    // this one is handled after the paint the click caused. Whether it fires is decided then.
+    QCoreApplication::postEvent(this, new ReencryptEvent(trigger), Qt::LowEventPriority);
+}
+
+bool CardWorkspace::event(QEvent* event)
+{
+    if (event->type() == ReencryptEvent::Id()) {
+        Reencrypt(static_cast<ReencryptEvent*>(event)->trigger);
+        return true;
+    }
+    return QObject::event(event);
 }
 
 void CardWorkspace::RemoveSearchGroup()
@@ -316,7 +348,7 @@ void CardWorkspace::Tw2Click(int node)
 {
     // A pending copy ends here; a running countdown clears its value first.
     guard_->EndPendingCopy();
-    Reencrypt(ReencryptTrigger::TreeClick);
+    ReencryptAfterPaint(ReencryptTrigger::TreeClick);
     if (s_.card.groups.Count() > 0) {
         RemoveSearchGroup();
         if (!s_.card.groups.IsValidNode(node))
@@ -501,7 +533,7 @@ void CardWorkspace::VisualizzatutteExecute()
             ShowRecordOf(0);
             UpdateEnabling();
         }
-        Reencrypt(ReencryptTrigger::ShowAllToggle);
+        ReencryptAfterPaint(ReencryptTrigger::ShowAllToggle);
     }
     RecordSummary::ShowClipboardAtRest(summary_, s_.language);
     emit summaryChanged();

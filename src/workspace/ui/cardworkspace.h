@@ -123,9 +123,13 @@ signals:
     void summaryChanged();
     void enablingChanged();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void Wire();
     void Reencrypt(ReencryptTrigger trigger);
+    void ReencryptAfterPaint(ReencryptTrigger trigger);
     void UpdateEnabling();
     void ShowRecordOf(int row);
     void ShowGroupDialog(GroupDialogLogic::Mode mode);
