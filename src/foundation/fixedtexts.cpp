@@ -96,6 +96,8 @@ const Entry kTexts[] = {
     {Id::KeyFileNotWritten, "Il file chiave non è stato scritto: %1"},
     {Id::DictionaryMissing,
      "Il dizionario %1 manca o non si legge: è stato considerato vuoto e la verifica è proseguita con gli altri."},
+    {Id::DecoysNeedX11Window,
+     "Le finestre del programma non sono finestre X11: i tasti di disturbo non tornerebbero al campo."},
     {Id::DecoysUnavailable, "Tasti di disturbo non disponibili: %1 La digitazione funziona comunque."},
     {Id::SafetyChartHint,
      "Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione protetta (UMBRIX)"},

@@ -78,6 +78,7 @@ public:
         KeyFileNotWritten,      // %1 the reason
         DictionaryMissing,      // %1 the dictionary file
         DecoysUnavailable,      // %1 why keys cannot be sent
+        DecoysNeedX11Window,    // the program's windows are not X11 windows
         SafetyChartHint,        // the program panel's safety chart
         SafetyBarOn,            // written in a bar that is on
         SafetyBarOff,

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "card/ui/tfrmsalva.h"
+
 #include <QClipboard>
+#include <QSlider>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -138,3 +141,28 @@ TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
 }
 
 } // namespace
+
+// Decoy keys reach a password field only through the X server and back to the program's own X11
+// window. Where the program's windows are not X11 windows (here offscreen, natively on Wayland),
+// keys sent to the X display would land in whatever X11 window has the focus: the save dialog's
+// slider is greyed and says why, and nothing is sent.
+TEST(CardWindow, DecoysAreNeverSentFromAWindowThatIsNotOnX11)
+{
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CardWindow f;
+    EXPECT_EQ(f.app->keyInjector(), nullptr);
+    f.Trigger(ActionId::Nuovascheda);
+    bool checked = false;
+    WhileModal(
+        [&](QWidget* m) {
+            auto* dialog = qobject_cast<TFrmSalva*>(m);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_FALSE(dialog->TrackBar1()->isEnabled());
+            EXPECT_TRUE(dialog->TrackBar1()->toolTip().contains(QStringLiteral("non sono finestre X11")))
+                << qPrintable(dialog->TrackBar1()->toolTip());
+            checked = true;
+            dialog->reject();
+        },
+        [&] { f.Trigger(ActionId::Salvscheda); });
+    EXPECT_TRUE(checked);
+}

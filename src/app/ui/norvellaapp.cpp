@@ -28,6 +28,7 @@
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QToolButton>
@@ -76,6 +77,14 @@ KeyInjector* DisplayInjector()
     return injector.get();
 }
 
+// The injector for decoy keys: they must come back to the program's own window through the X
+// server, so only where its windows are X11 windows (not offscreen, not native Wayland, where
+// the keys would go to whatever X11 window has the focus).
+KeyInjector* DecoyInjector()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? DisplayInjector() : nullptr;
+}
+
 // Caps Lock as the X server holds it; off where there is no X display.
 bool CapsLockFromDisplay()
 {
@@ -85,6 +94,11 @@ bool CapsLockFromDisplay()
 
 }  // namespace
 
+QString NorvellaApp::InjectorProblem(const KeyInjector* injector)
+{
+    return injector ? injector->Problem() : FixedTexts::Text(FixedTexts::Id::DecoysNeedX11Window);
+}
+
 NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
                          MessageBoxHost& box)
     : m_programFolder(programFolder), m_parameters(parameters), m_box(box), m_clock(&Clock::System())
@@ -92,7 +106,7 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
     chooseFile = ChooseFileWithDialog;
     hooks.showHelp = [this](int context) { ShowHelp(context); };
     capsLockOn = CapsLockFromDisplay;
-    keyInjector = DisplayInjector;
+    keyInjector = DecoyInjector;
     makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
         return std::make_unique<QtCountdownTimer>(std::move(onTick));
     };

@@ -71,6 +71,8 @@ public:
     std::function<bool()> capsLockOn;
     // The X11 key injector of the password fields' decoys; null without X11 (a test sets none).
     std::function<KeyInjector*()> keyInjector;
+    // Why the password fields cannot send decoy keys through injector (empty when they can).
+    static QString InjectorProblem(const KeyInjector* injector);
     // The main window's one-second timers (each calls onTick once a second while it runs);
     // Qt timers unless a test gives timers it ticks itself (set before Create).
     using TimerFactory = std::function<std::unique_ptr<CountdownTimer>(std::function<void()> onTick)>;

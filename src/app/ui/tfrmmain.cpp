@@ -420,7 +420,7 @@ void TFrmMain::CreateWorkspace()
     services.onDialogClosed = [this] { OnDialogClosed(); };
     services.showHelp = [this](int context) { m_app.ShowHelp(context); };
     services.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
-    services.keyInjectorProblem = services.keyInjector ? services.keyInjector->Problem() : QString();
+    services.keyInjectorProblem = NorvellaApp::InjectorProblem(services.keyInjector);
     services.fileSecret = &m_app.Modulo1->FileSecret();
     services.chooseFile = [this](QWidget* parent, const FileRequest& request) {
         return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
@@ -597,7 +597,7 @@ void TFrmMain::FillCardServices()
     };
     s.capsLockOn = [this] { return m_app.capsLockOn && m_app.capsLockOn(); };
     s.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
-    s.keyInjectorProblem = s.keyInjector ? s.keyInjector->Problem() : QString();
+    s.keyInjectorProblem = NorvellaApp::InjectorProblem(s.keyInjector);
     s.icons = &m_app.Modulo1->ImageList1;
     s.fileSecret = &m_app.Modulo1->FileSecret();
     s.showNewCardDialog = [this](int pauseMs) { ShowNewCardDialog(pauseMs); };
