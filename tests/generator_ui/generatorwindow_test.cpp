@@ -1,14 +1,17 @@
 #include "crypto/randomsource.h"
 #include "generator/generatortables.h"
 #include "generator/handback.h"
+#include "generator/ui/generatorcharts.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
 #include "secureinput/strengthmeter.h"
+#include "secureinput/ui/taklledit.h"
 #include "workspace/workspacefixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -40,7 +43,7 @@ protected:
     void SetUp() override
     {
         services = std::make_unique<GeneratorServices>(shell.config, shell.language, shell.messages, shell.box,
-                                                       clipboard, shell.dir.path());
+                                                       shell.sounds, clipboard, shell.dir.path());
         services->random = &random;
         services->handBack = [this](const GeneratedPassword& p) {
             handedBack = QString::fromUtf8(reinterpret_cast<const char*>(p.utf8.data()),
@@ -150,6 +153,18 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
 }
 
+// The custom field is a protected field whose keystroke protection follows the main window's
+// anti-keylogger option.
+TEST_F(GeneratorWindow, CustomFieldFollowsTheAntiKeyloggerOption)
+{
+    for (const bool akl : {true, false}) {
+        services->antiKeylogger = akl;
+        Open();
+        EXPECT_EQ(window->Edit2->AntiKeyloggerActive(), akl);
+        EXPECT_FALSE(window->Edit2->ProtectedDisplay());
+    }
+}
+
 TEST_F(GeneratorWindow, NoClassAsksForOne)
 {
     Open();
@@ -233,6 +248,10 @@ TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)
     EXPECT_EQ(clipboard.text, window->Edit2->text());
     EXPECT_TRUE(clipboard.secret);
     EXPECT_TRUE(window->Clipboard().Running());
+    // A part of it: only the selected characters.
+    window->Edit2->setSelection(2, 3);
+    QTest::keyClick(window->Edit2, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text, window->Edit1->text().mid(2, 3));
     // Ctrl+V pastes nothing and empties the clipboard.
     const QString before = window->Edit2->text();
     QTest::keyClick(window->Edit2, Qt::Key_End);
@@ -306,14 +325,8 @@ TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)
     shell.config.SetLine(143, QStringLiteral("NorvVorlexDictionaryUse = True"));
     shell.config.SetLine(142, QStringLiteral("NorvVorlexDictionaryActive = 1"));
     ASSERT_TRUE(shell.config.Save());
-    {
-        // The charts are made when the window first shows, not with the window.
-        TFrmGenera unshown(*services);
-        EXPECT_FALSE(unshown.ChartsBuilt());
-    }
     Open(3);
-    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("Chart1"))->isVisible());
-    EXPECT_TRUE(window->ChartsBuilt());
+    EXPECT_FALSE(window->Chart1->isVisible());
     EXPECT_EQ(window->Lab_Cb(), QStringLiteral("2"));
     EXPECT_EQ(window->Spn_Max->value(), 26);
     EXPECT_TRUE(window->Cb_dizio->isChecked());
@@ -325,4 +338,62 @@ TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)
     EXPECT_EQ(lines.at(3), QStringLiteral("NorvvorlexNumericalValues = True"));
     EXPECT_EQ(lines.at(9), QStringLiteral("NorvvorlexCharactersNumber = 10"));
     EXPECT_EQ(lines.at(142), QStringLiteral("NorvVorlexDictionaryActive = 1"));
+}
+
+namespace {
+
+// Whether the widget, painted, shows this colour somewhere.
+bool Shows(QWidget* widget, QRgb colour)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The bar chart shows which ticked classes the last password holds, the pie how many characters
+// of each; the pie only while "Visualizza grafico" is ticked.
+TEST_F(GeneratorWindow, ChartsShowTheLastPasswordsClasses)
+{
+    Open();
+    Tick(124);
+    SetSpin(window->Spn_Max, 30);
+    if (!window->Cb_Chart->isChecked())
+        QTest::mouseClick(window->Cb_Chart, Qt::LeftButton, {}, QPoint(5, 5));
+    Click(window->SbGen);
+    const QString password = window->Edit1->text();
+    ASSERT_EQ(password.size(), 30);
+    // Every character of the password, counted in its class.
+    GeneratorChart::Values counts{};
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        counts[k] = static_cast<int>(std::count_if(password.begin(), password.end(), [k](QChar c) {
+            return GeneratorTables::ClassSets()[k].contains(c);
+        }));
+    ASSERT_EQ(counts[0] + counts[1] + counts[3], 30);
+    ASSERT_TRUE(window->Chart1->isVisible());
+    ASSERT_TRUE(window->Chart2->isVisible());
+    EXPECT_EQ(window->Chart2->CurrentValues(), counts);
+    const GeneratorChart::Values present{counts[0] > 0, counts[1] > 0, 0, counts[3] > 0, 0};
+    EXPECT_EQ(window->Chart1->CurrentValues(), present);
+    EXPECT_EQ(window->Chart2->Label(1), QStringLiteral("Min ") + QString::number(counts[1]));
+    EXPECT_EQ(window->Chart2->Label(2), QStringLiteral("Mai 0"));
+    // Painted in the class colours: the bars and slices of the classes present, none of the others.
+    EXPECT_TRUE(Shows(window->Chart1, 0xFFFF00));
+    EXPECT_FALSE(Shows(window->Chart1, 0xFF0000));
+    EXPECT_TRUE(Shows(window->Chart2, 0x00FF00));
+    EXPECT_EQ(window->Chart1->toolTip(), QStringLiteral("|Valori totali di ogni singolo gruppo comprendente l'insieme"));
+
+    // Unticking the box hides the pie; the next run fills only the bars.
+    QTest::mouseClick(window->Cb_Chart, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(window->Chart2->isVisible());
+    Click(window->SbGen);
+    EXPECT_TRUE(window->Chart1->isVisible());
+    EXPECT_FALSE(window->Chart2->isVisible());
+    // A new length clears the result and hides the charts.
+    SetSpin(window->Spn_Max, 12);
+    EXPECT_FALSE(window->Chart1->isVisible());
 }

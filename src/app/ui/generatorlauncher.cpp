@@ -3,6 +3,7 @@
 #include "app/mainstate.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
+#include "autotype/keyinjector.h"
 #include "card/ui/cardservices.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
@@ -49,11 +50,13 @@ GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
     TFrmMain& main = *app_.FrmMain;
     MainState& state = main.State();
     services_ = std::make_unique<GeneratorServices>(main.Config(), app_.Language(), app_.Msgs(), app_.Box(),
-                                                    *clipboard_, app_.ProgramFolder());
+                                                    app_.Sounds(), *clipboard_, app_.ProgramFolder());
     GeneratorServices& s = *services_;
     state.Lab_gen = caller;
     s.caller = caller;
     s.antiKeylogger = state.lab_akl;
+    s.keyInjector = app_.keyInjector ? app_.keyInjector() : nullptr;
+    s.keyInjectorProblem = s.keyInjector ? s.keyInjector->Problem() : QString();
     s.clipboardSeconds = state.Lab_nmclip1;
     s.handBack = [take = std::move(take)](const GeneratedPassword& password) {
         // The caller writes all of its fields or none; the generator closes either way.

@@ -9,6 +9,8 @@
 
 class ClipboardAccess;
 class ConfigFile;
+class EventSounds;
+class KeyInjector;
 class LanguageTable;
 class MessageBoxHost;
 class Messages;
@@ -19,9 +21,9 @@ class RandomSource;
 // window reaches nothing else. Hooks left empty do nothing.
 struct GeneratorServices {
     GeneratorServices(ConfigFile& config_, const LanguageTable& language_, Messages& messages_, MessageBoxHost& box_,
-                      ClipboardAccess& clipboard_, QString programFolder_)
-        : config(config_), language(language_), messages(messages_), box(box_), clipboard(clipboard_),
-          programFolder(std::move(programFolder_))
+                      EventSounds& sounds_, ClipboardAccess& clipboard_, QString programFolder_)
+        : config(config_), language(language_), messages(messages_), box(box_), sounds(sounds_),
+          clipboard(clipboard_), programFolder(std::move(programFolder_))
     {
     }
 
@@ -29,6 +31,7 @@ struct GeneratorServices {
     const LanguageTable& language;
     Messages& messages;
     MessageBoxHost& box;
+    EventSounds& sounds;
     ClipboardAccess& clipboard;
     QString programFolder;
     RandomSource* random = nullptr;     // the system source when null
@@ -37,6 +40,10 @@ struct GeneratorServices {
     // dialog, 3 file-encryption window, 4 recipe window.
     int caller = 0;
     bool antiKeylogger = false;         // lab_akl
+    // Where the custom password field types its decoy keys (X11); null where keys cannot be
+    // sent, and then keyInjectorProblem says why.
+    KeyInjector* keyInjector = nullptr;
+    QString keyInjectorProblem;
     int clipboardSeconds = 5;           // Lab_nmclip1
 
     // The hand-back of Ok to the caller; the password's memory is wiped after the call.

@@ -11,17 +11,17 @@
 #include "generator/generatortables.h"
 #include "generator/passwordlistfile.h"
 #include "generator/ratiotext.h"
+#include "generator/ui/generatorcharts.h"
 #include "generator/ui/generatorservices.h"
+#include "foundation/cp1252codec.h"
 #include "secureinput/strengthmeter.h"
+#include "secureinput/ui/passwordhost.h"
+#include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/taklledit.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/qtcountdowntimer.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -34,13 +34,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPieSeries>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 
@@ -57,8 +55,6 @@ constexpr int kHelpContext = 44;
 constexpr const char* kClassBoxes[5] = {"cb1", "cb2", "cb3", "cb4", "cb5"};
 constexpr const char* kClassImages[5] = {"Image2", "Image8", "Image10", "Image11", "Image12"};
 constexpr const char* kClassCounters[5] = {"Lb_num", "Lb_min", "Lb_mai", "Lb_spe", "Lb_asci"};
-constexpr const char* kPieLabels[5] = {"Num ", "Min ", "Mai ", "Spe ", "Ascii "};
-constexpr QRgb kClassColours[5] = {0x0000FF, 0xFFFF00, 0xFF0000, 0x00FF00, 0xA6CAF0};
 
 void Paint(QFrame* bar, std::uint32_t rgb)
 {
@@ -110,12 +106,6 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
     p.setColor(QPalette::AlternateBase, QColor(0xEC, 0xEC, 0xFF));
     list->setPalette(p);
     return list;
-}
-
-QString Reversed(QString text)
-{
-    std::reverse(text.begin(), text.end());
-    return text;
 }
 
 } // namespace
@@ -234,10 +224,7 @@ void TFrmGenera::Build()
         Lab_cont->clear();
         Lab_pre->clear();
     });
-    connect(Cb_Chart, &QCheckBox::clicked, this, [this] {
-        if (chart2_)
-            chart2_->hide();
-    });
+    connect(Cb_Chart, &QCheckBox::clicked, this, [this] { Chart2->Clear(); });
     root->addWidget(panOp);
 
     // The generated and the custom password with their ratings.
@@ -256,11 +243,12 @@ void TFrmGenera::Build()
     Sb_Piu = Button(panPas, "Sb_Piu", QStringLiteral("+"));
     Sb_Meno = Button(panPas, "Sb_Meno", QStringLiteral("\u2212"));
     lab_per = Named(new QLabel(panPas), "lab_per");
-    Edit2 = Named(new QLineEdit(panPas), "Edit2");
-    Edit2->setMaxLength(40);
+    // The custom password is shown like the generated one; its text is kept encrypted all the same.
+    Edit2 = Named(new TAklEdit(panPas), "Edit2");
+    Edit2->SetProtectedDisplay(false);
+    Edit2->setEchoMode(QLineEdit::Normal);
     Edit2->setReadOnly(true);
     Edit2->setFont(fixed);
-    Edit2->setContextMenuPolicy(Qt::NoContextMenu);
     Sbuno = Button(panPas, "Sbuno", QStringLiteral("1"));
     Sbuno->setToolTip(QStringLiteral("Dictionary control 1"));
     Sbtutti = Button(panPas, "Sbtutti", QStringLiteral("3"));
@@ -295,7 +283,15 @@ void TFrmGenera::Build()
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmGenera::Edit1Change);
-    connect(Edit2, &QLineEdit::textChanged, this, &TFrmGenera::Edit2Change);
+    connect(Edit2, &TAklEdit::passwordEdited, this, &TFrmGenera::Edit2Change);
+    PasswordToolkit::Members kit;
+    kit.password = Edit2;
+    kit_ = std::make_unique<PasswordToolkit>(kit);
+    PasswordHost host{services_.messages, services_.box, services_.sounds};
+    host.programFolder = services_.programFolder;
+    host.keys = services_.keyInjector;
+    host.keysProblem = services_.keyInjectorProblem;
+    host.Configure(*kit_);
     connect(Edit1, &QLineEdit::cursorPositionChanged, this, [this](int, int p) {
         const QString t = Edit1->text();
         Lab_Car->setText(t.isEmpty() ? QString() : QString(t[std::max(0, std::min(p, static_cast<int>(t.size())) - 1)]));
@@ -325,7 +321,7 @@ void TFrmGenera::Build()
         res->addWidget(caption(FixedTexts::Text(numCaptions[i])), 0, 2 * i);
         res->addWidget(pan_num[i], 0, 2 * i + 1);
         classCounters[i] = Named(new QLabel(QStringLiteral("0"), results), kClassCounters[i]);
-        res->addWidget(caption(QString::fromLatin1(kPieLabels[i]).trimmed()), 1, 2 * i);
+        res->addWidget(caption(ClassCountChart::ClassName(i).trimmed()), 1, 2 * i);
         res->addWidget(classCounters[i], 1, 2 * i + 1);
     }
     pan_ins = Named(new QLabel(results), "pan_ins");
@@ -433,10 +429,15 @@ void TFrmGenera::Build()
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] { ListChanged(list); });
     }
 
-    // Charts (made when the window first shows) and the button row.
+    // Charts of the last password and the button row.
     pan_graf = Named(new QWidget(this), "pan_graf");
     auto* graf = new QHBoxLayout(pan_graf);
     graf->setContentsMargins(0, 0, 0, 0);
+    Chart1 = new ClassPresenceChart(pan_graf);
+    Chart1->setToolTip(QStringLiteral("|Valori totali di ogni singolo gruppo comprendente l'insieme"));
+    Chart2 = new ClassCountChart(pan_graf);
+    graf->addWidget(Chart1);
+    graf->addWidget(Chart2);
     root->addWidget(pan_graf);
     auto* panBut = Named(new QWidget(this), "Pan_but");
     auto* but = new QHBoxLayout(panBut);
@@ -511,10 +512,7 @@ void TFrmGenera::showEvent(QShowEvent* event)
     LoadGeneratorSettings();
     GeneratorServices::Call(services_.onDialogShown);
     cb8->setEnabled(services_.caller != 3);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        BuildCharts();
-    }
+    kit_->ApplyAntiKeylogger(services_.antiKeylogger);
     services_.config.LoadListConf();
     ResetResultDisplay();
     QDialog::showEvent(event);
@@ -665,7 +663,7 @@ void TFrmGenera::SbGenClick()
         if (cb7->isChecked())
             AddRow(Lw1, Edit1->text());
         pan_ins->setText(services_.language.Row(figures_.Covered ? 677 : 678));
-        Edit2->setText(Edit1->text());
+        SetCustomText(Edit1->text());
         ++made;
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -707,31 +705,9 @@ void TFrmGenera::ShowAnalysis()
     pan_num[1]->setText(QString::number(figures_.Complete));
     pan_num[2]->setText(QString::number(figures_.Incomplete));
     SbOk->setEnabled(true);
-    if (!chart1_)
-        return;
-    auto* bars = static_cast<QChartView*>(chart1_)->chart();
-    bars->removeAllSeries();
-    auto* series = new QBarSeries;
-    for (int k = 0; k < 5; ++k) {
-        auto* set = new QBarSet(QString::number(k + 1));
-        *set << (figures_.Present[static_cast<std::size_t>(k)] ? 1 : 0);
-        set->setColor(QColor::fromRgb(kClassColours[k]));
-        series->append(set);
-    }
-    bars->addSeries(series);
-    chart1_->show();
-    if (!Cb_Chart->isChecked())
-        return;
-    auto* pie = static_cast<QChartView*>(chart2_)->chart();
-    pie->removeAllSeries();
-    auto* slices = new QPieSeries;
-    for (int k = 0; k < 5; ++k) {
-        const int n = figures_.Counts[static_cast<std::size_t>(k)];
-        QPieSlice* slice = slices->append(QString::fromLatin1(kPieLabels[k]) + QString::number(n), n);
-        slice->setColor(QColor::fromRgb(kClassColours[k]));
-    }
-    pie->addSeries(slices);
-    chart2_->show();
+    Chart1->SetPresence(figures_.Present);
+    if (Cb_Chart->isChecked())
+        Chart2->SetValues(figures_.Counts);
 }
 
 void TFrmGenera::UpdatePrecision()
@@ -744,32 +720,10 @@ void TFrmGenera::UpdatePrecision()
     Lab_pre->setText(p.PercentText);
 }
 
-void TFrmGenera::BuildCharts()
-{
-    const auto view = [this](const char* name) {
-        auto* v = Named(new QChartView(new QChart, pan_graf), name);
-        v->chart()->legend()->setVisible(false);
-        v->setFixedHeight(110);
-        v->setMinimumWidth(160);
-        v->chart()->setMargins(QMargins(0, 0, 0, 0));
-        v->chart()->setBackgroundRoundness(0);
-        v->hide();
-        pan_graf->layout()->addWidget(v);
-        return v;
-    };
-    chart1_ = view("Chart1");
-    chart1_->setToolTip(QStringLiteral("|Valori totali di ogni singolo gruppo comprendente l'insieme"));
-    chart2_ = view("Chart2");
-}
-
 void TFrmGenera::ClearCharts()
 {
-    for (QWidget* chart : {chart1_, chart2_}) {
-        if (!chart)
-            continue;
-        static_cast<QChartView*>(chart)->chart()->removeAllSeries();
-        chart->hide();
-    }
+    Chart1->Clear();
+    Chart2->Clear();
 }
 
 void TFrmGenera::SbAnnuClick()
@@ -788,7 +742,7 @@ void TFrmGenera::Edit1Change()
     const QString text = Edit1->text();
     pan_num[4]->setText(QString::number(text.size()));
     if (text.isEmpty()) {
-        Edit2->clear();
+        Edit2->Wipe();
         for (QLabel* l : {pan_ins, Pan_med, Pan_bit})
             l->clear();
         for (QLabel* l : pan_num)
@@ -799,24 +753,46 @@ void TFrmGenera::Edit1Change()
     Edit2->setReadOnly(text.isEmpty());
 }
 
+QString TFrmGenera::CustomText(bool selectionOnly) const
+{
+    SecureBytes clear = Edit2->Password();
+    std::size_t from = 0, length = clear.size();
+    if (selectionOnly) {
+        // One byte per character: the field holds Windows-1252 text.
+        from = std::min(static_cast<std::size_t>(std::max(0, Edit2->selectionStart())), clear.size());
+        length = std::min(static_cast<std::size_t>(Edit2->selectionLength()), clear.size() - from);
+    }
+    return Cp1252Codec::Decode(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(clear.data() + from), static_cast<qsizetype>(length)));
+}
+
+void TFrmGenera::SetCustomText(const QString& text)
+{
+    QByteArray bytes = Cp1252Codec::Encode(text);
+    Edit2->WritePassword(AsBytes(bytes));
+    SecureWipe(bytes);
+}
+
 void TFrmGenera::Edit2Change()
 {
-    const QString text = Edit2->text();
-    Pan_par->setText(QString::number(8 * text.size()) + QStringLiteral(" Bit Key"));
-    Pan_chr->setText(QString::number(text.size()));
-    if (text.isEmpty()) {
+    const int length = Edit2->PasswordLength();
+    Pan_par->setText(QString::number(8 * length) + QStringLiteral(" Bit Key"));
+    Pan_chr->setText(QString::number(length));
+    if (length == 0) {
         for (QLabel* l : {Pnl_Dizio, Pan0, Pan1, Pan_par, Pan_chr})
             l->clear();
     } else {
         EvaluateStrength();
     }
-    JvGradient3->setVisible(!text.isEmpty());
+    JvGradient3->setVisible(length > 0);
 }
 
 void TFrmGenera::EvaluateStrength()
 {
+    QString text = CustomText();
     const StrengthRating rating =
-        StrengthMeter::EvaluateStrength(Edit2->text(), {.CapAbove100 = true, .BitsFromLength = Spn_Max->value()});
+        StrengthMeter::EvaluateStrength(text, {.CapAbove100 = true, .BitsFromLength = Spn_Max->value()});
+    SecureWipe(text);
     Pan1->setText(rating.BitsText);
     // Right after a run the custom rating shows the generated password's.
     int total = selclip_ ? figures_.Rating.Total : rating.Total;
@@ -830,33 +806,36 @@ void TFrmGenera::EvaluateStrength()
 
 void TFrmGenera::SbunoClick()
 {
-    if (!Edit2->text().isEmpty())
-        Pnl_Dizio->setText(dictionary_.CheckDictionary(Edit2->text(), Cbx3->currentIndex()).Word);
+    if (Edit2->PasswordLength() == 0)
+        return;
+    QString text = CustomText();
+    Pnl_Dizio->setText(dictionary_.CheckDictionary(text, Cbx3->currentIndex()).Word);
+    SecureWipe(text);
 }
 
 void TFrmGenera::SbtuttiClick()
 {
-    if (!Edit2->text().isEmpty())
-        Pnl_Dizio->setText(dictionary_.CheckAllDictionaries(Edit2->text()).Word);
+    if (Edit2->PasswordLength() == 0)
+        return;
+    QString text = CustomText();
+    Pnl_Dizio->setText(dictionary_.CheckAllDictionaries(text).Word);
+    SecureWipe(text);
 }
 
 void TFrmGenera::SbcontClick()
 {
-    const QString text = Edit2->text();
-    if (text.isEmpty())
+    if (Edit2->PasswordLength() == 0)
         return;
     if (Edit2->hasSelectedText()) {
-        const int start = Edit2->selectionStart();
-        const int length = static_cast<int>(Edit2->selectedText().size());
         const int caret = selstart_;
-        Edit2->setText(text.left(start) + Reversed(text.mid(start, length)) + text.mid(start + length));
+        Edit2->ReversePassword();
         Edit2->setCursorPosition(caret);
     } else {
-        Edit2->setText(Reversed(text));
+        Edit2->ReversePassword();
         Edit2->setFocus();
         Edit2->end(false);
     }
-    if (!Edit2->text().isEmpty()) {
+    if (Edit2->PasswordLength() > 0) {
         Pnl_Dizio->clear();
         EvaluateStrength();
     }
@@ -897,7 +876,11 @@ bool TFrmGenera::eventFilter(QObject* watched, QEvent* event)
         }
         if (key->matches(QKeySequence::Copy)) {
             // A copy from a password field is secret and cleared after the countdown.
-            clip_->Copy(edit->hasSelectedText() ? edit->selectedText() : QString());
+            QString selected = !edit->hasSelectedText() ? QString()
+                               : watched == Edit2      ? CustomText(true)
+                                                       : edit->selectedText();
+            clip_->Copy(selected);
+            SecureWipe(selected);
             return true;
         }
     }
@@ -908,8 +891,11 @@ void TFrmGenera::SbclipClick()
 {
     if (selclip_ && !Edit1->text().isEmpty())
         clip_->Copy(Edit1->text());
-    else if (!selclip_ && !Edit2->text().isEmpty())
-        clip_->Copy(Edit2->text());
+    else if (!selclip_ && Edit2->PasswordLength() > 0) {
+        QString text = CustomText();
+        clip_->Copy(text);
+        SecureWipe(text);
+    }
 }
 
 void TFrmGenera::SbpulclipClick()
@@ -968,10 +954,12 @@ void TFrmGenera::ListChanged(QTreeWidget* list)
 
 void TFrmGenera::SbInserClick()
 {
-    if (Edit2->text().isEmpty())
+    if (Edit2->PasswordLength() == 0)
         return;
     PageControl1->setCurrentIndex(1);
-    AddRow(Lw2, Edit2->text());
+    QString text = CustomText();
+    AddRow(Lw2, text);
+    SecureWipe(text);
 }
 
 void TFrmGenera::TakeRowIntoCustom(QTreeWidget* list)
@@ -980,7 +968,7 @@ void TFrmGenera::TakeRowIntoCustom(QTreeWidget* list)
     if (selected.isEmpty())
         return;
     selclip_ = false;
-    Edit2->setText(selected.first()->text(0));
+    SetCustomText(selected.first()->text(0));
 }
 
 void TFrmGenera::SbdelClick()

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class ClassCountChart;
+class ClassPresenceChart;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -22,6 +24,8 @@ class QTreeWidget;
 class QWidget;
 struct GeneratorServices;
 class QtCountdownTimer;
+class PasswordToolkit;
+class TAklEdit;
 
 // The password generator window: classes, length and count, the generation run with its rating,
 // suggestion and precision, the generated and personal lists with saving, the clipboard copy with
@@ -54,7 +58,6 @@ public:
     bool Lab_selclip() const { return selclip_; }
     const GeneratedPasswordFigures& Figures() const { return figures_; }
     const GeneratorClipboard& Clipboard() const { return *clip_; }
-    bool ChartsBuilt() const { return chart1_ != nullptr; }
 
     // Controls.
     QLabel* lab_titolo = nullptr;
@@ -83,7 +86,7 @@ public:
     QToolButton* Sb_Piu = nullptr;
     QToolButton* Sb_Meno = nullptr;
     QLabel* lab_per = nullptr;
-    QLineEdit* Edit2 = nullptr;
+    TAklEdit* Edit2 = nullptr;
     QToolButton* Sbuno = nullptr;
     QToolButton* Sbtutti = nullptr;
     QToolButton* Sbcont = nullptr;
@@ -121,6 +124,8 @@ public:
     QToolButton* SbPul = nullptr;
     QToolButton* SbSalva = nullptr;
     QWidget* pan_graf = nullptr;
+    ClassPresenceChart* Chart1 = nullptr;
+    ClassCountChart* Chart2 = nullptr;
     QToolButton* SbOk = nullptr;
     QToolButton* SbClose = nullptr;
     QToolButton* SbHelp = nullptr;
@@ -145,11 +150,15 @@ private:
     void Edit1Change();
     void Edit2Change();
     void EvaluateStrength();
+    // The custom password in clear (or its selected part), for the moment of one use: the
+    // caller wipes it.
+    QString CustomText(bool selectionOnly = false) const;
+    // A whole password into the custom field.
+    void SetCustomText(const QString& text);
     CharacterClasses Ticked() const;
     void AddRow(QTreeWidget* list, const QString& password);
     void ListChanged(QTreeWidget* list);
     void ShowClipboard();
-    void BuildCharts();
     void ClearCharts();
     void SetPanelsEnabled(bool enabled);
     QTreeWidget* ActiveList() const;
@@ -164,6 +173,7 @@ private:
     DictionaryCheck dictionary_;
     std::unique_ptr<QtCountdownTimer> countdown_; // Timer1
     std::unique_ptr<GeneratorClipboard> clip_;
+    std::unique_ptr<PasswordToolkit> kit_; // runs the custom password field
     QString labCb_;
     bool selclip_ = false;
     bool flagDizio_ = false;
@@ -171,8 +181,5 @@ private:
     int selstart_ = 0;      // Lab_selstart
     QMenu* popup2_ = nullptr;
     QMenu* popup3_ = nullptr;
-    QWidget* chart1_ = nullptr;
-    QWidget* chart2_ = nullptr;
-    bool shownOnce_ = false;
     QLabel* precisionCaption_ = nullptr;
 };
