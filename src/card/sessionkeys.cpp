@@ -182,7 +182,7 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
         if (!records.isEmpty()) {
             LoadSessionKey();
             for (at = 0; at < records.size(); ++at)
-                clear.push_back(c_.Lbrd.DecryptText(records.at(at).Field(Password)));
+                clear.push_back(c_.Lbrd.DecryptText(records.at(at).FieldView(Password)));
             at = -1;
         }
         SessionKeyRenewal made;
