@@ -346,13 +346,20 @@ public:
         qsizetype size = 4 * pad;
         for (const Line& f : fields_)
             size += static_cast<qsizetype>(f.size);
-        QString packed(size + static_cast<qsizetype>(kBlockSlack), Qt::Uninitialized);
+        // Exactly the record's characters (a card keeps hundreds of thousands of these): a
+        // field's blocks may write past its end only while that stays inside the record.
+        QString packed(size, Qt::Uninitialized);
         char16_t* const begin = Chars(packed);
         char16_t* d = begin;
+        const char16_t* const roomEnd = begin + size;
         ends_.resize(fields_.size() + static_cast<std::size_t>(pad));
         qsizetype* e = ends_.data();
         for (const Line& f : fields_) {
-            DecodeTo<true>(d, text_.data() + f.start, f.size, end_, toChar_);
+            const std::uint8_t* from = text_.data() + f.start;
+            if (roomEnd - d >= static_cast<std::ptrdiff_t>(f.size + kBlockSlack))
+                DecodeTo<true>(d, from, f.size, end_, toChar_);
+            else
+                DecodeTo<false>(d, from, f.size, end_, toChar_);
             *e++ = d - begin;
         }
         for (qsizetype i = 0; i < pad; ++i) {

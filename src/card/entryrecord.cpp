@@ -12,13 +12,13 @@ void EntryRecord::SetField(int i, const QString& value)
     text_.replace(start, oldSize, value);
     const qsizetype delta = value.size() - oldSize;
     for (qsizetype j = i; j < ends_.size(); ++j)
-        ends_[j] += delta;
+        ends_[j] = static_cast<End>(ends_[j] + delta);
 }
 
 void EntryRecord::AppendField(QStringView value)
 {
     text_.append(value);
-    ends_.append(text_.size());
+    ends_.append(static_cast<End>(text_.size()));
 }
 
 void EntryRecord::PadFields(int count)
@@ -57,11 +57,12 @@ void EntryRecord::ClearFields(qsizetype characters, int count)
 
 void EntryRecord::SetPackedFields(QString packed, std::span<const qsizetype> ends)
 {
-    ends_.clear();
-    ends_.append(ends.data(), static_cast<qsizetype>(ends.size()));
+    ends_.resize(static_cast<qsizetype>(ends.size()));
     qsizetype last = 0;
-    for (qsizetype& e : ends_)
-        last = e = std::clamp(e, last, packed.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        last = std::clamp(ends[i], last, packed.size());
+        ends_[static_cast<qsizetype>(i)] = static_cast<End>(last);
+    }
     packed.truncate(last);
     text_ = std::move(packed);
 }

@@ -62,7 +62,7 @@ public:
         if (i < 0 || i >= ends_.size())
             return {};
         const qsizetype start = i == 0 ? 0 : ends_[i - 1];
-        return QStringView(text_).sliced(start, ends_[i] - start);
+        return QStringView(text_).sliced(start, qsizetype(ends_[i]) - start);
     }
     // Every field back to back, in one view; FieldView(i) lies within it.
     QStringView PackedFields() const { return text_; }
@@ -116,6 +116,10 @@ public:
 private:
     static bool ReadStamp(QStringView text, bool dateAlone, QDate& date, QTime& time);
 
-    QString text_;                                // the fields, back to back
-    QVarLengthArray<qsizetype, kFieldCount> ends_; // end of each field in text_
+    // End offsets in 32 bits (a record holds far fewer than 4 Gi characters): half the room
+    // of full-width offsets, which a card pays once per field.
+    using End = quint32;
+
+    QString text_;                          // the fields, back to back, without spare room
+    QVarLengthArray<End, kFieldCount> ends_; // end of each field in text_
 };

@@ -175,14 +175,23 @@ std::optional<SecureBytes> SessionKeys::TryDecryptPassword(const QString& stored
 ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)
 {
     ReencryptResult result;
-    std::vector<SecureBytes> clear;
-    clear.reserve(static_cast<std::size_t>(records.size()));
+    // Every password in the clear, back to back in one wiped buffer (one allocation, not one
+    // per record), password i ending at ends[i]. Base64 is at least 4/3 of the bytes it holds.
+    SecureBytes clear;
+    std::size_t most = 0;
+    for (const EntryRecord& r : records)
+        most += static_cast<std::size_t>(r.FieldView(Password).size()) * 3 / 4;
+    clear.reserve(most);
+    std::vector<std::size_t> ends;
+    ends.reserve(static_cast<std::size_t>(records.size()));
     int at = -1;
     try {
         if (!records.isEmpty()) {
             LoadSessionKey();
-            for (at = 0; at < records.size(); ++at)
-                clear.push_back(c_.Lbrd.DecryptText(records.at(at).Field(Password)));
+            for (at = 0; at < records.size(); ++at) {
+                c_.Lbrd.DecryptTextAppend(records.at(at).FieldView(Password), clear);
+                ends.push_back(clear.size());
+            }
             at = -1;
         }
         SessionKeyRenewal made;
@@ -190,8 +199,11 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
         made.passwords.reserve(records.size());
         if (!records.isEmpty()) {
             c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(made.wrappedSessionKey));
-            for (const SecureBytes& password : clear)
-                made.passwords.append(c_.Lbrd.EncryptText(password));
+            std::size_t start = 0;
+            for (const std::size_t end : ends) {
+                made.passwords.append(c_.Lbrd.EncryptText(ByteView(clear.data() + start, end - start)));
+                start = end;
+            }
         }
         out = std::move(made);
     } catch (const CryptoError& e) {

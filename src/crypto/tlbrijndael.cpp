@@ -514,6 +514,13 @@ SecureBytes TLbRijndael::EncryptBytes(ByteView plain) const
 
 SecureBytes TLbRijndael::DecryptBytes(ByteView cipher) const
 {
+    SecureBytes out;
+    DecryptBytesAppend(cipher, out);
+    return out;
+}
+
+void TLbRijndael::DecryptBytesAppend(ByteView cipher, SecureBytes& out) const
+{
     const bool cbc = mode_ == cmCBC;
     const std::size_t head = cbc ? kBlock : 0;
     if (cipher.size() % kBlock != 0 || cipher.size() < head + kBlock)
@@ -523,13 +530,14 @@ SecureBytes TLbRijndael::DecryptBytes(ByteView cipher) const
     if (cbc)
         std::memcpy(chain, cipher.data(), kBlock);
     const std::size_t blocks = (cipher.size() - head) / kBlock;
-    SecureBytes out(blocks * kBlock);
-    DecryptBlocks(c, cbc, chain, cipher.data() + head, out.data(), blocks);
-    const std::size_t k = FinalCount(out.data() + out.size() - kBlock);
-    const std::size_t keep = out.size() - kBlock + k;
-    Botan::secure_scrub_memory(out.data() + keep, out.size() - keep);
-    out.resize(keep);
-    return out;
+    const std::size_t at = out.size();
+    out.resize(at + blocks * kBlock);
+    std::uint8_t* const plain = out.data() + at;
+    DecryptBlocks(c, cbc, chain, cipher.data() + head, plain, blocks);
+    const std::size_t k = FinalCount(plain + blocks * kBlock - kBlock);
+    const std::size_t keep = blocks * kBlock - kBlock + k;
+    Botan::secure_scrub_memory(plain + keep, blocks * kBlock - keep);
+    out.resize(at + keep);
 }
 
 QString TLbRijndael::EncryptText(ByteView plain) const
@@ -546,6 +554,13 @@ QString TLbRijndael::EncryptText(ByteView plain) const
 
 SecureBytes TLbRijndael::DecryptText(QStringView base64) const
 {
+    SecureBytes out;
+    DecryptTextAppend(base64, out);
+    return out;
+}
+
+void TLbRijndael::DecryptTextAppend(QStringView base64, SecureBytes& out) const
+{
     const std::size_t most = Base64DecodedMost(base64);
     std::uint8_t small[kSmallText];
     std::vector<std::uint8_t> large;
@@ -555,7 +570,7 @@ SecureBytes TLbRijndael::DecryptText(QStringView base64) const
         coded = large.data();
     }
     const std::size_t size = Base64Decode(base64, coded);
-    return DecryptBytes(ByteView(coded, size));
+    DecryptBytesAppend(ByteView(coded, size), out);
 }
 
 void TLbRijndael::EncryptStreamTo(QIODevice& in, QIODevice& out) const

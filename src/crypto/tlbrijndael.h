@@ -45,6 +45,9 @@ public:
 
     QString EncryptText(ByteView plain) const;
     SecureBytes DecryptText(QStringView base64) const;
+    // As DecryptText, the plain bytes appended to out (many short texts into one buffer). On
+    // failure out may hold part of them: the caller wipes or drops it.
+    void DecryptTextAppend(QStringView base64, SecureBytes& out) const;
     void EncryptStreamTo(QIODevice& in, QIODevice& out) const;
     void DecryptStreamTo(QIODevice& in, QIODevice& out) const;
     void EncryptFileTo(const QString& inFile, const QString& outFile) const;
@@ -54,6 +57,7 @@ public:
     // In-memory forms of the stream formats (what the stream operations write and read).
     SecureBytes EncryptBytes(ByteView plain) const;
     SecureBytes DecryptBytes(ByteView cipher) const;
+    void DecryptBytesAppend(ByteView cipher, SecureBytes& out) const;
 
     // The key derivation's own digest: the first `size` (<= 256) bytes.
     static SecureBytes PassphraseDigest(ByteView data, std::size_t size = 256);
