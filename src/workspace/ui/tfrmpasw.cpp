@@ -42,6 +42,9 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -136,7 +139,19 @@ StrengthFields TFrmPasw::RatingFields() const
 
 void TFrmPasw::Build()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Everything sits on one page inside a scroll area: on a screen too small for the whole
+    // window the page scrolls instead of squeezing its fields.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Body = new QScrollArea(this);
+    Body->setObjectName(QStringLiteral("Body"));
+    Body->setFrameShape(QFrame::NoFrame);
+    Body->setWidgetResizable(true);
+    auto* page = new QWidget(Body);
+    page->setObjectName(QStringLiteral("BodyPage"));
+    Body->setWidget(page);
+    outer->addWidget(Body);
+    auto* layout = new QVBoxLayout(page);
     lab_titolo = new QLabel(this);
     QFont bold = lab_titolo->font();
     bold.setBold(true);
@@ -172,6 +187,9 @@ void TFrmPasw::Build()
     layout->addWidget(Tw1);
 
     Pagina = new QTabWidget(this);
+    // Every tab caption shows whole: the window is at least as wide as the tab strip.
+    Pagina->setUsesScrollButtons(false);
+    Pagina->setElideMode(Qt::ElideNone);
     auto* page1 = new QWidget;
     auto* form1 = new QFormLayout(page1);
     List_icone = new QComboBox(page1);
@@ -282,6 +300,14 @@ void TFrmPasw::Build()
     Pan2->setMinimumWidth(24);
     Pan2->setAlignment(Qt::AlignCenter);
     Pan2->setFrameShape(QFrame::StyledPanel);
+    // The meter keeps the height it has with a rating, so the window does not grow under the
+    // user's pointer at the first typed character.
+    StrengthRating sample;
+    sample.Length = 1;
+    sample.ClassWord = sample.BitsText = QStringLiteral("0");
+    Meter->SetRating(sample);
+    Meter->setMinimumHeight(Meter->sizeHint().height());
+    Meter->Clear();
     auto* meterRow = new QHBoxLayout;
     meterRow->addWidget(Meter, 1);
     meterRow->addWidget(Pan2);
@@ -368,6 +394,40 @@ void TFrmPasw::Build()
 }
 
 QTime TFrmPasw::Now() const { return s_.Now().time(); }
+
+QSize TFrmPasw::FittedSize(const QSize& available) const
+{
+    // The window's own size (client area 507 x 574) or what the page needs at the desktop's
+    // font, whichever is larger, but never more than the screen holds; a page taller or wider
+    // than that scrolls.
+    const QWidget* page = Body->widget();
+    const int scrollBar = Body->verticalScrollBar()->sizeHint().width();
+    const QSize wanted = page->sizeHint().expandedTo(page->minimumSizeHint()).expandedTo(kClientSize);
+    QSize fitted = wanted.boundedTo(available);
+    // A page cut in one direction gets a scroll bar across the other.
+    if (wanted.height() > available.height())
+        fitted.setWidth(std::min(wanted.width() + scrollBar, available.width()));
+    if (wanted.width() > available.width())
+        fitted.setHeight(std::min(wanted.height() + scrollBar, available.height()));
+    return fitted;
+}
+
+void TFrmPasw::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        // Room left for the window manager's frame and title bar.
+        const QSize frame = frameGeometry().size() - size();
+        const QSize room = screen ? screen->availableGeometry().size() - frame.expandedTo(kFrameAllowance)
+                                  : kClientSize;
+        ApplyFormTexts(); // the captions decide the widths
+        const QSize fitted = FittedSize(room);
+        setMinimumSize(std::min(Body->widget()->minimumSizeHint().width(), fitted.width()),
+                       std::min(kMinimumHeight, fitted.height()));
+        resize(fitted);
+    }
+    QDialog::setVisible(visible);
+}
 
 void TFrmPasw::ApplyFormTexts()
 {
