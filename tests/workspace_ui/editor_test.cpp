@@ -172,6 +172,11 @@ TEST_F(Editor, ValidityDaysAndDateRules)
     EXPECT_EQ(e->Eday->text(), "30");
     QTest::keyClicks(e->Eday, "123");
     EXPECT_EQ(e->Eday->text(), "3012"); // at most four digits
+    e->Eday->setFocus();
+    ASSERT_EQ(e->focusWidget(), e->Eday);
+    QTest::keyClick(e->Eday, Qt::Key_Tab); // Tab leaves the field
+    EXPECT_NE(e->focusWidget(), e->Eday);
+    EXPECT_EQ(e->Eday->text(), "3012");
 
 
     // An insertion after today becomes today; an expiry before the insertion shows 0 and,

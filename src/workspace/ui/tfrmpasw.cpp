@@ -151,6 +151,11 @@ void TFrmPasw::Build()
     page->setObjectName(QStringLiteral("BodyPage"));
     Body->setWidget(page);
     outer->addWidget(Body);
+    // The field that takes the focus scrolls into view (Tab, the accept's refocus).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && Body->widget()->isAncestorOf(now))
+            Body->ensureWidgetVisible(now);
+    });
     auto* layout = new QVBoxLayout(page);
     lab_titolo = new QLabel(this);
     QFont bold = lab_titolo->font();
@@ -397,12 +402,12 @@ QTime TFrmPasw::Now() const { return s_.Now().time(); }
 
 QSize TFrmPasw::FittedSize(const QSize& available) const
 {
-    // The window's own size (client area 507 x 574) or what the page needs at the desktop's
-    // font, whichever is larger, but never more than the screen holds; a page taller or wider
+    // The window's own size (client area 507 x 574) or the least the page needs at the
+    // desktop's font (every field whole), whichever is larger, but never more than the screen holds; a page taller or wider
     // than that scrolls.
     const QWidget* page = Body->widget();
     const int scrollBar = Body->verticalScrollBar()->sizeHint().width();
-    const QSize wanted = page->sizeHint().expandedTo(page->minimumSizeHint()).expandedTo(kClientSize);
+    const QSize wanted = page->minimumSizeHint().expandedTo(kClientSize);
     QSize fitted = wanted.boundedTo(available);
     // A page cut in one direction gets a scroll bar across the other.
     if (wanted.height() > available.height())
@@ -412,21 +417,23 @@ QSize TFrmPasw::FittedSize(const QSize& available) const
     return fitted;
 }
 
-void TFrmPasw::setVisible(bool visible)
+void TFrmPasw::FitToScreen()
 {
-    if (visible && !isVisible()) {
-        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        // Room left for the window manager's frame and title bar.
-        const QSize frame = frameGeometry().size() - size();
-        const QSize room = screen ? screen->availableGeometry().size() - frame.expandedTo(kFrameAllowance)
-                                  : kClientSize;
-        ApplyFormTexts(); // the captions decide the widths
-        const QSize fitted = FittedSize(room);
-        setMinimumSize(std::min(Body->widget()->minimumSizeHint().width(), fitted.width()),
-                       std::min(kMinimumHeight, fitted.height()));
-        resize(fitted);
-    }
-    QDialog::setVisible(visible);
+    // Sized after the show has filled the window (captions, icons, safety panel), before it is
+    // mapped; then centred again, as the size changed.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    ensurePolished();
+    Body->widget()->layout()->activate();
+    // Room left for the window manager's frame and title bar.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(kFrameAllowance);
+    const QRect free = screen->availableGeometry();
+    const QSize fitted = FittedSize(free.size() - frame);
+    setMinimumSize(std::min(Body->widget()->minimumSizeHint().width(), fitted.width()),
+                   std::min(kMinimumHeight, fitted.height()));
+    resize(fitted);
+    move(free.center() - QPoint((fitted.width() + frame.width()) / 2, (fitted.height() + frame.height()) / 2));
 }
 
 void TFrmPasw::ApplyFormTexts()
@@ -613,6 +620,7 @@ void TFrmPasw::showEvent(QShowEvent* event)
     }
     labCal_ = false;
     ShowValidityDays();
+    FitToScreen();
     QDialog::showEvent(event);
 }
 
@@ -944,8 +952,10 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
     if (watched == Eday) {
         const QString text = key->text();
         const bool digit = text.size() == 1 && text.at(0).isDigit();
-        const bool allowed = digit || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape || text.isEmpty();
-        if (!allowed || (digit && text.at(0) > QLatin1Char('9'))) {
+        // Character keys other than digits are dropped; Tab, Enter, arrows and shortcuts
+        // (no printable text) work as in any field.
+        const bool character = text.size() == 1 && text.at(0).isPrint();
+        if ((character && !digit) || (digit && text.at(0) > QLatin1Char('9'))) {
             QApplication::beep();
             return true;
         }

@@ -84,8 +84,6 @@ public:
     static constexpr QSize kFrameAllowance{8, 32};
     static constexpr int kMinimumHeight = 240;
 
-    void setVisible(bool visible) override;
-
     // The scroll area that holds the whole window.
     QScrollArea* Body = nullptr;
     // Controls, named as the program names them.
@@ -163,6 +161,7 @@ private:
     // The program's services as they are at show time: injector, dictionaries, file dialogs.
     void ConfigurePasswordHost();
     void ShowPasswordDisplay();
+    void FitToScreen();
     StrengthFields RatingFields() const;
     QTime Now() const;
 
