@@ -403,8 +403,8 @@ QTime TFrmPasw::Now() const { return s_.Now().time(); }
 QSize TFrmPasw::FittedSize(const QSize& available) const
 {
     // The window's own size (client area 507 x 574) or the least the page needs at the
-    // desktop's font (every field whole), whichever is larger, but never more than the screen holds; a page taller or wider
-    // than that scrolls.
+    // desktop's font (every field whole), whichever is larger, but never more than the screen
+    // holds; a page taller or wider than that scrolls.
     const QWidget* page = Body->widget();
     const int scrollBar = Body->verticalScrollBar()->sizeHint().width();
     const QSize wanted = page->minimumSizeHint().expandedTo(kClientSize);
