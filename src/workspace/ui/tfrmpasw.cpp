@@ -469,8 +469,7 @@ void TFrmPasw::ApplyFormTexts()
     SbHelp->setToolTip(l.Row(276));
     SbReveal->setToolTip(l.Row(262));
     SbCont->setToolTip(l.Row(279));
-    SbSalva->setToolTip(QStringLiteral("Salva password|Salva questa password in un file protetto\n")
-                        + PasswordHost::KeyFileNote());
+    SbSalva->setToolTip(l.Row(280) + QLatin1Char('\n') + PasswordHost::KeyFileNote());
     TabSheet4->Cb2()->setText(l.Row(252));
     TabSheet4->SetRefreshHint(l.Row(278));
 }
