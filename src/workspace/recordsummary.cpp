@@ -11,8 +11,20 @@ void RecordSummary::ShowCounts(SummaryRow& row, const LanguageTable& language, i
     row.Lab_pass = language.Row(204) + QStringLiteral(": ") + QString::number(records);
 }
 
+bool RecordSummary::HasRating(const EntryRecord& record)
+{
+    // The meter leaves a class word for every password it rates (the generator its own class
+    // text); an entry stored unrated, or taken over from an older card, has none.
+    const QString strengthClass = record.Field(StrengthClass).trimmed();
+    bool number = false;
+    record.Field(StrengthValue).trimmed().toInt(&number);
+    return number && !strengthClass.isEmpty() && strengthClass != EntryRecord::Empty();
+}
+
 QString RecordSummary::RatingText(const LanguageTable& language, const EntryRecord& record)
 {
+    if (!HasRating(record))
+        return QString();
     return language.Row(206) + QStringLiteral(": ") + record.Field(StrengthValue) + QStringLiteral(" %  Chr ")
          + record.Field(StrengthPerChar) + QStringLiteral(" %");
 }

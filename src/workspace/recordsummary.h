@@ -45,6 +45,9 @@ public:
     // Hides the icons and empties cells 2 to 5 (the counts stay).
     static void Clear(SummaryRow& row);
 
+    // Whether the record carries a strength rating to show.
+    static bool HasRating(const EntryRecord& record);
+    // Cell 2's lower line; empty for a record without a rating.
     static QString RatingText(const LanguageTable& language, const EntryRecord& record);
     // The hover hint of the insertion and expiry cells: "+ n" days left, "- n" days past (whole
     // days, halves to even), empty when the expiry equals the insertion (less than half a day

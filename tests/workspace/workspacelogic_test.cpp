@@ -118,6 +118,36 @@ TEST(RecordSummary, CellsFromARecord)
     EXPECT_FALSE(row.iconsVisible);
 }
 
+TEST(RecordSummary, AnEntryWithoutARatingShowsNoRating)
+{
+    SessionFixture keys;
+    ShellFixture shell;
+    CardModel card = MakeCard({MakeRecord(keys, "Mail", 2, "Internet")});
+    struct Case {
+        const char* value;
+        const char* strengthClass;
+        const char* perChar;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0", "", "0.00", ""},          // stored before any rating was made
+        {"----", "----", "----", ""},   // taken over from an older card
+        {"", "MEDIA", "", ""},
+        {"1", "FACILE", "00.20", "Valutazione: 1 %  Chr 00.20 %"}, // a dictionary hit is still a rating
+        {"40", "Generata", "12", "Valutazione: 40 %  Chr 12 %"},   // the generator's hand-over
+    };
+    for (const Case& c : cases) {
+        EntryRecord r = card.records[0];
+        r.SetField(StrengthValue, QString::fromLatin1(c.value));
+        r.SetField(StrengthClass, QString::fromLatin1(c.strengthClass));
+        r.SetField(StrengthPerChar, QString::fromLatin1(c.perChar));
+        SummaryRow row;
+        RecordSummary::ShowRecord(row, shell.language, r, card.groups, QDate(2024, 3, 1));
+        EXPECT_EQ(row.Lab_valut, QString::fromLatin1(c.shown)) << c.value << " " << c.strengthClass;
+        EXPECT_EQ(row.Lab_group, "Gruppo: Internet"); // the rest of the cell stays
+    }
+}
+
 TEST(RecordSummary, ExpiryHintCountsWholeDaysEitherWay)
 {
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));

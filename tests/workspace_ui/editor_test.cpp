@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -169,6 +172,11 @@ TEST_F(Editor, ValidityDaysAndDateRules)
     EXPECT_EQ(e->Eday->text(), "30");
     QTest::keyClicks(e->Eday, "123");
     EXPECT_EQ(e->Eday->text(), "3012"); // at most four digits
+    e->Eday->setFocus();
+    ASSERT_EQ(e->focusWidget(), e->Eday);
+    QTest::keyClick(e->Eday, Qt::Key_Tab); // Tab leaves the field
+    EXPECT_NE(e->focusWidget(), e->Eday);
+    EXPECT_EQ(e->Eday->text(), "3012");
 
 
     // An insertion after today becomes today; an expiry before the insertion shows 0 and,
@@ -214,6 +222,77 @@ TEST_F(Editor, ATypedExpiryDateIsKept)
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 22));
     EXPECT_EQ(e->Eday->text(), "21");
     EXPECT_TRUE(shell.box.shown.isEmpty());
+}
+
+TEST_F(Editor, ATypedExpiryBeforeTodayIsRefusedWhenFinishedNotWhileTyping)
+{
+    now = QDateTime(QDate(2024, 3, 25), QTime(10, 0, 0));
+    TFrmPasw* e = OpenInsert(2);
+    e->Cb_lock->setChecked(true);
+    e->Dp2->setFocus();
+    QTest::keyClick(e->Dp2, Qt::Key_Home); // the day, selected
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    // The first digit alone ("2", the 2nd) is before today: nothing is undone while typing.
+    QTest::keyClicks(e->Dp2, "2");
+    EXPECT_TRUE(shell.box.shown.isEmpty());
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 25));
+    QTest::keyClicks(e->Dp2, "2");
+    EXPECT_EQ(e->Dp2->text(), "22/03/2024");
+    EXPECT_TRUE(shell.box.shown.isEmpty());
+    // Finished with Enter: refused with a message naming the date, and today is kept.
+    QTest::keyClick(e->Dp2, Qt::Key_Return);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_TRUE(shell.box.shown[0].text.contains("22/03/2024")) << qPrintable(shell.box.shown[0].text);
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 25));
+    EXPECT_EQ(e->Dp2->text(), "25/03/2024");
+    EXPECT_EQ(e->Eday->text(), "0");
+
+    // Unlocked, a past expiry is kept.
+    e->Cb_lock->setChecked(false);
+    QTest::keyClick(e->Dp2, Qt::Key_Home);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(e->Dp2, "20");
+    QTest::keyClick(e->Dp2, Qt::Key_Return);
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 20));
+    EXPECT_EQ(shell.box.shown.size(), 1);
+
+    // Locked again, leaving the field finishes a typed date as Enter does.
+    e->Cb_lock->setChecked(true);
+    QTest::keyClick(e->Dp2, Qt::Key_Home);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(e->Dp2, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(e->Dp2, "21");
+    EXPECT_EQ(shell.box.shown.size(), 1);
+    QTest::keyClick(e->Dp2, Qt::Key_Tab);
+    ASSERT_EQ(shell.box.shown.size(), 2);
+    EXPECT_TRUE(shell.box.shown[1].text.contains("21/03/2024")) << qPrintable(shell.box.shown[1].text);
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 25));
+}
+
+TEST_F(Editor, OpensLargeEnoughForItsTabsAndScrollsOnASmallScreen)
+{
+    TFrmPasw* e = OpenInsert(2);
+    QCoreApplication::processEvents();
+    // Every tab caption whole, no scroll arrows.
+    QTabBar* tabs = e->Pagina->tabBar();
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width());
+    EXPECT_GE(e->Pagina->width(), tabs->sizeHint().width());
+    // Nothing squeezed: each field of the page at least as tall as it needs.
+    for (QWidget* w : std::initializer_list<QWidget*>{e->Dp1, e->Dp2, e->Eday, e->EdIdent, e->EdUser, e->Edit1})
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << qPrintable(w->objectName());
+    EXPECT_GE(e->width(), TFrmPasw::kClientSize.width());
+
+    // The window's own size where the screen has room; within a small screen, with scrolling.
+    const QSize big = e->FittedSize(QSize(1920, 1200));
+    EXPECT_GE(big.width(), TFrmPasw::kClientSize.width());
+    EXPECT_GE(big.height(), TFrmPasw::kClientSize.height());
+    EXPECT_GE(big.height(), e->Body->widget()->minimumSizeHint().height());
+    const QSize small = e->FittedSize(QSize(1280, 468));
+    EXPECT_EQ(small.height(), 468);
+    EXPECT_GT(small.width(), big.width()); // room for the vertical scroll bar
+    EXPECT_EQ(e->FittedSize(QSize(400, 300)), QSize(400, 300));
 }
 
 TEST_F(Editor, WwwCompletionAndFirstCapital)

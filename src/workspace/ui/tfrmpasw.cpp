@@ -42,6 +42,9 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -136,7 +139,24 @@ StrengthFields TFrmPasw::RatingFields() const
 
 void TFrmPasw::Build()
 {
-    auto* layout = new QVBoxLayout(this);
+    // Everything sits on one page inside a scroll area: on a screen too small for the whole
+    // window the page scrolls instead of squeezing its fields.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Body = new QScrollArea(this);
+    Body->setObjectName(QStringLiteral("Body"));
+    Body->setFrameShape(QFrame::NoFrame);
+    Body->setWidgetResizable(true);
+    auto* page = new QWidget(Body);
+    page->setObjectName(QStringLiteral("BodyPage"));
+    Body->setWidget(page);
+    outer->addWidget(Body);
+    // The field that takes the focus scrolls into view (Tab, the accept's refocus).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && Body->widget()->isAncestorOf(now))
+            Body->ensureWidgetVisible(now);
+    });
+    auto* layout = new QVBoxLayout(page);
     lab_titolo = new QLabel(this);
     QFont bold = lab_titolo->font();
     bold.setBold(true);
@@ -172,6 +192,9 @@ void TFrmPasw::Build()
     layout->addWidget(Tw1);
 
     Pagina = new QTabWidget(this);
+    // Every tab caption shows whole: the window is at least as wide as the tab strip.
+    Pagina->setUsesScrollButtons(false);
+    Pagina->setElideMode(Qt::ElideNone);
     auto* page1 = new QWidget;
     auto* form1 = new QFormLayout(page1);
     List_icone = new QComboBox(page1);
@@ -282,6 +305,14 @@ void TFrmPasw::Build()
     Pan2->setMinimumWidth(24);
     Pan2->setAlignment(Qt::AlignCenter);
     Pan2->setFrameShape(QFrame::StyledPanel);
+    // The meter keeps the height it has with a rating, so the window does not grow under the
+    // user's pointer at the first typed character.
+    StrengthRating sample;
+    sample.Length = 1;
+    sample.ClassWord = sample.BitsText = QStringLiteral("0");
+    Meter->SetRating(sample);
+    Meter->setMinimumHeight(Meter->sizeHint().height());
+    Meter->Clear();
     auto* meterRow = new QHBoxLayout;
     meterRow->addWidget(Meter, 1);
     meterRow->addWidget(Pan2);
@@ -369,6 +400,42 @@ void TFrmPasw::Build()
 
 QTime TFrmPasw::Now() const { return s_.Now().time(); }
 
+QSize TFrmPasw::FittedSize(const QSize& available) const
+{
+    // The window's own size (client area 507 x 574) or the least the page needs at the
+    // desktop's font (every field whole), whichever is larger, but never more than the screen
+    // holds; a page taller or wider than that scrolls.
+    const QWidget* page = Body->widget();
+    const int scrollBar = Body->verticalScrollBar()->sizeHint().width();
+    const QSize wanted = page->minimumSizeHint().expandedTo(kClientSize);
+    QSize fitted = wanted.boundedTo(available);
+    // A page cut in one direction gets a scroll bar across the other.
+    if (wanted.height() > available.height())
+        fitted.setWidth(std::min(wanted.width() + scrollBar, available.width()));
+    if (wanted.width() > available.width())
+        fitted.setHeight(std::min(wanted.height() + scrollBar, available.height()));
+    return fitted;
+}
+
+void TFrmPasw::FitToScreen()
+{
+    // Sized after the show has filled the window (captions, icons, safety panel), before it is
+    // mapped; then centred again, as the size changed.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    ensurePolished();
+    Body->widget()->layout()->activate();
+    // Room left for the window manager's frame and title bar.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(kFrameAllowance);
+    const QRect free = screen->availableGeometry();
+    const QSize fitted = FittedSize(free.size() - frame);
+    setMinimumSize(std::min(Body->widget()->minimumSizeHint().width(), fitted.width()),
+                   std::min(kMinimumHeight, fitted.height()));
+    resize(fitted);
+    move(free.center() - QPoint((fitted.width() + frame.width()) / 2, (fitted.height() + frame.height()) / 2));
+}
+
 void TFrmPasw::ApplyFormTexts()
 {
     const LanguageTable& l = s_.language;
@@ -402,8 +469,7 @@ void TFrmPasw::ApplyFormTexts()
     SbHelp->setToolTip(l.Row(276));
     SbReveal->setToolTip(l.Row(262));
     SbCont->setToolTip(l.Row(279));
-    SbSalva->setToolTip(QStringLiteral("Salva password|Salva questa password in un file protetto\n")
-                        + PasswordHost::KeyFileNote());
+    SbSalva->setToolTip(l.Row(280) + QLatin1Char('\n') + PasswordHost::KeyFileNote());
     TabSheet4->Cb2()->setText(l.Row(252));
     TabSheet4->SetRefreshHint(l.Row(278));
 }
@@ -553,6 +619,7 @@ void TFrmPasw::showEvent(QShowEvent* event)
     }
     labCal_ = false;
     ShowValidityDays();
+    FitToScreen();
     QDialog::showEvent(event);
 }
 
@@ -884,8 +951,10 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
     if (watched == Eday) {
         const QString text = key->text();
         const bool digit = text.size() == 1 && text.at(0).isDigit();
-        const bool allowed = digit || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape || text.isEmpty();
-        if (!allowed || (digit && text.at(0) > QLatin1Char('9'))) {
+        // Character keys other than digits are dropped; Tab, Enter, arrows and shortcuts
+        // (no printable text) work as in any field.
+        const bool character = text.size() == 1 && text.at(0).isPrint();
+        if ((character && !digit) || (digit && text.at(0) > QLatin1Char('9'))) {
             QApplication::beep();
             return true;
         }

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class TempListPage;
@@ -76,6 +77,15 @@ public:
     // The generator button (Sbvorl).
     void SbvorlClick();
 
+    // The size the window opens with on a screen whose free area is `available` (the frame
+    // left out): its own size, or what its page needs, within the screen.
+    QSize FittedSize(const QSize& available) const;
+    static constexpr QSize kClientSize{507, 574};
+    static constexpr QSize kFrameAllowance{8, 32};
+    static constexpr int kMinimumHeight = 240;
+
+    // The scroll area that holds the whole window.
+    QScrollArea* Body = nullptr;
     // Controls, named as the program names them.
     QLabel* lab_titolo = nullptr;
     QLabel* lab_sottotitolo = nullptr;
@@ -151,6 +161,7 @@ private:
     // The program's services as they are at show time: injector, dictionaries, file dialogs.
     void ConfigurePasswordHost();
     void ShowPasswordDisplay();
+    void FitToScreen();
     StrengthFields RatingFields() const;
     QTime Now() const;
 
