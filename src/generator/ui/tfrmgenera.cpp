@@ -20,7 +20,9 @@
 #include "secureinput/ui/taklledit.h"
 #include "workspace/clipboardaccess.h"
 #include "workspace/qtcountdowntimer.h"
+#include "workspace/ui/screenfit.h"
 
+#include <QScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,7 +127,9 @@ TFrmGenera::~TFrmGenera() = default;
 
 void TFrmGenera::Build()
 {
-    auto* root = new QVBoxLayout(this);
+    // The window scrolls on a small screen and never grows past it when the charts appear.
+    body_ = ScreenFit::Wrap(this);
+    auto* root = new QVBoxLayout(body_->widget());
     root->setSpacing(6);
     lab_titolo = Named(new QLabel(this), "Lab_titolo");
     QFont titleFont = lab_titolo->font();
@@ -515,6 +519,7 @@ void TFrmGenera::showEvent(QShowEvent* event)
     kit_->ApplyAntiKeylogger(services_.antiKeylogger);
     services_.config.LoadListConf();
     ResetResultDisplay();
+    ScreenFit::Fit(this, body_, body_->widget()->sizeHint(), kMinimumHeight);
     QDialog::showEvent(event);
 }
 

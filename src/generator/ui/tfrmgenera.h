@@ -21,6 +21,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+class QScrollArea;
 class QWidget;
 struct GeneratorServices;
 class QtCountdownTimer;
@@ -137,6 +138,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kMinimumHeight = 300;
+    QScrollArea* body_ = nullptr;
     void Build();
     void ApplyFormTexts();
     void LoadGeneratorSettings();

@@ -18,6 +18,7 @@
 #include "workspace/workspacestate.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/iconcache.h"
+#include "workspace/ui/screenfit.h"
 #include "workspace/ui/templistpage.h"
 #include "workspace/ui/workspaceservices.h"
 #include "secureinput/ui/passwordhost.h"
@@ -141,21 +142,8 @@ void TFrmPasw::Build()
 {
     // Everything sits on one page inside a scroll area: on a screen too small for the whole
     // window the page scrolls instead of squeezing its fields.
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    Body = new QScrollArea(this);
-    Body->setObjectName(QStringLiteral("Body"));
-    Body->setFrameShape(QFrame::NoFrame);
-    Body->setWidgetResizable(true);
-    auto* page = new QWidget(Body);
-    page->setObjectName(QStringLiteral("BodyPage"));
-    Body->setWidget(page);
-    outer->addWidget(Body);
-    // The field that takes the focus scrolls into view (Tab, the accept's refocus).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && Body->widget()->isAncestorOf(now))
-            Body->ensureWidgetVisible(now);
-    });
+    Body = ScreenFit::Wrap(this);
+    QWidget* page = Body->widget();
     auto* layout = new QVBoxLayout(page);
     lab_titolo = new QLabel(this);
     QFont bold = lab_titolo->font();
@@ -403,37 +391,15 @@ QTime TFrmPasw::Now() const { return s_.Now().time(); }
 QSize TFrmPasw::FittedSize(const QSize& available) const
 {
     // The window's own size (client area 507 x 574) or the least the page needs at the
-    // desktop's font (every field whole), whichever is larger, but never more than the screen
-    // holds; a page taller or wider than that scrolls.
-    const QWidget* page = Body->widget();
-    const int scrollBar = Body->verticalScrollBar()->sizeHint().width();
-    const QSize wanted = page->minimumSizeHint().expandedTo(kClientSize);
-    QSize fitted = wanted.boundedTo(available);
-    // A page cut in one direction gets a scroll bar across the other.
-    if (wanted.height() > available.height())
-        fitted.setWidth(std::min(wanted.width() + scrollBar, available.width()));
-    if (wanted.width() > available.width())
-        fitted.setHeight(std::min(wanted.height() + scrollBar, available.height()));
-    return fitted;
+    // desktop's font, whichever is larger, but never more than the screen holds.
+    return ScreenFit::Fitted(Body, kClientSize, available);
 }
 
 void TFrmPasw::FitToScreen()
 {
     // Sized after the show has filled the window (captions, icons, safety panel), before it is
     // mapped; then centred again, as the size changed.
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    ensurePolished();
-    Body->widget()->layout()->activate();
-    // Room left for the window manager's frame and title bar.
-    const QSize frame = (frameGeometry().size() - size()).expandedTo(kFrameAllowance);
-    const QRect free = screen->availableGeometry();
-    const QSize fitted = FittedSize(free.size() - frame);
-    setMinimumSize(std::min(Body->widget()->minimumSizeHint().width(), fitted.width()),
-                   std::min(kMinimumHeight, fitted.height()));
-    resize(fitted);
-    move(free.center() - QPoint((fitted.width() + frame.width()) / 2, (fitted.height() + frame.height()) / 2));
+    ScreenFit::Fit(this, Body, kClientSize, kMinimumHeight);
 }
 
 void TFrmPasw::ApplyFormTexts()

@@ -81,7 +81,6 @@ public:
     // left out): its own size, or what its page needs, within the screen.
     QSize FittedSize(const QSize& available) const;
     static constexpr QSize kClientSize{507, 574};
-    static constexpr QSize kFrameAllowance{8, 32};
     static constexpr int kMinimumHeight = 240;
 
     // The scroll area that holds the whole window.

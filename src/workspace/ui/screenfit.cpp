@@ -1,0 +1,74 @@
+#include "workspace/ui/screenfit.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The screen's free area less the window manager's frame, and that frame.
+bool FreeArea(QWidget* window, QRect& free, QSize& frame)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    frame = (window->frameGeometry().size() - window->size()).expandedTo(ScreenFit::kFrameAllowance);
+    free = screen->availableGeometry();
+    return true;
+}
+
+} // namespace
+
+QScrollArea* ScreenFit::Wrap(QWidget* window)
+{
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QScrollArea(window);
+    body->setObjectName(QStringLiteral("Body"));
+    body->setFrameShape(QFrame::NoFrame);
+    body->setWidgetResizable(true);
+    auto* page = new QWidget(body);
+    page->setObjectName(QStringLiteral("BodyPage"));
+    body->setWidget(page);
+    outer->addWidget(body);
+    QObject::connect(qApp, &QApplication::focusChanged, body, [body](QWidget*, QWidget* now) {
+        if (now && body->widget()->isAncestorOf(now))
+            body->ensureWidgetVisible(now);
+    });
+    return body;
+}
+
+QSize ScreenFit::Fitted(const QScrollArea* body, const QSize& preferred, const QSize& available)
+{
+    const int scrollBar = body->verticalScrollBar()->sizeHint().width();
+    const QSize wanted = body->widget()->minimumSizeHint().expandedTo(preferred);
+    QSize fitted = wanted.boundedTo(available);
+    if (wanted.height() > available.height())
+        fitted.setWidth(std::min(wanted.width() + scrollBar, available.width()));
+    if (wanted.width() > available.width())
+        fitted.setHeight(std::min(wanted.height() + scrollBar, available.height()));
+    return fitted;
+}
+
+void ScreenFit::Fit(QWidget* window, QScrollArea* body, const QSize& preferred, int minimumHeight)
+{
+    QRect free;
+    QSize frame;
+    if (!FreeArea(window, free, frame))
+        return;
+    window->ensurePolished();
+    body->widget()->layout()->activate();
+    const QSize fitted = Fitted(body, preferred, free.size() - frame);
+    window->setMinimumSize(std::min(body->widget()->minimumSizeHint().width(), fitted.width()),
+                           std::min(minimumHeight, fitted.height()));
+    window->resize(fitted);
+    window->move(free.center() - QPoint((fitted.width() + frame.width()) / 2, (fitted.height() + frame.height()) / 2));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSize>
+
+class QScrollArea;
+class QWidget;
+
+// A window whose whole content sits on one page inside a scroll area: on a screen too small for
+// the window the page scrolls instead of squeezing its fields, and the window never grows past
+// the screen when its content grows.
+class ScreenFit {
+public:
+    // Puts a scroll area filling window and returns it; its widget is the page to lay out. The
+    // field that takes the focus scrolls into view.
+    static QScrollArea* Wrap(QWidget* window);
+    // The window's preferred size or the least the page needs (every field whole), whichever is
+    // larger, but never more than available; a page cut in one direction gets a scroll bar
+    // across the other.
+    static QSize Fitted(const QScrollArea* body, const QSize& preferred, const QSize& available);
+    // Sizes the window after its show has filled it, before it is mapped, and centres it on its
+    // screen, leaving room for the window manager's frame.
+    static void Fit(QWidget* window, QScrollArea* body, const QSize& preferred, int minimumHeight);
+
+    static constexpr QSize kFrameAllowance{8, 32};
+};
