@@ -44,6 +44,11 @@ void ClickCell(VirtualGridPage* grids, QChar c)
 
 void Enter(TAklEdit* field, VirtualGridPage* grids, QTabWidget* pages, const QString& key, Way way)
 {
+    // The grids write into the field that last had the focus, which a window gets only once it
+    // is active (late on a slow machine).
+    QWidget* window = field->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const qsizetype split = way == Way::Typed ? key.size() : way == Way::Grid ? 0 : key.size() / 2;
     field->setFocus();
     QTest::keyClicks(field, key.left(split));
