@@ -445,7 +445,7 @@ void TFrmGenera::Build()
     root->addWidget(pan_graf);
     auto* panBut = Named(new QWidget(this), "Pan_but");
     auto* but = new QHBoxLayout(panBut);
-    but->setContentsMargins(0, 0, 0, 0);
+    but->setContentsMargins(9, 4, 9, 9);
     SbOk = Button(panBut, "SbOk", QStringLiteral("&Ok"));
     SbClose = Button(panBut, "SbClose", QString());
     SbHelp = Button(panBut, "SbHelp", QString());
@@ -461,7 +461,8 @@ void TFrmGenera::Build()
         if (services_.showHelp)
             services_.showHelp(kHelpContext);
     });
-    root->addWidget(panBut);
+    // The button row stays in view under the page, which scrolls on a small screen.
+    layout()->addWidget(panBut);
     panels[0] = panGen;
     panels[1] = panSel;
     panels[2] = panBut;
