@@ -1,10 +1,9 @@
 #include "secureinput/protectedtext.h"
 
+#include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
 
 #include <algorithm>
-#include <exception>
-#include <stdexcept>
 #include <utility>
 
 ProtectedText::ProtectedText() : aes_(std::make_unique<TLbRijndael>(cmCBC, ks256))
@@ -23,7 +22,7 @@ bool ProtectedText::EnsureKey()
         try {
             aes_->RandomKey();
             keyed_ = true;
-        } catch (const std::exception&) {
+        } catch (const CryptoError&) {
             // No key without randomness: the next edit tries again and fails meanwhile.
         }
     }
@@ -37,7 +36,7 @@ bool ProtectedText::Reveal(SecureBytes& clear) const
         return true;
     try {
         clear = aes_->DecryptBytes(AsBytes(cipher_));
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         clear.clear();
         return false;
     }
@@ -55,11 +54,13 @@ bool ProtectedText::Store(const SecureBytes& clear)
         Clear();
         return true;
     }
+    if (!EnsureKey()) {
+        Clear();
+        return false;
+    }
     try {
-        if (!EnsureKey())
-            throw std::runtime_error("no key");
         cipher_ = aes_->EncryptBytes(AsBytes(clear));
-    } catch (const std::exception&) {
+    } catch (const CryptoError&) {
         Clear();
         return false;
     }

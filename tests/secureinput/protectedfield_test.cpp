@@ -1,3 +1,4 @@
+#include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "loopbackinjector.h"
 #include "secureinput/ui/passwordtoolkit.h"
@@ -74,12 +75,24 @@ struct Host {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
         edit1->setFocus();
     }
+
+    // Decoys through keys, the host's window active again (an earlier test may have left
+    // another window active) and the password field focused.
+    void UseDecoys(LoopbackInjector& keys)
+    {
+        kit->SetKeyInjector(&keys, QString());
+        kit->ApplyAntiKeylogger(true);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        edit1->setFocus();
+    }
 };
 
 // A source that fails, as a broken system generator would.
 class FailingRandom : public RandomSource {
 public:
-    void Fill(std::uint8_t*, std::size_t) override { throw std::runtime_error("no randomness"); }
+    void Fill(std::uint8_t*, std::size_t) override { throw CryptoError("no randomness"); }
 };
 
 } // namespace
@@ -367,13 +380,7 @@ TEST(ProtectedField, DecoysSkipTheKeysTheUserHolds)
 {
     LoopbackInjector keys;
     Host host;
-    host.kit->SetKeyInjector(&keys, QString());
-    host.kit->ApplyAntiKeylogger(true);
-    QWidget* window = host.edit1->window();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    host.edit1->setFocus();
+    host.UseDecoys(keys);
     const QString typed = QStringLiteral("a1b2c3d4e5f6g7h8");
     for (QChar c : typed) {
         const int key = c.toUpper().unicode();
@@ -395,14 +402,7 @@ TEST(ProtectedField, DecoysOnlyWhileTheWindowIsActive)
 {
     LoopbackInjector keys;
     Host host;
-    host.kit->SetKeyInjector(&keys, QString());
-    host.kit->ApplyAntiKeylogger(true);
-    // The host's window is the active one (an earlier test may have left another active).
-    QWidget* window = host.edit1->window();
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    host.edit1->setFocus();
+    host.UseDecoys(keys);
     // A burst has a random length and a short one is not sent, so type until one goes out.
     QString typed;
     for (int i = 0; i < 60 && keys.keys == 0; ++i) {

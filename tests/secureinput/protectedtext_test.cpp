@@ -1,3 +1,4 @@
+#include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbrijndael.h"
 #include "secureinput/decoyfilter.h"
@@ -113,7 +114,7 @@ TEST(ProtectedText, KeyIsRandomPerFieldAndNotFromTheText)
         try {
             const SecureBytes clear = rdl.DecryptBytes(AsBytes(t.CipherText()));
             return std::string(clear.begin(), clear.end()) == "secret";
-        } catch (const std::exception&) {
+        } catch (const CryptoError&) {
             return false;
         }
     };
