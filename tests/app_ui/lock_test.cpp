@@ -93,7 +93,7 @@ TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
     EXPECT_TRUE(main.Action(ActionId::Bloccosche)->isEnabled());
     // Even ticks that still arrived change nothing, and no unlock question pops up.
     f.Tick(1, 600);
-    QTest::qWait(30);
+    watcher.Settle();
     EXPECT_EQ(watcher.count, 0);
     EXPECT_TRUE(f.Locked());
     EXPECT_EQ(main.State().LblMin, QStringLiteral("15"));
@@ -171,7 +171,7 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksNothing)
     {
         ModalWatcher w([](QWidget*) {});
         f.TickWhileRunning(1, 300);
-        QTest::qWait(30);
+        w.Settle();
         EXPECT_EQ(w.count, 0);
     }
     EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));

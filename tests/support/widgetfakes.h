@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,31 +89,43 @@ public:
         : m_check(std::move(check)), m_close(close)
     {
         m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_current && !m_current->isVisible())
-                m_current = nullptr;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal == m_current)
-                return;
-            // The anti-keylogger backdrop shows the card dialog itself and closes with it.
-            if (modal->objectName() == QLatin1String("FrmGlass"))
-                return;
-            m_current = modal;
-            ++count;
-            if (m_check)
-                m_check(modal);
-            if (m_close) {
-                modal->close();
-                // A dialog made once and shown again is a new opening.
-                if (!modal->isVisible())
-                    m_current = nullptr;
-            }
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start();
+    }
+    // Lets every event already posted run, then looks once more: a modal window that those
+    // events open is seen and counted, without waiting on the clock.
+    void Settle()
+    {
+        bool reached = false;
+        QMetaObject::invokeMethod(&m_timer, [&reached] { reached = true; }, Qt::QueuedConnection);
+        QTest::qWaitFor([&reached] { return reached; });
+        Poll();
     }
     int count = 0;
 
 private:
+    void Poll()
+    {
+        if (m_current && !m_current->isVisible())
+            m_current = nullptr;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_current)
+            return;
+        // The anti-keylogger backdrop shows the card dialog itself and closes with it.
+        if (modal->objectName() == QLatin1String("FrmGlass"))
+            return;
+        m_current = modal;
+        ++count;
+        if (m_check)
+            m_check(modal);
+        if (m_close) {
+            modal->close();
+            // A dialog made once and shown again is a new opening.
+            if (!modal->isVisible())
+                m_current = nullptr;
+        }
+    }
+
     std::function<void(QWidget*)> m_check;
     bool m_close;
     QTimer m_timer;

@@ -77,7 +77,10 @@ protected:
                     && !window->Check()->IsRunning();
             }, 5000));
         }
-        QTest::qWait(20);
+        // Whatever the verdict posted has run once a call posted after it has.
+        bool reached = false;
+        QMetaObject::invokeMethod(window.get(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&reached] { return reached; }, 5000));
         return window;
     }
 
