@@ -58,8 +58,10 @@ public:
     // Called whenever the state shown (texts, icons, pending flag) changed.
     std::function<void()> onChanged;
 
-private:
+    // The digest by which a copied value is recognised on the clipboard later.
     static QByteArray Digest(const QString& text);
+
+private:
     QString CountdownText() const;
     void Changed();
 

@@ -9,6 +9,8 @@
 #include "card/sessionkeys.h"
 #include "workspace/countdowntimer.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPointer>
 #include <QString>
@@ -98,7 +100,7 @@ public:
     {
         bool reached = false;
         QMetaObject::invokeMethod(&m_timer, [&reached] { reached = true; }, Qt::QueuedConnection);
-        QTest::qWaitFor([&reached] { return reached; });
+        EXPECT_TRUE(QTest::qWaitFor([&reached] { return reached; }));
         Poll();
     }
     int count = 0;

@@ -5,13 +5,14 @@
 #include "app/ui/tfrmmain.h"
 #include "autotype/keyinjector.h"
 #include "card/ui/cardservices.h"
+#include "crypto/securebytes.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
+#include "workspace/clipboardguard.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/ui/workspaceservices.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QTimer>
 
@@ -24,9 +25,9 @@ QByteArray ClipboardDigest()
     const QtClipboardAccess clipboard;
     if (!clipboard.HoldsText())
         return {};
-    QByteArray utf8 = clipboard.Text().toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256);
-    utf8.fill('\0');
+    QString text = clipboard.Text();
+    const QByteArray digest = ClipboardGuard::Digest(text);
+    SecureWipe(text);
     return digest;
 }
 
