@@ -43,16 +43,12 @@ QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
 VirtualGridPage::VirtualGridPage(QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
+    // Stand-ins of the grids' size, so the page measures the same before the grids exist.
     for (int g = 0; g < GridLayout::GridCount; ++g) {
-        const auto which = static_cast<GridLayout::Grid>(g);
-        grids_[g] = MakeGrid(this, which);
-        grids_[g]->viewport()->installEventFilter(this);
-        connect(grids_[g], &QTableWidget::cellClicked, this, [this, which](int row, int col) {
-            QTableWidgetItem* item = grids_[which]->item(row, col);
-            const QString c = item ? item->text() : QString();
-            emit characterChosen(c);
-        });
-        column->addWidget(grids_[g]);
+        const GridLayout::Shape shape = GridLayout::ShapeOf(static_cast<GridLayout::Grid>(g));
+        placeholders_[g] = new QWidget(this);
+        placeholders_[g]->setFixedSize(shape.columns * 22 + 2, shape.rows * 22 + 2);
+        column->addWidget(placeholders_[g]);
     }
     auto* row = new QHBoxLayout();
     cb2_ = new QCheckBox(QStringLiteral("Refresh ad ogni inserimento"), this);
@@ -69,10 +65,45 @@ VirtualGridPage::VirtualGridPage(QWidget* parent) : QWidget(parent)
     row->addWidget(labMou_);
     column->addLayout(row);
     connect(sbref_, &QPushButton::clicked, this, &VirtualGridPage::FillVirtualGrids);
-    FillVirtualGrids();
+}
+
+void VirtualGridPage::EnsureGrids() const
+{
+    if (grids_[0])
+        return;
+    auto* self = const_cast<VirtualGridPage*>(this);
+    for (int g = 0; g < GridLayout::GridCount; ++g) {
+        const auto which = static_cast<GridLayout::Grid>(g);
+        QTableWidget* grid = MakeGrid(self, which);
+        grids_[g] = grid;
+        grid->viewport()->installEventFilter(self);
+        connect(grid, &QTableWidget::cellClicked, self, [self, grid](int row, int col) {
+            QTableWidgetItem* item = grid->item(row, col);
+            const QString c = item ? item->text() : QString();
+            emit self->characterChosen(c);
+        });
+        delete layout()->replaceWidget(placeholders_[g], grid);
+        delete placeholders_[g];
+        self->placeholders_[g] = nullptr;
+        if (isVisible())
+            grid->show();
+    }
+    Fill();
+}
+
+QTableWidget* VirtualGridPage::Grid(GridLayout::Grid grid) const
+{
+    EnsureGrids();
+    return grids_[grid];
 }
 
 void VirtualGridPage::FillVirtualGrids()
+{
+    if (grids_[0])
+        Fill();
+}
+
+void VirtualGridPage::Fill() const
 {
     for (int g = 0; g < GridLayout::GridCount; ++g) {
         const auto which = static_cast<GridLayout::Grid>(g);
@@ -108,6 +139,7 @@ void VirtualGridPage::SetRefreshCaption(const QString& caption)
 
 QTableWidget* VirtualGridPage::FindCell(const QString& character, int* row, int* column) const
 {
+    EnsureGrids();
     for (QTableWidget* grid : grids_) {
         for (int r = 0; r < grid->rowCount(); ++r) {
             for (int c = 0; c < grid->columnCount(); ++c) {
@@ -126,7 +158,10 @@ QTableWidget* VirtualGridPage::FindCell(const QString& character, int* row, int*
 void VirtualGridPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    FillVirtualGrids();
+    if (grids_[0])
+        Fill();
+    else
+        EnsureGrids();
     labMou_->clear();
 }
 

@@ -26,7 +26,7 @@ public:
     void SetRefreshHint(const QString& hint);
     void SetRefreshCaption(const QString& caption);
 
-    QTableWidget* Grid(GridLayout::Grid grid) const { return grids_[grid]; }
+    QTableWidget* Grid(GridLayout::Grid grid) const;
     QCheckBox* Cb2() const { return cb2_; }
     QPushButton* Sbref() const { return sbref_; }
     QLabel* LabMou() const { return labMou_; }
@@ -41,7 +41,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTableWidget* grids_[GridLayout::GridCount] = {};
+    // The grids are made when first needed (the page shown, a grid asked for): the card dialogs
+    // that hold this page are made hidden at start, and ten tables are a good share of it.
+    void EnsureGrids() const;
+    void Fill() const;
+
+    mutable QTableWidget* grids_[GridLayout::GridCount] = {};
+    QWidget* placeholders_[GridLayout::GridCount] = {};
     QCheckBox* cb2_ = nullptr;
     QPushButton* sbref_ = nullptr;
     QLabel* labMou_ = nullptr;
