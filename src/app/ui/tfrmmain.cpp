@@ -16,6 +16,7 @@
 #include "app/tmodulo1.h"
 #include "app/ui/findingwiring.h"
 #include "app/ui/grayoverlay.h"
+#include "app/ui/lazyicon.h"
 #include "app/ui/mainactions.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
@@ -221,7 +222,7 @@ void TFrmMain::SetPictures()
         const QString path = ImageList::Path(24, name.toLatin1().constData());
         auto it = loaded.constFind(path);
         if (it == loaded.cend())
-            it = loaded.insert(path, QIcon(path));
+            it = loaded.insert(path, LazyIcon(path));
         return *it;
     };
     for (const CommandPictures::Picture& p : CommandPictures::Commands())
@@ -234,7 +235,7 @@ void TFrmMain::SetPictures()
         m_layout->optionButtons[i]->setIcon(icon(options[i]));
     const QStringList expiry = CommandPictures::ExpiryButtons();
     for (int i = 0; i < 4; ++i)
-        m_layout->expiryButtons[i]->setIcon(QIcon(ImageList::Path(16, expiry[i].toLatin1().constData())));
+        m_layout->expiryButtons[i]->setIcon(LazyIcon(ImageList::Path(16, expiry[i].toLatin1().constData())));
     for (QToolButton* b : m_layout->linkButtons)
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 

@@ -25,6 +25,13 @@ StrengthMeterWidget::StrengthMeterWidget(QWidget* parent) : QWidget(parent)
     grid->addWidget(m_pan0, 1, 0);
     grid->addWidget(m_pan1, 1, 1);
     grid->addWidget(m_pnlDizio, 1, 2);
+    // The meter keeps the height it has with a rating, so the window does not move under the
+    // user's pointer at the first character typed or clicked on a grid.
+    StrengthRating sample;
+    sample.Length = 1;
+    sample.ClassWord = sample.BitsText = QStringLiteral("0");
+    SetRating(sample);
+    setMinimumHeight(sizeHint().height());
     Clear();
 }
 

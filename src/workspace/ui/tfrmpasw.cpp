@@ -293,14 +293,6 @@ void TFrmPasw::Build()
     Pan2->setMinimumWidth(24);
     Pan2->setAlignment(Qt::AlignCenter);
     Pan2->setFrameShape(QFrame::StyledPanel);
-    // The meter keeps the height it has with a rating, so the window does not grow under the
-    // user's pointer at the first typed character.
-    StrengthRating sample;
-    sample.Length = 1;
-    sample.ClassWord = sample.BitsText = QStringLiteral("0");
-    Meter->SetRating(sample);
-    Meter->setMinimumHeight(Meter->sizeHint().height());
-    Meter->Clear();
     auto* meterRow = new QHBoxLayout;
     meterRow->addWidget(Meter, 1);
     meterRow->addWidget(Pan2);

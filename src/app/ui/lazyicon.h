@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// An icon of the program's own set (":/icons/<size>/<name>.png", square pictures of that size)
+// that reads its file when it is first painted. A plain QIcon decodes its file at once; the main
+// window sets some eighty pictures at start, most of them on menus nobody has opened yet.
+QIcon LazyIcon(const QString& path);
