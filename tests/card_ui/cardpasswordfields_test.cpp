@@ -198,6 +198,29 @@ TEST(CardPasswordFields, TheMeterRatesTheKeyAndADictionaryWordIsEasy)
     EXPECT_TRUE(f.TakeMessages().isEmpty()); // the Italian file answered first
 }
 
+// The first character shows the meter's bar; nothing below it moves, so the next click on a
+// grid lands on the cell the user aimed at.
+TEST(CardPasswordFields, TheGridsStayPutWhenTheMeterAppears)
+{
+    CardUi f;
+    WhileModal([&](QWidget* m) {
+        auto* d = static_cast<TFrmSalva*>(m);
+        d->PageControl1()->setCurrentWidget(d->Grids());
+        QTableWidget* numbers = d->Grids()->Grid(GridLayout::Digits);
+        QTest::qWait(0);
+        const QPoint before = numbers->mapTo(d, QPoint(0, 0));
+        d->Edit1()->setFocus();
+        int row = 0, col = 0;
+        QTableWidget* grid = d->Grids()->FindCell(QStringLiteral("7"), &row, &col);
+        ASSERT_NE(grid, nullptr);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
+        EXPECT_EQ(PasswordOf(d->Edit1()), QStringLiteral("7"));
+        QTest::qWait(0);
+        EXPECT_EQ(numbers->mapTo(d, QPoint(0, 0)), before);
+        d->reject();
+    }, [&] { f.services.showNewCardDialog(0); });
+}
+
 // The key file written from the new-card dialog puts the key back into the open dialog; the
 // same file moved elsewhere is refused with a clear message and the field is left alone.
 TEST(CardPasswordFields, KeyFileRoundTripAndAMovedFileRefused)
