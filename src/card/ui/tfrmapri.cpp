@@ -65,6 +65,11 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
 
     m_pages = Named(new QTabWidget(this), "PageControl1");
     auto* opening = new QWidget(m_pages);
+    // The pages go in while still empty: a tab widget measures a page as it is added, and the
+    // dialog is made hidden at start; it is measured once, when first shown.
+    m_pages->addTab(opening, QString());
+    m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
+    m_pages->addTab(m_grids, QString());
     auto* grid = new QGridLayout(opening);
     m_labProt = Named(new QLabel(opening), "Lab_prot");
     grid->addWidget(m_labProt, 0, 0);
@@ -104,9 +109,6 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m_safety = new SafetyPanel(s_.icons, opening);
     grid->addWidget(m_labSafety, 5, 0);
     grid->addWidget(m_safety, 5, 1, Qt::AlignLeft);
-    m_pages->addTab(opening, QString());
-    m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
-    m_pages->addTab(m_grids, QString());
     column->addWidget(m_pages);
 
     auto* buttons = new QHBoxLayout();

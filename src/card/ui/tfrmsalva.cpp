@@ -90,6 +90,11 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
 
     m_pages = Named(new QTabWidget(this), "PageControl1");
     auto* security = new QWidget(m_pages);
+    // The pages go in while still empty: a tab widget measures a page as it is added, and the
+    // dialog is made hidden at start; it is measured once, when first shown.
+    m_pages->addTab(security, QString());
+    m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
+    m_pages->addTab(m_grids, QString());
     auto* sec = new QGridLayout(security);
     m_labAlgo = Named(new QLabel(security), "lab_algo");
     m_cbAlg = Named(new QComboBox(security), "CbAlg");
@@ -135,9 +140,6 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     sec->addWidget(m_cb3, 6, 0, 1, 2);
     m_keyFileNote = CardDialogParts::AddKeyFileNote(security);
     sec->addWidget(m_keyFileNote, 7, 0, 1, 2);
-    m_pages->addTab(security, QString());
-    m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
-    m_pages->addTab(m_grids, QString());
     column->addWidget(m_pages);
 
     auto* buttons = new QHBoxLayout();
