@@ -13,11 +13,12 @@ IniReader IniReader::FromFile(const QString& path)
 
 bool IniReader::Find(const QString& section, const QString& key, QString* value) const
 {
-    const QString wantedKey = key.trimmed();
-    const QString wantedSection = section.trimmed();
+    // Views, not copies: the configuration is read key by key at every start.
+    const QStringView wantedKey = QStringView(key).trimmed();
+    const QStringView wantedSection = QStringView(section).trimmed();
     bool inSection = false;
     for (const QString& raw : lines_) {
-        const QString line = raw.trimmed();
+        const QStringView line = QStringView(raw).trimmed();
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
             if (close > 0) {
@@ -30,10 +31,10 @@ bool IniReader::Find(const QString& section, const QString& key, QString* value)
         const qsizetype eq = raw.indexOf(u'=');
         if (eq < 0)
             continue;
-        if (raw.left(eq).trimmed().compare(wantedKey, Qt::CaseInsensitive) != 0)
+        if (QStringView(raw).left(eq).trimmed().compare(wantedKey, Qt::CaseInsensitive) != 0)
             continue;
         if (value)
-            *value = raw.mid(eq + 1).trimmed();
+            *value = QStringView(raw).mid(eq + 1).trimmed().toString();
         return true;
     }
     return false;

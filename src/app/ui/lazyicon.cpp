@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -46,7 +47,14 @@ public:
     {
         return Loaded().availableSizes(mode, state);
     }
-    bool isNull() override { return loaded_ ? icon_.isNull() : !QFile::exists(path_); }
+    bool isNull() override
+    {
+        if (loaded_)
+            return icon_.isNull();
+        if (exists_ < 0)
+            exists_ = QFile::exists(path_) ? 1 : 0;
+        return exists_ == 0;
+    }
     QString key() const override { return QStringLiteral("NorvellaLazyIcon"); }
     QIconEngine* clone() const override { return new LazyIconEngine(*this); }
 
@@ -54,7 +62,11 @@ private:
     const QIcon& Loaded()
     {
         if (!loaded_) {
-            icon_ = QIcon(path_);
+            // Read as PNG outright: guessing the format costs as much again as the picture.
+            QImageReader reader(path_, "png");
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon_.addPixmap(QPixmap::fromImage(image));
             loaded_ = true;
         }
         return icon_;
@@ -64,6 +76,7 @@ private:
     int side_;
     QIcon icon_;
     bool loaded_ = false;
+    int exists_ = -1; // the file's presence, once looked up
 };
 
 } // namespace

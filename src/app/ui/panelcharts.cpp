@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -16,14 +17,24 @@ constexpr int kBars = 3;
 // The light green the safety charts are drawn on.
 QColor ChartGreen() { return QColor(128, 255, 128); }
 
-// A font no larger than `font` in which every text fits `width`.
+// A font no larger than `font` in which every text fits `width`. Text grows about in step with
+// the point size, so the search starts at the proportional size: each size tried loads a font.
 QFont FittingFont(QFont font, const QStringList& texts, int width)
 {
-    for (qreal size = font.pointSizeF(); size > 5; size -= 0.5) {
+    const auto widest = [&texts](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int most = 0;
+        for (const QString& text : texts)
+            most = std::max(most, metrics.horizontalAdvance(text));
+        return most;
+    };
+    const int most = widest(font);
+    if (most <= width || font.pointSizeF() <= 0)
+        return font;
+    qreal size = std::floor(font.pointSizeF() * std::max(width, 0) / most * 2) / 2;
+    for (size = std::clamp(size, 5.5, std::max(5.5, font.pointSizeF() - 0.5)); size > 5; size -= 0.5) {
         font.setPointSizeF(size);
-        const QFontMetrics metrics(font);
-        if (std::all_of(texts.begin(), texts.end(),
-                        [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; }))
+        if (widest(font) <= width)
             break;
     }
     return font;
