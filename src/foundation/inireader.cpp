@@ -4,25 +4,35 @@
 
 #include <limits>
 
-IniReader::IniReader(QStringList lines) : lines_(std::move(lines)) {}
-
 IniReader IniReader::FromFile(const QString& path)
 {
     return IniReader(TextFile::ReadLines(path));
 }
 
-bool IniReader::Find(const QString& section, const QString& key, QString* value) const
+namespace {
+
+// Section and key as one lookup name: both trimmed and case-folded, apart by a character no
+// section name holds.
+QString LookupName(QStringView section, QStringView key)
 {
-    // Views, not copies: the configuration is read key by key at every start.
-    const QStringView wantedKey = QStringView(key).trimmed();
-    const QStringView wantedSection = QStringView(section).trimmed();
+    return section.trimmed().toString().toCaseFolded() + QChar(u'\n') + key.trimmed().toString().toCaseFolded();
+}
+
+} // namespace
+
+IniReader::IniReader(QStringList lines) : lines_(std::move(lines))
+{
+    // One pass over the lines; the first line of a key wins.
+    QStringView section;
     bool inSection = false;
-    for (const QString& raw : lines_) {
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const QString& raw = lines_.at(i);
         const QStringView line = QStringView(raw).trimmed();
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
             if (close > 0) {
-                inSection = line.mid(1, close - 1).trimmed().compare(wantedSection, Qt::CaseInsensitive) == 0;
+                section = line.mid(1, close - 1);
+                inSection = true;
                 continue;
             }
         }
@@ -31,13 +41,22 @@ bool IniReader::Find(const QString& section, const QString& key, QString* value)
         const qsizetype eq = raw.indexOf(u'=');
         if (eq < 0)
             continue;
-        if (QStringView(raw).left(eq).trimmed().compare(wantedKey, Qt::CaseInsensitive) != 0)
-            continue;
-        if (value)
-            *value = QStringView(raw).mid(eq + 1).trimmed().toString();
-        return true;
+        const QString name = LookupName(section, QStringView(raw).left(eq));
+        if (!index_.contains(name))
+            index_.insert(name, i);
     }
-    return false;
+}
+
+bool IniReader::Find(const QString& section, const QString& key, QString* value) const
+{
+    const auto at = index_.constFind(LookupName(section, key));
+    if (at == index_.cend())
+        return false;
+    if (value) {
+        const QString& raw = lines_.at(*at);
+        *value = QStringView(raw).mid(raw.indexOf(u'=') + 1).trimmed().toString();
+    }
+    return true;
 }
 
 bool IniReader::HasKey(const QString& section, const QString& key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,4 +29,5 @@ private:
     bool Find(const QString& section, const QString& key, QString* value) const;
 
     QStringList lines_;
+    QHash<QString, qsizetype> index_; // section and key (see LookupName) to the first line that sets it
 };

@@ -170,6 +170,9 @@ TEST(IniReader, MatchesKeysAndSectionsLikeTheProgramsReaders)
         QStringLiteral("NorvArchiveRound = $10"),
         QStringLiteral("[Other]"),
         QStringLiteral("NorvToolBarVisible = False"),
+        QStringLiteral(" [ NORVELLA ] "),
+        QStringLiteral("NorvLanguagePack = Third"),
+        QStringLiteral("NorvTipsVisible = True"),
     });
     const QString s = QStringLiteral("Norvella");
     EXPECT_EQ(ini.ReadString(s, QStringLiteral("NorvLanguagePack"), QStringLiteral("Italiano")), QStringLiteral("English"));
@@ -179,6 +182,9 @@ TEST(IniReader, MatchesKeysAndSectionsLikeTheProgramsReaders)
     EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("NorvArchiveRound"), 0), 16);
     EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("NorvToolBarVisible"), true));
     EXPECT_FALSE(ini.HasKey(s, QStringLiteral("Reserved")));
+    // A section may come back; its keys count, and the first line of a key still wins.
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("NorvTipsVisible"), false));
+    EXPECT_FALSE(ini.HasKey(QStringLiteral("Other"), QStringLiteral("NorvTipsVisible")));
 }
 
 TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
