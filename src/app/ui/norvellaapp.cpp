@@ -207,7 +207,6 @@ void NorvellaApp::Create()
     };
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), FixedTexts::Id::AlphabetMatrixWindow);
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), FixedTexts::Id::PrintPreviewWindow);
-    FrmScheda = StandIn(QStringLiteral("TFrmScheda"), 35);
 
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
     SetFormFactory(QStringLiteral("TFrmSetting"),

@@ -107,7 +107,6 @@ public:
     TFrmMain* FrmMain = nullptr;
     QPointer<QDialog> FrmStalfa;
     QPointer<QDialog> FrmStpasw;
-    QPointer<QDialog> FrmScheda;
     QPointer<TFrmSalva> FrmSalva;
     QPointer<QDialog> FrmCifrafile;
     QPointer<TFrmApri> FrmApri;
