@@ -307,7 +307,7 @@ TEST_F(InstallRunTest, OnlyMainProgramsOfThisFolderAreEnded)
     EXPECT_EQ(result.outcome, InstallRun::Outcome::Success) << result.error.toStdString();
 
     EXPECT_FALSE(m_fixtures->IsAlive(ownPid));
-    EXPECT_TRUE(m_fixtures->IsAlive(otherPid));
+    EXPECT_TRUE(m_fixtures->IsAlive(otherPid)) << "log:\n" << m_fixtures->LogLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(LogHas(QStringLiteral("close %1").arg(otherPid)));
     EXPECT_EQ(ReadFile(other + QStringLiteral("/readme.txt")), QByteArray("old readme"));
     EXPECT_EQ(ReadFile(folder + QStringLiteral("/readme.txt")), QByteArray("new readme"));

@@ -31,6 +31,9 @@ void Log(const QByteArray& line)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The main program answers on its channel without SIGPIPE (an asker that has gone away ends
+    // only that connection); the stand-in does the same.
+    std::signal(SIGPIPE, SIG_IGN);
     if (qEnvironmentVariable("NORVELLA_FIXTURE_IGNORE_TERM") == QLatin1String("1"))
         std::signal(SIGTERM, SIG_IGN);
     const QByteArray pid = QByteArray::number(::getpid());
