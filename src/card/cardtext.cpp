@@ -110,6 +110,54 @@ template <bool slack>
     return ok;
 }
 
+// As EncodeTo, from Latin-1 bytes: only control characters and the bytes 0x80..0x9F (the
+// characters U+0080..U+009F, most of which Windows-1252 cannot store) are looked up.
+template <bool slack>
+[[gnu::always_inline]] inline bool EncodeNarrowTo(std::uint8_t*& d, const std::uint8_t* p, std::size_t n,
+                                                  const std::uint8_t* readEnd, const std::uint8_t* toByte)
+{
+    std::uint8_t* o = d;
+    std::size_t i = 0;
+    bool ok = true;
+    auto one = [&](std::size_t at) {
+        const std::uint8_t c = p[at];
+        const std::uint8_t b = toByte[c];
+        ok &= b != 0 || c == 0;
+        o[at] = b;
+    };
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const std::size_t readable = static_cast<std::size_t>(readEnd - p);
+    while (i < n) {
+        const std::size_t left = n - i;
+        if (i + 16 <= readable && (slack || left >= 16)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+            const __m128i t = _mm_xor_si128(v, bias);
+            const __m128i c1 = _mm_cmpeq_epi8(_mm_min_epu8(t, top), t);
+            unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, c1)));
+            if (left < 16)
+                bad &= (1u << left) - 1;
+            if (bad == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
+                i += 16;
+                continue;
+            }
+        }
+        const std::size_t stop = std::min(n, i + 16);
+        for (; i < stop; ++i)
+            one(i);
+    }
+#else
+    (void)readEnd;
+    for (; i < n; ++i)
+        one(i);
+#endif
+    d = o + n;
+    return ok;
+}
+
 const char16_t* Chars(QStringView s)
 {
     return s.utf16();
@@ -308,11 +356,14 @@ qint64 Count(ByteView text, Line line)
 }
 
 // An entry stamp with a two-digit year (17 characters) gets "20" after its sixth character.
+constexpr std::size_t kShortStamp = 17;
+constexpr std::size_t kStampCentury = 6;
+
 void UpgradeStamp(EntryRecord& r)
 {
-    if (r.FieldView(EntryStamp).size() == 17) {
+    if (static_cast<std::size_t>(r.FieldView(EntryStamp).size()) == kShortStamp) {
         QString stamp = r.Field(EntryStamp);
-        stamp.insert(6, QStringLiteral("20"));
+        stamp.insert(kStampCentury, QStringLiteral("20"));
         r.SetField(EntryStamp, stamp);
     }
 }
@@ -324,15 +375,16 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
-// Collects the lines of one record and turns them into the record in one allocation: the
-// trimmed field lines decoded back to back, with "----" fields up to the current count.
+// Collects the lines of one record and writes the record's text into the card's shared block:
+// the trimmed field lines back to back, with "----" fields up to the current count and the
+// entry stamp upgraded (UpgradeCardRecords). The bytes are copied as they are (Latin-1) unless
+// one of them stands for a character of another value, which makes the record UTF-16.
 class RecordBuilder {
 public:
     explicit RecordBuilder(ByteView text)
-        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data())
+        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data()), blocks_(text.size())
     {
         fields_.reserve(EntryRecord::kFieldCount + 4);
-        ends_.reserve(EntryRecord::kFieldCount + 4);
     }
 
     void AddField(Line line) { fields_.push_back(Trimmed(text_, line)); }
@@ -341,42 +393,124 @@ public:
 
     void Finish(EntryRecord& record)
     {
-        static constexpr char16_t kEmpty[] = u"----";
-        const qsizetype pad = std::max<qsizetype>(0, EntryRecord::kFieldCount - static_cast<qsizetype>(fields_.size()));
-        qsizetype size = 4 * pad;
+        const std::size_t pad = fields_.size() < EntryRecord::kFieldCount ? EntryRecord::kFieldCount - fields_.size() : 0;
+        const auto count = static_cast<quint32>(fields_.size() + pad);
+        const bool upgrade = fields_.size() > EntryStamp && fields_[EntryStamp].size == kShortStamp;
+        std::size_t characters = 4 * pad + (upgrade ? 2 : 0);
         for (const Line& f : fields_)
-            size += static_cast<qsizetype>(f.size);
-        // Exactly the record's characters (a card keeps hundreds of thousands of these): a
-        // field's blocks may write past its end only while that stays inside the record.
-        QString packed(size, Qt::Uninitialized);
-        char16_t* const begin = Chars(packed);
-        char16_t* d = begin;
-        const char16_t* const roomEnd = begin + size;
-        ends_.resize(fields_.size() + static_cast<std::size_t>(pad));
-        qsizetype* e = ends_.data();
-        for (const Line& f : fields_) {
-            const std::uint8_t* from = text_.data() + f.start;
-            if (roomEnd - d >= static_cast<std::ptrdiff_t>(f.size + kBlockSlack))
-                DecodeTo<true>(d, from, f.size, end_, toChar_);
-            else
-                DecodeTo<false>(d, from, f.size, end_, toChar_);
-            *e++ = d - begin;
+            characters += f.size;
+        RecordTextBlock::Builder::Room room = blocks_.Begin(record, count, characters, false);
+        if (!WriteNarrow(room, pad, upgrade)) {
+            blocks_.Undo(room);
+            room = blocks_.Begin(record, count, characters, true);
+            WriteWide(room, pad, upgrade);
         }
-        for (qsizetype i = 0; i < pad; ++i) {
-            for (char16_t c : std::u16string_view(kEmpty, 4))
-                *d++ = c;
-            *e++ = d - begin;
-        }
-        record.SetPackedFields(std::move(packed), ends_);
         fields_.clear();
     }
 
+    // Hands the shared text to the records finished here.
+    void Attach(std::span<EntryRecord> records) { blocks_.Attach(records); }
+
 private:
+    // Copies n bytes from p to d, sixteen at a time where the room allows (d may be written up
+    // to 15 bytes past n). False when a byte is not its own character.
+    [[gnu::always_inline]] inline bool Copy(std::uint8_t*& d, const std::uint8_t* p, std::size_t n,
+                                            const std::uint8_t* roomEnd)
+    {
+        std::size_t i = 0;
+        unsigned special = 0;
+#if defined(__SSE2__)
+        const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+        const __m128i top = _mm_set1_epi8(0x1F);
+        while (i < n && p + i + 16 <= end_ && d + i + 16 <= roomEnd) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+            const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
+            unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+            if (n - i < 16)
+                hit &= (1u << (n - i)) - 1;
+            special |= hit;
+            i += 16;
+        }
+#endif
+        for (; i < n; ++i) {
+            d[i] = p[i];
+            special |= (p[i] & 0xE0) == 0x80;
+        }
+        d += n;
+        if (special == 0)
+            return true;
+        // Of the bytes 0x80..0x9F, those Windows-1252 leaves undefined read as themselves.
+        for (std::size_t j = 0; j < n; ++j)
+            if (toChar_[p[j]] != p[j])
+                return false;
+        return true;
+    }
+
+    bool WriteNarrow(const RecordTextBlock::Builder::Room& room, std::size_t pad, bool upgrade)
+    {
+        std::uint8_t* const begin = room.chars;
+        std::uint8_t* d = begin;
+        bool ok = true;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const Line& f = fields_[i];
+            const std::uint8_t* from = text_.data() + f.start;
+            if (upgrade && i == EntryStamp) {
+                ok &= Copy(d, from, kStampCentury, room.roomEnd);
+                *d++ = '2';
+                *d++ = '0';
+                ok &= Copy(d, from + kStampCentury, f.size - kStampCentury, room.roomEnd);
+            } else {
+                ok &= Copy(d, from, f.size, room.roomEnd);
+            }
+            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(i), static_cast<std::size_t>(d - begin));
+        }
+        for (std::size_t i = 0; i < pad; ++i) {
+            std::memcpy(d, "----", 4);
+            d += 4;
+            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(fields_.size() + i),
+                                             static_cast<std::size_t>(d - begin));
+        }
+        return ok;
+    }
+
+    void WriteWide(const RecordTextBlock::Builder::Room& room, std::size_t pad, bool upgrade)
+    {
+        char16_t* const begin = reinterpret_cast<char16_t*>(room.chars);
+        char16_t* d = begin;
+        const auto* roomEnd = reinterpret_cast<const char16_t*>(room.roomEnd);
+        auto decode = [&](const std::uint8_t* from, std::size_t n) {
+            if (roomEnd - d >= static_cast<std::ptrdiff_t>(n + kBlockSlack))
+                DecodeTo<true>(d, from, n, end_, toChar_);
+            else
+                DecodeTo<false>(d, from, n, end_, toChar_);
+        };
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const Line& f = fields_[i];
+            const std::uint8_t* from = text_.data() + f.start;
+            if (upgrade && i == EntryStamp) {
+                decode(from, kStampCentury);
+                *d++ = u'2';
+                *d++ = u'0';
+                decode(from + kStampCentury, f.size - kStampCentury);
+            } else {
+                decode(from, f.size);
+            }
+            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(i), static_cast<std::size_t>(d - begin));
+        }
+        for (std::size_t i = 0; i < pad; ++i) {
+            for (char16_t c : std::u16string_view(u"----"))
+                *d++ = c;
+            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(fields_.size() + i),
+                                             static_cast<std::size_t>(d - begin));
+        }
+    }
+
     ByteView text_;
     const std::uint8_t* end_;
     const char16_t* toChar_;
+    RecordTextBlock::Builder blocks_;
     std::vector<Line> fields_;
-    std::vector<qsizetype> ends_;
 };
 
 // ---- Damage checks -------------------------------------------------------------------------
@@ -655,8 +789,7 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
         const int fields = r.FieldCount();
         entryLines += 1 + fields;
         size += static_cast<std::size_t>(r.GroupTag.size()) + 2 + 3 * static_cast<std::size_t>(fields);
-        for (int f = 0; f < fields; ++f)
-            size += static_cast<std::size_t>(r.FieldView(f).size());
+        size += static_cast<std::size_t>(r.PackedFields().size());
     }
     for (const QString& line : card.Listalfa)
         size += static_cast<std::size_t>(line.size()) + 2;
@@ -690,13 +823,24 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
         const EntryRecord& r = card.records.at(i);
         bool ok = put(r.GroupTag);
         // The fields lie back to back: blocks may read on into the next field.
-        const QStringView packed = r.PackedFields();
-        const char16_t* readEnd = Chars(packed) + packed.size();
-        for (int f = 0; f < r.FieldCount(); ++f) {
-            const QStringView value = r.FieldView(f);
-            *d++ = '\t';
-            ok &= EncodeTo<true>(d, Chars(value), static_cast<std::size_t>(value.size()), readEnd, toByte);
-            PutLineEnd(d);
+        const FieldText packed = r.PackedFields();
+        if (packed.IsWide()) {
+            const char16_t* readEnd = packed.Utf16().utf16() + packed.size();
+            r.ForEachField([&](int, FieldText field) {
+                const QStringView value = field.Utf16();
+                *d++ = '\t';
+                ok &= EncodeTo<true>(d, Chars(value), static_cast<std::size_t>(value.size()), readEnd, toByte);
+                PutLineEnd(d);
+            });
+        } else {
+            const auto* readEnd = reinterpret_cast<const std::uint8_t*>(packed.Latin1().data()) + packed.size();
+            r.ForEachField([&](int, FieldText field) {
+                const QLatin1StringView value = field.Latin1();
+                *d++ = '\t';
+                ok &= EncodeNarrowTo<true>(d, reinterpret_cast<const std::uint8_t*>(value.data()),
+                                           static_cast<std::size_t>(value.size()), readEnd, toByte);
+                PutLineEnd(d);
+            });
         }
         if (!ok)
             return refuse("Entry", i);
@@ -773,8 +917,10 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     staged.groups.ListIndex.reserve(staged.records.capacity());
     RecordBuilder builder(text);
     EntryRecord* current = nullptr;
-    // A record is finished while its memory is at hand: fields decoded and padded to the
-    // current count (UpgradeCardRecords), the stamp upgraded, its group index noted.
+    constexpr int kGroupIndexLater = -2;
+    // A record is finished while its lines are at hand: fields copied and padded to the
+    // current count, the stamp upgraded (UpgradeCardRecords); group indexes are read once
+    // the records hold their text.
     qint64 captionLine = 0;
     auto finish = [&] {
         if (check) {
@@ -784,9 +930,12 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             if (fields > Password && !IsBlockBase64(text, builder.FieldLine(Password)))
                 Note(check, CardDamage::Check::PasswordNotBlocks, captionLine + 1 + Password);
         }
+        // Plain digits are read from the line; anything else once the record holds its text.
+        const Line group = builder.Fields() > GroupNodeIndex ? builder.FieldLine(GroupNodeIndex) : Line{};
+        const std::optional<int> plain = EntryRecord::PlainGroupIndex(
+            QLatin1StringView(reinterpret_cast<const char*>(text.data() + group.start), static_cast<qsizetype>(group.size)));
+        staged.groups.ListIndex.append(plain ? *plain : kGroupIndexLater);
         builder.Finish(*current);
-        UpgradeStamp(*current);
-        staged.groups.ListIndex.append(current->GroupIndex());
     };
     Line lastCaption;
     QString lastTag;
@@ -822,6 +971,10 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     }
     if (current)
         finish();
+    builder.Attach(std::span<EntryRecord>(staged.records.data(), static_cast<std::size_t>(staged.records.size())));
+    for (qsizetype i = 0; i < staged.records.size(); ++i)
+        if (staged.groups.ListIndex[i] == kGroupIndexLater)
+            staged.groups.ListIndex[i] = staged.records.at(i).GroupIndex();
 
     staged.Listalfa.reserve(std::min(a, most));
     for (qint64 i = 0; i < a; ++i) {

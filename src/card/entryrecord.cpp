@@ -1,96 +1,332 @@
 #include "card/entryrecord.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
+#include <string_view>
+#include <utility>
+
+// ---- FieldText ------------------------------------------------------------------------------
+
+QStringView FieldText::Wide(WideRoom& room) const
+{
+    if (wide_)
+        return Utf16();
+    room.resize(size_);
+    const auto* p = static_cast<const std::uint8_t*>(data_);
+    for (qsizetype i = 0; i < size_; ++i)
+        room[i] = p[i];
+    return QStringView(room.constData(), size_);
+}
+
+int FieldText::toInt(bool* ok) const
+{
+    WideRoom room;
+    return Wide(room).toInt(ok);
+}
+
+bool FieldText::startsWith(QStringView prefix) const
+{
+    if (prefix.size() > size_)
+        return false;
+    const FieldText head = wide_ ? FieldText(Utf16().first(prefix.size())) : FieldText(Latin1().first(prefix.size()));
+    return head == prefix;
+}
+
+bool operator==(const FieldText& a, const FieldText& b)
+{
+    if (a.size_ != b.size_)
+        return false;
+    if (a.wide_ == b.wide_)
+        return a.size_ == 0
+            || std::memcmp(a.data_, b.data_, static_cast<std::size_t>(a.size_) * (a.wide_ ? 2 : 1)) == 0;
+    const FieldText& narrow = a.wide_ ? b : a;
+    const FieldText& wide = a.wide_ ? a : b;
+    const auto* n = static_cast<const std::uint8_t*>(narrow.data_);
+    const auto* w = static_cast<const char16_t*>(wide.data_);
+    for (qsizetype i = 0; i < a.size_; ++i)
+        if (n[i] != w[i])
+            return false;
+    return true;
+}
+
+// ---- The shared text -----------------------------------------------------------------------
+
+RecordTextBlock::Builder::Builder(std::size_t expectedBytes)
+    : capacity_(std::max<std::size_t>(expectedBytes, 64) + kSlack)
+{
+    void* memory = std::malloc(sizeof(RecordTextBlock) + capacity_);
+    if (!memory)
+        throw std::bad_alloc();
+    block_ = new (memory) RecordTextBlock;
+}
+
+RecordTextBlock::Builder::~Builder()
+{
+    std::free(block_);
+}
+
+RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(EntryRecord& record, quint32 count,
+                                                                std::size_t characters, bool wide)
+{
+    const int endWidth = EndWidth(characters);
+    const std::size_t head = HeadSize(count, endWidth, wide);
+    const std::size_t offset = (used_ + 3) & ~std::size_t{3};
+    const std::size_t end = offset + head + characters * (wide ? 2 : 1);
+    if (count > kCountMask || offset > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    if (end + kSlack > capacity_) {
+        const std::size_t capacity = std::max(end + kSlack, capacity_ + capacity_ / 2);
+        void* memory = std::realloc(block_, sizeof(RecordTextBlock) + capacity);
+        if (!memory)
+            throw std::bad_alloc();
+        block_ = static_cast<RecordTextBlock*>(memory);
+        capacity_ = capacity;
+    }
+    std::uint8_t* p = block_->Data() + offset;
+    const quint32 width = endWidth == 1 ? 0 : endWidth == 2 ? 1 : 2;
+    const quint32 word = count | (width << kWidthShift) | (wide ? kWideBit : 0);
+    std::memcpy(p, &word, 4);
+    record.offset_ = static_cast<quint32>(offset);
+    used_ = end;
+    return Room{offset, p + 4, endWidth, p + head, block_->Data() + end + kSlack};
+}
+
+void RecordTextBlock::Builder::Attach(std::span<EntryRecord> records)
+{
+    if (records.empty())
+        return;
+    // Only the text itself is kept: the room reserved past it is given back.
+    if (void* memory = std::realloc(block_, sizeof(RecordTextBlock) + std::max<std::size_t>(used_, 1)))
+        block_ = static_cast<RecordTextBlock*>(memory);
+    block_->refs_.store(static_cast<int>(records.size()), std::memory_order_relaxed);
+    for (EntryRecord& r : records) {
+        if (r.block_)
+            r.block_->Unref();
+        r.block_ = block_;
+    }
+    block_ = nullptr;
+}
+
+// ---- EntryRecord ---------------------------------------------------------------------------
+
+EntryRecord::EntryRecord(const EntryRecord& other)
+    : GroupTag(other.GroupTag), listImage(other.listImage), block_(other.block_), offset_(other.offset_)
+{
+    if (block_)
+        block_->Ref();
+}
+
+EntryRecord::EntryRecord(EntryRecord&& other) noexcept
+    : GroupTag(std::move(other.GroupTag)), listImage(other.listImage), block_(std::exchange(other.block_, nullptr)),
+      offset_(other.offset_)
+{
+}
+
+EntryRecord& EntryRecord::operator=(const EntryRecord& other)
+{
+    if (this != &other) {
+        EntryRecord copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+EntryRecord& EntryRecord::operator=(EntryRecord&& other) noexcept
+{
+    if (this != &other) {
+        GroupTag = std::move(other.GroupTag);
+        listImage = other.listImage;
+        if (block_)
+            block_->Unref();
+        block_ = std::exchange(other.block_, nullptr);
+        offset_ = other.offset_;
+    }
+    return *this;
+}
+
+EntryRecord::~EntryRecord()
+{
+    if (block_)
+        block_->Unref();
+}
+
+namespace {
+
+// Room for a record's fields on the stack.
+using FieldList = QVarLengthArray<FieldText, EntryRecord::kFieldCount + 4>;
+
+constexpr FieldText kEmptyField = QLatin1StringView("----");
+
+bool FitsLatin1(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void EntryRecord::Rebuild(std::span<const FieldText> fields)
+{
+    if (fields.empty()) {
+        ClearFields();
+        return;
+    }
+    std::size_t characters = 0;
+    bool wide = false;
+    for (const FieldText& f : fields) {
+        characters += static_cast<std::size_t>(f.size());
+        wide = wide || (f.IsWide() && !FitsLatin1(f.Utf16()));
+    }
+    const auto count = static_cast<quint32>(fields.size());
+    RecordTextBlock::Builder builder(RecordTextBlock::HeadSize(count, 4, true) + characters * 2);
+    // The fields may lie in this record's present block: it is let go only once they are copied.
+    RecordTextBlock* const old = std::exchange(block_, nullptr);
+    const RecordTextBlock::Builder::Room room = builder.Begin(*this, count, characters, wide);
+    std::size_t at = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        const FieldText& f = fields[i];
+        const auto n = static_cast<std::size_t>(f.size());
+        if (wide) {
+            auto* d = reinterpret_cast<char16_t*>(room.chars) + at;
+            if (f.IsWide()) {
+                if (n)
+                    std::memcpy(d, f.Utf16().utf16(), n * 2);
+            } else {
+                const auto* s = reinterpret_cast<const std::uint8_t*>(f.Latin1().data());
+                for (std::size_t j = 0; j < n; ++j)
+                    d[j] = s[j];
+            }
+        } else {
+            std::uint8_t* d = room.chars + at;
+            if (f.IsWide()) {
+                const char16_t* s = f.Utf16().utf16();
+                for (std::size_t j = 0; j < n; ++j)
+                    d[j] = static_cast<std::uint8_t>(s[j]);
+            } else if (n) {
+                std::memcpy(d, f.Latin1().data(), n);
+            }
+        }
+        at += n;
+        RecordTextBlock::Builder::PutEnd(room, i, at);
+    }
+    if (old)
+        old->Unref();
+    builder.Attach(std::span<EntryRecord>(this, 1));
+}
 
 void EntryRecord::SetField(int i, const QString& value)
 {
     if (i < 0)
         return;
-    PadFields(i + 1);
-    const qsizetype start = i == 0 ? 0 : ends_[i - 1];
-    const qsizetype oldSize = ends_[i] - start;
-    text_.replace(start, oldSize, value);
-    const qsizetype delta = value.size() - oldSize;
-    for (qsizetype j = i; j < ends_.size(); ++j)
-        ends_[j] = static_cast<End>(ends_[j] + delta);
+    const int count = std::max(FieldCount(), i + 1);
+    // A block this record alone holds may be written in place when the value keeps its length
+    // and its form (the passwords of every record change so at each save).
+    if (i < FieldCount() && block_->refs_.load(std::memory_order_acquire) == 1) {
+        const FieldText old = FieldView(i);
+        if (old.size() == value.size() && (old.IsWide() || FitsLatin1(value))) {
+            if (old.IsWide()) {
+                if (!value.isEmpty())
+                    std::memcpy(const_cast<char16_t*>(old.Utf16().utf16()), value.utf16(),
+                                static_cast<std::size_t>(value.size()) * 2);
+            } else {
+                auto* d = reinterpret_cast<std::uint8_t*>(const_cast<char*>(old.Latin1().data()));
+                for (qsizetype j = 0; j < value.size(); ++j)
+                    d[j] = static_cast<std::uint8_t>(value.at(j).unicode());
+            }
+            return;
+        }
+    }
+    FieldList fields;
+    ForEachField([&](int, FieldText f) { fields.append(f); });
+    while (fields.size() < count)
+        fields.append(kEmptyField);
+    fields[i] = QStringView(value);
+    Rebuild(fields);
 }
 
 void EntryRecord::AppendField(QStringView value)
 {
-    text_.append(value);
-    ends_.append(static_cast<End>(text_.size()));
+    FieldList fields;
+    ForEachField([&](int, FieldText f) { fields.append(f); });
+    fields.append(value);
+    Rebuild(fields);
 }
 
 void EntryRecord::PadFields(int count)
 {
-    static constexpr QStringView empty = u"----";
-    while (ends_.size() < count)
-        AppendField(empty);
+    if (FieldCount() >= count)
+        return;
+    FieldList fields;
+    ForEachField([&](int, FieldText f) { fields.append(f); });
+    while (fields.size() < count)
+        fields.append(kEmptyField);
+    Rebuild(fields);
 }
 
 QStringList EntryRecord::Fields() const
 {
     QStringList out;
-    out.reserve(ends_.size());
-    for (int i = 0; i < ends_.size(); ++i)
-        out.append(Field(i));
+    out.reserve(FieldCount());
+    ForEachField([&](int, FieldText f) { out.append(f.toString()); });
     return out;
 }
 
 void EntryRecord::SetFields(const QStringList& values)
 {
-    qsizetype characters = 0;
+    FieldList fields;
     for (const QString& v : values)
-        characters += v.size();
-    ClearFields(characters, static_cast<int>(values.size()));
-    for (const QString& v : values)
-        AppendField(v);
+        fields.append(QStringView(v));
+    Rebuild(fields);
 }
 
-void EntryRecord::ClearFields(qsizetype characters, int count)
+void EntryRecord::ClearFields()
 {
-    text_.clear();
-    text_.reserve(characters);
-    ends_.clear();
-    ends_.reserve(count);
-}
-
-void EntryRecord::SetPackedFields(QString packed, std::span<const qsizetype> ends)
-{
-    ends_.resize(static_cast<qsizetype>(ends.size()));
-    qsizetype last = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        last = std::clamp(ends[i], last, packed.size());
-        ends_[static_cast<qsizetype>(i)] = static_cast<End>(last);
-    }
-    packed.truncate(last);
-    text_ = std::move(packed);
+    if (block_)
+        block_->Unref();
+    block_ = nullptr;
+    offset_ = 0;
 }
 
 bool EntryRecord::operator==(const EntryRecord& other) const
 {
-    return GroupTag == other.GroupTag && listImage == other.listImage && ends_ == other.ends_
-        && text_ == other.text_;
+    if (GroupTag != other.GroupTag || listImage != other.listImage || FieldCount() != other.FieldCount())
+        return false;
+    if (block_ == other.block_ && offset_ == other.offset_)
+        return true;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!(FieldView(i) == other.FieldView(i)))
+            return false;
+    return true;
+}
+
+std::optional<int> EntryRecord::PlainGroupIndex(FieldText field)
+{
+    if (field.size() == 0 || field.size() > 9)
+        return std::nullopt;
+    auto digits = [](auto units) -> std::optional<int> {
+        int v = 0;
+        for (const auto c : units) {
+            const char16_t u = c;
+            if (u < u'0' || u > u'9')
+                return std::nullopt;
+            v = v * 10 + (u - u'0');
+        }
+        return v;
+    };
+    if (field.IsWide())
+        return digits(std::u16string_view(field.Utf16().utf16(), static_cast<std::size_t>(field.size())));
+    return digits(std::basic_string_view<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(field.Latin1().data()),
+                                                         static_cast<std::size_t>(field.size())));
 }
 
 int EntryRecord::GroupIndex() const
 {
-    const QStringView field = FieldView(GroupNodeIndex);
-    // Plain digits, the form every card writes, without the general number parser.
-    if (field.size() > 0 && field.size() <= 9) {
-        int v = 0;
-        bool digits = true;
-        for (const QChar c : field) {
-            const char16_t u = c.unicode();
-            if (u < u'0' || u > u'9') {
-                digits = false;
-                break;
-            }
-            v = v * 10 + (u - u'0');
-        }
-        if (digits)
-            return v;
-    }
+    const FieldText field = FieldView(GroupNodeIndex);
+    if (const std::optional<int> plain = PlainGroupIndex(field))
+        return *plain;
     bool ok = false;
     const int v = field.toInt(&ok);
     return ok && v >= 0 ? v : -1;
@@ -114,6 +350,12 @@ std::optional<QDateTime> EntryRecord::ParseStamp(QStringView text, bool dateAlon
     if (!ReadStamp(text, dateAlone, date, time))
         return std::nullopt;
     return QDateTime(date, time);
+}
+
+std::optional<QDate> EntryRecord::ParseStampDate(FieldText text, bool dateAlone)
+{
+    FieldText::WideRoom room;
+    return ParseStampDate(text.Wide(room), dateAlone);
 }
 
 std::optional<QDate> EntryRecord::ParseStampDate(QStringView text, bool dateAlone)

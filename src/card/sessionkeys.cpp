@@ -188,8 +188,9 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
     try {
         if (!records.isEmpty()) {
             LoadSessionKey();
+            FieldText::WideRoom room;
             for (at = 0; at < records.size(); ++at) {
-                c_.Lbrd.DecryptTextAppend(records.at(at).FieldView(Password), clear);
+                c_.Lbrd.DecryptTextAppend(records.at(at).FieldView(Password).Wide(room), clear);
                 ends.push_back(clear.size());
             }
             at = -1;

@@ -10,19 +10,36 @@
 
 namespace {
 
-template <typename Char>
-constexpr Char Fold(Char c, bool ignoreCase)
+// The code of a character unit: Latin-1 bytes, UTF-16 units and raw bytes alike.
+constexpr char16_t Unit(char c)
 {
-    return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<Char>(c + ('a' - 'A')) : c;
+    return static_cast<unsigned char>(c);
+}
+constexpr char16_t Unit(char16_t c)
+{
+    return c;
+}
+constexpr char16_t Unit(std::uint8_t c)
+{
+    return c;
 }
 
-// Naive substring search with A-Z folding: fields are short, and no copy is made.
 template <typename Char>
-bool Contains(const Char* value, std::size_t valueSize, const Char* text, std::size_t textSize, bool ignoreCase)
+constexpr char16_t Fold(Char c, bool ignoreCase)
+{
+    const char16_t u = Unit(c);
+    return ignoreCase && u >= 'A' && u <= 'Z' ? static_cast<char16_t>(u + ('a' - 'A')) : u;
+}
+
+// Naive substring search with A-Z folding: fields are short, and no copy is made. The value
+// and the text may be held in different forms (a record's Latin-1 field, a typed text).
+template <typename ValueChar, typename TextChar>
+bool Contains(const ValueChar* value, std::size_t valueSize, const TextChar* text, std::size_t textSize,
+              bool ignoreCase)
 {
     if (textSize == 0 || textSize > valueSize)
         return false;
-    const Char first = Fold(text[0], ignoreCase);
+    const char16_t first = Fold(text[0], ignoreCase);
     const std::size_t last = valueSize - textSize;
     for (std::size_t i = 0; i <= last; ++i) {
         if (Fold(value[i], ignoreCase) != first)
@@ -34,6 +51,16 @@ bool Contains(const Char* value, std::size_t valueSize, const Char* text, std::s
             return true;
     }
     return false;
+}
+
+bool FindInField(FieldText value, QStringView text, bool ignoreCase)
+{
+    const auto textSize = static_cast<std::size_t>(text.size());
+    if (value.IsWide())
+        return Contains(value.Utf16().utf16(), static_cast<std::size_t>(value.size()), text.utf16(), textSize,
+                        ignoreCase);
+    return Contains(value.Latin1().data(), static_cast<std::size_t>(value.size()), text.utf16(), textSize,
+                    ignoreCase);
 }
 
 } // namespace
@@ -86,13 +113,14 @@ SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const Se
         const EntryRecord& r = card.records.at(i);
         if (!wholeCard && r.GroupIndex() != query.group)
             continue;
-        auto in = [&](int field) { return FindInMemo(r.FieldView(field), text, fold); };
+        auto in = [&](int field) { return FindInField(r.FieldView(field), text, fold); };
         bool hit = (f.identifier && in(Identifier)) || (f.site && in(Site)) || (f.userName && in(UserName))
                 || (f.substituteWord && in(SubstituteWord)) || (f.entryStamp && in(EntryStamp))
                 || (f.expiryStamp && in(ExpiryStamp)) || (groupName && in(GroupName));
         if (!hit && passwords) {
             try {
-                const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password));
+                FieldText::WideRoom room;
+                const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password).Wide(room));
                 hit = FindInBytes(AsBytes(clear), AsBytes(needle), fold);
             } catch (const CryptoError&) {
                 out.unreadable.append(i);

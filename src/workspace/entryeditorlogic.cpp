@@ -74,7 +74,7 @@ QTime EntryEditorLogic::UniqueStampTime(const QList<EntryRecord>& records, QDate
     for (int i = 0; i < records.size(); ++i) {
         if (i == except)
             continue;
-        const QStringView stamp = records.at(i).FieldView(EntryStamp);
+        const FieldText stamp = records.at(i).FieldView(EntryStamp);
         if (stamp.startsWith(day))
             taken.insert(stamp.toString());
     }

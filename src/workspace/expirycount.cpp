@@ -10,7 +10,7 @@ unsigned ClassesOf(const EntryRecord& record, QDate today)
 {
     if (record.FieldView(ExpiryStamp) == EntryRecord::Empty())
         return None;
-    const QStringView flag = record.FieldView(ExpiryFlag);
+    const FieldText flag = record.FieldView(ExpiryFlag);
     if (flag == u"N")
         return Neutral;
     if (flag != u"S")

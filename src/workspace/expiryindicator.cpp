@@ -2,7 +2,7 @@
 
 std::optional<int> ExpiryIndicator::DaysLeft(const EntryRecord& record, QDate today)
 {
-    const QStringView stamp = record.FieldView(ExpiryStamp);
+    const FieldText stamp = record.FieldView(ExpiryStamp);
     if (stamp == EntryRecord::Empty())
         return std::nullopt;
     const auto date = EntryRecord::ParseStampDate(stamp);
@@ -24,7 +24,7 @@ int ExpiryIndicator::RowIcon(const EntryRecord& record, QDate today)
 {
     if (record.FieldView(ExpiryStamp) == EntryRecord::Empty())
         return kNone;
-    const QStringView flag = record.FieldView(ExpiryFlag);
+    const FieldText flag = record.FieldView(ExpiryFlag);
     if (flag == u"N")
         return kNeutral;
     if (flag != u"S")
@@ -35,7 +35,7 @@ int ExpiryIndicator::RowIcon(const EntryRecord& record, QDate today)
 
 int ExpiryIndicator::SummaryIcon(const EntryRecord& record, QDate today)
 {
-    const QStringView flag = record.FieldView(ExpiryFlag);
+    const FieldText flag = record.FieldView(ExpiryFlag);
     if (flag == u"N")
         return kNeutral;
     if (flag == u"S") {

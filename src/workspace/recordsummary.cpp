@@ -36,7 +36,7 @@ void RecordSummary::ShowRecord(SummaryRow& row, const LanguageTable& language, c
     row.Lab_valut = RatingText(language, record);
     row.Lab_dizionari = record.Field(DictionaryName);
     row.Lab_acqui = record.Field(StrengthClass);
-    const QStringView dictionary = record.FieldView(DictionaryIndex);
+    const FieldText dictionary = record.FieldView(DictionaryIndex);
     for (int i = 0; i < 3; ++i)
         if (dictionary == QString::number(i))
             row.Image13 = kDictionaryIcons[i];

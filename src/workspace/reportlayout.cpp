@@ -29,7 +29,8 @@ ReportRows::Outcome ReportRows::Build(const CardModel& card, SessionKeys& keys, 
         const EntryRecord& r = card.records.at(i);
         QString password;
         try {
-            const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password));
+            FieldText::WideRoom room;
+            const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password).Wide(room));
             QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
             password = Cp1252Codec::Decode(bytes);
             SecureWipe(bytes);

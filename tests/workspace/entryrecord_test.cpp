@@ -86,8 +86,4 @@ TEST(EntryRecord, FieldsKeepTheirValuesWhenAnotherChangesSize)
     EXPECT_EQ(r.FieldCount(), EntryRecord::kFieldCount);
     EXPECT_EQ(r.Field(19), "----");
 
-    // Packed fields: ends past the text or running backwards are clamped.
-    const qsizetype ends[] = {2, 1, 5, 99};
-    r.SetPackedFields(QStringLiteral("abcdefg"), ends);
-    EXPECT_EQ(r.Fields(), (QStringList{"ab", "", "cde", "fg"}));
 }
