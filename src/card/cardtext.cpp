@@ -205,31 +205,26 @@ public:
 
     [[gnu::always_inline]] bool Next(Line& line)
     {
-        for (;;) {
-            while (mask_ == 0) {
-                if (next_ >= n_) {
-                    if (start_ >= n_)
-                        return false;
-                    line = {start_, n_ - start_};
-                    start_ = n_;
-                    ++count_;
-                    return true;
-                }
-                base_ = next_;
-                mask_ = Scan(next_);
-                next_ += kBlock;
+        while (mask_ == 0) {
+            if (next_ >= n_) {
+                if (start_ >= n_)
+                    return false;
+                line = {start_, n_ - start_};
+                start_ = n_;
+                ++count_;
+                return true;
             }
-            const std::size_t at = base_ + static_cast<std::size_t>(std::countr_zero(mask_));
-            mask_ &= mask_ - 1;
-            if (at < start_)
-                continue; // the LF of a CR LF
-            line = {start_, at - start_};
-            start_ = at + 1;
-            if (p_[at] == '\r' && start_ < n_ && p_[start_] == '\n')
-                ++start_;
-            ++count_;
-            return true;
+            Scan(next_);
+            next_ += kBlock;
         }
+        const int bit = std::countr_zero(mask_);
+        const std::size_t at = base_ + static_cast<std::size_t>(bit);
+        const std::size_t pair = (pairs_ >> bit) & 1; // the LF of a CR LF: the CR is no part of the line
+        mask_ &= mask_ - 1;
+        line = {start_, at - start_ - pair};
+        start_ = at + 1;
+        ++count_;
+        return true;
     }
 
     // Lines returned so far.
@@ -238,29 +233,37 @@ public:
 private:
     static constexpr std::size_t kBlock = 64;
 
-    // Bit i set when byte at + i is a CR or an LF.
-    std::uint64_t Scan(std::size_t at) const
+    // The line ends of the block at `at`: every LF, and every CR not followed by an LF; and
+    // which of those LFs follow a CR.
+    void Scan(std::size_t at)
     {
         const std::size_t n = std::min(kBlock, n_ - at);
         const std::uint8_t* p = p_ + at;
+        std::uint64_t lf = 0, cr = 0;
 #if defined(__SSE2__)
         if (n == kBlock) {
-            const __m128i lf = _mm_set1_epi8('\n');
-            const __m128i cr = _mm_set1_epi8('\r');
-            std::uint64_t m = 0;
+            const __m128i lfs = _mm_set1_epi8('\n');
+            const __m128i crs = _mm_set1_epi8('\r');
             for (std::size_t i = 0; i < kBlock; i += 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
-                m |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit))) << i;
+                lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << i;
+                cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << i;
             }
-            return m;
-        }
+        } else
 #endif
-        std::uint64_t m = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (p[i] == '\n' || p[i] == '\r')
-                m |= std::uint64_t{1} << i;
-        return m;
+        {
+            for (std::size_t i = 0; i < n; ++i) {
+                lf |= std::uint64_t{p[i] == '\n'} << i;
+                cr |= std::uint64_t{p[i] == '\r'} << i;
+            }
+        }
+        std::uint64_t lfNext = lf >> 1;
+        if (n == kBlock && at + kBlock < n_ && p_[at + kBlock] == '\n')
+            lfNext |= std::uint64_t{1} << 63;
+        mask_ = lf | (cr & ~lfNext);
+        pairs_ = lf & ((cr << 1) | crCarry_);
+        crCarry_ = n == kBlock ? cr >> 63 : 0;
+        base_ = at;
     }
 
     const std::uint8_t* p_;
@@ -268,7 +271,9 @@ private:
     std::size_t start_ = 0; // first byte of the next line
     std::size_t next_ = 0;  // first byte not scanned yet
     std::size_t base_ = 0;  // first byte of the block mask_ covers
-    std::uint64_t mask_ = 0;
+    std::uint64_t mask_ = 0;    // line ends not returned yet
+    std::uint64_t pairs_ = 0;   // LFs of the block that end a CR LF
+    std::uint64_t crCarry_ = 0; // the block before ended in a CR
     qint64 count_ = 0;
 };
 
@@ -381,8 +386,13 @@ bool Fail(QString* error, const QString& why)
 // one of them stands for a character of another value, which makes the record UTF-16.
 class RecordBuilder {
 public:
+    // The records' text is kept in blocks of this size: small enough for the allocator to
+    // serve from memory it keeps (a card opened again reuses the last one's), large enough
+    // to hold a few hundred records.
+    static constexpr std::size_t kTextBlock = 64 * 1024 - 64;
+
     explicit RecordBuilder(ByteView text)
-        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data()), blocks_(text.size())
+        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data()), blocks_(kTextBlock)
     {
         fields_.reserve(EntryRecord::kFieldCount + 4);
     }
@@ -399,17 +409,15 @@ public:
         std::size_t characters = 4 * pad + (upgrade ? 2 : 0);
         for (const Line& f : fields_)
             characters += f.size;
-        RecordTextBlock::Builder::Room room = blocks_.Begin(record, count, characters, false);
+        RecordTextBlock::Builder::Room room = blocks_.Begin(count, characters, false);
         if (!WriteNarrow(room, pad, upgrade)) {
             blocks_.Undo(room);
-            room = blocks_.Begin(record, count, characters, true);
+            room = blocks_.Begin(count, characters, true);
             WriteWide(room, pad, upgrade);
         }
+        blocks_.Commit(record, room);
         fields_.clear();
     }
-
-    // Hands the shared text to the records finished here.
-    void Attach(std::span<EntryRecord> records) { blocks_.Attach(records); }
 
 private:
     // Copies n bytes from p to d, sixteen at a time where the room allows (d may be written up
@@ -971,7 +979,6 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     }
     if (current)
         finish();
-    builder.Attach(std::span<EntryRecord>(staged.records.data(), static_cast<std::size_t>(staged.records.size())));
     for (qsizetype i = 0; i < staged.records.size(); ++i)
         if (staged.groups.ListIndex[i] == kGroupIndexLater)
             staged.groups.ListIndex[i] = staged.records.at(i).GroupIndex();

@@ -52,60 +52,52 @@ bool operator==(const FieldText& a, const FieldText& b)
 
 // ---- The shared text -----------------------------------------------------------------------
 
-RecordTextBlock::Builder::Builder(std::size_t expectedBytes)
-    : capacity_(std::max<std::size_t>(expectedBytes, 64) + kSlack)
-{
-    void* memory = std::malloc(sizeof(RecordTextBlock) + capacity_);
-    if (!memory)
-        throw std::bad_alloc();
-    block_ = new (memory) RecordTextBlock;
-}
-
 RecordTextBlock::Builder::~Builder()
 {
-    std::free(block_);
+    // The builder holds its block too: one no record took is given back here.
+    if (block_)
+        block_->Unref();
 }
 
-RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(EntryRecord& record, quint32 count,
-                                                                std::size_t characters, bool wide)
+RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, std::size_t characters, bool wide)
 {
+    if (count > kCountMask)
+        throw std::bad_alloc();
     const int endWidth = EndWidth(characters);
     const std::size_t head = HeadSize(count, endWidth, wide);
-    const std::size_t offset = (used_ + 3) & ~std::size_t{3};
-    const std::size_t end = offset + head + characters * (wide ? 2 : 1);
-    if (count > kCountMask || offset > std::numeric_limits<quint32>::max())
-        throw std::bad_alloc();
-    if (end + kSlack > capacity_) {
-        const std::size_t capacity = std::max(end + kSlack, capacity_ + capacity_ / 2);
-        void* memory = std::realloc(block_, sizeof(RecordTextBlock) + capacity);
+    const std::size_t size = head + characters * (wide ? 2 : 1);
+    std::size_t offset = (used_ + 3) & ~std::size_t{3};
+    if (!block_ || offset + size + kSlack > capacity_) {
+        // Records point into their block: a full one is left as it is and a new one begun.
+        if (block_)
+            block_->Unref();
+        const std::size_t capacity = std::max(blockBytes_, size + kSlack);
+        if (capacity > std::numeric_limits<quint32>::max())
+            throw std::bad_alloc();
+        void* memory = std::malloc(sizeof(RecordTextBlock) + capacity);
         if (!memory)
             throw std::bad_alloc();
-        block_ = static_cast<RecordTextBlock*>(memory);
+        block_ = new (memory) RecordTextBlock;
+        block_->refs_.store(1, std::memory_order_relaxed);
         capacity_ = capacity;
+        offset = 0;
     }
     std::uint8_t* p = block_->Data() + offset;
     const quint32 width = endWidth == 1 ? 0 : endWidth == 2 ? 1 : 2;
     const quint32 word = count | (width << kWidthShift) | (wide ? kWideBit : 0);
     std::memcpy(p, &word, 4);
-    record.offset_ = static_cast<quint32>(offset);
-    used_ = end;
-    return Room{offset, p + 4, endWidth, p + head, block_->Data() + end + kSlack};
+    used_ = offset + size;
+    return Room{offset, p + 4, endWidth, p + head, p + size + kSlack};
 }
 
-void RecordTextBlock::Builder::Attach(std::span<EntryRecord> records)
+void RecordTextBlock::Builder::Commit(EntryRecord& record, const Room& room)
 {
-    if (records.empty())
-        return;
-    // Only the text itself is kept: the room reserved past it is given back.
-    if (void* memory = std::realloc(block_, sizeof(RecordTextBlock) + std::max<std::size_t>(used_, 1)))
-        block_ = static_cast<RecordTextBlock*>(memory);
-    block_->refs_.store(static_cast<int>(records.size()), std::memory_order_relaxed);
-    for (EntryRecord& r : records) {
-        if (r.block_)
-            r.block_->Unref();
-        r.block_ = block_;
-    }
-    block_ = nullptr;
+    // The block is this thread's alone until the records holding it are handed on.
+    block_->refs_.store(block_->refs_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (record.block_)
+        record.block_->Unref();
+    record.block_ = block_;
+    record.offset_ = static_cast<quint32>(room.offset);
 }
 
 // ---- EntryRecord ---------------------------------------------------------------------------
@@ -181,10 +173,8 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
         wide = wide || (f.IsWide() && !FitsLatin1(f.Utf16()));
     }
     const auto count = static_cast<quint32>(fields.size());
-    RecordTextBlock::Builder builder(RecordTextBlock::HeadSize(count, 4, true) + characters * 2);
-    // The fields may lie in this record's present block: it is let go only once they are copied.
-    RecordTextBlock* const old = std::exchange(block_, nullptr);
-    const RecordTextBlock::Builder::Room room = builder.Begin(*this, count, characters, wide);
+    RecordTextBlock::Builder builder(0); // a block of the record's own size
+    const RecordTextBlock::Builder::Room room = builder.Begin(count, characters, wide);
     std::size_t at = 0;
     for (quint32 i = 0; i < count; ++i) {
         const FieldText& f = fields[i];
@@ -212,9 +202,8 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
         at += n;
         RecordTextBlock::Builder::PutEnd(room, i, at);
     }
-    if (old)
-        old->Unref();
-    builder.Attach(std::span<EntryRecord>(this, 1));
+    // The fields may lie in this record's present block: it is let go only once they are copied.
+    builder.Commit(*this, room);
 }
 
 void EntryRecord::SetField(int i, const QString& value)

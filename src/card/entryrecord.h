@@ -246,27 +246,27 @@ private:
 // built; records count their references atomically, so copies may live on other threads.
 class RecordTextBlock {
 public:
-    // Builds the text of many records in one block (a reader making a whole card): Begin
-    // each record, fill the room it returns, and Attach the records at the end (the block
-    // may move while it grows, so records point at it only then).
+    // Builds the text of records into blocks of about `blockBytes` each (a reader making a
+    // whole card asks for blocks the allocator keeps at hand; a changed record for one of its
+    // own size): Begin a record, fill the room returned, then Commit it to the record.
     class Builder {
     public:
-        explicit Builder(std::size_t expectedBytes);
+        explicit Builder(std::size_t blockBytes) : blockBytes_(blockBytes) {}
         ~Builder();
         Builder(const Builder&) = delete;
         Builder& operator=(const Builder&) = delete;
 
         struct Room {
-            std::size_t offset = 0; // the record's place in the block
+            std::size_t offset = 0; // the record's place in its block
             std::uint8_t* ends = nullptr;
             int endWidth = 1;
             std::uint8_t* chars = nullptr;   // the characters: bytes, or char16_t when wide
             std::uint8_t* roomEnd = nullptr; // writing may run up to here (kSlack past the characters)
         };
         static constexpr std::size_t kSlack = 16;
-        // Room for `record`'s text of `count` fields and `characters` characters; the ends
+        // Room for a record's text of `count` fields and `characters` characters; the ends
         // are written with PutEnd, in characters from the first.
-        Room Begin(EntryRecord& record, quint32 count, std::size_t characters, bool wide);
+        Room Begin(quint32 count, std::size_t characters, bool wide);
         static void PutEnd(const Room& room, quint32 i, std::size_t end)
         {
             switch (room.endWidth) {
@@ -286,13 +286,14 @@ public:
         }
         // Drops the record begun last (to write it again, e.g. wide).
         void Undo(const Room& room) { used_ = room.offset; }
-        // Hands the block to the records, each begun here; the builder is spent.
-        void Attach(std::span<EntryRecord> records);
+        // The record begun last becomes `record`'s text (the record holds no text before).
+        void Commit(EntryRecord& record, const Room& room);
 
     private:
         RecordTextBlock* block_ = nullptr;
         std::size_t used_ = 0;
         std::size_t capacity_ = 0;
+        std::size_t blockBytes_;
     };
 
     const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
