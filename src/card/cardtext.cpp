@@ -394,21 +394,27 @@ public:
     explicit RecordBuilder(ByteView text)
         : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data()), blocks_(kTextBlock)
     {
-        fields_.reserve(EntryRecord::kFieldCount + 4);
+        fields_.resize(EntryRecord::kFieldCount + 4);
     }
 
-    void AddField(Line line) { fields_.push_back(Trimmed(text_, line)); }
-    std::size_t Fields() const { return fields_.size(); }
+    // A field line, its TAB first.
+    [[gnu::always_inline]] void AddField(Line line)
+    {
+        if (count_ == fields_.size())
+            fields_.resize(2 * count_);
+        fields_[count_++] = Trimmed(text_, {line.start + 1, line.size - 1});
+    }
+    std::size_t Fields() const { return count_; }
     Line FieldLine(std::size_t i) const { return fields_[i]; }
 
     void Finish(EntryRecord& record)
     {
-        const std::size_t pad = fields_.size() < EntryRecord::kFieldCount ? EntryRecord::kFieldCount - fields_.size() : 0;
-        const auto count = static_cast<quint32>(fields_.size() + pad);
-        const bool upgrade = fields_.size() > EntryStamp && fields_[EntryStamp].size == kShortStamp;
+        const std::size_t pad = count_ < EntryRecord::kFieldCount ? EntryRecord::kFieldCount - count_ : 0;
+        const auto count = static_cast<quint32>(count_ + pad);
+        const bool upgrade = count_ > EntryStamp && fields_[EntryStamp].size == kShortStamp;
         std::size_t characters = 4 * pad + (upgrade ? 2 : 0);
-        for (const Line& f : fields_)
-            characters += f.size;
+        for (std::size_t i = 0; i < count_; ++i)
+            characters += fields_[i].size;
         RecordTextBlock::Builder::Room room = blocks_.Begin(count, characters, false);
         if (!WriteNarrow(room, pad, upgrade)) {
             blocks_.Undo(room);
@@ -416,21 +422,23 @@ public:
             WriteWide(room, pad, upgrade);
         }
         blocks_.Commit(record, room);
-        fields_.clear();
+        count_ = 0;
     }
 
 private:
     // Copies n bytes from p to d, sixteen at a time where the room allows (d may be written up
     // to 15 bytes past n). False when a byte is not its own character.
-    [[gnu::always_inline]] inline bool Copy(std::uint8_t*& d, const std::uint8_t* p, std::size_t n,
-                                            const std::uint8_t* roomEnd)
+    // (The room keeps kSlack bytes past the record's characters, so a block begun before n
+    // always fits.)
+    [[gnu::always_inline]] inline bool Copy(std::uint8_t*& d, const std::uint8_t* p, std::size_t n)
     {
         std::size_t i = 0;
         unsigned special = 0;
 #if defined(__SSE2__)
         const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
         const __m128i top = _mm_set1_epi8(0x1F);
-        while (i < n && p + i + 16 <= end_ && d + i + 16 <= roomEnd) {
+        const auto readable = static_cast<std::size_t>(end_ - p);
+        while (i < n && i + 16 <= readable) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
             const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
@@ -460,23 +468,23 @@ private:
         std::uint8_t* const begin = room.chars;
         std::uint8_t* d = begin;
         bool ok = true;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
+        for (std::size_t i = 0; i < count_; ++i) {
             const Line& f = fields_[i];
             const std::uint8_t* from = text_.data() + f.start;
             if (upgrade && i == EntryStamp) {
-                ok &= Copy(d, from, kStampCentury, room.roomEnd);
+                ok &= Copy(d, from, kStampCentury);
                 *d++ = '2';
                 *d++ = '0';
-                ok &= Copy(d, from + kStampCentury, f.size - kStampCentury, room.roomEnd);
+                ok &= Copy(d, from + kStampCentury, f.size - kStampCentury);
             } else {
-                ok &= Copy(d, from, f.size, room.roomEnd);
+                ok &= Copy(d, from, f.size);
             }
             RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(i), static_cast<std::size_t>(d - begin));
         }
         for (std::size_t i = 0; i < pad; ++i) {
             std::memcpy(d, "----", 4);
             d += 4;
-            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(fields_.size() + i),
+            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(count_ + i),
                                              static_cast<std::size_t>(d - begin));
         }
         return ok;
@@ -493,7 +501,7 @@ private:
             else
                 DecodeTo<false>(d, from, n, end_, toChar_);
         };
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
+        for (std::size_t i = 0; i < count_; ++i) {
             const Line& f = fields_[i];
             const std::uint8_t* from = text_.data() + f.start;
             if (upgrade && i == EntryStamp) {
@@ -509,7 +517,7 @@ private:
         for (std::size_t i = 0; i < pad; ++i) {
             for (char16_t c : std::u16string_view(u"----"))
                 *d++ = c;
-            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(fields_.size() + i),
+            RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(count_ + i),
                                              static_cast<std::size_t>(d - begin));
         }
     }
@@ -518,7 +526,8 @@ private:
     const std::uint8_t* end_;
     const char16_t* toChar_;
     RecordTextBlock::Builder blocks_;
-    std::vector<Line> fields_;
+    std::vector<Line> fields_; // the record's field lines, trimmed: the first count_
+    std::size_t count_ = 0;
 };
 
 // ---- Damage checks -------------------------------------------------------------------------
@@ -678,9 +687,30 @@ bool IsBlockBase64(ByteView text, Line line)
                                           || b == '+' || b == '/';
         return t;
     }();
+    const std::size_t n = line.size - pad;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at a time while the text goes on that far.
+    const auto readable = static_cast<std::size_t>(text.data() + text.size() - p);
+    auto range = [](__m128i v, char low, char count) {
+        const __m128i from = _mm_sub_epi8(v, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(count - 1))), from);
+    };
+    for (; i < n && i + 16 <= readable; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i good = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(range(v, 'A', 26), range(v, 'a', 26)), range(v, '0', 10)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+        unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(good)) & 0xFFFF;
+        if (n - i < 16)
+            bad &= (1u << (n - i)) - 1;
+        if (bad != 0)
+            return false;
+    }
+#endif
     // Without a branch per character: the text is nearly always sound.
     std::uint8_t ok = 1;
-    for (std::size_t i = 0; i < line.size - pad; ++i)
+    for (; i < n; ++i)
         ok &= kAlphabet[p[i]];
     return ok && (line.size / 4 * 3 - pad) % 16 == 0;
 }

@@ -102,47 +102,6 @@ void RecordTextBlock::Builder::Commit(EntryRecord& record, const Room& room)
 
 // ---- EntryRecord ---------------------------------------------------------------------------
 
-EntryRecord::EntryRecord(const EntryRecord& other)
-    : GroupTag(other.GroupTag), listImage(other.listImage), block_(other.block_), offset_(other.offset_)
-{
-    if (block_)
-        block_->Ref();
-}
-
-EntryRecord::EntryRecord(EntryRecord&& other) noexcept
-    : GroupTag(std::move(other.GroupTag)), listImage(other.listImage), block_(std::exchange(other.block_, nullptr)),
-      offset_(other.offset_)
-{
-}
-
-EntryRecord& EntryRecord::operator=(const EntryRecord& other)
-{
-    if (this != &other) {
-        EntryRecord copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-EntryRecord& EntryRecord::operator=(EntryRecord&& other) noexcept
-{
-    if (this != &other) {
-        GroupTag = std::move(other.GroupTag);
-        listImage = other.listImage;
-        if (block_)
-            block_->Unref();
-        block_ = std::exchange(other.block_, nullptr);
-        offset_ = other.offset_;
-    }
-    return *this;
-}
-
-EntryRecord::~EntryRecord()
-{
-    if (block_)
-        block_->Unref();
-}
-
 namespace {
 
 // Room for a record's fields on the stack.
@@ -289,26 +248,6 @@ bool EntryRecord::operator==(const EntryRecord& other) const
         if (!(FieldView(i) == other.FieldView(i)))
             return false;
     return true;
-}
-
-std::optional<int> EntryRecord::PlainGroupIndex(FieldText field)
-{
-    if (field.size() == 0 || field.size() > 9)
-        return std::nullopt;
-    auto digits = [](auto units) -> std::optional<int> {
-        int v = 0;
-        for (const auto c : units) {
-            const char16_t u = c;
-            if (u < u'0' || u > u'9')
-                return std::nullopt;
-            v = v * 10 + (u - u'0');
-        }
-        return v;
-    };
-    if (field.IsWide())
-        return digits(std::u16string_view(field.Utf16().utf16(), static_cast<std::size_t>(field.size())));
-    return digits(std::basic_string_view<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(field.Latin1().data()),
-                                                         static_cast<std::size_t>(field.size())));
 }
 
 int EntryRecord::GroupIndex() const

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 
 // Field positions of an entry record, in the order the card stores them.
 enum EntryField : int {
@@ -107,8 +108,19 @@ public:
 
     EntryRecord() = default;
     EntryRecord(const EntryRecord& other);
-    EntryRecord(EntryRecord&& other) noexcept;
-    EntryRecord& operator=(const EntryRecord& other);
+    EntryRecord(EntryRecord&& other) noexcept
+        : GroupTag(std::move(other.GroupTag)), listImage(other.listImage),
+          block_(std::exchange(other.block_, nullptr)), offset_(other.offset_)
+    {
+    }
+    EntryRecord& operator=(const EntryRecord& other)
+    {
+        if (this != &other) {
+            EntryRecord copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
     EntryRecord& operator=(EntryRecord&& other) noexcept;
     ~EntryRecord();
 
@@ -164,7 +176,24 @@ public:
     int GroupIndex() const;
     // The group index a field holds when it is plain digits (the form every card writes);
     // nullopt when the general number rule must decide.
-    static std::optional<int> PlainGroupIndex(FieldText field);
+    static std::optional<int> PlainGroupIndex(FieldText field)
+    {
+        if (field.size() == 0 || field.size() > 9)
+            return std::nullopt;
+        auto digits = [](const auto* units, qsizetype size) -> std::optional<int> {
+            int v = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                const char16_t u = static_cast<char16_t>(units[i]);
+                if (u < u'0' || u > u'9')
+                    return std::nullopt;
+                v = v * 10 + (u - u'0');
+            }
+            return v;
+        };
+        if (field.IsWide())
+            return digits(field.Utf16().utf16(), field.size());
+        return digits(reinterpret_cast<const std::uint8_t*>(field.Latin1().data()), field.size());
+    }
 
     // "dd/MM/yyyy hh.mm.ss", the form every stamp is written in.
     static QString FormatStamp(const QDateTime& moment);
@@ -338,4 +367,30 @@ inline EntryRecord::TextLayout EntryRecord::Layout() const
     l.ends = p + 4;
     l.chars = p + RecordTextBlock::HeadSize(l.count, l.endWidth, l.wide);
     return l;
+}
+
+inline EntryRecord::EntryRecord(const EntryRecord& other)
+    : GroupTag(other.GroupTag), listImage(other.listImage), block_(other.block_), offset_(other.offset_)
+{
+    if (block_)
+        block_->Ref();
+}
+
+inline EntryRecord& EntryRecord::operator=(EntryRecord&& other) noexcept
+{
+    if (this != &other) {
+        GroupTag = std::move(other.GroupTag);
+        listImage = other.listImage;
+        if (block_)
+            block_->Unref();
+        block_ = std::exchange(other.block_, nullptr);
+        offset_ = other.offset_;
+    }
+    return *this;
+}
+
+inline EntryRecord::~EntryRecord()
+{
+    if (block_)
+        block_->Unref();
 }
