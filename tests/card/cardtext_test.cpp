@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray Bytes(const SecureBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); }
@@ -371,4 +374,98 @@ TEST(CardText, DamageChecksNameTheFirstSignAndWhereItIs)
     ASSERT_TRUE(CardText::BuildCardPlaintext(old, "S0VZS0VZS0VZS0VZS0VZSw==", oldText));
     ASSERT_TRUE(CardText::ParseCardPlaintext(oldText, card, key, nullptr, &damage));
     EXPECT_FALSE(damage.Found()) << damage.Describe().toStdString();
+}
+
+// A record is read as bytes unless one of them stands for a character of another value (the
+// bytes 0x80..0x9F that Windows-1252 defines): then it is read wide. Either way it reads as
+// the characters the bytes stand for and is written back byte for byte, at every position
+// within the reader's sixteen-byte copies.
+TEST(CardText, HighBytesReadAsTheirCharactersInEitherForm)
+{
+    CardModel card = SmallCard();
+    for (int b = 0x7F; b <= 0xA0; ++b) {
+        for (int k = 0; k < 18; ++k) {
+            const QByteArray bytes = QByteArray(k, 'x') + char(b) + "end";
+            EntryRecord r = Record(1, Cp1252Codec::Decode(bytes));
+            card.records.append(r);
+        }
+    }
+    card.groups.RebuildListIndex(card.records);
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "KEY", text));
+    CardModel back;
+    QString key;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), back, key));
+    ASSERT_EQ(back.records.size(), card.records.size());
+    for (qsizetype i = 0; i < card.records.size(); ++i)
+        ASSERT_EQ(back.records[i].Field(Identifier), card.records[i].Field(Identifier)) << i;
+    EXPECT_EQ(back, card);
+    EXPECT_EQ(back.groups.ListIndex, card.groups.ListIndex);
+    SecureBytes again;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(back, "KEY", again));
+    EXPECT_EQ(again, text);
+}
+
+// Line ends are found a block at a time: CR LF, LF and CR read alike wherever they fall, a
+// CR LF split across two blocks included.
+TEST(CardText, LineEndsAtEveryBlockPosition)
+{
+    for (int k = 0; k < 70; ++k) {
+        CardModel card = SmallCard();
+        card.records[0].SetField(Site, QString(k, QLatin1Char('s')));
+        card.records.append(Record(2, QString(k + 1, QLatin1Char('i'))));
+        card.groups.RebuildListIndex(card.records);
+        SecureBytes built;
+        ASSERT_TRUE(CardText::BuildCardPlaintext(card, "KEY", built));
+        const QByteArray crlf = Bytes(built);
+        QByteArray lf = crlf, cr = crlf, mixed;
+        lf.replace("\r\n", "\n");
+        cr.replace("\r\n", "\r");
+        const QList<QByteArray> lines = crlf.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            mixed += lines[i].chopped(1) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        for (const QByteArray& text : {crlf, lf, cr, mixed}) {
+            CardModel back;
+            QString key;
+            CardDamage damage;
+            ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), back, key, nullptr, &damage)) << k;
+            EXPECT_EQ(back, card) << k;
+            EXPECT_EQ(key, "KEY") << k;
+            // Lone line ends are a sign of damage, found before the records' own signs.
+            EXPECT_EQ(damage.check == CardDamage::Check::ControlCharacter, text != crlf) << k;
+        }
+    }
+}
+
+// The records of a card read share one text: copies handed to other threads, and changes to
+// any of them, leave the others as they were.
+TEST(CardText, RecordsReadShareTheirTextSafely)
+{
+    CardModel card = SmallCard();
+    for (int i = 0; i < 200; ++i)
+        card.records.append(Record(1 + i % 2, QStringLiteral("Entry %1").arg(i, 4, 10, QLatin1Char('0'))));
+    card.groups.RebuildListIndex(card.records);
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "KEY", text));
+    CardModel read;
+    QString key;
+    ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), read, key));
+    ASSERT_EQ(read, card);
+
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([copy = read, t]() mutable {
+            for (qsizetype i = t; i < copy.records.size(); i += 4)
+                copy.records[i].SetField(Identifier, copy.records[i].Field(Identifier).toUpper());
+            CardModel again = copy;
+            again.records.clear();
+        });
+    }
+    // The same length as before: a block shared with other records is never written in place.
+    read.records[1].SetField(Identifier, QStringLiteral("Entry XXXX"));
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(read.records[1].Field(Identifier), "Entry XXXX");
+    read.records[1].SetField(Identifier, card.records[1].Field(Identifier));
+    EXPECT_EQ(read, card);
 }

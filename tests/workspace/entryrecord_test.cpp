@@ -87,3 +87,63 @@ TEST(EntryRecord, FieldsKeepTheirValuesWhenAnotherChangesSize)
     EXPECT_EQ(r.Field(19), "----");
 
 }
+
+// Fields are kept as Latin-1 bytes while every character fits and as UTF-16 otherwise; a
+// record changes form as its values do, and its fields read alike either way.
+TEST(EntryRecord, FieldsKeepTheirValuesAcrossByteAndWideForms)
+{
+    EntryRecord r;
+    r.SetFields({"alpha", QString::fromUtf8("caf\u00e9"), "12", "----"});
+    EXPECT_FALSE(r.FieldView(1).IsWide());
+    r.SetField(Site, QString::fromUtf8("\u03a9mega")); // same length: no longer Latin-1
+    EXPECT_TRUE(r.FieldView(Site).IsWide());
+    EXPECT_EQ(r.Fields(), (QStringList{"alpha", QString::fromUtf8("\u03a9mega"), "12", "----"}));
+    EXPECT_EQ(r.FieldView(2).toInt(), 12);
+    r.SetField(Site, "beta");
+    EXPECT_FALSE(r.FieldView(Site).IsWide());
+    EXPECT_EQ(r.Fields(), (QStringList{"alpha", "beta", "12", "----"}));
+
+    // A view compares by its characters, whatever the form on either side.
+    EntryRecord wide;
+    wide.SetFields({"alpha", "beta", QString::fromUtf8("\u20ac")});
+    EXPECT_TRUE(wide.FieldView(0).IsWide());
+    EXPECT_TRUE(wide.FieldView(0) == r.FieldView(0));
+    EXPECT_TRUE(r.FieldView(0).startsWith(u"alp"));
+    EXPECT_FALSE(r.FieldView(0).startsWith(u"alphabet"));
+    EXPECT_FALSE(wide == r);
+
+    // Fields longer than the small ends allow.
+    for (const int size : {255, 256, 65535, 70000}) {
+        EntryRecord big;
+        big.SetFields({"a", QString(size, QLatin1Char('x')), "z"});
+        EXPECT_EQ(big.Field(1).size(), size);
+        EXPECT_EQ(big.Field(2), "z") << size;
+        big.SetField(0, QString::fromUtf8("\u4e2d"));
+        EXPECT_EQ(big.Field(1), QString(size, QLatin1Char('x')));
+        EXPECT_EQ(big.Field(2), "z") << size;
+    }
+}
+
+// Copies share the text until one changes: a change, in place or not, never shows in another.
+TEST(EntryRecord, CopiesStayIndependent)
+{
+    EntryRecord a;
+    a.SetFields({"one", "two", "three"});
+    EntryRecord b = a;
+    b.SetField(1, "TWO"); // same length: written in place only when the record holds its text alone
+    EXPECT_EQ(a.Field(1), "two");
+    EXPECT_EQ(b.Field(1), "TWO");
+    b.SetField(1, "2"); // b alone now: in place or not, a is untouched
+    b.SetField(1, "x");
+    EXPECT_EQ(a.Fields(), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(b.Fields(), (QStringList{"one", "x", "three"}));
+
+    EntryRecord moved = std::move(b);
+    EXPECT_EQ(moved.Field(1), "x");
+    a = moved;
+    moved.SetField(0, "ONE");
+    EXPECT_EQ(a.Field(0), "one");
+    a.ClearFields();
+    EXPECT_EQ(a.FieldCount(), 0);
+    EXPECT_EQ(moved.Field(0), "ONE");
+}
