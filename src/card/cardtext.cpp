@@ -397,18 +397,45 @@ public:
         fields_.resize(EntryRecord::kFieldCount + 4);
     }
 
+    // A new record begins: its text is copied as its lines come, into room for the usual
+    // record (kFieldCount fields, short enough for single-byte ends, every byte its own
+    // character); any other record is written again when it is finished.
+    void Start()
+    {
+        room_ = blocks_.Begin(EntryRecord::kFieldCount, kUsualMost, false);
+        at_ = room_.chars;
+        usual_ = true;
+        count_ = 0;
+    }
+
     // A field line, its TAB first.
     [[gnu::always_inline]] void AddField(Line line)
     {
         if (count_ == fields_.size())
             fields_.resize(2 * count_);
-        fields_[count_++] = Trimmed(text_, {line.start + 1, line.size - 1});
+        const Line f = Trimmed(text_, {line.start + 1, line.size - 1});
+        fields_[count_] = f;
+        if (usual_) {
+            usual_ = count_ < EntryRecord::kFieldCount && static_cast<std::size_t>(at_ - room_.chars) + f.size <= kUsualMost
+                  && !(count_ == EntryStamp && f.size == kShortStamp);
+            if (usual_) {
+                usual_ = Copy(at_, text_.data() + f.start, f.size);
+                room_.ends[count_] = static_cast<std::uint8_t>(at_ - room_.chars);
+            }
+        }
+        ++count_;
     }
     std::size_t Fields() const { return count_; }
     Line FieldLine(std::size_t i) const { return fields_[i]; }
 
     void Finish(EntryRecord& record)
     {
+        if (usual_ && count_ == EntryRecord::kFieldCount) {
+            blocks_.Shrink(room_, static_cast<std::size_t>(at_ - room_.chars));
+            blocks_.Commit(record, room_);
+            return;
+        }
+        blocks_.Undo(room_);
         const std::size_t pad = count_ < EntryRecord::kFieldCount ? EntryRecord::kFieldCount - count_ : 0;
         const auto count = static_cast<quint32>(count_ + pad);
         const bool upgrade = count_ > EntryStamp && fields_[EntryStamp].size == kShortStamp;
@@ -422,10 +449,12 @@ public:
             WriteWide(room, pad, upgrade);
         }
         blocks_.Commit(record, room);
-        count_ = 0;
     }
 
 private:
+    // The most characters of a usual record: single-byte ends.
+    static constexpr std::size_t kUsualMost = 255;
+
     // Copies n bytes from p to d, sixteen at a time where the room allows (d may be written up
     // to 15 bytes past n). False when a byte is not its own character.
     // (The room keeps kSlack bytes past the record's characters, so a block begun before n
@@ -528,6 +557,9 @@ private:
     RecordTextBlock::Builder blocks_;
     std::vector<Line> fields_; // the record's field lines, trimmed: the first count_
     std::size_t count_ = 0;
+    RecordTextBlock::Builder::Room room_; // of the record begun last
+    std::uint8_t* at_ = nullptr;          // where its next field goes while it is usual
+    bool usual_ = false;
 };
 
 // ---- Damage checks -------------------------------------------------------------------------
@@ -996,6 +1028,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
                 finish();
             captionLine = lines.Count() - 1;
             current = &staged.records.emplaceBack();
+            builder.Start();
             // Most records share one caption, nearly always the writer's single blank: decode
             // it once and share the text (the blank as a literal, which copies without a
             // reference count).

@@ -315,6 +315,12 @@ public:
         }
         // Drops the record begun last (to write it again, e.g. wide).
         void Undo(const Room& room) { used_ = room.offset; }
+        // The record begun last holds only `characters` characters of the room it asked for
+        // (its head and ends stay as they were asked for).
+        void Shrink(const Room& room, std::size_t characters, bool wide = false)
+        {
+            used_ = static_cast<std::size_t>(room.chars - block_->Data()) + characters * (wide ? 2 : 1);
+        }
         // The record begun last becomes `record`'s text (the record holds no text before).
         void Commit(EntryRecord& record, const Room& room);
 
