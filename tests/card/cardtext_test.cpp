@@ -452,9 +452,13 @@ TEST(CardText, RecordsReadShareTheirTextSafely)
     ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), read, key));
     ASSERT_EQ(read, card);
 
+    // Each worker gets a list of its own (the lists' arrays are not what is shared here);
+    // every record in them shares the text read.
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
-        workers.emplace_back([copy = read, t]() mutable {
+        CardModel own = read;
+        own.records.detach();
+        workers.emplace_back([copy = std::move(own), t]() mutable {
             for (qsizetype i = t; i < copy.records.size(); i += 4)
                 copy.records[i].SetField(Identifier, copy.records[i].Field(Identifier).toUpper());
             CardModel again = copy;
