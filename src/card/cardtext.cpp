@@ -197,6 +197,114 @@ struct Line {
     std::size_t size = 0;
 };
 
+// ---- Damage checks -------------------------------------------------------------------------
+
+// Bytes a writer never writes: control characters other than TAB, CR and LF; DEL; the five
+// bytes Windows-1252 leaves undefined.
+constexpr bool IsForeignByte(std::uint8_t b)
+{
+    return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F
+        || b == 0x90 || b == 0x9D;
+}
+
+// Bits of a 64-byte block: foreign bytes, CRs and LFs.
+struct ByteMasks {
+    std::uint64_t foreign = 0, cr = 0, lf = 0;
+};
+
+[[gnu::always_inline]] inline ByteMasks ScanBlock(const std::uint8_t* p)
+{
+    ByteMasks m;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i u81 = _mm_set1_epi8(static_cast<char>(0x81));
+    const __m128i u8d = _mm_set1_epi8(static_cast<char>(0x8D));
+    const __m128i u8f = _mm_set1_epi8(static_cast<char>(0x8F));
+    const __m128i u90 = _mm_set1_epi8(static_cast<char>(0x90));
+    const __m128i u9d = _mm_set1_epi8(static_cast<char>(0x9D));
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i isCr = _mm_cmpeq_epi8(v, cr);
+        const __m128i isLf = _mm_cmpeq_epi8(v, lf);
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+        const __m128i allowed = _mm_or_si128(_mm_or_si128(isCr, isLf), _mm_cmpeq_epi8(v, tab));
+        __m128i bad = _mm_andnot_si128(allowed, control);
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, u81)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, u8d), _mm_cmpeq_epi8(v, u8f)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, u90), _mm_cmpeq_epi8(v, u9d)));
+        const int shift = i;
+        m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bad))) << shift;
+        m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isCr))) << shift;
+        m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isLf))) << shift;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        m.foreign |= IsForeignByte(p[i]) ? bit : 0;
+        m.cr |= p[i] == '\r' ? bit : 0;
+        m.lf |= p[i] == '\n' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NORVELLA_AVX2_SCAN 1
+// The same 32 bytes at a time, where the processor has AVX2.
+[[gnu::target("avx2")]] ByteMasks ScanBlockAvx2(const std::uint8_t* p)
+{
+    ByteMasks m;
+    const __m256i top = _mm256_set1_epi8(0x1F);
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    // 0x7F and the undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D, looked up by their low
+    // nibble among the bytes 0x70..0x9F: bit 0 for 0x7_, bit 1 for 0x8_, bit 2 for 0x9_.
+    const __m256i lowBits = _mm256_setr_epi8(4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 3, 4, 2, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 6, 0, 3);
+    const __m256i high = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2,
+                                          4, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i isCr = _mm256_cmpeq_epi8(v, cr);
+        const __m256i isLf = _mm256_cmpeq_epi8(v, lf);
+        const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, top), v);
+        const __m256i allowed = _mm256_or_si256(_mm256_or_si256(isCr, isLf), _mm256_cmpeq_epi8(v, tab));
+        const __m256i low = _mm256_shuffle_epi8(lowBits, _mm256_and_si256(v, nibble));
+        const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+        const __m256i undefined = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, hi), zero),
+                                                   _mm256_set1_epi8(-1));
+        const __m256i bad = _mm256_or_si256(_mm256_andnot_si256(allowed, control), undefined);
+        m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bad))) << i;
+        m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isCr))) << i;
+        m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isLf))) << i;
+    }
+    return m;
+}
+#endif
+
+// The block scan this processor runs best.
+ByteMasks ScanBlockPortable(const std::uint8_t* p)
+{
+    return ScanBlock(p);
+}
+
+ByteMasks (*BlockScan())(const std::uint8_t*)
+{
+#if defined(NORVELLA_AVX2_SCAN)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return &ScanBlockAvx2;
+#endif
+    return &ScanBlockPortable;
+}
+
 // The lines of a text one after the other: ended by CR LF, LF or CR; a last line without an
 // end counts too. Line ends are found a block of bytes at a time.
 class LineReader {
@@ -234,38 +342,47 @@ private:
     static constexpr std::size_t kBlock = 64;
 
     // The line ends of the block at `at`: every LF, and every CR not followed by an LF; and
-    // which of those LFs follow a CR.
+    // which of those LFs follow a CR. The block's bytes are checked on the way (FirstForeign).
     void Scan(std::size_t at)
     {
         const std::size_t n = std::min(kBlock, n_ - at);
         const std::uint8_t* p = p_ + at;
-        std::uint64_t lf = 0, cr = 0;
-#if defined(__SSE2__)
-        if (n == kBlock) {
-            const __m128i lfs = _mm_set1_epi8('\n');
-            const __m128i crs = _mm_set1_epi8('\r');
-            for (std::size_t i = 0; i < kBlock; i += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)))) << i;
-                cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)))) << i;
-            }
-        } else
-#endif
-        {
-            for (std::size_t i = 0; i < n; ++i) {
-                lf |= std::uint64_t{p[i] == '\n'} << i;
-                cr |= std::uint64_t{p[i] == '\r'} << i;
-            }
+        std::uint8_t tail[kBlock];
+        if (n < kBlock) {
+            std::memset(tail, 'A', sizeof tail);
+            std::memcpy(tail, p, n);
+            p = tail;
         }
-        std::uint64_t lfNext = lf >> 1;
+        const ByteMasks m = scan_(p);
+        std::uint64_t lfNext = m.lf >> 1;
         if (n == kBlock && at + kBlock < n_ && p_[at + kBlock] == '\n')
             lfNext |= std::uint64_t{1} << 63;
-        mask_ = lf | (cr & ~lfNext);
-        pairs_ = lf & ((cr << 1) | crCarry_);
-        crCarry_ = n == kBlock ? cr >> 63 : 0;
+        mask_ = m.lf | (m.cr & ~lfNext);
+        const std::uint64_t crBefore = (m.cr << 1) | crCarry_;
+        pairs_ = m.lf & crBefore;
+        if (foreign_ == kNone) {
+            std::uint64_t bad = m.foreign | (m.lf ^ crBefore);
+            if (n < kBlock)
+                bad &= (std::uint64_t{1} << n) - 1;
+            if (bad != 0) {
+                const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(bad));
+                // A CR without its LF is marked on the byte after it: name the CR itself.
+                foreign_ = p_[first] != '\n' && first > 0 && p_[first - 1] == '\r' ? first - 1 : first;
+            }
+        }
+        crCarry_ = m.cr >> 63;
         base_ = at;
     }
 
+public:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    // The first byte read so far that a writer could not have written there: a foreign byte,
+    // a CR not followed by LF or an LF not preceded by CR; kNone when there is none.
+    std::size_t FirstForeign() const { return foreign_; }
+
+private:
+    ByteMasks (*scan_)(const std::uint8_t*) = BlockScan();
+    std::size_t foreign_ = kNone;
     const std::uint8_t* p_;
     std::size_t n_;
     std::size_t start_ = 0; // first byte of the next line
@@ -562,147 +679,6 @@ private:
     bool usual_ = false;
 };
 
-// ---- Damage checks -------------------------------------------------------------------------
-
-// Bytes a writer never writes: control characters other than TAB, CR and LF; DEL; the five
-// bytes Windows-1252 leaves undefined.
-constexpr bool IsForeignByte(std::uint8_t b)
-{
-    return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F
-        || b == 0x90 || b == 0x9D;
-}
-
-// Bits of a 64-byte block: foreign bytes, CRs and LFs.
-struct ByteMasks {
-    std::uint64_t foreign = 0, cr = 0, lf = 0;
-};
-
-[[gnu::always_inline]] inline ByteMasks ScanBlock(const std::uint8_t* p)
-{
-    ByteMasks m;
-#if defined(__SSE2__)
-    const __m128i top = _mm_set1_epi8(0x1F);
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i u81 = _mm_set1_epi8(static_cast<char>(0x81));
-    const __m128i u8d = _mm_set1_epi8(static_cast<char>(0x8D));
-    const __m128i u8f = _mm_set1_epi8(static_cast<char>(0x8F));
-    const __m128i u90 = _mm_set1_epi8(static_cast<char>(0x90));
-    const __m128i u9d = _mm_set1_epi8(static_cast<char>(0x9D));
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i isCr = _mm_cmpeq_epi8(v, cr);
-        const __m128i isLf = _mm_cmpeq_epi8(v, lf);
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
-        const __m128i allowed = _mm_or_si128(_mm_or_si128(isCr, isLf), _mm_cmpeq_epi8(v, tab));
-        __m128i bad = _mm_andnot_si128(allowed, control);
-        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, u81)));
-        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, u8d), _mm_cmpeq_epi8(v, u8f)));
-        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, u90), _mm_cmpeq_epi8(v, u9d)));
-        const int shift = i;
-        m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bad))) << shift;
-        m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isCr))) << shift;
-        m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isLf))) << shift;
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        m.foreign |= IsForeignByte(p[i]) ? bit : 0;
-        m.cr |= p[i] == '\r' ? bit : 0;
-        m.lf |= p[i] == '\n' ? bit : 0;
-    }
-#endif
-    return m;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define NORVELLA_AVX2_SCAN 1
-// The same 32 bytes at a time, where the processor has AVX2.
-[[gnu::target("avx2")]] ByteMasks ScanBlockAvx2(const std::uint8_t* p)
-{
-    ByteMasks m;
-    const __m256i top = _mm256_set1_epi8(0x1F);
-    const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    // 0x7F and the undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D, looked up by their low
-    // nibble among the bytes 0x70..0x9F: bit 0 for 0x7_, bit 1 for 0x8_, bit 2 for 0x9_.
-    const __m256i lowBits = _mm256_setr_epi8(4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 3, 4, 2, 0, 0, 0, 0, 0, 0,
-                                             0, 0, 0, 0, 0, 6, 0, 3);
-    const __m256i high = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2,
-                                          4, 0, 0, 0, 0, 0, 0);
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i zero = _mm256_setzero_si256();
-    for (int i = 0; i < 64; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i isCr = _mm256_cmpeq_epi8(v, cr);
-        const __m256i isLf = _mm256_cmpeq_epi8(v, lf);
-        const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(v, top), v);
-        const __m256i allowed = _mm256_or_si256(_mm256_or_si256(isCr, isLf), _mm256_cmpeq_epi8(v, tab));
-        const __m256i low = _mm256_shuffle_epi8(lowBits, _mm256_and_si256(v, nibble));
-        const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-        const __m256i undefined = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, hi), zero),
-                                                   _mm256_set1_epi8(-1));
-        const __m256i bad = _mm256_or_si256(_mm256_andnot_si256(allowed, control), undefined);
-        m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bad))) << i;
-        m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isCr))) << i;
-        m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isLf))) << i;
-    }
-    return m;
-}
-#endif
-
-// The first byte that a writer could not have written there: a foreign byte, a CR not followed
-// by LF or an LF not preceded by CR. The text's size when there is none.
-template <ByteMasks (*scan)(const std::uint8_t*)>
-std::size_t FirstForeignByteWith(ByteView text)
-{
-    const std::size_t n = text.size();
-    std::uint64_t carry = 0; // a CR ended the block before
-    for (std::size_t at = 0; at < n; at += 64) {
-        std::uint8_t tail[64];
-        const std::uint8_t* p = text.data() + at;
-        const std::size_t size = std::min<std::size_t>(64, n - at);
-        if (size < 64) {
-            std::memset(tail, 'A', sizeof tail);
-            std::memcpy(tail, p, size);
-            p = tail;
-        }
-        const ByteMasks m = scan(p);
-        const std::uint64_t lone = m.lf ^ ((m.cr << 1) | carry);
-        std::uint64_t bad = m.foreign | lone;
-        if (size < 64)
-            bad &= (std::uint64_t{1} << size) - 1;
-        if (bad != 0) {
-            const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(bad));
-            // A CR without its LF is marked on the byte after it: name the CR itself.
-            return text[first] != '\n' && first > 0 && text[first - 1] == '\r' ? first - 1 : first;
-        }
-        carry = m.cr >> 63;
-    }
-    return n;
-}
-
-#if defined(NORVELLA_AVX2_SCAN)
-// One function with the block scan inlined (a call per block would cost more than the scan).
-[[gnu::target("avx2"), gnu::flatten]] std::size_t FirstForeignByteAvx2(ByteView text)
-{
-    return FirstForeignByteWith<ScanBlockAvx2>(text);
-}
-#endif
-
-std::size_t FirstForeignByte(ByteView text)
-{
-#if defined(NORVELLA_AVX2_SCAN)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        return FirstForeignByteAvx2(text);
-#endif
-    return FirstForeignByteWith<ScanBlock>(text);
-}
-
 // Base64 (the standard alphabet, padded) of a whole number of 16-byte cipher blocks.
 bool IsBlockBase64(ByteView text, Line line)
 {
@@ -933,13 +909,6 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
 {
     CardDamage found;
     CardDamage* const check = damage ? &found : nullptr;
-    if (check) {
-        const std::size_t foreign = FirstForeignByte(text);
-        if (foreign < text.size())
-            Note(check, CardDamage::Check::ControlCharacter, LineOfOffset(text, foreign));
-        else if (!text.empty() && text[text.size() - 1] != '\n')
-            Note(check, CardDamage::Check::AfterLastLine, LineOfOffset(text, text.size()));
-    }
 
     LineReader lines(text);
     qint64 counts[5];
@@ -1079,6 +1048,18 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     }
     if (check && n >= 0 && n != staged.groups.ListBox11.size())
         Note(check, CardDamage::Check::ImageLines, std::min(imageStart + n, lines.Count()));
+    // Every byte has been through the line reader's checks by now. Their sign comes first
+    // of the signs on its line.
+    if (check) {
+        CardDamage bytes;
+        const std::size_t foreign = lines.FirstForeign();
+        if (foreign != LineReader::kNone)
+            Note(&bytes, CardDamage::Check::ControlCharacter, LineOfOffset(text, foreign));
+        else if (!text.empty() && text[text.size() - 1] != '\n')
+            Note(&bytes, CardDamage::Check::AfterLastLine, LineOfOffset(text, text.size()));
+        if (bytes.Found() && (!found.Found() || bytes.line <= found.line))
+            found = bytes;
+    }
 
     out = std::move(staged);
     wrappedSessionKey = key;
