@@ -69,14 +69,16 @@ GroupModel GroupModel::NewCard(const QStringList& names)
 
 bool GroupModel::HasSearchGroup() const
 {
-    return !ListBox11.isEmpty() && ListBox11.constLast() == kSearchGroupImage && !nodes.isEmpty()
+    return searchGroupAdded_ && !ListBox11.isEmpty() && ListBox11.constLast() == kSearchGroupImage && !nodes.isEmpty()
         && nodes.constLast().depth == 0;
 }
 
 int GroupModel::AddSearchGroup(const QString& text)
 {
     RemoveSearchGroup();
-    return AddGroup(StorableName(text), kSearchGroupImage);
+    const int node = AddGroup(StorableName(text), kSearchGroupImage);
+    searchGroupAdded_ = true;
+    return node;
 }
 
 bool GroupModel::RemoveSearchGroup()
@@ -85,6 +87,7 @@ bool GroupModel::RemoveSearchGroup()
         return false;
     nodes.removeLast();
     ListBox11.removeLast();
+    searchGroupAdded_ = false;
     return true;
 }
 
@@ -154,6 +157,8 @@ bool GroupModel::DeleteGroup(int s, QList<EntryRecord>& records)
 {
     if (!IsValidNode(s))
         return false;
+    if (IsSearchGroup(s))
+        searchGroupAdded_ = false;
     const int l = SubtreeEnd(s);
     const int k = l - s + 1;
     records.erase(std::remove_if(records.begin(), records.end(),

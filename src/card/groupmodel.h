@@ -38,9 +38,11 @@ public:
     int SubtreeEnd(int i) const;
     int ParentOf(int i) const; // -1 for a top-level node
     bool IsInSubtree(int node, int root) const;
-    bool IsSearchGroup(int i) const { return IsValidNode(i) && ImageOf(i) == kSearchGroupImage; }
+    bool IsSearchGroup(int i) const { return HasSearchGroup() && i == Count() - 1; }
 
-    // The temporary search-result group: the last top-level node, marked by its image.
+    // The temporary search-result group: the last top-level node with its image, while the
+    // program itself put it there. A card may hold a real group with that image (written by
+    // another program); it is an ordinary group, saved like any other.
     bool HasSearchGroup() const;
     // Appends it (replacing an earlier one); returns its index.
     int AddSearchGroup(const QString& text);
@@ -88,6 +90,8 @@ public:
     bool operator==(const GroupModel&) const = default;
 
 private:
+    bool searchGroupAdded_ = false; // set by AddSearchGroup, cleared when that group goes
+
     // Applies newIndex[old] to every record's field 5 and to ListIndex.
     void Renumber(const QList<int>& newIndex, QList<EntryRecord>& records);
 };

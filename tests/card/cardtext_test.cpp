@@ -87,6 +87,33 @@ TEST(CardText, RoundTripKeepsEverything)
     EXPECT_EQ(key, "KEY");
 }
 
+// Only the search-result group the program put on screen stays out of the card. A last
+// top-level group that merely carries its picture (a card written elsewhere) is a real group:
+// it and its entries are written back.
+TEST(CardText, OnlyTheProgramsOwnSearchGroupStaysOutOfTheCard)
+{
+    CardModel card = SmallCard();
+    card.groups.nodes.append({"Trovate", 0});
+    card.groups.ListBox11.append(GroupModel::kSearchGroupImage);
+    card.records.append(Record(3, "Nel gruppo"));
+    card.groups.RebuildListIndex(card.records);
+    SecureBytes text;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(card, "KEY", text));
+    CardModel back;
+    QString key;
+    ASSERT_TRUE(Parse(Bytes(text), back, key));
+    EXPECT_EQ(back, card);
+    EXPECT_FALSE(back.groups.HasSearchGroup());
+
+    CardModel shown = SmallCard();
+    const int node = shown.groups.AddSearchGroup("Risultati");
+    EXPECT_TRUE(shown.groups.IsSearchGroup(node));
+    SecureBytes written;
+    ASSERT_TRUE(CardText::BuildCardPlaintext(shown, "KEY", written));
+    ASSERT_TRUE(Parse(Bytes(written), back, key));
+    EXPECT_EQ(back.groups.nodes, SmallCard().groups.nodes);
+}
+
 TEST(CardText, NewCardWithoutRecordsOrAlphabet)
 {
     CardModel card;

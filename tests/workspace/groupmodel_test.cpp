@@ -196,10 +196,16 @@ TEST(GroupModel, RefusedMoves)
     EXPECT_FALSE(m.MoveGroup(1, 1, records)); // onto itself
     EXPECT_FALSE(m.MoveGroup(1, 3, records)); // onto a descendant
     EXPECT_FALSE(m.MoveGroup(1, 99, records));
+    const int search = m.AddSearchGroup("Trovati");
+    EXPECT_FALSE(m.MoveGroup(1, search, records)); // onto the search-result group
+    EXPECT_FALSE(m.MoveGroup(search, 1, records)); // the search-result group itself
+    EXPECT_FALSE(m.MoveRecordsToGroup({0}, search, records));
+    EXPECT_TRUE(m.RemoveSearchGroup());
+    EXPECT_EQ(m, before);
+    // A group that only carries the search group's picture is an ordinary group.
     m.ListBox11[7] = GroupModel::kSearchGroupImage;
-    EXPECT_FALSE(m.MoveGroup(1, 7, records)); // onto the search-result group
-    EXPECT_FALSE(m.MoveGroup(7, 1, records)); // the search-result group itself
-    EXPECT_FALSE(m.MoveRecordsToGroup({0}, 7, records));
+    EXPECT_FALSE(m.IsSearchGroup(7));
+    EXPECT_FALSE(m.RemoveSearchGroup());
     m.ListBox11[7] = before.ListBox11[7];
     EXPECT_EQ(m, before);
 

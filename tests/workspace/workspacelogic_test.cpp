@@ -226,9 +226,7 @@ TEST(GroupDialogLogic, RenameUpdatesExactlyThatGroupsRecordsAndSubgroupRenumbers
     EXPECT_EQ(card.records[3].GroupIndex(), 6);
     EXPECT_EQ(card.groups.ListIndex, (QList<int>{2, 4, 2, 6}));
 
-    card.groups.ListBox11.append(GroupModel::kSearchGroupImage);
-    card.groups.nodes.append({"Risultato ricerca", 0});
-    const int search = card.groups.Count() - 1;
+    const int search = card.groups.AddSearchGroup("Risultato ricerca");
     EXPECT_EQ(GroupDialogLogic::Apply(GroupDialogLogic::Mode::Modify, search, "X", 20, card), -1);
     EXPECT_EQ(GroupDialogLogic::Apply(GroupDialogLogic::Mode::NewSubgroup, search, "X", 20, card), -1);
     EXPECT_EQ(GroupDialogLogic::SameNameNode(card.groups, "Sub"), 3);

@@ -334,8 +334,7 @@ TEST_F(WorkspaceUi, RowsDroppedOnAGroupAreFiledThere)
 TEST_F(WorkspaceUi, DropsOntoOrOfTheSearchGroupAndWithoutATargetAreRefused)
 {
     CardModel c = MakeCard(DefaultRecords(session));
-    c.groups.nodes.append({"Risultato ricerca", 0});
-    c.groups.ListBox11.append(GroupModel::kSearchGroupImage);
+    c.groups.AddSearchGroup("Risultato ricerca");
     Open(c);
     const CardModel untouched = card;
     const int search = card.groups.Count() - 1;
