@@ -67,13 +67,21 @@ CardOutcome CardFile::ReadFile(const QString& path, SecureBytes& out)
     if (got < 0)
         return Outcome(CardResult::CannotOpenFile, file.errorString());
     bytes.resize(static_cast<std::size_t>(got));
-    // Whatever lies past the size first seen (a file still growing), up to the bound.
-    QByteArray rest = file.read(kMaxCardBytes - got + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Outcome(CardResult::CannotOpenFile, file.errorString());
-    if (got + rest.size() > kMaxCardBytes)
-        return Outcome(CardResult::CannotOpenFile,
-                       QStringLiteral("Not a card file: larger than %1 MB").arg(kMaxCardBytes >> 20));
+    // Whatever lies past the size first seen (a file still growing), up to the bound, a piece
+    // at a time: asking for the bound in one read reserves that much memory at every open.
+    QByteArray rest;
+    char piece[16384];
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n < 0)
+            return Outcome(CardResult::CannotOpenFile, file.errorString());
+        if (n == 0)
+            break;
+        rest.append(piece, n);
+        if (got + rest.size() > kMaxCardBytes)
+            return Outcome(CardResult::CannotOpenFile,
+                           QStringLiteral("Not a card file: larger than %1 MB").arg(kMaxCardBytes >> 20));
+    }
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     SecureWipe(rest);
     out = std::move(bytes);
