@@ -189,7 +189,7 @@ CardOutcome CardSession::Save()
     CardModel snapshot = card_;
     if (renewed.ok) {
         for (qsizetype i = 0; i < snapshot.records.size(); ++i)
-            snapshot.records[i].SetField(Password, renewal.passwords.at(i));
+            snapshot.records[i].SetField(Password, renewal.Password(i));
     }
     const QString& sessionKey = renewed.ok ? renewal.wrappedSessionKey : keys_.WrappedSessionKey;
     SecureBytes master;

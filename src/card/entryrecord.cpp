@@ -165,7 +165,7 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
     builder.Commit(*this, room);
 }
 
-void EntryRecord::SetField(int i, const QString& value)
+void EntryRecord::SetField(int i, QStringView value)
 {
     if (i < 0)
         return;
@@ -191,7 +191,7 @@ void EntryRecord::SetField(int i, const QString& value)
     ForEachField([&](int, FieldText f) { fields.append(f); });
     while (fields.size() < count)
         fields.append(kEmptyField);
-    fields[i] = QStringView(value);
+    fields[i] = value;
     Rebuild(fields);
 }
 

@@ -161,7 +161,8 @@ public:
         return l.Slice(0, l.count == 0 ? 0 : l.End(l.count - 1));
     }
     // Sets field i, first adding "----" fields up to it when the record is shorter.
-    void SetField(int i, const QString& value);
+    void SetField(int i, QStringView value);
+    void SetField(int i, const QString& value) { SetField(i, QStringView(value)); }
     // Adds a field after the last one.
     void AppendField(QStringView value);
     // Adds "----" fields until the record holds count fields.

@@ -197,12 +197,18 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
         }
         SessionKeyRenewal made;
         made.wrappedSessionKey = NewWrappedSessionKey();
-        made.passwords.reserve(records.size());
+        made.passwordEnds.reserve(records.size());
+        // A password's cipher text is as long under any key: the old fields give the room.
+        qsizetype room = 0;
+        for (const EntryRecord& r : records)
+            room += r.FieldView(Password).size();
+        made.passwordText.reserve(room);
         if (!records.isEmpty()) {
             c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(made.wrappedSessionKey));
             std::size_t start = 0;
             for (const std::size_t end : ends) {
-                made.passwords.append(c_.Lbrd.EncryptText(ByteView(clear.data() + start, end - start)));
+                made.passwordText += c_.Lbrd.EncryptText(ByteView(clear.data() + start, end - start));
+                made.passwordEnds.append(made.passwordText.size());
                 start = end;
             }
         }
@@ -217,8 +223,8 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
 
 void SessionKeys::ApplyRenewal(QList<EntryRecord>& records, SessionKeyRenewal&& renewal)
 {
-    for (qsizetype i = 0; i < records.size() && i < renewal.passwords.size(); ++i)
-        records[i].SetField(Password, renewal.passwords.at(i));
+    for (qsizetype i = 0; i < records.size() && i < renewal.Count(); ++i)
+        records[i].SetField(Password, renewal.Password(i));
     WrappedSessionKey.swap(renewal.wrappedSessionKey);
 }
 

@@ -31,8 +31,18 @@ struct [[nodiscard]] ReencryptResult {
 
 // A fresh session key and every password encrypted under it, made but not yet put in place.
 struct SessionKeyRenewal {
-    QStringList passwords;    // the records' Password fields, in record order
+    // The records' Password fields, in record order, back to back in one string (one
+    // allocation for a whole card, not one per record); password i ends at passwordEnds[i].
+    QString passwordText;
+    QList<qsizetype> passwordEnds;
     QString wrappedSessionKey;
+
+    qsizetype Count() const { return passwordEnds.size(); }
+    QStringView Password(qsizetype i) const
+    {
+        const qsizetype start = i == 0 ? 0 : passwordEnds.at(i - 1);
+        return QStringView(passwordText).sliced(start, passwordEnds.at(i) - start);
+    }
 };
 
 // Key material of the open card, held only wrapped:
