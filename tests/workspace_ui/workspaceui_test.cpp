@@ -331,6 +331,24 @@ TEST_F(WorkspaceUi, RowsDroppedOnAGroupAreFiledThere)
     EXPECT_TRUE(session.card.IsModified());
 }
 
+// Escape empties the group name first; a second Escape closes the dialog and changes nothing.
+TEST_F(WorkspaceUi, EscapeEmptiesTheGroupNameAndThenClosesTheDialog)
+{
+    Open(MakeCard(DefaultRecords(session)));
+    const CardModel before = card;
+    ClickNode(2);
+    ws->SottogruppoExecute();
+    TFrmGruppi* dialog = ws->FrmGruppi();
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::keyClicks(dialog->Edit1, "posta");
+    QTest::keyClick(dialog->Edit1, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->Edit1->text().isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog->Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(card, before);
+}
+
 TEST_F(WorkspaceUi, DropsOntoOrOfTheSearchGroupAndWithoutATargetAreRefused)
 {
     CardModel c = MakeCard(DefaultRecords(session));

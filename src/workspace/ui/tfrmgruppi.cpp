@@ -198,8 +198,10 @@ void TFrmGruppi::hideEvent(QHideEvent* event)
 
 bool TFrmGruppi::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape empties the name; on an empty name it goes on to the dialog, which closes (as in
+    // the password fields).
     if (watched == Edit1 && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !Edit1->text().isEmpty()) {
         Edit1->clear();
         return true;
     }
