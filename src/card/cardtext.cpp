@@ -58,41 +58,33 @@ constexpr std::size_t kBlockSlack = 16;
 // printable and stand for their own byte value; the blocks may read characters up to
 // `readEnd` and, when `slack` is set, write up to 15 bytes past the n (room the caller
 // keeps and overwrites).
-template <bool slack>
-[[gnu::always_inline]] inline bool EncodeTo(std::uint8_t*& d, const char16_t* p, std::size_t n,
-                                            const char16_t* readEnd, const std::uint8_t* toByte)
+//
+// `block(at)` looks at the 16 characters from `at`: it gives the bytes they stand for and a
+// mask of the ones that do not stand for their own byte (those go through the table).
+template <bool slack, typename Char, typename Block>
+[[gnu::always_inline]] inline bool EncodeBlockwise(std::uint8_t*& d, const Char* p, std::size_t n,
+                                                   const Char* readEnd, const std::uint8_t* toByte,
+                                                   [[maybe_unused]] Block block)
 {
     std::uint8_t* o = d;
     std::size_t i = 0;
     bool ok = true;
     auto one = [&](std::size_t at) {
-        const char16_t c = p[at];
+        const Char c = p[at];
         const std::uint8_t b = toByte[c];
         ok &= b != 0 || c == 0;
         o[at] = b;
     };
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i byteTop = _mm_set1_epi16(0xFF);
-    const __m128i printable = _mm_set1_epi16(0x20);
-    const __m128i c1 = _mm_set1_epi16(0x80);
-    // Zero in the lanes of characters that stand for their own byte (0x20-0x7F, 0xA0-0xFF).
-    auto special = [&](__m128i c) {
-        return _mm_or_si128(_mm_or_si128(_mm_subs_epu16(c, byteTop), _mm_subs_epu16(printable, c)),
-                            _mm_subs_epu16(printable, _mm_sub_epi16(c, c1)));
-    };
     const std::size_t readable = static_cast<std::size_t>(readEnd - p);
     while (i < n) {
         const std::size_t left = n - i;
         if (i + 16 <= readable && (slack || left >= 16)) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-            const __m128i good = _mm_packs_epi16(_mm_cmpeq_epi16(special(a), zero), _mm_cmpeq_epi16(special(b), zero));
-            unsigned bad = ~static_cast<unsigned>(_mm_movemask_epi8(good)) & 0xFFFF;
+            auto [bytes, bad] = block(p + i);
             if (left < 16)
                 bad &= (1u << left) - 1;
             if (bad == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), bytes);
                 i += 16;
                 continue;
             }
@@ -110,52 +102,59 @@ template <bool slack>
     return ok;
 }
 
+#if defined(__SSE2__)
+struct EncodedBlock {
+    __m128i bytes;
+    unsigned bad;
+};
+#endif
+
+template <bool slack>
+[[gnu::always_inline]] inline bool EncodeTo(std::uint8_t*& d, const char16_t* p, std::size_t n,
+                                            const char16_t* readEnd, const std::uint8_t* toByte)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byteTop = _mm_set1_epi16(0xFF);
+    const __m128i printable = _mm_set1_epi16(0x20);
+    const __m128i c1 = _mm_set1_epi16(0x80);
+    // Zero in the lanes of characters that stand for their own byte (0x20-0x7F, 0xA0-0xFF).
+    auto special = [&](__m128i c) {
+        return _mm_or_si128(_mm_or_si128(_mm_subs_epu16(c, byteTop), _mm_subs_epu16(printable, c)),
+                            _mm_subs_epu16(printable, _mm_sub_epi16(c, c1)));
+    };
+    auto block = [&](const char16_t* at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+        const __m128i good = _mm_packs_epi16(_mm_cmpeq_epi16(special(a), zero), _mm_cmpeq_epi16(special(b), zero));
+        return EncodedBlock{_mm_packus_epi16(a, b), ~static_cast<unsigned>(_mm_movemask_epi8(good)) & 0xFFFF};
+    };
+#else
+    auto block = nullptr;
+#endif
+    return EncodeBlockwise<slack>(d, p, n, readEnd, toByte, block);
+}
+
 // As EncodeTo, from Latin-1 bytes: only control characters and the bytes 0x80..0x9F (the
 // characters U+0080..U+009F, most of which Windows-1252 cannot store) are looked up.
 template <bool slack>
 [[gnu::always_inline]] inline bool EncodeNarrowTo(std::uint8_t*& d, const std::uint8_t* p, std::size_t n,
                                                   const std::uint8_t* readEnd, const std::uint8_t* toByte)
 {
-    std::uint8_t* o = d;
-    std::size_t i = 0;
-    bool ok = true;
-    auto one = [&](std::size_t at) {
-        const std::uint8_t c = p[at];
-        const std::uint8_t b = toByte[c];
-        ok &= b != 0 || c == 0;
-        o[at] = b;
-    };
 #if defined(__SSE2__)
     const __m128i top = _mm_set1_epi8(0x1F);
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    const std::size_t readable = static_cast<std::size_t>(readEnd - p);
-    while (i < n) {
-        const std::size_t left = n - i;
-        if (i + 16 <= readable && (slack || left >= 16)) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
-            const __m128i t = _mm_xor_si128(v, bias);
-            const __m128i c1 = _mm_cmpeq_epi8(_mm_min_epu8(t, top), t);
-            unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, c1)));
-            if (left < 16)
-                bad &= (1u << left) - 1;
-            if (bad == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);
-                i += 16;
-                continue;
-            }
-        }
-        const std::size_t stop = std::min(n, i + 16);
-        for (; i < stop; ++i)
-            one(i);
-    }
+    auto block = [&](const std::uint8_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+        const __m128i t = _mm_xor_si128(v, bias);
+        const __m128i c1 = _mm_cmpeq_epi8(_mm_min_epu8(t, top), t);
+        return EncodedBlock{v, static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, c1)))};
+    };
 #else
-    (void)readEnd;
-    for (; i < n; ++i)
-        one(i);
+    auto block = nullptr;
 #endif
-    d = o + n;
-    return ok;
+    return EncodeBlockwise<slack>(d, p, n, readEnd, toByte, block);
 }
 
 const char16_t* Chars(QStringView s)

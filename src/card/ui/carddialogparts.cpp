@@ -32,19 +32,6 @@ QString Section()
 
 } // namespace
 
-CardDialogParts::Title CardDialogParts::AddTitle(QWidget* parent, QVBoxLayout* column)
-{
-    Title t;
-    t.title = Named(new QLabel(parent), "lab_titolo");
-    t.subtitle = Named(new QLabel(parent), "lab_sottotitolo");
-    QFont bold = t.title->font();
-    bold.setBold(true);
-    t.title->setFont(bold);
-    column->addWidget(t.title);
-    column->addWidget(t.subtitle);
-    return t;
-}
-
 QLabel* CardDialogParts::AddCapsWarning(QWidget* parent, QVBoxLayout* column)
 {
     auto* warning = Named(new QLabel(parent), "lab_caps");

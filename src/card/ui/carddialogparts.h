@@ -28,17 +28,10 @@ W* Named(W* widget, const char* name)
 }
 
 // The pieces that the card windows (open, new card / change master key, security parameters)
-// build and run the same way: title rows, Caps Lock warning, the off-screen submit tab stop,
+// build and run the same way: Caps Lock warning, the off-screen submit tab stop,
 // the anti-keylogger slider, the Ok/Close/Help row, the key-rounds display and the cipher choice.
 class CardDialogParts {
 public:
-    struct Title {
-        QLabel* title = nullptr;
-        QLabel* subtitle = nullptr;
-    };
-    // "lab_titolo" in bold and "lab_sottotitolo", added to the column.
-    static Title AddTitle(QWidget* parent, QVBoxLayout* column);
-
     // "lab_caps", hidden until Caps Lock is found on; added to the column.
     static QLabel* AddCapsWarning(QWidget* parent, QVBoxLayout* column);
     // The warning shown beside the key fields while Caps Lock is on.

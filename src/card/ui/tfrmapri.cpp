@@ -38,7 +38,7 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     s_.config.EnsureIniFile();
 
     auto* column = new QVBoxLayout(this);
-    m_title = CardDialogParts::AddTitle(this, column);
+    m_title = WindowTitle::Add(this, column);
 
     auto* keyRow = new QHBoxLayout();
     m_labPassw = Named(new QLabel(this), "Lab_passw");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/ui/carddialogparts.h"
+#include "workspace/ui/windowtitle.h"
 #include "crypto/securebytes.h"
 
 #include <QDialog>
@@ -88,7 +89,7 @@ private:
     bool m_cb1Allowed = true;
     bool m_roundsCaptionShown = false;
     QString m_label2;
-    CardDialogParts::Title m_title;
+    WindowTitle m_title;
     QLabel* m_labPassw = nullptr;
     QLabel* m_labProt = nullptr;
     TAklEdit* m_edit1 = nullptr;

@@ -44,7 +44,7 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     setObjectName(QStringLiteral("FrmSalva"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
-    m_title = CardDialogParts::AddTitle(this, column);
+    m_title = WindowTitle::Add(this, column);
 
     auto* keys = new QGridLayout();
     m_labPasw = Named(new QLabel(this), "lab_pasw");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/ui/carddialogparts.h"
+#include "workspace/ui/windowtitle.h"
 #include "crypto/securebytes.h"
 
 #include <QDialog>
@@ -90,7 +91,7 @@ private:
     CardServices& s_;
     CardActions& m_commands;
     QString m_label1 = QStringLiteral("0");
-    CardDialogParts::Title m_title;
+    WindowTitle m_title;
     QLabel* m_labPasw = nullptr;
     QLabel* m_labVer = nullptr;
     TAklEdit* m_edit1 = nullptr;

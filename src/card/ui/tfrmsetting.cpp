@@ -40,7 +40,7 @@ TFrmSetting::TFrmSetting(CardServices& services, QWidget* parent) : QDialog(pare
     setObjectName(QStringLiteral("FrmSetting"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
-    m_title = CardDialogParts::AddTitle(this, column);
+    m_title = WindowTitle::Add(this, column);
 
     auto* cipherRow = new QHBoxLayout;
     m_labAlgo = Named(new QLabel(this), "lab_algo");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/ui/carddialogparts.h"
+#include "workspace/ui/windowtitle.h"
 
 #include <QDialog>
 
@@ -48,7 +49,7 @@ private:
 
     CardServices& s_;
     int m_labAlg = 0;
-    CardDialogParts::Title m_title;
+    WindowTitle m_title;
     QLabel* m_labAlgo = nullptr;
     QComboBox* m_cbAlg = nullptr;
     QGroupBox* m_gbround = nullptr;

@@ -4,7 +4,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-// The title rows at the top of a workspace window: "lab_titolo" in bold and "lab_sottotitolo"
+// The title rows at the top of a window (workspace and card windows): "lab_titolo" in bold and "lab_sottotitolo"
 // below it, added to the window's column.
 struct WindowTitle {
     QLabel* title = nullptr;
