@@ -55,13 +55,14 @@ QString OpenCardForReading(const QString& path, QFile& file)
 
 } // namespace
 
-CardOutcome CardFile::ReadFile(const QString& path, SecureBytes& out)
+CardOutcome CardFile::ReadFile(const QString& path, FilledBytes& out)
 {
     QFile file;
     if (const QString refused = OpenCardForReading(path, file); !refused.isEmpty())
         return Outcome(CardResult::CannotOpenFile, refused);
-    // Straight into wiped memory: the body is decrypted where it lies.
-    SecureBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    // Straight into wiped memory (not zeroed first: the read fills it): the body is
+    // decrypted where it lies.
+    FilledBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
     const qint64 got =
         bytes.empty() ? 0 : file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     if (got < 0)

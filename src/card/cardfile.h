@@ -37,7 +37,7 @@ public:
 
     // The bytes of the card file at path, in wiped memory. Anything but a plain file (a FIFO, a
     // device, a folder) and a file over kMaxCardBytes are refused before a byte is read.
-    static CardOutcome ReadFile(const QString& path, SecureBytes& out);
+    static CardOutcome ReadFile(const QString& path, FilledBytes& out);
     // The bytes of a card file (check block + encrypted body) for the given model and keys.
     static CardOutcome SealCard(const CardModel& card, int cipherNumber, SessionKeys& keys,
                                 const CardCiphers& ciphers, int keyRounds, SecureBytes& out);

@@ -96,7 +96,7 @@ void CardSession::New(GroupModel groups)
 
 CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCard& out)
 {
-    SecureBytes bytes;
+    FilledBytes bytes;
     CardOutcome o = CardFile::ReadFile(path, bytes);
     if (!o.ok())
         return o;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <botan/mem_ops.h>
 #include <botan/secmem.h>
 
 #include <QByteArray>
@@ -8,9 +9,48 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 // Bytes that may hold a secret: wiped when freed.
 using SecureBytes = Botan::secure_vector<std::uint8_t>;
+
+// Wipes memory when it is freed, as SecureBytes does, but leaves it as it comes when it is
+// made or grown: for a buffer filled whole right away (a file read into it), where zeroing
+// megabytes first is wasted work.
+template <typename T>
+struct FillFirstAllocator {
+    using value_type = T;
+    FillFirstAllocator() = default;
+    template <typename U>
+    FillFirstAllocator(const FillFirstAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        Botan::secure_scrub_memory(p, n * sizeof(T));
+        ::operator delete(p);
+    }
+    // Default-initialised, not value-initialised: no zeroing on resize.
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const FillFirstAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+using FilledBytes = std::vector<std::uint8_t, FillFirstAllocator<std::uint8_t>>;
 // Read-only view of bytes, whatever holds them.
 using ByteView = std::span<const std::uint8_t>;
 
@@ -23,6 +63,7 @@ inline ByteView AsBytes(std::string_view s)
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 inline ByteView AsBytes(const SecureBytes& v) { return {v.data(), v.size()}; }
+inline ByteView AsBytes(const FilledBytes& v) { return {v.data(), v.size()}; }
 
 inline SecureBytes ToSecure(ByteView v) { return SecureBytes(v.begin(), v.end()); }
 

@@ -358,7 +358,7 @@ TEST_F(CardFileTest, WhatCannotBeACardIsRefusedBeforeItIsRead)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        SecureBytes bytes;
+        FilledBytes bytes;
         const CardOutcome o = CardFile::ReadFile(k.path, bytes);
         EXPECT_EQ(o.result, CardResult::CannotOpenFile);
         EXPECT_FALSE(o.detail.isEmpty());
