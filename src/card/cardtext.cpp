@@ -206,9 +206,10 @@ constexpr bool IsForeignByte(std::uint8_t b)
         || b == 0x90 || b == 0x9D;
 }
 
-// Bits of a 64-byte block: foreign bytes, CRs and LFs.
+// Bits of a 64-byte block: foreign bytes, CRs, LFs, and the bytes 0x80..0x9F (those that may
+// stand for a character of another value).
 struct ByteMasks {
-    std::uint64_t foreign = 0, cr = 0, lf = 0;
+    std::uint64_t foreign = 0, cr = 0, lf = 0, special = 0;
 };
 
 [[gnu::always_inline]] inline ByteMasks ScanBlock(const std::uint8_t* p)
@@ -225,6 +226,7 @@ struct ByteMasks {
     const __m128i u8f = _mm_set1_epi8(static_cast<char>(0x8F));
     const __m128i u90 = _mm_set1_epi8(static_cast<char>(0x90));
     const __m128i u9d = _mm_set1_epi8(static_cast<char>(0x9D));
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     for (int i = 0; i < 64; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i isCr = _mm_cmpeq_epi8(v, cr);
@@ -239,6 +241,10 @@ struct ByteMasks {
         m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(bad))) << shift;
         m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isCr))) << shift;
         m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isLf))) << shift;
+        const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
+        m.special |= static_cast<std::uint64_t>(
+                         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t))))
+                  << shift;
     }
 #else
     for (int i = 0; i < 64; ++i) {
@@ -246,6 +252,7 @@ struct ByteMasks {
         m.foreign |= IsForeignByte(p[i]) ? bit : 0;
         m.cr |= p[i] == '\r' ? bit : 0;
         m.lf |= p[i] == '\n' ? bit : 0;
+        m.special |= (p[i] & 0xE0) == 0x80 ? bit : 0;
     }
 #endif
     return m;
@@ -263,10 +270,12 @@ struct ByteMasks {
     const __m256i lf = _mm256_set1_epi8('\n');
     // 0x7F and the undefined bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D, looked up by their low
     // nibble among the bytes 0x70..0x9F: bit 0 for 0x7_, bit 1 for 0x8_, bit 2 for 0x9_.
+    // Bit 3 of the high nibble's entry marks 0x8_ and 0x9_ (the special bytes).
     const __m256i lowBits = _mm256_setr_epi8(4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 3, 4, 2, 0, 0, 0, 0, 0, 0,
                                              0, 0, 0, 0, 0, 6, 0, 3);
-    const __m256i high = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2,
-                                          4, 0, 0, 0, 0, 0, 0);
+    const __m256i high = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 1, 10, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                          10, 12, 0, 0, 0, 0, 0, 0);
+    const __m256i specialBit = _mm256_set1_epi8(8);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i zero = _mm256_setzero_si256();
     for (int i = 0; i < 64; i += 32) {
@@ -283,6 +292,8 @@ struct ByteMasks {
         m.foreign |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bad))) << i;
         m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isCr))) << i;
         m.lf |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isLf))) << i;
+        const __m256i special = _mm256_cmpeq_epi8(_mm256_and_si256(hi, specialBit), specialBit);
+        m.special |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(special))) << i;
     }
     return m;
 }
@@ -336,6 +347,9 @@ public:
 
     // Lines returned so far.
     qint64 Count() const { return count_; }
+    // Whether a byte 0x80..0x9F may lie at `from` or after it among the lines returned so far
+    // (a byte in the block read ahead can make it say so when there is none).
+    bool SpecialFrom(std::size_t from) const { return specialEnd_ > from; }
 
 private:
     static constexpr std::size_t kBlock = 64;
@@ -371,6 +385,8 @@ private:
         }
         crCarry_ = m.cr >> 63;
         base_ = at;
+        if (m.special != 0)
+            specialEnd_ = at + kBlock - static_cast<std::size_t>(std::countl_zero(m.special));
     }
 
 public:
@@ -390,6 +406,7 @@ private:
     std::uint64_t mask_ = 0;    // line ends not returned yet
     std::uint64_t pairs_ = 0;   // LFs of the block that end a CR LF
     std::uint64_t crCarry_ = 0; // the block before ended in a CR
+    std::size_t specialEnd_ = 0; // one past the last byte 0x80..0x9F scanned; 0 for none
     qint64 count_ = 0;
 };
 
@@ -535,7 +552,7 @@ public:
             usual_ = count_ < EntryRecord::kFieldCount && static_cast<std::size_t>(at_ - room_.chars) + f.size <= kUsualMost
                   && !(count_ == EntryStamp && f.size == kShortStamp);
             if (usual_) {
-                usual_ = Copy(at_, text_.data() + f.start, f.size);
+                Copy<false>(at_, text_.data() + f.start, f.size);
                 room_.ends[count_] = static_cast<std::uint8_t>(at_ - room_.chars);
             }
         }
@@ -544,9 +561,11 @@ public:
     std::size_t Fields() const { return count_; }
     Line FieldLine(std::size_t i) const { return fields_[i]; }
 
-    void Finish(EntryRecord& record)
+    // special: the record's lines may hold a byte 0x80..0x9F (its copy is then written again,
+    // checked).
+    void Finish(EntryRecord& record, bool special)
     {
-        if (usual_ && count_ == EntryRecord::kFieldCount) {
+        if (usual_ && !special && count_ == EntryRecord::kFieldCount) {
             blocks_.Shrink(room_, static_cast<std::size_t>(at_ - room_.chars));
             blocks_.Commit(record, room_);
             return;
@@ -572,9 +591,11 @@ private:
     static constexpr std::size_t kUsualMost = 255;
 
     // Copies n bytes from p to d, sixteen at a time where the room allows (d may be written up
-    // to 15 bytes past n). False when a byte is not its own character.
+    // to 15 bytes past n). With `check`, false when a byte is not its own character (the
+    // line reader tells the usual record it has none).
     // (The room keeps kSlack bytes past the record's characters, so a block begun before n
     // always fits.)
+    template <bool check>
     [[gnu::always_inline]] inline bool Copy(std::uint8_t*& d, const std::uint8_t* p, std::size_t n)
     {
         std::size_t i = 0;
@@ -586,11 +607,13 @@ private:
         while (i < n && i + 16 <= readable) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
-            const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
-            unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
-            if (n - i < 16)
-                hit &= (1u << (n - i)) - 1;
-            special |= hit;
+            if constexpr (check) {
+                const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
+                unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+                if (n - i < 16)
+                    hit &= (1u << (n - i)) - 1;
+                special |= hit;
+            }
             i += 16;
         }
 #endif
@@ -599,7 +622,7 @@ private:
             special |= (p[i] & 0xE0) == 0x80;
         }
         d += n;
-        if (special == 0)
+        if (!check || special == 0)
             return true;
         // Of the bytes 0x80..0x9F, those Windows-1252 leaves undefined read as themselves.
         for (std::size_t j = 0; j < n; ++j)
@@ -617,12 +640,12 @@ private:
             const Line& f = fields_[i];
             const std::uint8_t* from = text_.data() + f.start;
             if (upgrade && i == EntryStamp) {
-                ok &= Copy(d, from, kStampCentury);
+                ok &= Copy<true>(d, from, kStampCentury);
                 *d++ = '2';
                 *d++ = '0';
-                ok &= Copy(d, from + kStampCentury, f.size - kStampCentury);
+                ok &= Copy<true>(d, from + kStampCentury, f.size - kStampCentury);
             } else {
-                ok &= Copy(d, from, f.size);
+                ok &= Copy<true>(d, from, f.size);
             }
             RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(i), static_cast<std::size_t>(d - begin));
         }
@@ -960,6 +983,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     // current count, the stamp upgraded (UpgradeCardRecords); group indexes are read once
     // the records hold their text.
     qint64 captionLine = 0;
+    std::size_t recordStart = 0; // the caption's first byte
     auto finish = [&] {
         if (check) {
             const std::size_t fields = builder.Fields();
@@ -973,7 +997,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
         const std::optional<int> plain = EntryRecord::PlainGroupIndex(
             QLatin1StringView(reinterpret_cast<const char*>(text.data() + group.start), static_cast<qsizetype>(group.size)));
         staged.groups.ListIndex.append(plain ? *plain : kGroupIndexLater);
-        builder.Finish(*current);
+        builder.Finish(*current, lines.SpecialFrom(recordStart));
     };
     Line lastCaption;
     QString lastTag;
@@ -995,6 +1019,7 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             if (current)
                 finish();
             captionLine = lines.Count() - 1;
+            recordStart = line.start;
             current = &staged.records.emplaceBack();
             builder.Start();
             // Most records share one caption, nearly always the writer's single blank: decode

@@ -415,6 +415,11 @@ TEST(CardText, HighBytesReadAsTheirCharactersInEitherForm)
             const QByteArray bytes = QByteArray(k, 'x') + char(b) + "end";
             EntryRecord r = Record(1, Cp1252Codec::Decode(bytes));
             card.records.append(r);
+            // The byte in the last field, blocks away from the caption, between plain records.
+            EntryRecord late = Record(1, QStringLiteral("plain"));
+            late.SetField(EntryRecord::kFieldCount - 1, Cp1252Codec::Decode(QByteArray(k, 'y') + char(b)));
+            card.records.append(late);
+            card.records.append(Record(2, QString(k, QLatin1Char('z'))));
         }
     }
     card.groups.RebuildListIndex(card.records);
