@@ -468,6 +468,9 @@ QString Decode(ByteView text, Line line)
 // Leading and trailing blanks and control characters removed.
 inline Line Trimmed(ByteView text, Line line)
 {
+    // Nearly every line has nothing to trim: both ends are tested at once first.
+    if (line.size == 0 || ((text[line.start] > ' ') & (text[line.start + line.size - 1] > ' ')))
+        return line;
     while (line.size > 0 && text[line.start] <= ' ') {
         ++line.start;
         --line.size;
@@ -552,7 +555,7 @@ public:
             usual_ = count_ < EntryRecord::kFieldCount && static_cast<std::size_t>(at_ - room_.chars) + f.size <= kUsualMost
                   && !(count_ == EntryStamp && f.size == kShortStamp);
             if (usual_) {
-                Copy<false>(at_, text_.data() + f.start, f.size);
+                CopyPlain(at_, text_.data() + f.start, f.size);
                 room_.ends[count_] = static_cast<std::uint8_t>(at_ - room_.chars);
             }
         }
@@ -590,12 +593,27 @@ private:
     // The most characters of a usual record: single-byte ends.
     static constexpr std::size_t kUsualMost = 255;
 
-    // Copies n bytes from p to d, sixteen at a time where the room allows (d may be written up
-    // to 15 bytes past n). With `check`, false when a byte is not its own character (the
-    // line reader tells the usual record it has none).
+    // Copies n bytes from p to d, sixteen at a time while the text goes on that far (d may be
+    // written up to 15 bytes past n, at least once even when n is 0): the usual record's fields,
+    // which the line reader says hold no byte 0x80..0x9F.
     // (The room keeps kSlack bytes past the record's characters, so a block begun before n
     // always fits.)
-    template <bool check>
+    [[gnu::always_inline]] inline void CopyPlain(std::uint8_t*& d, const std::uint8_t* p, std::size_t n)
+    {
+        if (static_cast<std::size_t>(end_ - p) >= n + 16) {
+            std::size_t i = 0;
+            do {
+                std::memcpy(d + i, p + i, 16);
+                i += 16;
+            } while (i < n);
+        } else {
+            std::memcpy(d, p, n);
+        }
+        d += n;
+    }
+
+    // The same for any record, sixteen at a time where the room allows; false when a byte is
+    // not its own character.
     [[gnu::always_inline]] inline bool Copy(std::uint8_t*& d, const std::uint8_t* p, std::size_t n)
     {
         std::size_t i = 0;
@@ -607,13 +625,11 @@ private:
         while (i < n && i + 16 <= readable) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
-            if constexpr (check) {
-                const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
-                unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
-                if (n - i < 16)
-                    hit &= (1u << (n - i)) - 1;
-                special |= hit;
-            }
+            const __m128i t = _mm_xor_si128(v, bias); // 0x00..0x1F for the bytes 0x80..0x9F
+            unsigned hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, top), t)));
+            if (n - i < 16)
+                hit &= (1u << (n - i)) - 1;
+            special |= hit;
             i += 16;
         }
 #endif
@@ -622,7 +638,7 @@ private:
             special |= (p[i] & 0xE0) == 0x80;
         }
         d += n;
-        if (!check || special == 0)
+        if (special == 0)
             return true;
         // Of the bytes 0x80..0x9F, those Windows-1252 leaves undefined read as themselves.
         for (std::size_t j = 0; j < n; ++j)
@@ -640,12 +656,12 @@ private:
             const Line& f = fields_[i];
             const std::uint8_t* from = text_.data() + f.start;
             if (upgrade && i == EntryStamp) {
-                ok &= Copy<true>(d, from, kStampCentury);
+                ok &= Copy(d, from, kStampCentury);
                 *d++ = '2';
                 *d++ = '0';
-                ok &= Copy<true>(d, from + kStampCentury, f.size - kStampCentury);
+                ok &= Copy(d, from + kStampCentury, f.size - kStampCentury);
             } else {
-                ok &= Copy<true>(d, from, f.size);
+                ok &= Copy(d, from, f.size);
             }
             RecordTextBlock::Builder::PutEnd(room, static_cast<quint32>(i), static_cast<std::size_t>(d - begin));
         }
