@@ -101,7 +101,13 @@ int CardContainer::DetectCardCipher(const CardCiphers& ciphers, ByteView masterK
 {
     if (checkBlock.size() < kCheckBlockSize)
         return -1;
-    const SecureBytes keyBlock = DeriveCardKey(ciphers.Lbr1, MasterPassphrase(masterKey), rounds);
+    return MatchCardCipher(ciphers, DeriveCardKey(ciphers.Lbr1, MasterPassphrase(masterKey), rounds), checkBlock);
+}
+
+int CardContainer::MatchCardCipher(const CardCiphers& ciphers, ByteView keyBlock, ByteView checkBlock)
+{
+    if (checkBlock.size() < kCheckBlockSize)
+        return -1;
     for (int number = 0; number < 3; ++number) {
         TDCP_blockcipher& cipher = ciphers.ByNumber(number);
         const CheckBlock expected = MakeCheckBlock(cipher, keyBlock);

@@ -57,6 +57,8 @@ public:
     // Returns the cipher number with that cipher keyed for DecryptCardBody, or -1 (wrong key
     // or not a card) with every cipher wiped. The key rounds are spent once.
     static int DetectCardCipher(const CardCiphers& ciphers, ByteView masterKey, ByteView checkBlock, int rounds);
+    // The same from a key block DeriveCardKey made (the key rounds already spent).
+    static int MatchCardCipher(const CardCiphers& ciphers, ByteView keyBlock, ByteView checkBlock);
 
     // The whole card file: check block + encrypted body, from the card text (scrambled here).
     // Throws CryptoError when a component fails.

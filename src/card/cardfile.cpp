@@ -126,20 +126,25 @@ bool CardFile::WriteFileAtomically(const QString& path, ByteView bytes, QString*
 CardOutcome CardFile::UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
                                  CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
 {
+    SecureBytes keyBlock;
+    try {
+        keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, CardContainer::MasterPassphrase(masterKey), keyRounds);
+    } catch (const CryptoError& e) {
+        return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
+    }
     SecureBytes copy(file.begin(), file.end());
-    return UnsealCardInPlace(copy, masterKey, ciphers, keyRounds, out, wrappedSessionKey, cipherNumber);
+    return UnsealCardInPlace(copy, keyBlock, ciphers, out, wrappedSessionKey, cipherNumber);
 }
 
-CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView masterKey, const CardCiphers& ciphers,
-                                        int keyRounds, CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
+CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView keyBlock, const CardCiphers& ciphers,
+                                        CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
 {
     if (file.size() < CardContainer::kCheckBlockSize)
         return Outcome(CardResult::CannotOpenFile, QStringLiteral("The file is too short to be a card"));
     const std::span<std::uint8_t> body = file.subspan(CardContainer::kCheckBlockSize);
     int number = -1;
     try {
-        number = CardContainer::DetectCardCipher(ciphers, masterKey, file.first(CardContainer::kCheckBlockSize),
-                                                 keyRounds);
+        number = CardContainer::MatchCardCipher(ciphers, keyBlock, file.first(CardContainer::kCheckBlockSize));
         if (number < 0)
             return Outcome(CardResult::PasswordMismatch, QStringLiteral("No cipher matches the check block"));
         CardContainer::DecryptCardText(ciphers.ByNumber(number), body);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <thread>
 
 namespace {
@@ -61,7 +62,7 @@ bool CardSession::HasUnsavedWork(const GroupModel& newCardGroups) const
            || card_.groups.ListBox11 != newCardGroups.ListBox11;
 }
 
-void CardSession::RunOnWorker(const std::function<void()>& job)
+void CardSession::RunOnWorker(const std::function<void()>& job, const std::function<void()>& meanwhile)
 {
     // The worker synchronises with this thread through the atomic flag and the join, both of
     // which a thread checker sees.
@@ -71,6 +72,8 @@ void CardSession::RunOnWorker(const std::function<void()>& job)
         job();
         done.store(true, std::memory_order_release);
     });
+    if (meanwhile)
+        meanwhile();
     if (wait_)
         wait_([&done] { return done.load(std::memory_order_acquire); });
     worker.join();
@@ -96,18 +99,40 @@ void CardSession::New(GroupModel groups)
 
 CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCard& out)
 {
+    // The key rounds need only the key: the worker spends them while this thread reads the file,
+    // then unseals the bytes once they are read.
     FilledBytes bytes;
-    CardOutcome o = CardFile::ReadFile(path, bytes);
-    if (!o.ok())
-        return o;
-
+    CardOutcome read;
+    std::atomic<bool> readDone{false};
     StagedCard staged;
+    CardOutcome o;
     const int rounds = keyRounds_;
-    RunOnWorker([&] {
+    auto job = [&] {
         WorkerCiphers ciphers;
-        o = CardFile::UnsealCardInPlace(bytes, masterKey, ciphers.View(), rounds, staged.card,
-                                        staged.wrappedSessionKey, staged.cipherNumber);
-    });
+        SecureBytes keyBlock;
+        try {
+            keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, CardContainer::MasterPassphrase(masterKey), rounds);
+        } catch (const CryptoError& e) {
+            o = Failure(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
+        }
+        readDone.wait(false, std::memory_order_acquire);
+        if (!o.ok() || !read.ok())
+            return;
+        o = CardFile::UnsealCardInPlace(bytes, keyBlock, ciphers.View(), staged.card, staged.wrappedSessionKey,
+                                        staged.cipherNumber);
+    };
+    auto readFile = [&] {
+        try {
+            read = CardFile::ReadFile(path, bytes);
+        } catch (const std::bad_alloc&) {
+            read = Failure(CardResult::CannotOpenFile, QStringLiteral("Not enough memory to read the card"));
+        }
+        readDone.store(true, std::memory_order_release);
+        readDone.notify_one();
+    };
+    RunOnWorker(job, readFile);
+    if (!read.ok())
+        return read;
     if (!o.ok())
         return o;
     if (!keys_.CanUnwrapSessionKey(staged.wrappedSessionKey))

@@ -30,7 +30,7 @@ struct StagedCard {
 //
 // Key rounds run on a worker thread (std::thread, joined) that only turns bytes into bytes with
 // cipher instances of its own: a save seals a copy of the card, an open unseals into a staging
-// card. The open card, its records and its keys are changed only on the calling thread, after
+// card (the calling thread reads the card file meanwhile). The open card, its records and its keys are changed only on the calling thread, after
 // the worker is done. While the worker runs, the wait hook is called (a window keeps painting
 // there); nothing here may be called from it.
 class CardSession : public QObject {
@@ -122,7 +122,9 @@ signals:
 
 private:
     void Notify(unsigned what) { emit changed(what); }
-    void RunOnWorker(const std::function<void()>& job);
+    // Runs job on a worker thread; meanwhile, when given, runs on this thread once the worker has
+    // started, before the wait for it.
+    void RunOnWorker(const std::function<void()>& job, const std::function<void()>& meanwhile = {});
     CardOutcome WriteSealed(const QString& path, const SecureBytes& bytes);
 
     SessionKeys keys_;

@@ -117,6 +117,14 @@ TEST_F(CardSessionTest, AReadIsStagedAndOnlyACommitReplacesTheOpenCard)
     EXPECT_EQ(c.session.Read(Path("a.tlq"), AsBytes(std::string_view("abcde")), refused).result,
               CardResult::PasswordMismatch);
     EXPECT_TRUE(c.keys.MatchMasterPassphrase(AsBytes(kKey)));
+    // A file that cannot be read is reported as such whatever the key (the key rounds run while
+    // it is read), and the worker is done with it.
+    for (const std::string_view key : {kKey, std::string_view("abcde")}) {
+        StagedCard missing;
+        EXPECT_EQ(c.session.Read(Path("none.tlq"), AsBytes(key), missing).result, CardResult::CannotOpenFile);
+        EXPECT_FALSE(c.session.Busy());
+    }
+    EXPECT_EQ(c.session.Card(), open);
 
     c.session.Lock();
     c.session.MarkModified();
