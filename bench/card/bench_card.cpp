@@ -43,9 +43,13 @@ void Line(const char* what, double seconds, const char* note = "")
     std::printf("  %-44s %10.3f ms  %s\n", what, seconds * 1e3, note);
 }
 
-void Ratio(const char* what, const bench::Pair& p, double goal)
+// The ratio and its goal; `judged` false where the goal is not set (it is then only shown).
+void Ratio(const char* what, const bench::Pair& p, double goal, bool judged = true)
 {
-    std::printf("  %-44s %10.2fx     goal <= %.0fx: %s\n", what, p.ratio, goal, p.ratio <= goal ? "met" : "NOT MET");
+    if (judged)
+        std::printf("  %-44s %10.2fx     goal <= %.0fx: %s\n", what, p.ratio, goal, p.ratio <= goal ? "met" : "NOT MET");
+    else
+        std::printf("  %-44s %10.2fx     (goal <= %.0fx at 10,000 entries and more)\n", what, p.ratio, goal);
 }
 
 // The open of a card file in a process of its own: resident memory before, peak and resident
@@ -186,7 +190,7 @@ SizeFigures RunSize(int entries)
     Line("open (read, check block, decrypt, parse, checks)", opening.subject);
     Line("  of which the text parse", parsing.subject);
     Line("  the text parse with the damage checks", checking.subject);
-    Ratio("open / raw decryption", opening, 5);
+    Ratio("open / raw decryption", opening, 5, entries >= 10000);
     Line("raw chained encryption + atomic write", savingAs.yardstick);
     Line("save as (build, encrypt, atomic write)", savingAs.subject);
     Line("save (fresh session key, then as above)", saving.subject);
