@@ -45,12 +45,19 @@ void ClickCell(VirtualGridPage* grids, QChar c)
 void Enter(TAklEdit* field, VirtualGridPage* grids, QTabWidget* pages, const QString& key, Way way)
 {
     // The grids write into the field that last had the focus, which a window gets only once it
-    // is active (late on a slow machine).
+    // is active (late on a loaded machine, where the focus can still miss the field right after
+    // the window reports itself active): ask until the field has it.
     QWidget* window = field->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const qsizetype split = way == Way::Typed ? key.size() : way == Way::Grid ? 0 : key.size() / 2;
-    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!field->hasFocus()) {
+            window->activateWindow();
+            field->setFocus();
+        }
+        return field->hasFocus();
+    }));
     QTest::keyClicks(field, key.left(split));
     if (split == key.size())
         return;
