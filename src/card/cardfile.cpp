@@ -127,13 +127,21 @@ CardOutcome CardFile::UnsealCard(ByteView file, ByteView masterKey, const CardCi
                                  CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
 {
     SecureBytes keyBlock;
+    if (CardOutcome derived = DeriveKeyBlock(masterKey, ciphers, keyRounds, keyBlock); !derived.ok())
+        return derived;
+    SecureBytes copy(file.begin(), file.end());
+    return UnsealCardInPlace(copy, keyBlock, ciphers, out, wrappedSessionKey, cipherNumber);
+}
+
+CardOutcome CardFile::DeriveKeyBlock(ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
+                                     SecureBytes& keyBlock)
+{
     try {
         keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, CardContainer::MasterPassphrase(masterKey), keyRounds);
     } catch (const CryptoError& e) {
         return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
     }
-    SecureBytes copy(file.begin(), file.end());
-    return UnsealCardInPlace(copy, keyBlock, ciphers, out, wrappedSessionKey, cipherNumber);
+    return {};
 }
 
 CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView keyBlock, const CardCiphers& ciphers,

@@ -50,10 +50,12 @@ public:
     // Decrypts and parses a card file's bytes into out / wrappedSessionKey (staging only).
     static CardOutcome UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
                                   CardModel& out, QString& wrappedSessionKey, int& cipherNumber);
-    // The same from the key block of the master key (CardContainer::DeriveCardKey: the key
-    // rounds can be spent before the file is at hand), decrypting the body where it lies:
-    // afterwards `file` holds the card text after the check block (the caller's buffer must be
-    // wiped memory).
+    // The key block of master key P, the key rounds spent here (before the file need be at hand).
+    static CardOutcome DeriveKeyBlock(ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
+                                      SecureBytes& keyBlock);
+    // As UnsealCard, from the master key's key block (DeriveKeyBlock), decrypting the body where
+    // it lies: afterwards `file` holds the card text after the check block (the caller's buffer
+    // must be wiped memory).
     static CardOutcome UnsealCardInPlace(std::span<std::uint8_t> file, ByteView keyBlock, const CardCiphers& ciphers,
                                          CardModel& out, QString& wrappedSessionKey, int& cipherNumber);
 };

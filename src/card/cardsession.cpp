@@ -110,11 +110,7 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
     auto job = [&] {
         WorkerCiphers ciphers;
         SecureBytes keyBlock;
-        try {
-            keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, CardContainer::MasterPassphrase(masterKey), rounds);
-        } catch (const CryptoError& e) {
-            o = Failure(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
-        }
+        o = CardFile::DeriveKeyBlock(masterKey, ciphers.View(), rounds, keyBlock);
         readDone.wait(false, std::memory_order_acquire);
         if (!o.ok() || !read.ok())
             return;

@@ -30,8 +30,8 @@ struct StagedCard {
 //
 // Key rounds run on a worker thread (std::thread, joined) that only turns bytes into bytes with
 // cipher instances of its own: a save seals a copy of the card, an open unseals into a staging
-// card (the calling thread reads the card file meanwhile). The open card, its records and its keys are changed only on the calling thread, after
-// the worker is done. While the worker runs, the wait hook is called (a window keeps painting
+// card (the calling thread reads the card file meanwhile). The open card, its records and its
+// keys are changed only on the calling thread, after the worker is done. While the worker runs, the wait hook is called (a window keeps painting
 // there); nothing here may be called from it.
 class CardSession : public QObject {
     Q_OBJECT

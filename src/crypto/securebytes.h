@@ -51,6 +51,7 @@ struct FillFirstAllocator {
     }
 };
 using FilledBytes = std::vector<std::uint8_t, FillFirstAllocator<std::uint8_t>>;
+
 // Read-only view of bytes, whatever holds them.
 using ByteView = std::span<const std::uint8_t>;
 
@@ -63,7 +64,6 @@ inline ByteView AsBytes(std::string_view s)
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 inline ByteView AsBytes(const SecureBytes& v) { return {v.data(), v.size()}; }
-inline ByteView AsBytes(const FilledBytes& v) { return {v.data(), v.size()}; }
 
 inline SecureBytes ToSecure(ByteView v) { return SecureBytes(v.begin(), v.end()); }
 
