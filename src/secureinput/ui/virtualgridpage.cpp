@@ -15,6 +15,14 @@ namespace {
 
 const char* const kGridNames[GridLayout::GridCount] = {"Grid_num", "Grid_min", "Grid_mai", "Grid_spe", "Grid_asci"};
 
+// The side of a grid's cells, and a grid's whole size (cells and frame).
+constexpr int kCell = 22;
+QSize GridSize(GridLayout::Grid which)
+{
+    const GridLayout::Shape shape = GridLayout::ShapeOf(which);
+    return {shape.columns * kCell + 2, shape.rows * kCell + 2};
+}
+
 QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
 {
     const GridLayout::Shape shape = GridLayout::ShapeOf(which);
@@ -22,8 +30,8 @@ QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
     grid->setObjectName(QString::fromLatin1(kGridNames[which]));
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(22);
-    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setDefaultSectionSize(kCell);
+    grid->verticalHeader()->setDefaultSectionSize(kCell);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
@@ -31,7 +39,7 @@ QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setCursor(Qt::PointingHandCursor);
     grid->setMouseTracking(true);
-    grid->setFixedSize(shape.columns * 22 + 2, shape.rows * 22 + 2);
+    grid->setFixedSize(GridSize(which));
     QFont bold = grid->font();
     bold.setBold(true);
     grid->setFont(bold);
@@ -45,9 +53,8 @@ VirtualGridPage::VirtualGridPage(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     // Stand-ins of the grids' size, so the page measures the same before the grids exist.
     for (int g = 0; g < GridLayout::GridCount; ++g) {
-        const GridLayout::Shape shape = GridLayout::ShapeOf(static_cast<GridLayout::Grid>(g));
         placeholders_[g] = new QWidget(this);
-        placeholders_[g]->setFixedSize(shape.columns * 22 + 2, shape.rows * 22 + 2);
+        placeholders_[g]->setFixedSize(GridSize(static_cast<GridLayout::Grid>(g)));
         column->addWidget(placeholders_[g]);
     }
     auto* row = new QHBoxLayout();
