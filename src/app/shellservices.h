@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/filerequest.h"
+#include "crypto/securebytes.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class ClipboardAccess;
+class ClipboardGuard;
+class Clock;
+class ConfigFile;
+class CountdownTimer;
+class EventSounds;
+class ImageList;
+class KeyInjector;
+class LanguageTable;
+class MessageBoxHost;
+class Messages;
+class QDialog;
+class QWidget;
+class RandomSource;
+class SiteOpener;
+struct TempPasswordLists;
+
+// What every window family uses of the running program, whatever the family: texts, messages,
+// sounds, the configuration, the clipboard and its guard, timers, the site opener, the key
+// injector, the file dialogs and the dialog backdrop. The program fills one of these; a test
+// fills one with the fakes of tests/support. Each family's services struct holds it by
+// reference next to what only that family needs. Hooks left empty do nothing (or answer no).
+struct ShellServices {
+    ShellServices(ConfigFile& config_, const LanguageTable& language_, Messages& messages_, MessageBoxHost& box_,
+                  EventSounds& sounds_, ClipboardAccess& clipboard_, SiteOpener& sites_, QString programFolder_)
+        : config(config_), language(language_), messages(messages_), box(box_), sounds(sounds_),
+          clipboard(clipboard_), sites(sites_), programFolder(std::move(programFolder_))
+    {
+    }
+
+    ConfigFile& config;
+    const LanguageTable& language;
+    Messages& messages;
+    MessageBoxHost& box;
+    EventSounds& sounds;
+    ClipboardAccess& clipboard;
+    SiteOpener& sites;
+    QString programFolder;
+
+    // The one clipboard guard of the program (every timed copy of a secret goes through it);
+    // null in tests that copy nothing.
+    ClipboardGuard* clipboardGuard = nullptr;
+    // ImageList1 (null: no pictures).
+    const ImageList* icons = nullptr;
+    // The system's random source when null.
+    RandomSource* random = nullptr;
+    // The time of day; the system clock when null.
+    const Clock* clock = nullptr;
+    // The data module's FileSecret for key files; null: the built-in value.
+    const SecureBytes* fileSecret = nullptr;
+    // The run's temporary password lists (null: nothing is listed).
+    TempPasswordLists* tempLists = nullptr;
+    // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
+    // and then keyInjectorProblem says why.
+    KeyInjector* keyInjector = nullptr;
+    QString keyInjectorProblem;
+
+    // A one-second timer that calls onTick while it runs (Qt's in the program, a test's own in tests).
+    std::function<std::unique_ptr<CountdownTimer>(std::function<void()> onTick)> makeTimer;
+    // The file dialogs; answers empty when empty.
+    std::function<QString(QWidget* parent, const FileRequest& request)> chooseFile;
+    // Runs a dialog modally (exec() when empty).
+    std::function<void(QDialog*)> showModal;
+    // The main window's anti-keylogger mode (off when empty).
+    std::function<bool()> antiKeylogger;
+    // The hooks every dialog calls when it is shown and when it hides (backdrop, inactivity).
+    std::function<void()> onDialogShown;
+    std::function<void()> onDialogClosed;
+    // Opens help topic `context`.
+    std::function<void(int context)> showHelp;
+    // The settings read again from the configuration file (after the options window's OK).
+    std::function<void()> reloadSettings;
+
+    QString Lingua(int row) const;
+    QDateTime Now() const;
+    bool AntiKeylogger() const { return antiKeylogger && antiKeylogger(); }
+    void ShowHelp(int context) const
+    {
+        if (showHelp)
+            showHelp(context);
+    }
+    static void Call(const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+};
