@@ -5,10 +5,10 @@
 #include "autotype/autotypenotifier.h"
 #include "autotype/autotyperecipe.h"
 #include "autotype/sndkey32.h"
-#include "autotype/keyinjector.h"
+#include "services/keyinjector.h"
 #include "autotype/keysyms.h"
-#include "workspace/siteopener.h"
-#include "autotype/windowsystem.h"
+#include "services/siteopener.h"
+#include "services/windowsystem.h"
 
 #include <QThread>
 

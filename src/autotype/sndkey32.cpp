@@ -2,8 +2,8 @@
 
 #include "autotype/autotypenotifier.h"
 #include "autotype/sendkeysparser.h"
-#include "autotype/keyinjector.h"
-#include "autotype/windowsystem.h"
+#include "services/keyinjector.h"
+#include "services/windowsystem.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "generator/generatorclipboard.h"
 
 #include "app/languagetable.h"
-#include "workspace/clipboardaccess.h"
-#include "workspace/countdowntimer.h"
+#include "services/clipboardaccess.h"
+#include "services/countdowntimer.h"
 
 GeneratorClipboard::GeneratorClipboard(ClipboardAccess& clipboard, CountdownTimer& timer, const LanguageTable& language)
     : clipboard_(clipboard), timer_(timer), language_(language)

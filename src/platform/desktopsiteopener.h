@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/siteopener.h"
+#include "services/siteopener.h"
 
 // Opens http and https addresses with the desktop's browser (QDesktopServices, no shell).
 class DesktopSiteOpener : public SiteOpener {

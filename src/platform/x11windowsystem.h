@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autotype/windowsystem.h"
+#include "services/windowsystem.h"
 
 #include <memory>
 

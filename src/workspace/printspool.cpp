@@ -1,6 +1,6 @@
 #include "workspace/printspool.h"
 
-#include "workspace/clipboardaccess.h"
+#include "services/clipboardaccess.h"
 
 #include <QFile>
 

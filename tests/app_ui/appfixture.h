@@ -8,7 +8,7 @@
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/securebytes.h"
-#include "workspace/clipboardguard.h"
+#include "app/clipboardguard.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/recordgridmodel.h"

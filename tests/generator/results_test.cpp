@@ -8,8 +8,8 @@
 #include "generator/generatorsettings.h"
 #include "generator/passwordlistfile.h"
 #include "generator/ratiotext.h"
-#include "workspace/clipboardaccess.h"
-#include "workspace/countdowntimer.h"
+#include "services/clipboardaccess.h"
+#include "services/countdowntimer.h"
 
 #include <gtest/gtest.h>
 

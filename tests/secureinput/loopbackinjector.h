@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autotype/keyinjector.h"
+#include "services/keyinjector.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autotype/windowsystem.h"
+#include "services/windowsystem.h"
 
 // Window system for tests: a list of windows the test sets up, activation only moves a field.
 class FakeWindowSystem : public WindowSystem {

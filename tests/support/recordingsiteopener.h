@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/siteopener.h"
+#include "services/siteopener.h"
 
 #include <QList>
 

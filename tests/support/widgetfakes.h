@@ -7,7 +7,7 @@
 #include "app/soundplayer.h"
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
-#include "workspace/countdowntimer.h"
+#include "services/countdowntimer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workspace/clipboardguard.h"
+#include "app/clipboardguard.h"
 
 #include "workspacefixture.h"
 

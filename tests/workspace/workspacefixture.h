@@ -12,8 +12,8 @@
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/tlbrijndael.h"
-#include "workspace/clipboardaccess.h"
-#include "workspace/countdowntimer.h"
+#include "services/clipboardaccess.h"
+#include "services/countdowntimer.h"
 
 #include <QDir>
 #include <QFile>

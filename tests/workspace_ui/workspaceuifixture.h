@@ -4,7 +4,7 @@
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
 #include "support/recordingsiteopener.h"
-#include "workspace/clipboardguard.h"
+#include "app/clipboardguard.h"
 #include "workspace/workspacefixture.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/grouptreeview.h"

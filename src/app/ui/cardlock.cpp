@@ -8,7 +8,7 @@
 #include "app/ui/tfrmmain.h"
 #include "card/cardsession.h"
 #include "card/ui/cardactions.h"
-#include "workspace/countdowntimer.h"
+#include "services/countdowntimer.h"
 #include "workspace/ui/cardworkspace.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/generatorhook.h"
+#include "services/generatorhook.h"
 
 #include <memory>
 

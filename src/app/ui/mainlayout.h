@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/elidedlabel.h"
+#include "widgets/elidedlabel.h"
 
 #include <QList>
 

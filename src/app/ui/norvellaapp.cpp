@@ -24,7 +24,7 @@
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "platform/platformavailability.h"
-#include "workspace/qtcountdowntimer.h"
+#include "services/qtcountdowntimer.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/actionid.h"
 #include "app/filerequest.h"
-#include "card/generatorhook.h"
+#include "services/generatorhook.h"
 #include "crypto/securebytes.h"
 
 #include <QString>

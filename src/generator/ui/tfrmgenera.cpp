@@ -18,9 +18,9 @@
 #include "secureinput/ui/passwordhost.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
-#include "workspace/clipboardaccess.h"
-#include "workspace/qtcountdowntimer.h"
-#include "workspace/ui/screenfit.h"
+#include "services/clipboardaccess.h"
+#include "services/qtcountdowntimer.h"
+#include "widgets/screenfit.h"
 
 #include <QScrollArea>
 #include <QApplication>

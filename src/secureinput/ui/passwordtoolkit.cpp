@@ -1,7 +1,7 @@
 #include "secureinput/ui/passwordtoolkit.h"
 
 #include "crypto/randomsource.h"
-#include "autotype/keyinjector.h"
+#include "services/keyinjector.h"
 #include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
 #include "foundation/cp1252codec.h"

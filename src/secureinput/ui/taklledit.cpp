@@ -2,7 +2,7 @@
 
 #include "foundation/cp1252codec.h"
 #include "crypto/randomsource.h"
-#include "autotype/keyinjector.h"
+#include "services/keyinjector.h"
 #include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
 

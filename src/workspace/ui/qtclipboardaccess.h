@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/clipboardaccess.h"
+#include "services/clipboardaccess.h"
 
 class QMimeData;
 

@@ -4,7 +4,7 @@
 #include "card/cardmodel.h"
 #include "crypto/securebytes.h"
 #include "workspace/expiryindicator.h"
-#include "workspace/ui/iconcache.h"
+#include "widgets/iconcache.h"
 
 #include <QColor>
 #include <QDataStream>

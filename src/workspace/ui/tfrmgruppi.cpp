@@ -5,7 +5,7 @@
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
-#include "workspace/ui/iconcache.h"
+#include "widgets/iconcache.h"
 #include "workspace/ui/workspaceservices.h"
 
 #include <QCheckBox>

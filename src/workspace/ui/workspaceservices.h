@@ -2,7 +2,7 @@
 
 #include "app/filerequest.h"
 #include "card/cardsession.h"
-#include "card/generatorhook.h"
+#include "services/generatorhook.h"
 #include "crypto/securebytes.h"
 #include "secureinput/ui/safetypanel.h"
 

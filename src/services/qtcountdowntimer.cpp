@@ -1,4 +1,4 @@
-#include "workspace/qtcountdowntimer.h"
+#include "services/qtcountdowntimer.h"
 
 QtCountdownTimer::QtCountdownTimer(std::function<void()> onTick, int intervalMs)
 {

@@ -1,4 +1,4 @@
-#include "workspace/ui/windowtitle.h"
+#include "widgets/windowtitle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "workspace/ui/screenfit.h"
+#include "widgets/screenfit.h"
 
 #include <QApplication>
 #include <QFrame>

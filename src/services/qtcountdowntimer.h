@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/countdowntimer.h"
+#include "services/countdowntimer.h"
 
 #include <QTimer>
 

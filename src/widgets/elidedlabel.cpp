@@ -1,4 +1,4 @@
-#include "app/ui/elidedlabel.h"
+#include "widgets/elidedlabel.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,11 +1,11 @@
-#include "workspace/clipboardguard.h"
+#include "app/clipboardguard.h"
 
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "crypto/securebytes.h"
 #include "foundation/fixedtexts.h"
-#include "workspace/clipboardaccess.h"
-#include "workspace/countdowntimer.h"
+#include "services/clipboardaccess.h"
+#include "services/countdowntimer.h"
 
 #include <QCryptographicHash>
 

@@ -1,4 +1,4 @@
-#include "workspace/ui/iconcache.h"
+#include "widgets/iconcache.h"
 
 #include "app/imagelist.h"
 
