@@ -104,8 +104,8 @@ const std::vector<Routine>& MemberTable()
         R(2, {{10, 35}}, 312, false, repeat, 0, {}),
         R(3, {{36, 61}}, 312, false, repeat, 0, {}),
         R(4, {{62, 100}}, 240, false, repeat, 0, {}),
-        // The extended class only: "{" (row 101) is a special character and stays out.
-        R(5, {kExtended}, 76, false, false, 0, {}, Kind::Extended),
+        // The extended characters with the "{" of row 101: the one routine that writes "{".
+        R(5, {{101, 176}}, 76, false, false, 0, {}, Kind::Extended),
         R(12, {{0, 35}}, 216, false, repeat, 19, {Digit(1)}),
         R(13, {{0, 9}, {36, 61}}, 216, false, repeat, 19, {Digit(1)}),
         R(14, {{0, 9}, {62, 100}}, 100, false, repeat, 29, {Digit(1)}),

@@ -15,10 +15,10 @@ DecoyText::DecoyText(RandomSource& random) : random_(random) {}
 
 QString DecoyText::Draws()
 {
-    // 62 draws from 1 to 100, keeping the codes of digits and letters: the small letters stop
-    // at "d".
+    // Draws from 1 to 100 until 62 codes of digits and letters are kept: the small letters
+    // stop at "d".
     QString pool;
-    for (int i = 0; i < kPoolLimit; ++i) {
+    while (pool.size() < kPoolLimit) {
         const int code = static_cast<int>(random_.Below(100)) + 1;
         if (Alphanumeric(code))
             pool += QChar(code);

@@ -26,7 +26,8 @@ struct ZeroSource : RandomSource {
 bool AllOfClasses(const QString& password, int code)
 {
     for (QChar c : password)
-        if (!CodeHasClass(code, ClassOfCharacter(c)))
+        // The extended-only routine also writes "{", a special character.
+        if (!CodeHasClass(code, ClassOfCharacter(c)) && !(code == 5 && c == u'{'))
             return false;
     return true;
 }
@@ -147,23 +148,27 @@ TEST(GenerationRoutines, SingleClassesAtTheirLargestLength)
     EXPECT_EQ(letters, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
 }
 
-// The extended-only routine and the extended repair draw no empty row and no "{": the password
-// is always L distinct extended characters (the empty row used to shorten it and repeat its first
-// character, and "{" is a special character).
+// The extended-only routine draws no empty row: the password is always L distinct characters,
+// extended ones or the "{" only this routine writes (the empty row used to shorten it and repeat
+// its first character). The extended repair never writes "{".
 TEST(GenerationRoutines, ExtendedCharactersAreNeverEmptyRepeatedOrSpecial)
 {
     SeededRandomSource random(99);
     GenerationRoutines g(random);
+    bool braceSeen = false;
     for (int length : {5, 20, 40}) {
         g.Spn_Max = length;
         for (int n = 0; n < 300; ++n) {
             ASSERT_EQ(g.GeneratePassword(5), Outcome::Done);
             ASSERT_EQ(g.Edit1.size(), length);
             EXPECT_EQ(QSet<QChar>(g.Edit1.begin(), g.Edit1.end()).size(), length) << qPrintable(g.Edit1);
-            for (QChar c : g.Edit1)
-                EXPECT_EQ(ClassOfCharacter(c), 5) << qPrintable(g.Edit1);
+            for (QChar c : g.Edit1) {
+                braceSeen = braceSeen || c == u'{';
+                EXPECT_TRUE(c == u'{' || ClassOfCharacter(c) == 5) << qPrintable(g.Edit1);
+            }
         }
     }
+    EXPECT_TRUE(braceSeen);
     // The extended repair of upper case + extended: five upper-case letters get one extended
     // character, never "{" and never nothing.
     g.Spn_Max = 5;

@@ -171,7 +171,8 @@ TEST(DecoyText, AlphabetAndLengths)
         const QString pool = decoys.Pool();
         const QString burst = decoys.Burst();
         const QString slider = decoys.SliderText();
-        EXPECT_LE(pool.size(), DecoyText::kPoolLimit);
+        // The pool is always full: draws go on until 62 characters are kept.
+        EXPECT_EQ(pool.size(), DecoyText::kPoolLimit);
         EXPECT_LE(slider.size(), DecoyText::kPoolLimit);
         EXPECT_LE(burst.size(), DecoyText::kLongestBurst);
         lengths.insert(static_cast<int>(burst.size()));
@@ -255,7 +256,7 @@ TEST(GridLayout, EveryFillHoldsEachCharacterOnceAndVaries)
         ASSERT_EQ(sorted.size(), t.cells);
         EXPECT_EQ(sorted.count(QString()), t.empty);
         for (const QString& c : sorted)
-            EXPECT_LE(c.size(), 1);
+            EXPECT_LE(c.size(), c == QStringLiteral("\u00af ") ? 2 : 1);
         std::sort(sorted.begin(), sorted.end());
         QSet<QList<QString>> layouts;
         for (int i = 0; i < 5; ++i) {
@@ -268,4 +269,9 @@ TEST(GridLayout, EveryFillHoldsEachCharacterOnceAndVaries)
     }
     // The blank of the special grid is a character like the others.
     EXPECT_TRUE(GridLayout::Characters(GridLayout::Special).contains(QStringLiteral(" ")));
+    // The extended grid has the capital O with a stroke (no small one) and the macron with its blank.
+    const QList<QString>& extended = GridLayout::Characters(GridLayout::Extended);
+    EXPECT_TRUE(extended.contains(QStringLiteral("\u00d8")));
+    EXPECT_FALSE(extended.contains(QStringLiteral("\u00f8")));
+    EXPECT_TRUE(extended.contains(QStringLiteral("\u00af ")));
 }
