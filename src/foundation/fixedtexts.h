@@ -14,6 +14,8 @@ public:
         HelpTitle,              // the help window when no command names it
         SiteNotWeb,             // %1 the site as written
         NoBrowser,              // %1 the address
+        EntryHasNoSite,         // the entry's site is empty ("----")
+        NoFileManager,          // %1 the folder
         KeystrokesNeedX11,
         NoXDisplay,
         XDisplayNotOpened,

@@ -218,6 +218,22 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("00000000  78 78")));
     delete viewer;
+
+    // "Cartella file" opens the card's folder; when no file manager starts, the user is told.
+    QStringList asked;
+    bool starts = true;
+    finding->openFolder = [&](const QString& folder) {
+        asked << folder;
+        return starts;
+    };
+    const qsizetype boxesBefore = shell.box.shown.size();
+    summary.SbdirClick();
+    ASSERT_EQ(asked, QStringList{shell.dir.path()});
+    EXPECT_EQ(shell.box.shown.size(), boxesBefore);
+    starts = false;
+    summary.SbdirClick();
+    ASSERT_EQ(shell.box.shown.size(), boxesBefore + 1);
+    EXPECT_TRUE(shell.box.shown.last().text.contains(QDir::toNativeSeparators(shell.dir.path())));
     QFile::remove(path);
     EXPECT_EQ(summary.Description(8), QStringLiteral("----")) << "a file removed meanwhile";
 }

@@ -110,17 +110,24 @@ TEST_F(Editor, ShortPasswordsAreRefusedWithTheMessage)
     EXPECT_TRUE(e->Edit1->text().isEmpty());
 }
 
-TEST_F(Editor, SingleLineFieldsLoseTabsAndLineBreaks)
+TEST_F(Editor, SingleLineFieldsLoseEveryControlCharacter)
 {
     TFrmPasw* e = OpenInsert(2);
     e->EdIdent->setText("Mail");
     QTest::keyClicks(e->EdIdent, "\tx");
     EXPECT_EQ(e->EdIdent->text(), "Mailx");
-    e->EdUser->setText("me\tyou\r\n"); // pasted
+    e->EdUser->setText("me\tyou\r\n"); // set by the program
+    // Pasted or dropped text reaches the field through insert(): control characters never
+    // arrive, and the caret stays after what was inserted.
+    e->EdSito->clear();
+    e->EdSito->insert(QString::fromUtf8("a\x01" "b\x1b" "c\x7f" "d\u0085" "e\tf"));
+    EXPECT_EQ(e->EdSito->text(), "abcdef");
+    EXPECT_EQ(e->EdSito->cursorPosition(), 6);
     QTest::keyClicks(e->Edit1, "secret99");
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     ASSERT_EQ(card.records.size(), 5);
     EXPECT_EQ(card.records.last().Field(UserName), "meyou");
+    EXPECT_EQ(card.records.last().Field(Site), "abcdef");
 }
 
 TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)

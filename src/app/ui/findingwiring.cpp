@@ -23,7 +23,7 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
 {
     FindingServices& s = *services_;
     s.protectedPrintAvailable = [this](bool on) { main_.Action(ActionId::Protetto)->setEnabled(on); };
-    s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    s.openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     s.saveEnabled = [this] { return main_.Action(ActionId::Salvscheda)->isEnabled(); };
     s.keyRounds = [this] {
         const MainState& st = main_.State();

@@ -5,6 +5,7 @@
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
+#include "widgets/controlcharfilter.h"
 #include "widgets/iconcache.h"
 #include "workspace/ui/workspaceservices.h"
 
@@ -36,6 +37,7 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     Lab_azio = new QLabel(this);
     form->addRow(QString(), Lab_azio);
     Edit1 = new QLineEdit(this);
+    ControlCharFilter::Install(Edit1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Lab_chr = new QLabel(this);
     auto* nameRow = new QHBoxLayout;

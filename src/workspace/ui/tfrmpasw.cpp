@@ -17,6 +17,7 @@
 #include "workspace/substituteworddraw.h"
 #include "workspace/workspacestate.h"
 #include "workspace/ui/grouptreeview.h"
+#include "widgets/controlcharfilter.h"
 #include "widgets/iconcache.h"
 #include "widgets/screenfit.h"
 #include "workspace/ui/templistpage.h"
@@ -57,6 +58,7 @@ QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength = 32767)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
+    ControlCharFilter::Install(e);
     return e;
 }
 
