@@ -377,9 +377,16 @@ TEST(CardPdf, EveryIdentifierBesideItsOwnPassword)
         all.append(i);
     ReportRows rows;
     ASSERT_EQ(rows.Build(card, s.keys, all, ReportRows::Mode::Clear), ReportRows::Outcome::Done);
+    EXPECT_TRUE(rows.HoldsClearPasswords());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("scheda.pdf"));
+    // A file that was there, readable by everyone: the report replaces it readable by its owner only.
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     ASSERT_TRUE(CardPrinter::CardToPdf(pdf, rows, {"Identificativo", "Nome utente", "Password", "Data", "Scadenza"}));
+    EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
