@@ -244,10 +244,16 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     OpenFinding();
     bool protectedPrint = false;
     finding->protectedPrintAvailable = [&](bool on) { protectedPrint = on; };
+    int chosenDays = -1;
+    finding->alphabetDaysChosen = [&](int days) { chosenDays = days; };
     {
         TFrmAlfa alfa(*finding, &window);
         alfa.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&alfa));
+        // The spinner's days go to the program's setting as they change.
+        alfa.Spinum->setFocus();
+        QTest::keyClick(alfa.Spinum, Qt::Key_Up);
+        EXPECT_EQ(chosenDays, alfa.Spinum->value());
         QTest::mouseClick(alfa.SbGen, Qt::LeftButton);
         EXPECT_TRUE(alfa.Alphabet().IsComplete());
         QTest::keyClicks(alfa.Edit1, QStringLiteral("Ab9!"));

@@ -231,6 +231,28 @@ TEST_F(Editor, ATypedExpiryDateIsKept)
     EXPECT_TRUE(shell.box.shown.isEmpty());
 }
 
+TEST_F(Editor, AClickIntoADatePartLetsTheTypedDigitsReplaceIt)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->Cb_lock->setChecked(true);
+    e->Pagina->setCurrentIndex(0);
+    ASSERT_EQ(e->Dp2->date(), QDate(2024, 3, 1));
+    auto* text = e->Dp2->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    // One click just before the day (the caret lands in front of "01"), then two digits; the
+    // same for the month.
+    const QFontMetrics metrics(text->font());
+    const QRect inside = text->contentsRect();
+    const int left = inside.left() + text->textMargins().left() + 2;
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(left + 1, inside.center().y()));
+    QTest::keyClicks(text, "22");
+    QTest::mouseClick(text, Qt::LeftButton, {},
+                      QPoint(left + metrics.horizontalAdvance(QStringLiteral("22/0")), inside.center().y()));
+    QTest::keyClicks(text, "04");
+    QTest::keyClick(e->Dp2, Qt::Key_Return);
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 4, 22));
+}
+
 TEST_F(Editor, ATypedExpiryBeforeTodayIsRefusedWhenFinishedNotWhileTyping)
 {
     now = QDateTime(QDate(2024, 3, 25), QTime(10, 0, 0));

@@ -208,6 +208,8 @@ void TFrmAlfa::Build()
     connect(Spinum, &QSpinBox::valueChanged, this, [this](int days) {
         alphabet_.SetValidity(days);
         ShowAlphabetValidity();
+        if (s_.alphabetDaysChosen)
+            s_.alphabetDaysChosen(days);
     });
     ApplyFormTexts();
 }
