@@ -109,7 +109,7 @@ QLineEdit* CardDialogParts::AddSubmitStop(QWidget* parent, const char* name, QOb
 QSlider* CardDialogParts::MakeAklSlider(QWidget* parent)
 {
     auto* slider = Named(new QSlider(Qt::Horizontal, parent), "TrackBar1");
-    slider->setRange(0, 10);
+    slider->setRange(0, 8);
     return slider;
 }
 
@@ -120,7 +120,7 @@ void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
     caption->setPalette(palette);
     slider->setEnabled(akl);
     if (akl)
-        slider->setValue(static_cast<int>(RandomSource::Default().Below(11)));
+        slider->setValue(static_cast<int>(RandomSource::Default().Below(9)));
 }
 
 CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, const CardServices& services,
