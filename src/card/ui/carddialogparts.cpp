@@ -170,16 +170,18 @@ void CardDialogParts::ReadUmbrixOption(const IniReader& ini, const char* activeK
 
 void CardDialogParts::ShowKeyRounds(const KeyRoundLabels& labels, const KeyRounds& rounds)
 {
+    const QString blank = labels.blankBeforeRounds ? QStringLiteral(" ") : QString();
+    const QString archive = blank + QString::number(rounds.archive);
+    const QString password = blank + QString::number(rounds.password);
     if (labels.spin1)
-        labels.spin1->setText(QString::number(rounds.archive));
+        labels.spin1->setText(archive);
     if (labels.spin2)
-        labels.spin2->setText(QString::number(rounds.password));
+        labels.spin2->setText(password);
     if (labels.stand)
         labels.stand->setText(QString::number(rounds.standard));
     labels.round->setText(QString::number(rounds.Total()));
     if (labels.formula)
-        labels.formula->setText(
-            QStringLiteral("%1 + (%2 x %3)").arg(rounds.archive).arg(rounds.password).arg(rounds.standard));
+        labels.formula->setText(QStringLiteral("%1 + (%2 x %3)").arg(archive, password).arg(rounds.standard));
 }
 
 void CardDialogParts::FillCiphers(QComboBox* combo)
