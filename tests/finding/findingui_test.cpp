@@ -7,6 +7,7 @@
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
 #include "foundation/fixedtexts.h"
+#include "workspace/gridrows.h"
 #include "workspace/reportlayout.h"
 #include "workspace/searchoptions.h"
 #include "workspace/ui/cardfinding.h"
@@ -85,9 +86,16 @@ TEST_F(FindingUi, SearchBoxShowsHitsUnderOneResultGroupThatTheNextActionRemoves)
     EXPECT_EQ(card.groups.nodes.at(LastNode()).text, shell.language.Row(238) + QStringLiteral(": 4 record"));
     EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
 
+    // Removed from outside the grid (a dialog opening): the tree, the grid and the counters
+    // agree again, on the group now selected.
+    ws->RemoveSearchGroup();
+    EXPECT_EQ(card.groups.Count(), nodes);
+    EXPECT_EQ(ws->Tw2()->ItemOf(nodes), nullptr) << "the tree lost the group too";
+    const int selected = ws->Tw2()->SelectedNode();
+    ASSERT_TRUE(card.groups.IsValidNode(selected));
+    EXPECT_EQ(ws->GridModel().rowCount(), GridRows::OfGroup(card, selected).size());
+
     // Nothing found: the box is emptied and the tree stays as it was.
-    cf->RemoveSearchGroup();
-    ws->RefreshTree();
     Search(QStringLiteral("zzz"));
     EXPECT_TRUE(EdRic->text().isEmpty());
     EXPECT_EQ(card.groups.Count(), nodes);

@@ -39,7 +39,11 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
     finding_ = std::make_unique<CardFinding>(s, main.Workspace(), &main);
     CardFinding* f = finding_.get();
 
-    main.App().hooks.removeSearchGroup = [f] { f->RemoveSearchGroup(); };
+    // The workspace takes the group out of the card through the finding windows, then puts its
+    // tree, grid and counters back in agreement; every other caller (a dialog opening, a
+    // launcher) goes through the workspace too.
+    workspace.removeSearchGroup = [f] { f->RemoveSearchGroup(); };
+    main.App().hooks.removeSearchGroup = [&ws = main.Workspace()] { ws.RemoveSearchGroup(); };
     workspace.openSearch = [f] { f->TrovapasExecute(); };
     workspace.openCardSummary = [this, f] {
         if (!main_.State().Panel7)

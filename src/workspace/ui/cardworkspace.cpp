@@ -209,8 +209,12 @@ void CardWorkspace::RemoveSearchGroup()
         return;
     const int before = s_.card.groups.Count();
     s_.removeSearchGroup();
-    if (s_.card.groups.Count() != before)
-        RefreshTree();
+    if (s_.card.groups.Count() == before)
+        return;
+    RefreshTree();
+    // The hits went with their group: the grid and the counters follow the group now selected.
+    if (state_.view == GridView::Search)
+        FillGroupGrid();
 }
 
 void CardWorkspace::ShowRecords(const QList<int>& records, GridView view)
