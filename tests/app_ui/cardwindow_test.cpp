@@ -141,6 +141,38 @@ TEST(CardWindow, TheRecentSubmenuListsTheCardAfterSaveCloseReopenAndClose)
     EXPECT_EQ(shown(), QStringList{uno});
 }
 
+// The commands' shortcuts do the same whatever pane has the focus: Ctrl+C closes the card
+// (it does not copy the group's name), Ctrl+A asks for a new card.
+TEST(CardWindow, ShortcutsActTheSameInTheTreeAndTheGrid)
+{
+    for (const bool inTree : {true, false}) {
+        SCOPED_TRACE(inTree ? "tree" : "grid");
+        CardWindow f;
+        TFrmMain& main = f.Main();
+        f.box.answer = MessageBoxHost::Answer::No; // nothing is kept when asked
+        int newCards = 0;
+        int closes = 0;
+        QObject::connect(main.Action(ActionId::Nuovascheda), &QAction::triggered, [&] { ++newCards; });
+        QObject::connect(main.Action(ActionId::Chiudischeda), &QAction::triggered, [&] { ++closes; });
+        const auto focusPane = [&] {
+            main.CardCmds().NuovaschedaExecute();
+            AddEntry(main, QStringLiteral("s3cret"));
+            main.RefreshCardViews();
+            ClickNode(main, 1);
+            ClickRow(main, 0);
+            QWidget* pane = inTree ? static_cast<QWidget*>(main.Layout().Tw2) : static_cast<QWidget*>(main.Layout().Lv_pas);
+            pane->setFocus();
+            return pane;
+        };
+        QTest::keyClick(focusPane(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(newCards, 1);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(focusPane(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(closes, 1);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "no group name or row copied";
+    }
+}
+
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
 {
     CardWindow f;

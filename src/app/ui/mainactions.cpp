@@ -1,6 +1,7 @@
 #include "app/ui/mainactions.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -102,6 +103,42 @@ QMenu* SubMenu(QMenu* parent, const char* name)
 }
 
 }  // namespace
+
+namespace {
+
+// Lets a shortcut override pass when an enabled command owns the keys, so the command runs
+// instead of the focused widget's own binding.
+class ShortcutsFirst : public QObject {
+public:
+    ShortcutsFirst(QList<QAction*> actions, QObject* parent) : QObject(parent), actions_(std::move(actions)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : actions_) {
+            if (action->isEnabled() && !action->shortcut().isEmpty()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QAction*> actions_;
+};
+
+} // namespace
+
+void MainActions::PutShortcutsFirst(QWidget* pane) const
+{
+    pane->installEventFilter(new ShortcutsFirst(m_ordered, pane));
+}
 
 const QList<MainActions::ActionSpec>& MainActions::Catalogue()
 {

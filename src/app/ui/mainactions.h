@@ -42,6 +42,10 @@ public:
     // The fifteen recent-card actions "Uno" to "Quindici", hidden until filled.
     static QStringList RecentNames();
 
+    // The commands' shortcuts act on `pane` as everywhere else: its own bindings for the same
+    // keys (an item view's copy and select-all) give way to an enabled command.
+    void PutShortcutsFirst(QWidget* pane) const;
+
     // Builds the six menus of the main menu bar (sub-menus carry object names too).
     void BuildMenuBar(QMenuBar* bar) const;
     void FillToolBar1(QToolBar* bar) const;

@@ -438,6 +438,8 @@ void TFrmMain::CreateWorkspace()
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
     m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
     m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
+    m_actions->PutShortcutsFirst(m_workspace->Tw2());
+    m_actions->PutShortcutsFirst(m_workspace->Lv_pas());
 }
 
 void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
