@@ -103,6 +103,24 @@ const Entry kTexts[] = {
      "Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione protetta (UMBRIX)"},
     {Id::SafetyBarOn, "sì"},
     {Id::SafetyBarOff, "no"},
+    {Id::DesktopFolderNotMade, "Impossibile creare la cartella %1."},
+    {Id::DesktopFileNotRemoved, "Impossibile eliminare il file %1."},
+    {Id::DesktopProgramPath, "Il percorso del programma contiene caratteri che un file del desktop non può contenere."},
+    {Id::DesktopTypeNotWritten, "I file del tipo non risultano scritti nelle cartelle del desktop."},
+    {Id::DesktopRefusalSubtitle, "Norvella vuole modificare i tipi di file e i collegamenti del desktop"},
+    {Id::DesktopRefusalAdvice,
+     "Controllare di poter scrivere nelle cartelle ~/.local/share/applications, ~/.local/share/mime e "
+     "~/.config/autostart (proprietario e permessi) e che il disco non sia pieno o in sola lettura.\n"
+     "Poi ripetere l'operazione; il desktop può chiedere di uscire e rientrare nella sessione."},
+    {Id::OptionsAbfaCardIndicator, "Indicatore anti-forza bruta acceso per le schede (solo l'indicatore)"},
+    {Id::OptionsAbfaKeyFileIndicator, "Indicatore anti-forza bruta acceso per i file chiave (solo l'indicatore)"},
+    {Id::OptionsClipboardValuesAlwaysCleared,
+     "Alla chiusura i valori copiati da Norvella vengono sempre tolti dalla clipboard"},
+    {Id::OptionsMasterKeyAlwaysEncrypted, "La master key in memoria è sempre cifrata"},
+    {Id::OptionsSystemRandom, "Sorgente casuale del sistema"},
+    {Id::OptionsSendToNone, "Il desktop di Linux non ha una cartella \"Invia a\": nessun collegamento viene scritto"},
+    {Id::OptionsSourcePanel, "File scritti nelle cartelle del desktop:\n%1"},
+    {Id::DesktopPlaceUnknown, "Il desktop non indica una cartella per questo collegamento: nulla è stato scritto."},
 };
 
 } // namespace
