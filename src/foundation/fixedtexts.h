@@ -82,6 +82,19 @@ public:
         SafetyChartHint,        // the program panel's safety chart
         SafetyBarOn,            // written in a bar that is on
         SafetyBarOff,
+        ReportListDamaged,       // %1 line number, %2 what is wrong there
+        ReportListEmptyLine,
+        ReportListNoCaption,
+        ReportListUnreadable,    // %1 file, %2 the reason
+        ReportListNotAFile,
+        ReportListNotWritten,    // %1 the reason
+        ReportListLineBreak,
+        ReportListUnencodable,   // %1 the character
+        ReportListBadCaption,
+        ReportListNotEncrypted,  // beside the save dialog: the file is not encrypted
+        AutoTypeNoSite,          // the entry has no site or window title
+        AutoTypeEntryChanged,    // the entry changed or went while its recipe was played
+        AutoTypeDashInText,      // %1 the line number: a text line holding "-"
     };
 
     static QString Text(Id id);
