@@ -121,6 +121,25 @@ const Entry kTexts[] = {
     {Id::OptionsSendToNone, "Il desktop di Linux non ha una cartella \"Invia a\": nessun collegamento viene scritto"},
     {Id::OptionsSourcePanel, "File scritti nelle cartelle del desktop:\n%1"},
     {Id::DesktopPlaceUnknown, "Il desktop non indica una cartella per questo collegamento: nulla è stato scritto."},
+    {Id::ReportListDamaged, "Il file non è una lista di report valida (riga %1: %2). La lista mostrata non è cambiata."},
+    {Id::ReportListEmptyLine, "riga vuota"},
+    {Id::ReportListNoCaption, "dati prima del primo report"},
+    {Id::ReportListUnreadable, "Impossibile leggere il file \"%1\": %2"},
+    {Id::ReportListNotAFile, "non è un file"},
+    {Id::ReportListNotWritten, "La lista di report non è stata salvata: %1"},
+    {Id::ReportListLineBreak, "un testo contiene un a capo, che una lista di report non può contenere."},
+    {Id::ReportListUnencodable, "il carattere \"%1\" non può essere scritto in una lista di report."},
+    {Id::ReportListBadCaption, "un report ha un titolo che una lista di report non può contenere."},
+    {Id::AutoTypeNoSite,
+     "La voce non ha un sito web né il titolo di una finestra: non è stato aperto né digitato nulla."},
+    {Id::AutoTypeEntryChanged,
+     "La voce è stata cambiata o tolta durante l'auto digitazione: la password non è stata digitata."},
+    {Id::AutoTypeDashInText,
+     "La riga di testo %1 contiene il carattere \"-\", che separa i testi: l'auto digitazione la "
+     "digiterebbe come due testi. Togliere il \"-\" o dividere la riga."},
+    {Id::ReportListNotEncrypted,
+     "Una lista di report non è cifrata: i suoi byte sono solo spostati di un valore fisso. Siti, testi e "
+     "stringhe si leggono con poco sforzo; nomi utente e password non vi sono mai scritti."},
 };
 
 } // namespace

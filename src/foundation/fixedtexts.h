@@ -96,6 +96,19 @@ public:
         OptionsSystemRandom,                 // the test key's source: the system's random source
         OptionsSendToNone,                   // the desktop has no "send to" folder
         OptionsSourcePanel,                  // %1 the files the page writes
+        ReportListDamaged,       // %1 line number, %2 what is wrong there
+        ReportListEmptyLine,
+        ReportListNoCaption,
+        ReportListUnreadable,    // %1 file, %2 the reason
+        ReportListNotAFile,
+        ReportListNotWritten,    // %1 the reason
+        ReportListLineBreak,
+        ReportListUnencodable,   // %1 the character
+        ReportListBadCaption,
+        ReportListNotEncrypted,  // beside the save dialog: the file is not encrypted
+        AutoTypeNoSite,          // the entry has no site or window title
+        AutoTypeEntryChanged,    // the entry changed or went while its recipe was played
+        AutoTypeDashInText,      // %1 the line number: a text line holding "-"
     };
 
     static QString Text(Id id);
