@@ -20,6 +20,11 @@ const Entry kTexts[] = {
     {Id::HelpTitle, "Guida di Norvella"},
     {Id::SiteNotWeb, "\"%1\" non è un indirizzo web (http:// o https://)"},
     {Id::NoBrowser, "Impossibile avviare un browser web per aprire \"%1\""},
+    {Id::EntryHasNoSite, "la voce non ha un sito"},
+    {Id::PrintHoldsClearPasswords, "la stampa e un PDF conterranno le password in chiaro"},
+    {Id::KeyRoundsAreAes, "Cicli di derivazione della chiave dalla Master Key: la derivazione usa AES qualunque sia il "
+                          "cifrario della scheda (AES, Twofish o Blowfish)."},
+    {Id::NoFileManager, "Impossibile aprire la cartella \"%1\": nessun gestore di file si è avviato."},
     {Id::KeystrokesNeedX11,
      "I tasti possono essere inviati solo ai programmi di una sessione X11 (anche con XWayland): qui non è "
      "disponibile uno schermo X."},

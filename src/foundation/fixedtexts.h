@@ -14,6 +14,10 @@ public:
         HelpTitle,              // the help window when no command names it
         SiteNotWeb,             // %1 the site as written
         NoBrowser,              // %1 the address
+        EntryHasNoSite,         // the entry's site is empty ("----")
+        NoFileManager,          // %1 the folder
+        KeyRoundsAreAes,        // the open dialog's rounds: the key derivation uses AES for every cipher
+        PrintHoldsClearPasswords, // the print preview's title: the passwords are printed in clear
         KeystrokesNeedX11,
         NoXDisplay,
         XDisplayNotOpened,
