@@ -393,3 +393,27 @@ TEST_F(Editor, OptionsAreReadAtShowAndWrittenAtHide)
     QTest::mouseClick(e->SbParo, Qt::LeftButton);
     EXPECT_TRUE(e->Edparola->text().isEmpty());
 }
+
+// Pages of other families (the auto-typing page) sit after the editor's own, made for the
+// editor that shows them and captioned by their titles.
+TEST_F(Editor, HostsThePagesOfOtherFamiliesAfterItsOwn)
+{
+    Open();
+    TFrmPasw* madeFor = nullptr;
+    services->editorPages.push_back([&](TFrmPasw& editor) -> QWidget* {
+        madeFor = &editor;
+        auto* page = new QLabel(QStringLiteral("pagina"));
+        page->setObjectName(QStringLiteral("OtherPage"));
+        page->setWindowTitle(QStringLiteral("Altro..."));
+        return page;
+    });
+    ClickNode(2);
+    ws->InseriscipasExecute();
+    TFrmPasw* e = ws->FrmPasw();
+    EXPECT_EQ(madeFor, e);
+    ASSERT_EQ(e->Pagina->count(), 5);
+    EXPECT_EQ(e->Pagina->widget(4)->objectName(), QStringLiteral("OtherPage"));
+    EXPECT_EQ(e->Pagina->tabText(4), QStringLiteral("Altro..."));
+    EXPECT_EQ(e->Pagina->widget(4)->parentWidget()->parentWidget(), e->Pagina);
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+}

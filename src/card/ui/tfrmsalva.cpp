@@ -212,11 +212,8 @@ TFrmSalva::~TFrmSalva() = default;
 void TFrmSalva::SbvorlClick()
 {
     s_.state.Lab_gen = 2;
-    if (!s_.openGenerator) {
-        if (s_.showForm)
-            s_.showForm(QStringLiteral("TFrmGenera"));
+    if (!s_.openGenerator)
         return;
-    }
     // The generated key goes into both key fields, or into neither.
     QPointer<TFrmSalva> self(this);
     s_.openGenerator(2, [self](const SecureBytes& utf8) { return self && self->m_kit->TakePassword(utf8); });

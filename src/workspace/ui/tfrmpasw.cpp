@@ -266,6 +266,10 @@ void TFrmPasw::Build()
     TabSheet4 = new VirtualGridPage;
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     Pagina->addTab(TabSheet4, QString());
+    for (const WorkspaceServices::EditorPageFactory& makePage : s_.editorPages) {
+        if (QWidget* page = makePage(*this))
+            Pagina->addTab(page, page->windowTitle());
+    }
     layout->addWidget(Pagina, 1);
 
     Lab_tab = new QLabel(QStringLiteral("User + TAB + Passw (5 Chr Min) + TAB"), this);
@@ -414,6 +418,9 @@ void TFrmPasw::ApplyFormTexts()
     const int tabs[4] = {589, 152, 598, 247};
     for (int i = 0; i < 4; ++i)
         Pagina->setTabText(i, l.Row(tabs[i]) + QStringLiteral("..."));
+    // The other families' pages keep their captions in their titles (they follow the language).
+    for (int i = 4; i < Pagina->count(); ++i)
+        Pagina->setTabText(i, Pagina->widget(i)->windowTitle());
     List_icone->setToolTip(l.Row(590));
     Edparola->setPlaceholderText(l.Row(591));
     SbParo->setToolTip(l.Row(591));
