@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "card/ui/tfrmsalva.h"
+#include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/tfrmpasw.h"
 
 #include <QClipboard>
 #include <QSlider>
@@ -171,6 +173,31 @@ TEST(CardWindow, ShortcutsActTheSameInTheTreeAndTheGrid)
         EXPECT_EQ(closes, 1);
         EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "no group name or row copied";
     }
+}
+
+// A new card that gains its first entry through the entry editor gets the commands of a card
+// with entries at once: the expiry views, the alphabet, the card's safety.
+TEST(CardWindow, ANewCardsFirstEntryEnablesTheCardsEntryCommands)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    f.Trigger(ActionId::Nuovascheda);
+    const ActionId entryCommands[] = {ActionId::Crealfa,    ActionId::Sicarc,     ActionId::Attive,
+                                      ActionId::Inscadenza, ActionId::Scadute,    ActionId::passwneutre,
+                                      ActionId::Trovapas,   ActionId::Visualizzatutte};
+    for (ActionId id : entryCommands)
+        EXPECT_FALSE(f.On(id));
+    ClickNode(main, 1);
+    f.Trigger(ActionId::Inseriscipas);
+    TFrmPasw* editor = main.Workspace().FrmPasw();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor->Edit1, QStringLiteral("primaVoce1"));
+    QTest::mouseClick(editor->SbOk, Qt::LeftButton);
+    ASSERT_TRUE(main.Session().HasRecords());
+    for (ActionId id : entryCommands)
+        EXPECT_TRUE(f.On(id)) << main.Action(id)->objectName().toStdString();
+    editor->hide();
 }
 
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)

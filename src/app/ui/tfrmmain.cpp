@@ -722,6 +722,13 @@ void TFrmMain::OnSessionChanged(unsigned what)
         EnableActions({ActionId::Salvscheda, ActionId::Salvaconnome}, true);
         emit CardChanged();
     }
+    // A card that gains its first entry (a new card above all) gets the commands and the card
+    // panel that an opened card with entries has, at once rather than at the next open.
+    if ((what & CardSession::Content) && m_session->HasCard() && !m_session->IsLocked() && CardHasEntries()
+        && !Action(ActionId::Crealfa)->isEnabled()) {
+        ShowCardWithEntries();
+        SyncCovers();
+    }
     if (what & CardSession::Locked) {
         if (m_session->IsLocked())
             m_lock->LockDisplay();
@@ -778,24 +785,29 @@ void TFrmMain::ShowOpenedCard()
                    ActionId::Salvaconnome, ActionId::Nuovascheda, ActionId::Aprischeda},
                   true);
     EnableActions({ActionId::Salvscheda}, false);
-    if (entries) {
-        EnableActions({ActionId::Crealfa, ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute,
-                       ActionId::passwneutre, ActionId::Trovapas, ActionId::Sicarc, ActionId::Visualizzatutte},
-                      true);
-        m_reclock.Reset();
-        m_timers[2]->Start();
-        st.Timer3 = true;
-        st.Pan3 = false;
-        st.Panscheda = true;
-        m_timers[4]->Start();
-        st.Timer5 = true;
-    }
+    if (entries)
+        ShowCardWithEntries();
     st.Image6 = st.Image7 = true;
     ResetInactivity();
     SyncCovers();
     RefreshStatus();
     SetTrayIcon(TModulo1::kTrayUsable);
     emit CardOpened();
+}
+
+void TFrmMain::ShowCardWithEntries()
+{
+    MainState& st = m_state;
+    EnableActions({ActionId::Crealfa, ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute, ActionId::passwneutre,
+                   ActionId::Trovapas, ActionId::Sicarc, ActionId::Visualizzatutte},
+                  true);
+    m_reclock.Reset();
+    m_timers[2]->Start();
+    st.Timer3 = true;
+    st.Pan3 = false;
+    st.Panscheda = true;
+    m_timers[4]->Start();
+    st.Timer5 = true;
 }
 
 void TFrmMain::ShowSavedCard()

@@ -215,6 +215,8 @@ private:
     void OnSessionChanged(unsigned what);
     void ShowNewCard();
     void ShowOpenedCard();
+    // The commands and the card panel of a card with entries.
+    void ShowCardWithEntries();
     void ShowSavedCard();
     void ShowClosedCard();
     void ShowCardCleared();
