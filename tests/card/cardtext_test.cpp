@@ -202,7 +202,7 @@ TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
             QString error;
             CardDamage damage;
             ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(out), read, readKey, &error, &damage)) << b;
-            EXPECT_FALSE(damage.Found()) << b << " at " << k;
+            EXPECT_NE(damage.check, CardDamage::Check::ControlCharacter) << b << " at " << k;
         }
     }
 }

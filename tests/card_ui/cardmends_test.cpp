@@ -281,7 +281,9 @@ TEST(CardMends, RecentListTroubleNeverTurnsASaveIntoAnError)
     EXPECT_TRUE(f.TakeMessages().isEmpty());
     EXPECT_EQ(f.CardSt().Lab_path, f.CardPath());
     const QStringList lines = ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"));
-    EXPECT_EQ(lines[101], QStringLiteral("01 ") + f.CardPath());
+    // The new card goes after the listed one, whose line stays as it was.
+    EXPECT_EQ(lines[101], QStringLiteral("xx ") + f.CardPath(QStringLiteral("Vecchia")));
+    EXPECT_EQ(lines[102], QStringLiteral("01 ") + f.CardPath());
     EXPECT_EQ(lines[116], QStringLiteral("00 ") + f.CardPath());
 }
 

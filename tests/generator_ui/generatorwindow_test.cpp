@@ -154,13 +154,15 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
 
     // Deleting a row and clearing the list are questions (answered Cancel: nothing goes).
     shell.box.nextAnswer = MessageBoxHost::Answer::Cancel;
-    window->Lw1->topLevelItem(0)->setSelected(true);
+    for (QTreeWidget* list : {window->Lw1, window->Lw2})
+        list->topLevelItem(0)->setSelected(true);
     window->SbdelClick();
     window->SbPulClick();
     ASSERT_EQ(shell.box.shown.size(), 2);
     for (const auto& asked : shell.box.shown)
         EXPECT_EQ(asked.type, MessageBoxHost::Type::Question);
     EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
+    EXPECT_EQ(window->Lw2->topLevelItemCount(), 1);
 }
 
 // The custom field is a protected field whose keystroke protection follows the main window's
