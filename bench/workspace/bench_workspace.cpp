@@ -6,6 +6,7 @@
 // paint, timed apart. Each figure is the median of its runs, printed beside its goal.
 
 #include "app/configfile.h"
+#include "app/shellservices.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
@@ -73,6 +74,7 @@ struct Bench {
     NoClipboard clipboard;
     NoTimer timer;
     QWidget window;
+    std::unique_ptr<ShellServices> shell;
     std::unique_ptr<WorkspaceServices> services;
     std::unique_ptr<CardWorkspace> ws;
 
@@ -103,8 +105,8 @@ struct Bench {
             card.records.append(std::move(r));
         }
         card.groups.RebuildListIndex(card.records);
-        services = std::make_unique<WorkspaceServices>(session, config, language, messages, box, sounds, sites,
-                                                       modulo.ImageList1, triggers, dir.path());
+        shell = std::make_unique<ShellServices>(config, language, messages, box, sounds, clipboard, sites, dir.path());
+        services = std::make_unique<WorkspaceServices>(*shell, session, modulo.ImageList1, triggers);
         ws = std::make_unique<CardWorkspace>(*services, clipboard, &timer, &window);
         auto* layout = new QHBoxLayout(&window);
         layout->addWidget(ws->Tw2());

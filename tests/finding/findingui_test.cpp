@@ -322,7 +322,7 @@ TEST_F(FindingUi, TemporaryListPageTakesAPasswordAndStoringRemovesOnlyItsRow)
     OpenFinding();
     QList<ListViewItem> Lv_list, Lv_report;
     TempPasswordLists lists(Lv_list, Lv_report, modulo.RndTempo, modulo.RndAuto);
-    services->tempLists = &lists;
+    services->shell.tempLists = &lists;
     lists.files.Add(QStringLiteral("/home/u/uno.doc"), {}, AsBytes(std::string_view("file-one1")));
     lists.files.Add(QStringLiteral("/home/u/due.doc"), {}, AsBytes(std::string_view("file-two2")));
     lists.sites.Add(QStringLiteral("https://posta.example"), QStringLiteral("mario"), AsBytes(std::string_view("site-pw3")));
@@ -376,7 +376,7 @@ TEST_F(FindingUi, TemporaryListPageTakesAPasswordAndStoringRemovesOnlyItsRow)
     EXPECT_EQ(lists.files.Count(), 1);
     QTest::mouseClick(e->SbClose, Qt::LeftButton);
     EXPECT_EQ(view->topLevelItemCount(), 0) << "emptied when the editor closes";
-    services->tempLists = nullptr;
+    services->shell.tempLists = nullptr;
 }
 
 TEST(CardPdf, EveryIdentifierBesideItsOwnPassword)

@@ -1,3 +1,4 @@
+#include "app/shellservices.h"
 #include "crypto/randomsource.h"
 #include "generator/generatortables.h"
 #include "generator/handback.h"
@@ -7,6 +8,8 @@
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/taklledit.h"
 #include "workspace/workspacefixture.h"
+
+#include "support/recordingsiteopener.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +45,10 @@ class GeneratorWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        services = std::make_unique<GeneratorServices>(shell.config, shell.language, shell.messages, shell.box,
-                                                       shell.sounds, clipboard, shell.dir.path());
-        services->random = &random;
+        shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box,
+                                                        shell.sounds, clipboard, sites, shell.dir.path());
+        shellServices->random = &random;
+        services = std::make_unique<GeneratorServices>(*shellServices);
         services->handBack = [this](const GeneratedPassword& p) {
             handedBack = QString::fromUtf8(reinterpret_cast<const char*>(p.utf8.data()),
                                            static_cast<qsizetype>(p.utf8.size()));
@@ -81,7 +85,9 @@ protected:
 
     ShellFixture shell;
     FakeClipboard clipboard;
+    RecordingSiteOpener sites;
     SeededRandomSource random{77};
+    std::unique_ptr<ShellServices> shellServices;
     std::unique_ptr<GeneratorServices> services;
     std::unique_ptr<TFrmGenera> window;
     QString handedBack;
@@ -170,7 +176,7 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
 TEST_F(GeneratorWindow, CustomFieldFollowsTheAntiKeyloggerOption)
 {
     for (const bool akl : {true, false}) {
-        services->antiKeylogger = akl;
+        shellServices->antiKeylogger = [akl] { return akl; };
         Open();
         EXPECT_EQ(window->Edit2->AntiKeyloggerActive(), akl);
         EXPECT_FALSE(window->Edit2->ProtectedDisplay());
@@ -194,7 +200,7 @@ TEST_F(GeneratorWindow, FailedRunGivesTheWindowBack)
     struct Stuck : RandomSource {
         void Fill(std::uint8_t* out, std::size_t count) override { std::fill(out, out + count, std::uint8_t{0}); }
     } stuck;
-    services->random = &stuck;
+    shellServices->random = &stuck;
     Open();
     Tick(24);
     window->Cb_dizio->setChecked(true);

@@ -137,7 +137,7 @@ TEST_F(EditorPassword, KeyFileButtonWritesThePassword)
 {
     QStringList answers{QDir(shell.dir.path()).filePath(QStringLiteral("voce.srd"))};
     TFrmPasw* e = OpenInsert();
-    services->chooseFile = [&](QWidget*, const FileRequest& r) {
+    services->shell.chooseFile = [&](QWidget*, const FileRequest& r) {
         EXPECT_TRUE(r.save);
         EXPECT_EQ(r.defaultSuffix, QStringLiteral("srd"));
         return answers.isEmpty() ? QString() : answers.takeFirst();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shellservices.h"
 #include "app/tmodulo1.h"
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
@@ -36,9 +37,9 @@ protected:
     void Open(const CardModel& c)
     {
         card = c;
-        services = std::make_unique<WorkspaceServices>(session.card, shell.config, shell.language,
-                                                       shell.messages, shell.box, shell.sounds, sites,
-                                                       modulo.ImageList1, triggers, shell.dir.path());
+        shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box,
+                                                        shell.sounds, *clipboard, sites, shell.dir.path());
+        services = std::make_unique<WorkspaceServices>(*shellServices, session.card, modulo.ImageList1, triggers);
         services->now = [this] { return now; };
         services->showModal = [](QDialog* d) { d->show(); };
         ws = std::make_unique<CardWorkspace>(*services, *clipboard, &timer, &window);
@@ -128,6 +129,7 @@ protected:
     ManualTimer timer;
     QDateTime now{QDate(2024, 3, 1), QTime(10, 0, 0)};
     QWidget window;
+    std::unique_ptr<ShellServices> shellServices;
     std::unique_ptr<WorkspaceServices> services;
     std::unique_ptr<CardWorkspace> ws;
 };

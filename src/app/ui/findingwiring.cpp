@@ -35,7 +35,7 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
     TModulo1& module = *main.App().Modulo1;
     tempLists_ = std::make_unique<TempPasswordLists>(main.State().Lv_list, main.State().Lv_report, module.RndTempo,
                                                      module.RndAuto);
-    workspace.tempLists = tempLists_.get();
+    workspace.shell.tempLists = tempLists_.get();
     finding_ = std::make_unique<CardFinding>(s, main.Workspace(), &main);
     CardFinding* f = finding_.get();
 

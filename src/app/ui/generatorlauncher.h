@@ -4,21 +4,20 @@
 
 #include <memory>
 
-class NorvellaApp;
 class QDialog;
-class QtClipboardAccess;
 class QWidget;
 class WindowLaunchers;
 struct GeneratorServices;
+struct MainState;
+struct ShellServices;
 
 // Opens the password generator for the program: the main window's and the tray's command (nobody
 // receives the password) and the password fields of the card and workspace windows, through the
-// `openGenerator` hook of their services. It fills the generator's services from the main
-// window and keeps `Lab_gen` in step with the caller while the window is open.
+// `openGenerator` hook of their services. It fills the generator's services from the shell's
+// and keeps `Lab_gen` in step with the caller while the window is open.
 class GeneratorLauncher {
 public:
-    // Fills the card and workspace services' openGenerator; app.FrmMain exists.
-    GeneratorLauncher(NorvellaApp& app, WindowLaunchers& launchers);
+    GeneratorLauncher(ShellServices& shell, MainState& state, WindowLaunchers& launchers);
     ~GeneratorLauncher();
     GeneratorLauncher(const GeneratorLauncher&) = delete;
     GeneratorLauncher& operator=(const GeneratorLauncher&) = delete;
@@ -34,8 +33,8 @@ private:
     // The services of one opening.
     GeneratorServices& Prepare(int caller, PasswordTaker take);
 
-    NorvellaApp& app_;
+    ShellServices& shell_;
+    MainState& state_;
     WindowLaunchers& launchers_;
-    std::unique_ptr<QtClipboardAccess> clipboard_;
     std::unique_ptr<GeneratorServices> services_;
 };

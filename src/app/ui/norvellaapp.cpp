@@ -180,7 +180,10 @@ void NorvellaApp::Create()
     uac->onShow = [this] { FrmMain->GrayForm1()->Gray(); };
     uac->onHide = [this] { FrmMain->GrayForm1()->Ungray(); };
     FrmUac = uac;
-    FrmLanguage = new TFrmLanguage(*this, FrmMain);
+    TFrmLanguage::Hooks language;
+    language.saveLayout = [this] { FrmMain->SaveLayoutSettings(); };
+    language.applyLanguage = [this] { FrmMain->ApplyLanguage(); };
+    FrmLanguage = new TFrmLanguage(FrmMain->Shell(), *m_language, *Modulo1, std::move(language), FrmMain);
 
     m_launchers->Wire();
 }

@@ -1,11 +1,9 @@
 #include "app/ui/tfrmlanguage.h"
-#include "app/ui/windowlaunchers.h"
 
 #include "app/languagetable.h"
 #include "app/messages.h"
+#include "app/shellservices.h"
 #include "app/tmodulo1.h"
-#include "app/ui/norvellaapp.h"
-#include "app/ui/tfrmmain.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -28,7 +26,9 @@ QIcon StateIcon(const TModulo1& modulo, bool active)
 
 }  // namespace
 
-TFrmLanguage::TFrmLanguage(NorvellaApp& app, QWidget* parent) : QDialog(parent), m_app(app)
+TFrmLanguage::TFrmLanguage(ShellServices& shell, LanguageTable& table, const TModulo1& pictures, Hooks hooks,
+                           QWidget* parent)
+    : QDialog(parent), m_shell(shell), m_table(table), m_pictures(pictures), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("FrmLanguage"));
     resize(420, 340);
@@ -75,24 +75,24 @@ TFrmLanguage::TFrmLanguage(NorvellaApp& app, QWidget* parent) : QDialog(parent),
     connect(m_sbHelp, &QToolButton::clicked, this, &TFrmLanguage::SbHelpClick);
 
     // Creation: the built-in rows are kept aside; the chosen language is loaded.
-    Table().ReadLanguageSetting(m_app.FrmMain->Config());
+    Table().ReadLanguageSetting(m_shell.config);
     LoadPackReporting();
 }
 
 LanguageTable& TFrmLanguage::Table()
 {
-    return m_app.Language();
+    return m_table;
 }
 
 QString TFrmLanguage::Lab_lang() const
 {
-    return m_app.Language().Lab_lang;
+    return m_table.Lab_lang;
 }
 
 void TFrmLanguage::LoadPackReporting()
 {
     if (Table().LoadLanguagePack() == LanguageTable::LoadResult::PackError)
-        m_app.Msgs().MsgPackErrors();
+        m_shell.messages.MsgPackErrors();
 }
 
 void TFrmLanguage::showEvent(QShowEvent* event)
@@ -107,14 +107,14 @@ void TFrmLanguage::showEvent(QShowEvent* event)
     m_sbHelp->setText(QStringLiteral("&") + t.Row(276));
     m_sbHelp->setToolTip(t.Row(276));
     setWindowTitle(QString());
-    m_app.FrmMain->SaveLayoutSettings();
-    const TModulo1& modulo = *m_app.Modulo1;
+    ShellServices::Call(m_hooks.saveLayout);
+    const TModulo1& modulo = m_pictures;
     setWindowIcon(QIcon(modulo.ImageList3.IconFile(23)));
     m_sbClose->setIcon(QIcon(modulo.ImageList2.IconFile(2)));
     m_sbHelp->setIcon(QIcon(modulo.ImageList2.IconFile(47)));
     m_sbOk->setIcon(QIcon(modulo.ImageList2.IconFile(65)));
-    m_app.FrmMain->OnDialogShown();
-    Table().ReadLanguageSetting(m_app.FrmMain->Config());
+    ShellServices::Call(m_shell.onDialogShown);
+    Table().ReadLanguageSetting(m_shell.config);
     FillLanguageList();
     QDialog::showEvent(event);
 }
@@ -123,7 +123,7 @@ void TFrmLanguage::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
-        m_app.FrmMain->OnDialogClosed();
+        ShellServices::Call(m_shell.onDialogClosed);
 }
 
 void TFrmLanguage::FillLanguageList()
@@ -136,7 +136,7 @@ void TFrmLanguage::FillLanguageList()
         item->setText(0, QStringLiteral(" "));
         item->setText(1, m_listBox1[i].left(m_listBox1[i].size() - 4));
         item->setText(2, t.Row(192));
-        item->setIcon(2, StateIcon(*m_app.Modulo1, false));
+        item->setIcon(2, StateIcon(m_pictures, false));
         if (i % 2 == 1) {
             for (int c = 0; c < 3; ++c)
                 item->setBackground(c, kOddRow);
@@ -147,7 +147,7 @@ void TFrmLanguage::FillLanguageList()
         if (item->text(1) == t.Lab_lang) {
             m_lwlan->setCurrentItem(item);
             item->setText(2, t.Row(191));
-            item->setIcon(2, StateIcon(*m_app.Modulo1, true));
+            item->setIcon(2, StateIcon(m_pictures, true));
             break;
         }
     }
@@ -156,20 +156,20 @@ void TFrmLanguage::FillLanguageList()
 void TFrmLanguage::LwlanClick()
 {
     for (int i = 0; i < m_lwlan->topLevelItemCount(); ++i)
-        m_lwlan->topLevelItem(i)->setIcon(2, StateIcon(*m_app.Modulo1, false));
+        m_lwlan->topLevelItem(i)->setIcon(2, StateIcon(m_pictures, false));
     QTreeWidgetItem* item = m_lwlan->currentItem();
     if (!item)
         return;
     Table().Lab_lang = item->text(1);
-    item->setIcon(2, StateIcon(*m_app.Modulo1, true));
+    item->setIcon(2, StateIcon(m_pictures, true));
     LoadPackReporting();
 }
 
 void TFrmLanguage::SbOkClick()
 {
-    Table().SaveLanguageSetting(m_app.FrmMain->Config());
-    m_app.FrmMain->LoadSettings();
-    m_app.FrmMain->ApplyLanguage();
+    Table().SaveLanguageSetting(m_shell.config);
+    ShellServices::Call(m_shell.reloadSettings);
+    ShellServices::Call(m_hooks.applyLanguage);
     close();
 }
 
@@ -180,5 +180,5 @@ void TFrmLanguage::SbCloseClick()
 
 void TFrmLanguage::SbHelpClick()
 {
-    m_app.Launchers().ShowHelp(48);
+    m_shell.ShowHelp(48);
 }

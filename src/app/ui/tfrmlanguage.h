@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class LanguageTable;
-class NorvellaApp;
 class QLabel;
 class QToolButton;
 class QTreeWidget;
+class TModulo1;
+struct ShellServices;
 
 // The language window: lists "Italiano" and the packs in "Lingue", loads the pack the user
 // clicks at once, and on OK stores the choice and has the main window re-apply its captions.
@@ -15,7 +18,16 @@ class QTreeWidget;
 class TFrmLanguage : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmLanguage(NorvellaApp& app, QWidget* parent = nullptr);
+    // What the main window does around a language change.
+    struct Hooks {
+        std::function<void()> saveLayout;    // before the window shows
+        std::function<void()> applyLanguage; // after OK: captions and hints again
+    };
+
+    // table is the shell's language table (the window loads packs into it); the pictures come
+    // from the data module.
+    TFrmLanguage(ShellServices& shell, LanguageTable& table, const TModulo1& pictures, Hooks hooks,
+                 QWidget* parent = nullptr);
 
     LanguageTable& Table();
     QString Lab_lang() const;
@@ -35,7 +47,10 @@ protected:
 private:
     void LoadPackReporting();
 
-    NorvellaApp& m_app;
+    ShellServices& m_shell;
+    LanguageTable& m_table;
+    const TModulo1& m_pictures;
+    Hooks m_hooks;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QTreeWidget* m_lwlan = nullptr;

@@ -385,11 +385,8 @@ void TFrmMain::CreateWorkspace()
     m_clipboard = std::make_unique<QtClipboardAccess>();
     SiteOpener& sites = m_app.siteOpener ? *m_app.siteOpener : *m_desktopSites;
     CreateShell(sites);
-    m_services = std::make_unique<WorkspaceServices>(
-        *m_session, m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
-        sites, m_app.Modulo1->ImageList1, m_state, m_programFolder);
+    m_services = std::make_unique<WorkspaceServices>(*m_shell, *m_session, m_app.Modulo1->ImageList1, m_state);
     WorkspaceServices& services = *m_services;
-    services.now = [this] { return Time().Now(); };
     services.cardShown = [this] { return !m_state.Pan1; };
     services.showModal = [this](QDialog* dialog) { ShowWorkspaceDialog(dialog); };
     services.removeSearchGroup = [this] {
@@ -397,16 +394,6 @@ void TFrmMain::CreateWorkspace()
             m_app.hooks.removeSearchGroup();
     };
     services.refreshStatus = [this] { RefreshStatus(); };
-    services.onDialogShown = [this] { OnDialogShown(); };
-    services.onDialogClosed = [this] { OnDialogClosed(); };
-    services.showHelp = [this](int context) { m_shell->ShowHelp(context); };
-    services.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
-    services.keyInjectorProblem = NorvellaApp::InjectorProblem(services.keyInjector);
-    services.fileSecret = &m_app.Modulo1->FileSecret();
-    services.chooseFile = [this](QWidget* parent, const FileRequest& request) {
-        return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
-    };
-    services.antiKeylogger = [this] { return m_state.lab_akl; };
     services.safetyFlags = [this] {
         SafetyPanel::Flags f;
         f.antiKeylogger = m_state.Graf1;

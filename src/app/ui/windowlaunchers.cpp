@@ -13,10 +13,12 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/tfrmstandin.h"
+#include "card/ui/cardservices.h"
 #include "card/ui/tfrmsalva.h"
 #include "card/ui/tfrmsetting.h"
 #include "foundation/fixedtexts.h"
 #include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/workspaceservices.h"
 
 #include <QAction>
 #include <QDialog>
@@ -29,7 +31,12 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
 {
     shell.showHelp = [this](int context) { ShowHelp(context); };
     factories.setting = [this](QWidget* owner) -> QDialog* { return new TFrmSetting(main_.CardSvc(), owner); };
-    generator_ = std::make_unique<GeneratorLauncher>(app_, *this);
+    generator_ = std::make_unique<GeneratorLauncher>(shell, main_.State(), *this);
+    const OpenGenerator openGenerator = [this](int caller, PasswordTaker take) {
+        generator_->Open(caller, std::move(take));
+    };
+    main_.CardSvc().openGenerator = openGenerator;
+    main_.WorkspaceSvc().openGenerator = openGenerator;
     factories.generator = [this](QWidget* owner) -> QDialog* { return generator_->MakeForMainWindow(owner); };
     factories.global = Placeholder("TFrmGlobal", 39);
     factories.analysis = Placeholder("TFrmAnalizza", 40);
@@ -227,6 +234,13 @@ void WindowLaunchers::ShowGenerator()
 void WindowLaunchers::ShowFileEncryption()
 {
     Preamble();
+    if (app_.FrmCifrafile)
+        app_.FrmCifrafile->exec();
+}
+
+void WindowLaunchers::OpenFileEncryption(const QStringList& files)
+{
+    main_.State().Memo2 = files;
     if (app_.FrmCifrafile)
         app_.FrmCifrafile->exec();
 }

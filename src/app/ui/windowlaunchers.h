@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -9,7 +10,6 @@
 class GeneratorLauncher;
 class NorvellaApp;
 class QDialog;
-class QString;
 class QWidget;
 class TFrmMain;
 class TFrmStandIn;
@@ -65,6 +65,9 @@ public:
     void ShowAnalysis();         // TFrmAnalizza
     void ShowGenerator();        // TFrmGenera, nobody receives the password
     void ShowFileEncryption();   // TFrmCifrafile
+    // The file-encryption window with files in its list (the parameters of a start, a list the
+    // generator saved).
+    void OpenFileEncryption(const QStringList& files);
     void ShowOptions();          // TFrmOpzioni on the page it was left at
     void ShowOptionsPage(int page); // TFrmOpzioni on page (Lab_opzioni) 1..
     void ShowBackup();           // TFrmBackup

@@ -1,5 +1,7 @@
 #include "generator/ui/tfrmgenera.h"
 
+#include "app/shellservices.h"
+
 #include "app/configfile.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
@@ -117,13 +119,13 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
 
 TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     : QDialog(parent), services_(services),
-      routines_(services.random ? *services.random : RandomSource::Default()),
-      analysis_(GeneratorTables::ClassSets()), dictionary_(services.programFolder)
+      routines_(services.shell.random ? *services.shell.random : RandomSource::Default()),
+      analysis_(GeneratorTables::ClassSets()), dictionary_(services.shell.programFolder)
 {
     setObjectName(QStringLiteral("FrmGenera"));
     setWindowFlag(Qt::Tool);
     Build();
-    services_.config.EnsureIniFile();
+    services_.shell.config.EnsureIniFile();
 }
 
 TFrmGenera::~TFrmGenera() = default;
@@ -294,10 +296,10 @@ void TFrmGenera::Build()
     PasswordToolkit::Members kit;
     kit.password = Edit2;
     kit_ = std::make_unique<PasswordToolkit>(kit);
-    PasswordHost host{services_.messages, services_.box, services_.sounds};
-    host.programFolder = services_.programFolder;
-    host.keys = services_.keyInjector;
-    host.keysProblem = services_.keyInjectorProblem;
+    PasswordHost host{services_.shell.messages, services_.shell.box, services_.shell.sounds};
+    host.programFolder = services_.shell.programFolder;
+    host.keys = services_.shell.keyInjector;
+    host.keysProblem = services_.shell.keyInjectorProblem;
     host.Configure(*kit_);
     connect(Edit1, &QLineEdit::cursorPositionChanged, this, [this](int, int p) {
         const QString t = Edit1->text();
@@ -383,7 +385,7 @@ void TFrmGenera::Build()
     clipRow->addWidget(Lab_board, 1);
     root->addLayout(clipRow);
     countdown_ = std::make_unique<QtCountdownTimer>([this] { Timer1Timer(); });
-    clip_ = std::make_unique<GeneratorClipboard>(services_.clipboard, *countdown_, services_.language);
+    clip_ = std::make_unique<GeneratorClipboard>(services_.shell.clipboard, *countdown_, services_.shell.language);
     clip_->onChanged = [this] { ShowClipboard(); };
     connect(Sbclip, &QToolButton::clicked, this, &TFrmGenera::SbclipClick);
     connect(Sbpulclip, &QToolButton::clicked, this, &TFrmGenera::SbpulclipClick);
@@ -461,8 +463,7 @@ void TFrmGenera::Build()
     connect(SbOk, &QToolButton::clicked, this, &TFrmGenera::SbOkClick);
     connect(SbClose, &QToolButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QToolButton::clicked, this, [this] {
-        if (services_.showHelp)
-            services_.showHelp(kHelpContext);
+        services_.shell.ShowHelp(kHelpContext);
     });
     // The button row stays in view under the page, which scrolls on a small screen.
     layout()->addWidget(panBut);
@@ -476,7 +477,7 @@ void TFrmGenera::Build()
 
 void TFrmGenera::ApplyFormTexts()
 {
-    const LanguageTable& l = services_.language;
+    const LanguageTable& l = services_.shell.language;
     const QString colon = QStringLiteral(":");
     lab_titolo->setText(l.Row(389));
     lab_sottotitolo->setText(l.Row(390));
@@ -518,10 +519,10 @@ void TFrmGenera::showEvent(QShowEvent* event)
     setWindowTitle(QString());
     clip_->Lab_clip = std::clamp(services_.clipboardSeconds, 1, 60);
     LoadGeneratorSettings();
-    GeneratorServices::Call(services_.onDialogShown);
+    ShellServices::Call(services_.shell.onDialogShown);
     cb8->setEnabled(services_.caller != 3);
-    kit_->ApplyAntiKeylogger(services_.antiKeylogger);
-    services_.config.LoadListConf();
+    kit_->ApplyAntiKeylogger(services_.shell.AntiKeylogger());
+    services_.shell.config.LoadListConf();
     ResetResultDisplay();
     ScreenFit::Fit(this, body_, body_->widget()->sizeHint(), kMinimumHeight);
     QDialog::showEvent(event);
@@ -539,7 +540,7 @@ void TFrmGenera::hideEvent(QHideEvent* event)
             clip_->Stop();
         }
     }
-    GeneratorServices::Call(services_.onDialogClosed);
+    ShellServices::Call(services_.shell.onDialogClosed);
     services_.caller = 0;
     cb8->setEnabled(true);
     SaveGeneratorSettings();
@@ -548,7 +549,7 @@ void TFrmGenera::hideEvent(QHideEvent* event)
 
 void TFrmGenera::LoadGeneratorSettings()
 {
-    const GeneratorSettings s = GeneratorSettings::Load(services_.config.Reader());
+    const GeneratorSettings s = GeneratorSettings::Load(services_.shell.config.Reader());
     Cbx3->setCurrentIndex(std::clamp(s.Cbx3, 0, 2));
     for (int k = 0; k < 5; ++k)
         cb[k]->setChecked(s.classes[static_cast<std::size_t>(k)]);
@@ -575,7 +576,7 @@ void TFrmGenera::SaveGeneratorSettings()
     s.Cbcont = Cbcont->isChecked();
     s.Cb_Chart = Cb_Chart->isChecked();
     s.Spinum = Spinum->value();
-    (void)s.Save(services_.config);
+    (void)s.Save(services_.shell.config);
 }
 
 void TFrmGenera::ClassBoxChanged(int digit, bool ticked)
@@ -637,13 +638,13 @@ void TFrmGenera::SetPanelsEnabled(bool enabled)
 void TFrmGenera::SbGenClick()
 {
     if (labCb_.isEmpty()) {
-        services_.messages.MsgSelectSets();
+        services_.shell.messages.MsgSelectSets();
         return;
     }
     selclip_ = true;
     SetPanelsEnabled(false);
     clip_->Stop();
-    Lab_spia->setText(QLatin1Char(' ') + services_.language.Row(680) + QStringLiteral("..."));
+    Lab_spia->setText(QLatin1Char(' ') + services_.shell.language.Row(680) + QStringLiteral("..."));
     if (Spinum->value() > 1)
         cb7->setChecked(true);
     if (cb7->isChecked())
@@ -658,7 +659,7 @@ void TFrmGenera::SbGenClick()
             SuggestDictionaryWord();
         routines_.Spn_Max = Spn_Max->value();
         if (routines_.GeneratePassword(code) != GenerationRoutines::Outcome::Done) {
-            services_.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GenerationFailed),
+            services_.shell.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GenerationFailed),
                                MessageBoxHost::Buttons::Ok);
             break;
         }
@@ -671,21 +672,21 @@ void TFrmGenera::SbGenClick()
             UpdatePrecision();
         if (cb7->isChecked())
             AddRow(Lw1, Edit1->text());
-        pan_ins->setText(services_.language.Row(figures_.Covered ? 677 : 678));
+        pan_ins->setText(services_.shell.language.Row(figures_.Covered ? 677 : 678));
         SetCustomText(Edit1->text());
         ++made;
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     // The panels come back on every way out of the run.
     SetPanelsEnabled(true);
-    Lab_spia->setText(QLatin1Char(' ') + services_.language.Row(679) + QStringLiteral(": ") + QString::number(made)
-                      + QLatin1Char(' ') + services_.language.Row(204));
+    Lab_spia->setText(QLatin1Char(' ') + services_.shell.language.Row(679) + QStringLiteral(": ") + QString::number(made)
+                      + QLatin1Char(' ') + services_.shell.language.Row(204));
 }
 
 void TFrmGenera::SuggestDictionaryWord()
 {
-    RandomSource& random = services_.random ? *services_.random : RandomSource::Default();
-    const auto s = DictionarySuggestion::Suggest(services_.programFolder, Cbx3->currentIndex(), random, flagDizio_,
+    RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::Default();
+    const auto s = DictionarySuggestion::Suggest(services_.shell.programFolder, Cbx3->currentIndex(), random, flagDizio_,
                                                  labCb_.toInt(), Spn_Max->value());
     // A missing or empty dictionary gives no suggestion; the run goes on.
     Lab_utildiz->setText(s ? s->text : QString());
@@ -879,7 +880,7 @@ bool TFrmGenera::eventFilter(QObject* watched, QEvent* event)
         auto* edit = static_cast<QLineEdit*>(watched);
         if (key->matches(QKeySequence::Paste)) {
             // Nothing is pasted into the password fields; a text on the clipboard is emptied.
-            if (services_.clipboard.HoldsText())
+            if (services_.shell.clipboard.HoldsText())
                 clip_->Stop();
             return true;
         }
@@ -985,8 +986,8 @@ void TFrmGenera::SbdelClick()
     QTreeWidget* list = ActiveList();
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     if (!selected.isEmpty()
-        && services_.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption),
-                                       services_.language.Row(324) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
+        && services_.shell.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption),
+                                       services_.shell.language.Row(324) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
                == MessageBoxHost::Answer::Ok)
         delete selected.first();
     ListChanged(list);
@@ -998,11 +999,11 @@ void TFrmGenera::SbdelClick()
 void TFrmGenera::SbPulClick()
 {
     QTreeWidget* list = ActiveList();
-    const LanguageTable& l = services_.language;
+    const LanguageTable& l = services_.shell.language;
     const QString question = list == Lw1 ? l.Row(328) + QStringLiteral("Vorlex?")
                                          : l.Row(328) + QLatin1Char(' ') + l.Row(409) + QStringLiteral(" ?");
     if (list->topLevelItemCount() > 0
-        && services_.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption), question,
+        && services_.shell.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption), question,
                                        MessageBoxHost::Buttons::OkCancel)
                == MessageBoxHost::Answer::Ok)
         list->clear();
@@ -1017,7 +1018,7 @@ void TFrmGenera::SbSalvaClick()
     QStringList passwords;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         passwords << list->topLevelItem(i)->text(0);
-    const QString title = services_.language.Row(419) + QStringLiteral(": vdt, doc, rtf, txt, xls");
+    const QString title = services_.shell.language.Row(419) + QStringLiteral(": vdt, doc, rtf, txt, xls");
     QString path;
     if (services_.askSavePath) {
         path = services_.askSavePath(this, title, FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted));
@@ -1035,7 +1036,7 @@ void TFrmGenera::SbSalvaClick()
         return;
     QString error;
     if (!PasswordListFile::Write(path, passwords, &error)) {
-        services_.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GeneratedListNotSaved).arg(error), MessageBoxHost::Buttons::Ok);
+        services_.shell.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GeneratedListNotSaved).arg(error), MessageBoxHost::Buttons::Ok);
         return;
     }
     if (cb8->isChecked() && cb8->isEnabled() && services_.openFileEncryption)
@@ -1046,7 +1047,7 @@ void TFrmGenera::SbOkClick()
 {
     const int caller = services_.caller;
     if (caller >= 1 && caller <= 3 && Edit1->text().isEmpty()) {
-        services_.messages.MsgGeneratePassword();
+        services_.shell.messages.MsgGeneratePassword();
         return;
     }
     QString password = Edit1->text();

@@ -35,14 +35,14 @@ CardFinding::CardFinding(FindingServices& services, CardWorkspace& workspace, QW
     if (!s_.workspace.removeSearchGroup)
         s_.workspace.removeSearchGroup = [this] { RemoveSearchGroup(); };
     preview = [this](const ReportRows& rows, const QStringList& headers, const QString& title) {
-        return CardPrinter::PreviewCard(dialogParent_, rows, headers, title, s_.workspace.programFolder);
+        return CardPrinter::PreviewCard(dialogParent_, rows, headers, title, s_.workspace.shell.programFolder);
     };
 }
 
 void CardFinding::Warn(const QString& text)
 {
-    s_.workspace.sounds.PlaySongMessage();
-    s_.workspace.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
+    s_.workspace.shell.sounds.PlaySongMessage();
+    s_.workspace.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
 }
 
 // --- search
@@ -92,7 +92,7 @@ void CardFinding::ShowSearchOutcome(const SearchOutcome& outcome)
 {
     if (!outcome.hits.isEmpty()) {
         const int node = s_.workspace.card.groups.AddSearchGroup(
-            CardSearch::ResultGroupText(s_.workspace.language, static_cast<int>(outcome.hits.size())));
+            CardSearch::ResultGroupText(s_.workspace.shell.language, static_cast<int>(outcome.hits.size())));
         ws_.ShowRecords(outcome.hits, GridView::Search);
         ws_.ShowSearchGroup(node);
     }
@@ -218,7 +218,7 @@ void CardFinding::ResetCardPanel()
 
 void CardFinding::ShowAlphabetExpiry()
 {
-    const LanguageTable& l = s_.workspace.language;
+    const LanguageTable& l = s_.workspace.shell.language;
     const auto e = AlphabetExpiry::Of(s_.workspace.card.Listalfa, s_.workspace.Now().date());
     QString texts[7];
     if (e) {
@@ -323,8 +323,8 @@ void CardFinding::Print(const QList<int>& records, ReportRows::Mode mode)
         Warn(FixedTexts::Text(FixedTexts::Id::SessionKeyUnreadable));
         return;
     }
-    const bool printed = preview && preview(rows, ReportRows::Headers(s_.workspace.language),
-                                            ReportRows::Title(s_.workspace.language));
+    const bool printed = preview && preview(rows, ReportRows::Headers(s_.workspace.shell.language),
+                                            ReportRows::Title(s_.workspace.shell.language));
     rows.Wipe(); // the clear texts go as soon as the preview closes
     if (printed && s_.Lab_print)
         spool_.Clear(s_.clipboard);

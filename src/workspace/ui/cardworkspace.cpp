@@ -58,12 +58,12 @@ CardWorkspace::CardWorkspace(WorkspaceServices& services, ClipboardAccess& clipb
         ownTimer_ = std::make_unique<QtCountdownTimer>([this] { guard_->Tick(); });
         timer = ownTimer_.get();
     }
-    guard_ = std::make_unique<ClipboardGuard>(clipboard, *timer, s_.sounds, s_.language);
+    guard_ = std::make_unique<ClipboardGuard>(clipboard, *timer, s_.shell.sounds, s_.shell.language);
     tree_ = new GroupTreeView;
     grid_ = new RecordGridView;
-    model_ = new RecordGridModel(s_.card, s_.language, *icons_, this);
+    model_ = new RecordGridModel(s_.card, s_.shell.language, *icons_, this);
     grid_->setModel(model_);
-    RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+    RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     Wire();
 }
 
@@ -173,8 +173,8 @@ void CardWorkspace::ApplySettings(bool timedClearing, int seconds, bool indicato
 
 void CardWorkspace::Warn(const QString& text)
 {
-    s_.sounds.PlaySongMessage();
-    s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
+    s_.shell.sounds.PlaySongMessage();
+    s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
 }
 
 void CardWorkspace::Reencrypt(ReencryptTrigger trigger)
@@ -227,7 +227,7 @@ void CardWorkspace::ShowRecords(const QList<int>& records, GridView view)
     grid_->SelectOnly(records.isEmpty() ? -1 : 0);
     if (!records.isEmpty() && !guard_->Timer2()) {
         ShowRecordOf(0);
-        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     }
     UpdateEnabling();
     emit summaryChanged();
@@ -260,7 +260,7 @@ void CardWorkspace::UpdateEnabling()
 
 void CardWorkspace::ShowCounts()
 {
-    RecordSummary::ShowCounts(summary_, s_.language, s_.card.groups.Count(), static_cast<int>(s_.card.records.size()));
+    RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(), static_cast<int>(s_.card.records.size()));
     emit summaryChanged();
 }
 
@@ -281,10 +281,10 @@ void CardWorkspace::LanguageChanged()
 {
     model_->LanguageChanged();
     if (!summary_.Lab_nodi.isEmpty())
-        RecordSummary::ShowCounts(summary_, s_.language, s_.card.groups.Count(),
+        RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(),
                                   static_cast<int>(s_.card.records.size()));
     if (!summary_.Lab_desc.isEmpty() && !guard_->Timer2())
-        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     emit summaryChanged();
 }
 
@@ -294,7 +294,7 @@ void CardWorkspace::ShowRecordOf(int row)
     if (record < 0 || record >= s_.card.records.size())
         return;
     state_.selectedRecord = record;
-    RecordSummary::ShowRecord(summary_, s_.language, s_.card.records.at(record), s_.card.groups, s_.Now().date());
+    RecordSummary::ShowRecord(summary_, s_.shell.language, s_.card.records.at(record), s_.card.groups, s_.Now().date());
     emit summaryChanged();
 }
 
@@ -364,7 +364,7 @@ void CardWorkspace::Tw2Click(int node)
     state_.Lab_Inser = QStringLiteral("0");
     FillGroupGrid();
     if (model_->rowCount() > 0) {
-        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
         summary_.Image8 = s_.card.groups.ImageOf(node);
     }
     emit summaryChanged();
@@ -398,7 +398,7 @@ void CardWorkspace::AfterGroupDialog()
     }
     tree_->SelectNode(node);
     state_.Lab_start = node;
-    summary_.Lab_group = s_.language.Row(205) + QStringLiteral(": ") + s_.card.groups.nodes.value(node).text;
+    summary_.Lab_group = s_.shell.language.Row(205) + QStringLiteral(": ") + s_.card.groups.nodes.value(node).text;
     ShowCounts();
     WorkspaceServices::Call(s_.refreshStatus);
     emit summaryChanged();
@@ -414,8 +414,8 @@ void CardWorkspace::CancellaExecute()
         state_.Lab_del = false;
         return;
     }
-    s_.sounds.PlaySongMessage();
-    const auto answer = s_.box.Show(MessageBoxHost::Type::Warning, s_.language.Row(235), MessageBoxHost::Buttons::YesNo);
+    s_.shell.sounds.PlaySongMessage();
+    const auto answer = s_.shell.box.Show(MessageBoxHost::Type::Warning, s_.shell.language.Row(235), MessageBoxHost::Buttons::YesNo);
     state_.Lab_del = false;
     if (answer != MessageBoxHost::Answer::Yes)
         return;
@@ -473,7 +473,7 @@ void CardWorkspace::CardEdited()
 void CardWorkspace::TreePopupAboutToShow()
 {
     Reencrypt(ReencryptTrigger::TreePopup);
-    s_.sounds.PlaySongMenuPopupPgrm();
+    s_.shell.sounds.PlaySongMenuPopupPgrm();
     state_.view = GridView::Group;
     if (state_.Label5 != tree_->SelectedNode())
         FillGroupGrid();
@@ -481,7 +481,7 @@ void CardWorkspace::TreePopupAboutToShow()
         grid_->SelectOnly(0);
         RemoveSearchGroup();
         ShowRecordSummary();
-        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
         summary_.Image8 = s_.card.groups.ImageOf(tree_->SelectedNode());
         emit summaryChanged();
     }
@@ -503,7 +503,7 @@ void CardWorkspace::FillGroupGrid()
     grid_->SelectOnly(row);
     if (row >= 0 && !guard_->Timer2()) {
         ShowRecordOf(row);
-        RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+        RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
         summary_.Image8 = s_.card.groups.ImageOf(node);
     }
     if (guard_->Timer2())
@@ -539,7 +539,7 @@ void CardWorkspace::VisualizzatutteExecute()
         }
         ReencryptAfterPaint(ReencryptTrigger::ShowAllToggle);
     }
-    RecordSummary::ShowClipboardAtRest(summary_, s_.language);
+    RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     emit summaryChanged();
 }
 
@@ -652,8 +652,8 @@ void CardWorkspace::CancellapasExecute()
     const QList<int> records = SelectedRecords();
     if (records.isEmpty())
         return;
-    s_.sounds.PlaySongMessage();
-    const auto answer = s_.box.Show(MessageBoxHost::Type::Warning, RecordDeletion::ConfirmText(s_.language, s_.card, records),
+    s_.shell.sounds.PlaySongMessage();
+    const auto answer = s_.shell.box.Show(MessageBoxHost::Type::Warning, RecordDeletion::ConfirmText(s_.shell.language, s_.card, records),
                                     MessageBoxHost::Buttons::YesNo);
     if (answer != MessageBoxHost::Answer::Yes)
         return;
@@ -724,9 +724,9 @@ void CardWorkspace::ApriwebExecute()
     const QString site = s_.card.records.at(record).Field(Site);
     const auto url = SiteAddress::OpenableUrl(site);
     if (!url)
-        Warn(SiteAddress::RefusalText(s_.language, site));
-    else if (!s_.sites.Open(*url))
-        Warn(SiteAddress::NoBrowserText(s_.language, *url));
+        Warn(SiteAddress::RefusalText(s_.shell.language, site));
+    else if (!s_.shell.sites.Open(*url))
+        Warn(SiteAddress::NoBrowserText(s_.shell.language, *url));
 }
 
 void CardWorkspace::RiepilogExecute()
@@ -755,7 +755,7 @@ void CardWorkspace::CopyToClipboard(bool password)
     if (password) {
         const std::optional<SecureBytes> clear = s_.session.ClearPassword(record);
         if (!clear) {
-            Warn(s_.language.Row(647) + QLatin1Char('!'));
+            Warn(s_.shell.language.Row(647) + QLatin1Char('!'));
             return;
         }
         text = ToText(*clear);
@@ -784,9 +784,9 @@ void CardWorkspace::VediclipboExecute()
     RemoveSearchGroup();
     if (!s_.CardShown())
         return;
-    auto* viewer = new TFrmClipbo(s_.language, [this] { return guard_->HoldsOwnValue(); }, dialogParent_);
+    auto* viewer = new TFrmClipbo(s_.shell.language, [this] { return guard_->HoldsOwnValue(); }, dialogParent_);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->showHelp = s_.showHelp;
+    viewer->showHelp = s_.shell.showHelp;
     s_.ShowModal(viewer);
 }
 

@@ -80,7 +80,7 @@ TempListPage::TempListPage(WorkspaceServices& services, QWidget* parent) : QWidg
 
 void TempListPage::ApplyFormTexts()
 {
-    const LanguageTable& l = s_.language;
+    const LanguageTable& l = s_.shell.language;
     SbTempore->setText(l.Row(163));
     SbTempore->setToolTip(l.Row(558) + QLatin1Char(' ') + l.Row(163).toLower() + QStringLiteral("..."));
     SbTempoauto->setText(l.Row(305));
@@ -93,9 +93,9 @@ void TempListPage::ApplyFormTexts()
 
 TempPasswordList* TempListPage::List(TempPasswordList::Kind kind) const
 {
-    if (!s_.tempLists)
+    if (!s_.shell.tempLists)
         return nullptr;
-    return kind == TempPasswordList::Kind::Files ? &s_.tempLists->files : &s_.tempLists->sites;
+    return kind == TempPasswordList::Kind::Files ? &s_.shell.tempLists->files : &s_.shell.tempLists->sites;
 }
 
 int TempListPage::SelectedRow() const
@@ -137,7 +137,7 @@ void TempListPage::Fill()
     SbInsuser->setEnabled(sites);
     Lv_list->clear();
     Lv_list->setHeaderLabels({FixedTexts::Text(sites ? FixedTexts::Id::TempListSites : FixedTexts::Id::TempListFiles),
-                              FixedTexts::Text(FixedTexts::Id::TempListUserName), s_.language.Row(262).toUpper()});
+                              FixedTexts::Text(FixedTexts::Id::TempListUserName), s_.shell.language.Row(262).toUpper()});
     Lv_list->setColumnHidden(1, !sites);
     const TempPasswordList* list = List(shown_);
     if (!list)
@@ -185,7 +185,7 @@ void TempListPage::EntryStored(ByteView storedPassword)
     if (row < 0 || !list)
         return;
     // Lab_lista and Lab_rep: the editor reloaded the configuration lines when it opened.
-    const IniReader ini = s_.config.Reader();
+    const IniReader ini = s_.shell.config.Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     const bool remove = takenFrom_ == TempPasswordList::Kind::Files
                             ? ini.ReadBool(section, QStringLiteral("NorvPasswordListTemporaryDelete"), true)

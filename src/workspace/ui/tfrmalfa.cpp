@@ -60,7 +60,7 @@ TFrmAlfa::TFrmAlfa(FindingServices& services, QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("TFrmAlfa"));
     Build();
     previewAlphabet = [this](const PersonalAlphabet& a) {
-        CardPrinter::PreviewAlphabet(this, a, s_.workspace.language, s_.workspace.programFolder);
+        CardPrinter::PreviewAlphabet(this, a, s_.workspace.shell.language, s_.workspace.shell.programFolder);
     };
 }
 
@@ -186,8 +186,8 @@ void TFrmAlfa::Build()
     connect(SbOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (s_.workspace.showHelp)
-            s_.workspace.showHelp(1);
+        if (s_.workspace.shell.showHelp)
+            s_.workspace.shell.showHelp(1);
     });
     connect(Sg1, &QTableWidget::cellDoubleClicked, this, &TFrmAlfa::PoolDoubleClicked);
     for (QTableWidget* g : {Sg2, Sg3}) {
@@ -216,7 +216,7 @@ void TFrmAlfa::Build()
 
 void TFrmAlfa::ApplyFormTexts()
 {
-    const LanguageTable& l = s_.workspace.language;
+    const LanguageTable& l = s_.workspace.shell.language;
     setWindowTitle(l.Row(332));
     lab_titolo->setText(l.Row(332));
     lab_sottotitolo->setText(l.Row(333));
@@ -244,7 +244,7 @@ void TFrmAlfa::ApplyFormTexts()
 void TFrmAlfa::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    WorkspaceServices::Call(s_.workspace.onDialogShown);
+    WorkspaceServices::Call(s_.workspace.shell.onDialogShown);
     loaded_ = PersonalAlphabet::Load(s_.workspace.card.Listalfa);
     alphabet_ = loaded_;
     stored_ = false;
@@ -256,7 +256,7 @@ void TFrmAlfa::showEvent(QShowEvent* event)
 void TFrmAlfa::hideEvent(QHideEvent* event)
 {
     Edit1->clear();
-    WorkspaceServices::Call(s_.workspace.onDialogClosed);
+    WorkspaceServices::Call(s_.workspace.shell.onDialogClosed);
     QDialog::hideEvent(event);
 }
 
@@ -328,7 +328,7 @@ void TFrmAlfa::SymbolDoubleClicked(QTableWidget* grid, int row, int column)
 
 void TFrmAlfa::SbGenClick()
 {
-    s_.workspace.sounds.PlaySongAlgorithmAlphabet();
+    s_.workspace.shell.sounds.PlaySongAlgorithmAlphabet();
     alphabet_ = PersonalAlphabet::Random(RandomSource::Default(), s_.workspace.Now().date(), Spinum->value());
     ShowGrids();
     ShowAlphabetValidity();
@@ -350,8 +350,8 @@ void TFrmAlfa::SbRipClick()
 
 void TFrmAlfa::SbClearClick()
 {
-    s_.workspace.sounds.PlaySongMessage();
-    const auto answer = s_.workspace.box.Show(MessageBoxHost::Type::Warning, s_.workspace.language.Row(328) + QLatin1Char('?'),
+    s_.workspace.shell.sounds.PlaySongMessage();
+    const auto answer = s_.workspace.shell.box.Show(MessageBoxHost::Type::Warning, s_.workspace.shell.language.Row(328) + QLatin1Char('?'),
                                               MessageBoxHost::Buttons::OkCancel);
     if (answer != MessageBoxHost::Answer::Ok)
         return;
@@ -373,8 +373,8 @@ bool TFrmAlfa::StoreAlphabet()
     stored_ = true;
     const auto lines = alphabet_.Store(s_.workspace.Now().date());
     if (!lines) {
-        s_.workspace.sounds.PlaySongMessage();
-        s_.workspace.box.Show(MessageBoxHost::Type::Warning, FixedTexts::Text(FixedTexts::Id::AlphabetIncomplete), MessageBoxHost::Buttons::Ok);
+        s_.workspace.shell.sounds.PlaySongMessage();
+        s_.workspace.shell.box.Show(MessageBoxHost::Type::Warning, FixedTexts::Text(FixedTexts::Id::AlphabetIncomplete), MessageBoxHost::Buttons::Ok);
         return false;
     }
     if (*lines != s_.workspace.card.Listalfa) {

@@ -118,8 +118,8 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     connect(SbOk, &QPushButton::clicked, this, [this] { SbOkClick(); });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (s_.showHelp)
-            s_.showHelp(49);
+        if (s_.shell.showHelp)
+            s_.shell.showHelp(49);
     });
 }
 
@@ -134,7 +134,7 @@ void TFrmGruppi::SetMode(GroupDialogLogic::Mode mode, int selectedNode)
 
 void TFrmGruppi::ApplyGroupDialogCaptions()
 {
-    const LanguageTable& l = s_.language;
+    const LanguageTable& l = s_.shell.language;
     setWindowTitle(QString());
     Lab_titolo->setText(l.Row(439));
     Lab_sottotitolo->setText(l.Row(440));
@@ -154,20 +154,20 @@ void TFrmGruppi::ApplyGroupDialogCaptions()
 
 void TFrmGruppi::LoadGroupDialogOption()
 {
-    s_.config.LoadListConf();
-    Cb_upcase->setChecked(s_.config.Reader().ReadBool(QString::fromLatin1(ConfigFile::kSection),
+    s_.shell.config.LoadListConf();
+    Cb_upcase->setChecked(s_.shell.config.Reader().ReadBool(QString::fromLatin1(ConfigFile::kSection),
                                                       QStringLiteral("NorvGroupFirstUpperCase"), true));
 }
 
 void TFrmGruppi::SaveGroupDialogOption()
 {
-    s_.config.PutIniLine(kFirstUpperLine, QStringLiteral("NorvGroupFirstUpperCase = ")
+    s_.shell.config.PutIniLine(kFirstUpperLine, QStringLiteral("NorvGroupFirstUpperCase = ")
                                               + (Cb_upcase->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 void TFrmGruppi::FillGroupIcons()
 {
-    const GroupIconList list = GroupDialogLogic::FillGroupIcons(s_.card.groups, s_.language);
+    const GroupIconList list = GroupDialogLogic::FillGroupIcons(s_.card.groups, s_.shell.language);
     List_icone->clear();
     for (const GroupIconItem& item : list.items)
         List_icone->addItem(icons_.Icon(item.index), item.text);
@@ -188,10 +188,10 @@ void TFrmGruppi::ChooseIcon(int icon)
 void TFrmGruppi::showEvent(QShowEvent* event)
 {
     ApplyGroupDialogCaptions();
-    WorkspaceServices::Call(s_.onDialogShown);
+    WorkspaceServices::Call(s_.shell.onDialogShown);
     LoadGroupDialogOption();
     FillGroupIcons();
-    Lab_azio->setText(GroupDialogLogic::ActionText(mode_, s_.language));
+    Lab_azio->setText(GroupDialogLogic::ActionText(mode_, s_.shell.language));
     if (mode_ == GroupDialogLogic::Mode::Modify) {
         oldName_ = Edit1->text();
         ChooseIcon(std::clamp(s_.card.groups.ImageOf(selected_), 0, GroupDialogLogic::kIconCount - 1));
@@ -208,7 +208,7 @@ void TFrmGruppi::showEvent(QShowEvent* event)
 void TFrmGruppi::hideEvent(QHideEvent* event)
 {
     SaveGroupDialogOption();
-    WorkspaceServices::Call(s_.onDialogClosed);
+    WorkspaceServices::Call(s_.shell.onDialogClosed);
     Edit1->clear();
     QDialog::hideEvent(event);
 }
@@ -258,7 +258,7 @@ void TFrmGruppi::SbOkClick()
 {
     const QString name = GroupDialogLogic::CleanName(Edit1->text());
     if (name.isEmpty()) {
-        s_.messages.MsgTypeValue();
+        s_.shell.messages.MsgTypeValue();
         Edit1->setFocus();
         return;
     }

@@ -98,19 +98,19 @@ void TFrmPasw::BuildPasswordToolkit()
     connect(Sbvorl, &QToolButton::clicked, this, [this] { SbvorlClick(); });
     connect(SbSalva, &QToolButton::clicked, this, [this] {
         Tw1->hide();
-        keyFiles_->WriteKeyFile(this, s_.language.Row(299) + QStringLiteral("..."), false);
+        keyFiles_->WriteKeyFile(this, s_.shell.language.Row(299) + QStringLiteral("..."), false);
     });
     connect(TabSheet4, &VirtualGridPage::characterChosen, Tw1, &QWidget::hide);
 }
 
 void TFrmPasw::ConfigurePasswordHost()
 {
-    PasswordHost host(s_.messages, s_.box, s_.sounds);
-    host.chooseFile = s_.chooseFile;
-    host.programFolder = s_.programFolder;
-    host.fileSecret = s_.fileSecret;
-    host.keys = s_.keyInjector;
-    host.keysProblem = s_.keyInjectorProblem;
+    PasswordHost host(s_.shell.messages, s_.shell.box, s_.shell.sounds);
+    host.chooseFile = s_.shell.chooseFile;
+    host.programFolder = s_.shell.programFolder;
+    host.fileSecret = s_.shell.fileSecret;
+    host.keys = s_.shell.keyInjector;
+    host.keysProblem = s_.shell.keyInjectorProblem;
     host.safetyFlags = s_.safetyFlags;
     host.Configure(*kit_);
     keyFiles_ = std::make_unique<PasswordKeyFiles>(*kit_, host);
@@ -354,8 +354,8 @@ void TFrmPasw::Build()
     connect(SbOk, &QPushButton::clicked, this, [this] { SbOkClick(); });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (s_.showHelp)
-            s_.showHelp(40);
+        if (s_.shell.showHelp)
+            s_.shell.showHelp(40);
     });
     connect(SbGrp, &QToolButton::clicked, this, [this] { SbGrpClick(); });
     connect(Tw1, &QTreeWidget::itemClicked, this,
@@ -409,7 +409,7 @@ void TFrmPasw::FitToScreen()
 
 void TFrmPasw::ApplyFormTexts()
 {
-    const LanguageTable& l = s_.language;
+    const LanguageTable& l = s_.shell.language;
     setWindowTitle(QString());
     lab_titolo->setText(ModifyMode() ? l.Row(97) + QStringLiteral("...") : l.Row(583));
     lab_sottotitolo->setText(ModifyMode() ? l.Row(596) : l.Row(584));
@@ -450,7 +450,7 @@ void TFrmPasw::ApplyFormTexts()
 
 void TFrmPasw::ReadEntryOptions()
 {
-    options_ = EntryOptions::Read(s_.config);
+    options_ = EntryOptions::Read(s_.shell.config);
     Cbx3->setCurrentIndex(std::clamp(options_.dictionaryIndex, 0, 2));
     if (cb1->isEnabled())
         cb1->setChecked(options_.umbrixActive);
@@ -469,12 +469,12 @@ void TFrmPasw::SaveEntryOptions()
     options_.umbrixActive = cb1->isChecked();
     options_.lockDate = Cb_lock->isChecked();
     options_.stringListOn = Cb_stringa->isChecked();
-    EntryOptions::Save(s_.config, options_);
+    EntryOptions::Save(s_.shell.config, options_);
 }
 
 void TFrmPasw::FillIcons()
 {
-    const GroupIconList list = GroupDialogLogic::FillGroupIcons(s_.card.groups, s_.language);
+    const GroupIconList list = GroupDialogLogic::FillGroupIcons(s_.card.groups, s_.shell.language);
     List_icone->clear();
     for (const GroupIconItem& item : list.items)
         List_icone->addItem(icons_.Icon(item.index), item.text);
@@ -565,10 +565,10 @@ void TFrmPasw::ReadRecordBack()
 void TFrmPasw::showEvent(QShowEvent* event)
 {
     ApplyFormTexts();
-    s_.config.EnsureIniFile();
-    WorkspaceServices::Call(s_.onDialogShown);
+    s_.shell.config.EnsureIniFile();
+    WorkspaceServices::Call(s_.shell.onDialogShown);
     ConfigurePasswordHost();
-    kit_->ApplyAntiKeylogger(s_.antiKeylogger && s_.antiKeylogger());
+    kit_->ApplyAntiKeylogger(s_.shell.antiKeylogger && s_.shell.antiKeylogger());
     Sbvorl->setEnabled(static_cast<bool>(s_.openGenerator));
     Pagina->setCurrentIndex(0);
     Tw1->hide();
@@ -600,7 +600,7 @@ void TFrmPasw::showEvent(QShowEvent* event)
 void TFrmPasw::hideEvent(QHideEvent* event)
 {
     SaveEntryOptions();
-    WorkspaceServices::Call(s_.onDialogClosed);
+    WorkspaceServices::Call(s_.shell.onDialogClosed);
     EmptyFields();
     modifyRecord_ = -1;
     WorkspaceServices::Call(s_.countExpiries);
@@ -634,7 +634,7 @@ void TFrmPasw::UpperFirstWhileTyping(QLineEdit* edit)
 
 void TFrmPasw::DrawSubstituteWord()
 {
-    const QString word = SubstituteWordDraw::Draw(s_.programFolder, RandomSource::Default());
+    const QString word = SubstituteWordDraw::Draw(s_.shell.programFolder, RandomSource::Default());
     Edparola->setText(EntryEditorLogic::UpperFirst(EntryEditorLogic::SingleLine(word)));
     Pagina->setCurrentIndex(0);
     if (isVisible())
@@ -738,15 +738,15 @@ void TFrmPasw::ChooseEntryGroup(int node)
 
 void TFrmPasw::Warn(const QString& text)
 {
-    s_.sounds.PlaySongMessage();
-    s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
+    s_.shell.sounds.PlaySongMessage();
+    s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
 }
 
 bool TFrmPasw::CheckStorableText()
 {
     const QStringList lines = Memo1->toPlainText().isEmpty() ? QStringList() : Memo1->toPlainText().split(QLatin1Char('\n'));
     if (!EntryEditorLogic::TypingLinesStorable(lines)) {
-        Warn(s_.language.Row(666) + QStringLiteral(": \"-\"!"));
+        Warn(s_.shell.language.Row(666) + QStringLiteral(": \"-\"!"));
         Pagina->setCurrentIndex(1);
         Memo1->setFocus();
         return false;
@@ -755,7 +755,7 @@ bool TFrmPasw::CheckStorableText()
                                 Memo1->toPlainText()}) {
         const QChar bad = Cp1252Codec::FirstUnencodable(text);
         if (!bad.isNull()) {
-            Warn(s_.language.Row(647) + QStringLiteral(": \"") + bad + QStringLiteral("\"!"));
+            Warn(s_.shell.language.Row(647) + QStringLiteral(": \"") + bad + QStringLiteral("\"!"));
             return false;
         }
     }
@@ -780,11 +780,11 @@ bool TFrmPasw::SbOkClick()
         return false;
     case P::TooShort:
         SecureWipe(password);
-        Warn(s_.language.Row(663) + QLatin1Char('!'));
+        Warn(s_.shell.language.Row(663) + QLatin1Char('!'));
         Edit1->setFocus();
         return false;
     case P::NotStorable:
-        Warn(s_.language.Row(647) + QStringLiteral(": \"") + Cp1252Codec::FirstUnencodable(password)
+        Warn(s_.shell.language.Row(647) + QStringLiteral(": \"") + Cp1252Codec::FirstUnencodable(password)
              + QStringLiteral("\"!"));
         SecureWipe(password);
         Edit1->setFocus();
@@ -852,7 +852,7 @@ bool TFrmPasw::SbOkClick()
         }
     } catch (const CryptoError&) {
         // The session key does not encrypt: nothing of the record was changed.
-        Warn(s_.language.Row(647) + QLatin1Char('!'));
+        Warn(s_.shell.language.Row(647) + QLatin1Char('!'));
         return false;
     }
     if (changed) {

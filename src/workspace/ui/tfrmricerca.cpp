@@ -98,8 +98,8 @@ void TFrmRicerca::Build()
     connect(SbOk, &QPushButton::clicked, this, [this] { SbOkClick(); });
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (s_.workspace.showHelp)
-            s_.workspace.showHelp(48);
+        if (s_.workspace.shell.showHelp)
+            s_.workspace.shell.showHelp(48);
     });
     connect(rb1, &QRadioButton::toggled, this, [this] { ScopeChanged(); });
     connect(cb5, &QCheckBox::clicked, this, [this] { ScopeChanged(); });
@@ -113,7 +113,7 @@ void TFrmRicerca::Build()
 
 void TFrmRicerca::ApplyFormTexts()
 {
-    const LanguageTable& l = s_.workspace.language;
+    const LanguageTable& l = s_.workspace.shell.language;
     setWindowTitle(l.Row(601) + QLatin1Char(' ') + l.Row(204).toLower());
     lab_titolo->setText(windowTitle());
     lab_sottotitolo->setText(l.Row(602));
@@ -143,27 +143,27 @@ void TFrmRicerca::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     Lab_rec->setText(QString::number(s_.workspace.card.groups.Count()));
     Lab_pas->setText(QString::number(s_.workspace.card.records.size()));
-    WorkspaceServices::Call(s_.workspace.onDialogShown);
+    WorkspaceServices::Call(s_.workspace.shell.onDialogShown);
     ReadSearchOptions();
     Edit1->setFocus();
 }
 
 void TFrmRicerca::hideEvent(QHideEvent* event)
 {
-    WorkspaceServices::Call(s_.workspace.onDialogClosed);
+    WorkspaceServices::Call(s_.workspace.shell.onDialogClosed);
     SearchOptions o;
     o.scope = rb2->isChecked() ? SearchScope::WholeCard : SearchScope::ThisGroup;
     o.ignoreCase = cb5->isChecked();
     o.fields = Query().fields;
     o.fields.groupName = cb7->isChecked();
-    SearchOptions::Save(s_.workspace.config, o);
+    SearchOptions::Save(s_.workspace.shell.config, o);
     Edit1->clear();
     QDialog::hideEvent(event);
 }
 
 void TFrmRicerca::ReadSearchOptions()
 {
-    const SearchOptions o = SearchOptions::Read(s_.workspace.config);
+    const SearchOptions o = SearchOptions::Read(s_.workspace.shell.config);
     const std::pair<QCheckBox*, bool> boxes[] = {
         {cb1, o.fields.identifier}, {cb2, o.fields.site},       {cb3, o.fields.userName},
         {cb4, o.fields.password},   {cb6, o.fields.entryStamp}, {cb7, o.fields.groupName},
@@ -223,12 +223,12 @@ bool TFrmRicerca::SbOkClick()
 {
     WorkspaceServices::Call(removeSearchGroup);
     if (Edit1->text().isEmpty()) {
-        s_.workspace.messages.MsgTypeValue();
+        s_.workspace.shell.messages.MsgTypeValue();
         return false;
     }
     const SearchOutcome outcome = CardSearch::Run(s_.workspace.card, s_.workspace.keys, Query());
     if (outcome.hits.isEmpty() && !outcome.Failed()) {
-        s_.workspace.messages.MsgNoMatch();
+        s_.workspace.shell.messages.MsgNoMatch();
         EmptyAndFocus();
         return false;
     }

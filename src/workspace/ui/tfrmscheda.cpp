@@ -85,8 +85,8 @@ TFrmScheda::TFrmScheda(FindingServices& services, QWidget* parent) : QDialog(par
 
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SbHelp, &QPushButton::clicked, this, [this] {
-        if (s_.workspace.showHelp)
-            s_.workspace.showHelp(17);
+        if (s_.workspace.shell.showHelp)
+            s_.workspace.shell.showHelp(17);
     });
     connect(Sbdir, &QToolButton::clicked, this, &TFrmScheda::SbdirClick);
     connect(SbFile, &QToolButton::clicked, this, &TFrmScheda::SbFileClick);
@@ -99,7 +99,7 @@ TFrmScheda::TFrmScheda(FindingServices& services, QWidget* parent) : QDialog(par
 
 void TFrmScheda::ApplyFormTexts()
 {
-    const LanguageTable& l = s_.workspace.language;
+    const LanguageTable& l = s_.workspace.shell.language;
     lab_titolo->setText(l.Row(622));
     lab_sottotitolo->setText(QStringLiteral("Norvella Talvane Ship ") + l.Row(621));
     Lv_pas->setHeaderLabels({QStringLiteral("ID"), l.Row(623).toUpper(), l.Row(624).toUpper()});
@@ -118,12 +118,12 @@ void TFrmScheda::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FillCardSummary();
-    WorkspaceServices::Call(s_.workspace.onDialogShown);
+    WorkspaceServices::Call(s_.workspace.shell.onDialogShown);
 }
 
 void TFrmScheda::hideEvent(QHideEvent* event)
 {
-    WorkspaceServices::Call(s_.workspace.onDialogClosed);
+    WorkspaceServices::Call(s_.workspace.shell.onDialogClosed);
     QDialog::hideEvent(event);
 }
 
@@ -210,7 +210,7 @@ void TFrmScheda::SbdirClick()
         return;
     const QString folder = QFileInfo(path).absolutePath();
     if (!s_.openFolder(folder))
-        s_.workspace.box.Show(MessageBoxHost::Type::Warning,
+        s_.workspace.shell.box.Show(MessageBoxHost::Type::Warning,
                               FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)),
                               MessageBoxHost::Buttons::Ok);
 }
@@ -225,7 +225,7 @@ void TFrmScheda::SbFileClick()
                              .arg(file.size())
                              .arg(QLocale().toString(file.lastModified(), QLocale::LongFormat))
                              .arg(file.isWritable() ? QStringLiteral("rw") : QStringLiteral("r-"));
-    s_.workspace.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
+    s_.workspace.shell.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
 }
 
 QString TFrmScheda::HexDump(const QByteArray& bytes)

@@ -9,3 +9,8 @@ void WorkspaceServices::ShowModal(QDialog* dialog) const
     else
         dialog->exec();
 }
+
+QDateTime WorkspaceServices::Now() const
+{
+    return now ? now() : shell.Now();
+}
