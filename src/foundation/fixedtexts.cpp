@@ -59,6 +59,10 @@ const Entry kTexts[] = {
     {Id::CardDamageWhereGroup, "gruppo %1"},
     {Id::CardDamageWhereEntry, "voce %1"},
     {Id::CardDamageWhereFile, "struttura del file"},
+    {Id::CardDamageWhereField, "campo %1"},
+    {Id::CardDamagePasswords,
+     "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
+     "password."},
     {Id::GeneratedListNotEncrypted,
      "Attenzione: il file della lista non è cifrato, le password vi sono scritte in chiaro."},
     {Id::GenerationFailed, "Impossibile generare la password con gli insiemi scelti: riprovare."},
