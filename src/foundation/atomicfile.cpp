@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace AtomicFile {
@@ -35,6 +36,20 @@ bool Fail(QString* error, const QString& why)
     if (error)
         *error = why;
     return false;
+}
+
+// The cause of the failure just met, from errno; a write that failed with no reason of its
+// own on a folder with no room left is a full disk.
+FileCause CauseNow(const QString& folder)
+{
+    const int error = errno;
+    const FileCause cause = FileCauses::FromErrno(error);
+    if (cause != FileCause::Other && cause != FileCause::None)
+        return cause;
+    struct statvfs room {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) == 0 && room.f_bavail == 0)
+        return FileCause::DiskFull;
+    return cause == FileCause::None ? FileCause::Other : cause;
 }
 
 QString OsError()
@@ -94,17 +109,37 @@ bool SyncFolder(const QString& folder)
     return ok;
 }
 
-bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error)
+bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error,
+            FileCause* cause)
 {
+    FileCause ignored = FileCause::None;
+    FileCause& why = cause ? *cause : ignored;
+    why = FileCause::None;
     const QFileInfo target(TargetOf(path));
     const QString folder = target.absolutePath();
-    if (target.isDir())
+    if (target.isDir()) {
+        why = FileCause::NotRegularFile;
         return Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()));
+    }
+    // The mode of the file replaced is kept; a file its owner made read-only is left alone.
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0;
+    const bool keepMode = exists && access != Access::ReadOnly;
+    if (keepMode && !S_ISREG(existing.st_mode)) {
+        why = FileCause::NotRegularFile;
+        return Fail(error, QStringLiteral("%1 is not a plain file").arg(target.filePath()));
+    }
+    if (keepMode && (existing.st_mode & S_IWUSR) == 0) {
+        why = FileCause::ReadOnly;
+        return Fail(error, QStringLiteral("%1 is read-only").arg(target.filePath()));
+    }
     // Made with mode 0600, so the content is private from the first byte.
     QTemporaryFile file(folder + QStringLiteral("/.") + target.fileName() + QLatin1String(kTemporaryInfix) +
                         QStringLiteral("XXXXXX"));
-    if (!file.open())
+    if (!file.open()) {
+        why = CauseNow(folder);
         return Fail(error, file.errorString());
+    }
     bool written = false;
     try {
         written = writer(file);
@@ -112,26 +147,39 @@ bool Stream(const QString& path, Access access, const std::function<bool(QIODevi
         file.remove();
         throw;
     }
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError)
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        why = CauseNow(folder);
         return Fail(error, file.errorString());
-    if (::fsync(file.handle()) != 0)
+    }
+    if (::fsync(file.handle()) != 0) {
+        why = CauseNow(folder);
         return Fail(error, OsError());
-    if (access != Access::Private && !file.setPermissions(PermissionsOf(access)))
+    }
+    if (keepMode) {
+        if (::fchmod(file.handle(), existing.st_mode & 07777) != 0) {
+            why = CauseNow(folder);
+            return Fail(error, OsError());
+        }
+    } else if (access != Access::Private && !file.setPermissions(PermissionsOf(access))) {
+        why = CauseNow(folder);
         return Fail(error, file.errorString());
+    }
     const QByteArray from = QFile::encodeName(file.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (::rename(from.constData(), to.constData()) != 0)
+    if (::rename(from.constData(), to.constData()) != 0) {
+        why = CauseNow(folder);
         return Fail(error, OsError());   // the temporary file goes with `file`
+    }
     file.setAutoRemove(false);
     SyncFolder(folder);
     RemoveStrayTemporaries(folder, target.fileName());
     return true;
 }
 
-bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error)
+bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error, FileCause* cause)
 {
     return Stream(
-        path, access, [&](QIODevice& out) { return out.write(data, size) == size; }, error);
+        path, access, [&](QIODevice& out) { return out.write(data, size) == size; }, error, cause);
 }
 
 } // namespace AtomicFile

@@ -63,6 +63,13 @@ const Entry kTexts[] = {
     {Id::CardDamagePasswords,
      "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
      "password."},
+    {Id::FileCauseNotFound, "il file non esiste"},
+    {Id::FileCausePermissionDenied, "permesso negato"},
+    {Id::FileCauseReadOnly, "il file è in sola lettura"},
+    {Id::FileCauseDiskFull, "il disco è pieno"},
+    {Id::FileCauseNotRegularFile, "non è un file normale (è una cartella, un dispositivo o una coda)"},
+    {Id::FileCauseTooLarge, "il file è troppo grande"},
+    {Id::FileCauseDamaged, "il file è danneggiato o non è del tipo atteso"},
     {Id::GeneratedListNotEncrypted,
      "Attenzione: il file della lista non è cifrato, le password vi sono scritte in chiaro."},
     {Id::GenerationFailed, "Impossibile generare la password con gli insiemi scelti: riprovare."},

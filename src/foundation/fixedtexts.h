@@ -49,6 +49,13 @@ public:
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
         CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
+        FileCauseNotFound,      // why a file could not be read or written (after its name)
+        FileCausePermissionDenied,
+        FileCauseReadOnly,
+        FileCauseDiskFull,
+        FileCauseNotRegularFile,
+        FileCauseTooLarge,
+        FileCauseDamaged,
         GeneratedListNotEncrypted, // the save dialog of a generated-password list
         GenerationFailed,          // no attempt of a generation routine filled the length
         GeneratedListNotSaved,     // %1 the reason

@@ -502,3 +502,57 @@ TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
     }
     RandomSource::SetDefault(nullptr);
 }
+
+// One bound for reading and for saving: a card the reader would refuse is never written, and
+// the refusal names the cause (too large). A file past the bound is refused before it is read.
+TEST_F(CardFileTest, TheReadBoundIsCheckedBeforeASaveWrites)
+{
+    const struct {
+        qint64 bytes;
+        bool fits;
+    } sizes[] = {{0, true}, {CardFile::kMaxCardBytes, true}, {CardFile::kMaxCardBytes + 1, false}};
+    for (const auto& k : sizes) {
+        for (const CardResult refusal : {CardResult::CannotOpenFile, CardResult::CannotPerform}) {
+            const CardOutcome o = CardFile::CheckSize(k.bytes, refusal);
+            EXPECT_EQ(o.ok(), k.fits) << k.bytes;
+            EXPECT_EQ(o.result, k.fits ? CardResult::Ok : refusal) << k.bytes;
+            EXPECT_EQ(o.cause, k.fits ? FileCause::None : FileCause::TooLarge) << k.bytes;
+        }
+    }
+    // A sparse file one byte past the bound: refused as too large, its bytes never read.
+    const QString big = Path("big.tlq");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(CardFile::kMaxCardBytes + 1));
+    }
+    StagedCard staged;
+    const CardOutcome read = c.session.Read(big, AsBytes(kKey), staged);
+    EXPECT_EQ(read.result, CardResult::CannotOpenFile);
+    EXPECT_EQ(read.cause, FileCause::TooLarge);
+    EXPECT_EQ(read.file, big);
+}
+
+// A save over a card file its owner made read-only is refused with that cause and leaves the
+// file as it was; a save keeps the mode of the card it replaces.
+TEST_F(CardFileTest, ASaveKeepsTheCardsModeAndRefusesAReadOnlyCard)
+{
+    const QString path = Path("mode.tlq");
+    SaveNew(path, 3, 0);
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(encoded.constData(), 0400), 0);
+    const QByteArray before = ReadAll(path);
+    c.session.MarkModified();
+    const CardOutcome refused = c.session.Save();
+    EXPECT_EQ(refused.result, CardResult::CannotPerform);
+    EXPECT_EQ(refused.cause, FileCause::ReadOnly);
+    EXPECT_EQ(refused.file, path);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(c.session.IsModified());
+
+    ASSERT_EQ(::chmod(encoded.constData(), 0640), 0);
+    ASSERT_TRUE(c.session.Save().ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(encoded.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
