@@ -38,23 +38,22 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
+QString OsError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // The cause of the failure just met, from errno; a write that failed with no reason of its
 // own on a folder with no room left is a full disk.
 FileCause CauseNow(const QString& folder)
 {
-    const int error = errno;
-    const FileCause cause = FileCauses::FromErrno(error);
+    const FileCause cause = FileCauses::FromErrno(errno);
     if (cause != FileCause::Other && cause != FileCause::None)
         return cause;
     struct statvfs room {};
     if (::statvfs(QFile::encodeName(folder).constData(), &room) == 0 && room.f_bavail == 0)
         return FileCause::DiskFull;
-    return cause == FileCause::None ? FileCause::Other : cause;
-}
-
-QString OsError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return FileCause::Other;
 }
 
 // Removes what interrupted writes of target left in its folder: only plain files of this user
@@ -109,71 +108,122 @@ bool SyncFolder(const QString& folder)
     return ok;
 }
 
+struct Staged::State {
+    QFileInfo target;
+    Access access;
+    QTemporaryFile file;
+    bool finished = false;
+    bool committed = false;
+    FileCause cause = FileCause::None;
+    bool keepMode = false; // the target exists: its mode goes to the new file
+    mode_t mode = 0;
+
+    bool Fail(QString* error, const QString& why, FileCause because)
+    {
+        cause = because;
+        return AtomicFile::Fail(error, why);
+    }
+    bool FailNow(QString* error, const QString& why) { return Fail(error, why, CauseNow(target.absolutePath())); }
+};
+
+Staged::Staged(const QString& path, Access access)
+    : state_(new State{QFileInfo(TargetOf(path)), access, {}, false, false})
+{
+}
+
+FileCause Staged::Cause() const
+{
+    return state_->cause;
+}
+
+Staged::~Staged()
+{
+    delete state_;   // an uncommitted temporary file goes with it
+}
+
+QString Staged::Target() const
+{
+    return state_->target.absoluteFilePath();
+}
+
+bool Staged::Open(QString* error)
+{
+    State& s = *state_;
+    const QFileInfo& target = s.target;
+    if (target.isDir())
+        return s.Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()), FileCause::NotRegularFile);
+    // The mode of the file replaced is kept; a file its owner made read-only is left alone.
+    struct stat existing {};
+    s.keepMode = s.access != Access::ReadOnly
+              && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0;
+    if (s.keepMode && !S_ISREG(existing.st_mode))
+        return s.Fail(error, QStringLiteral("%1 is not a plain file").arg(target.filePath()), FileCause::NotRegularFile);
+    if (s.keepMode && (existing.st_mode & S_IWUSR) == 0)
+        return s.Fail(error, QStringLiteral("%1 is read-only").arg(target.filePath()), FileCause::ReadOnly);
+    s.mode = existing.st_mode & 07777;
+    // Made with mode 0600, so the content is private from the first byte.
+    s.file.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QLatin1String(kTemporaryInfix) + QStringLiteral("XXXXXX"));
+    if (!s.file.open())
+        return s.FailNow(error, s.file.errorString());
+    return true;
+}
+
+QIODevice& Staged::Device()
+{
+    return state_->file;
+}
+
+bool Staged::Finish(QString* error)
+{
+    State& s = *state_;
+    QTemporaryFile& file = s.file;
+    if (!file.isOpen() || !file.flush() || file.error() != QFileDevice::NoError)
+        return s.FailNow(error, file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return s.FailNow(error, OsError());
+    if (s.keepMode) {
+        if (::fchmod(file.handle(), s.mode) != 0)
+            return s.FailNow(error, OsError());
+    } else if (s.access != Access::Private && !file.setPermissions(PermissionsOf(s.access))) {
+        return s.FailNow(error, file.errorString());
+    }
+    s.finished = true;
+    return true;
+}
+
+bool Staged::Commit(QString* error)
+{
+    if (!state_->finished && !Finish(error))
+        return false;
+    QTemporaryFile& file = state_->file;
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(state_->target.absoluteFilePath());
+    if (::rename(from.constData(), to.constData()) != 0)
+        return state_->FailNow(error, OsError());   // the temporary file goes with `file`
+    file.setAutoRemove(false);
+    state_->committed = true;
+    const QString folder = state_->target.absolutePath();
+    SyncFolder(folder);
+    RemoveStrayTemporaries(folder, state_->target.fileName());
+    return true;
+}
+
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error,
             FileCause* cause)
 {
-    FileCause ignored = FileCause::None;
-    FileCause& why = cause ? *cause : ignored;
-    why = FileCause::None;
-    const QFileInfo target(TargetOf(path));
-    const QString folder = target.absolutePath();
-    if (target.isDir()) {
-        why = FileCause::NotRegularFile;
-        return Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()));
+    Staged staged(path, access);
+    bool done = staged.Open(error);
+    if (done && !writer(staged.Device())) {
+        const FileCause why = CauseNow(QFileInfo(staged.Target()).absolutePath());
+        if (cause)
+            *cause = why;
+        return Fail(error, staged.Device().errorString());
     }
-    // The mode of the file replaced is kept; a file its owner made read-only is left alone.
-    struct stat existing {};
-    const bool exists = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0;
-    const bool keepMode = exists && access != Access::ReadOnly;
-    if (keepMode && !S_ISREG(existing.st_mode)) {
-        why = FileCause::NotRegularFile;
-        return Fail(error, QStringLiteral("%1 is not a plain file").arg(target.filePath()));
-    }
-    if (keepMode && (existing.st_mode & S_IWUSR) == 0) {
-        why = FileCause::ReadOnly;
-        return Fail(error, QStringLiteral("%1 is read-only").arg(target.filePath()));
-    }
-    // Made with mode 0600, so the content is private from the first byte.
-    QTemporaryFile file(folder + QStringLiteral("/.") + target.fileName() + QLatin1String(kTemporaryInfix) +
-                        QStringLiteral("XXXXXX"));
-    if (!file.open()) {
-        why = CauseNow(folder);
-        return Fail(error, file.errorString());
-    }
-    bool written = false;
-    try {
-        written = writer(file);
-    } catch (...) {
-        file.remove();
-        throw;
-    }
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        why = CauseNow(folder);
-        return Fail(error, file.errorString());
-    }
-    if (::fsync(file.handle()) != 0) {
-        why = CauseNow(folder);
-        return Fail(error, OsError());
-    }
-    if (keepMode) {
-        if (::fchmod(file.handle(), existing.st_mode & 07777) != 0) {
-            why = CauseNow(folder);
-            return Fail(error, OsError());
-        }
-    } else if (access != Access::Private && !file.setPermissions(PermissionsOf(access))) {
-        why = CauseNow(folder);
-        return Fail(error, file.errorString());
-    }
-    const QByteArray from = QFile::encodeName(file.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (::rename(from.constData(), to.constData()) != 0) {
-        why = CauseNow(folder);
-        return Fail(error, OsError());   // the temporary file goes with `file`
-    }
-    file.setAutoRemove(false);
-    SyncFolder(folder);
-    RemoveStrayTemporaries(folder, target.fileName());
-    return true;
+    done = done && staged.Commit(error);
+    if (cause)
+        *cause = staged.Cause();
+    return done;
 }
 
 bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error, FileCause* cause)
