@@ -158,8 +158,12 @@ bool Staged::Open(QString* error)
               && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0;
     if (s.keepMode && !S_ISREG(existing.st_mode))
         return s.Fail(error, QStringLiteral("%1 is not a plain file").arg(target.filePath()), FileCause::NotRegularFile);
-    if (s.keepMode && (existing.st_mode & S_IWUSR) == 0)
+    // Read-only: its owner may read it but not write it (a file of no access at all is no
+    // one's choice to keep, and is replaced).
+    if (s.keepMode && (existing.st_mode & (S_IRUSR | S_IWUSR)) == S_IRUSR)
         return s.Fail(error, QStringLiteral("%1 is read-only").arg(target.filePath()), FileCause::ReadOnly);
+    // The new file keeps the old one's mode when its owner may read and write it.
+    s.keepMode = s.keepMode && (existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
     s.mode = existing.st_mode & 07777;
     // Made with mode 0600, so the content is private from the first byte.
     s.file.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +

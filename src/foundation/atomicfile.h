@@ -15,8 +15,8 @@ class QIODevice;
 // A path that is a symbolic link writes the link's target and keeps the link. The temporary file
 // is ".<name>.norvella-XXXXXX"; one that an interrupted write of the same file left behind is
 // removed by the next write that succeeds.
-// An existing file keeps its mode; one the user made read-only (no write bit for its owner) is
-// not replaced: the write is refused with the cause ReadOnly (files written ReadOnly excepted,
+// An existing file its owner may read and write keeps its mode; one the user made read-only
+// (its owner may read it, not write it) is not replaced: the write is refused with the cause ReadOnly (files written ReadOnly excepted,
 // which the program itself makes read-only).
 namespace AtomicFile {
 
