@@ -1,6 +1,7 @@
 #include "app/configfile.h"
 
 #include "app/configtemplate.h"
+#include "foundation/boundedread.h"
 #include "foundation/textfile.h"
 
 #include <QDir>
@@ -47,16 +48,10 @@ std::optional<QString> ConfigFile::Damage(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return std::nullopt;
-    if (!info.isFile())
-        return QStringLiteral("not a plain file");
-    if (info.size() > kMaxFileSize)
-        return QStringLiteral("larger than %1 bytes").arg(kMaxFileSize);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return f.errorString();
-    const QByteArray data = f.read(kMaxFileSize + 1);
-    if (f.error() != QFileDevice::NoError)
-        return f.errorString();
+    QByteArray data;
+    QString error;
+    if (!BoundedRead::Read(path, data, kMaxFileSize, &error))
+        return error;
     qsizetype lineLength = 0;
     for (const char c : data) {
         const auto byte = static_cast<unsigned char>(c);
@@ -198,7 +193,7 @@ QString ConfigFile::ReadString(const QString& key, const QString& fallback) cons
 
 QStringList ConfigFile::ReadLines(const QString& path, bool* ok)
 {
-    return TextFile::ReadLines(path, ok);
+    return TextFile::ReadLines(path, ok, kMaxFileSize);
 }
 
 bool ConfigFile::WriteLines(const QString& path, const QStringList& lines, QString* error)

@@ -1,5 +1,7 @@
 #include "app/dictionaryfile.h"
 
+#include "foundation/boundedread.h"
+
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
 #include "foundation/atomicfile.h"
@@ -40,15 +42,13 @@ QString DictionaryFile::PathOf(const QString& programFolder, int dictionary, QCh
 
 bool DictionaryFile::LoadBytes(const QString& path, QByteArray& out)
 {
-    out.clear();
-    TEncodedStream file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Only a plain file, within the bound every file of the program's own kinds keeps.
+    if (path.isEmpty() || !BoundedRead::Read(path, out)) {
         out.clear();
         return false;
     }
+    TEncodedStream::UnscrambleInPlace(
+        std::span(reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::size_t>(out.size())));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "app/languagetable.h"
 
+#include "foundation/boundedread.h"
+
 #include "foundation/atomicfile.h"
 
 #include "app/configfile.h"
@@ -140,18 +142,13 @@ QString LanguageTable::PackFilePath(const QString& programFolder, const QString&
 
 bool LanguageTable::ReadPack(const QString& path, QStringList* rows, QString* error, std::uint8_t key)
 {
-    TEncodedStream f(path, key);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
+    // Only a plain file, and no more than any pack holds.
+    QByteArray data;
+    if (!BoundedRead::Read(path, data, kMaxPackBytes, error))
         return false;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    TEncodedStream::UnscrambleInPlace(std::span(reinterpret_cast<std::uint8_t*>(data.data()),
+                                                static_cast<std::size_t>(data.size())),
+                                      key);
     const QList<QByteArray> lines = TextLines::Split(data);
     if (lines.size() < kRowCount) {
         if (error)

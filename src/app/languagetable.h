@@ -13,6 +13,8 @@ class ConfigFile;
 class LanguageTable {
 public:
     static constexpr int kRowCount = 688;
+    // No pack comes near this size (688 rows of text); a larger file is not read.
+    static constexpr qint64 kMaxPackBytes = qint64(4) << 20;
     static constexpr const char* kItalian = "Italiano";
     static constexpr const char* kPackFolder = "Lingue";
     static constexpr const char* kSettingKey = "NorvLanguagePack";

@@ -48,7 +48,13 @@ QString Messages::Text(Id id) const
 
 void Messages::Show(Id id)
 {
+    Show(id, QString());
+}
+
+void Messages::Show(Id id, const QString& detail)
+{
     const Row& r = RowOf(id);
     sounds_.Play(r.Sound);
-    box_.Show(r.Box, Text(id), MessageBoxHost::Buttons::Ok);
+    const QString text = detail.isEmpty() ? Text(id) : Text(id) + QLatin1Char('\n') + detail;
+    box_.Show(r.Box, text, MessageBoxHost::Buttons::Ok);
 }

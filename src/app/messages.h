@@ -51,6 +51,9 @@ public:
     // The text the box shows with the current table.
     QString Text(Id id) const;
     void Show(Id id);
+    // The same box with a second line after the row: what failed and why (the file and the
+    // cause); the plain box when detail is empty.
+    void Show(Id id, const QString& detail);
 
     void MsgCannotOpenFile() { Show(Id::CannotOpenFile); }
     void MsgCannotPerform() { Show(Id::CannotPerform); }

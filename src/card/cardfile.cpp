@@ -18,34 +18,42 @@
 
 namespace {
 
-CardOutcome Outcome(CardResult result, const QString& detail)
+CardOutcome Outcome(CardResult result, const QString& detail, FileCause cause = FileCause::None)
 {
     CardOutcome o;
     o.result = result;
     o.detail = detail;
+    o.cause = cause;
     return o;
 }
 
 // Opens a card for reading, refusing before any byte is read what cannot be a card: anything
 // but a plain file (a FIFO would block the program, a device never ends, a folder has no bytes)
 // and a file larger than any card. Empty when the file is open, else why not.
-QString OpenCardForReading(const QString& path, QFile& file)
+QString OpenCardForReading(const QString& path, QFile& file, FileCause& cause)
 {
     // Not blocking, so that opening a FIFO returns at once; the flag is dropped once it is known
     // to be a plain file.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        cause = FileCauses::FromErrno(errno);
         return QString::fromLocal8Bit(std::strerror(errno));
+    }
     struct stat info {};
     QString refused;
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd, &info) != 0) {
+        cause = FileCauses::FromErrno(errno);
         refused = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!S_ISREG(info.st_mode))
+    } else if (!S_ISREG(info.st_mode)) {
+        cause = FileCause::NotRegularFile;
         refused = QStringLiteral("Not a card file: not a plain file");
-    else if (info.st_size > CardFile::kMaxCardBytes)
-        refused = QStringLiteral("Not a card file: larger than %1 MB").arg(CardFile::kMaxCardBytes >> 20);
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+    } else if (const CardOutcome size = CardFile::CheckSize(info.st_size, CardResult::CannotOpenFile); !size.ok()) {
+        cause = size.cause;
+        refused = size.detail;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        cause = FileCauses::FromErrno(errno);
         refused = QString::fromLocal8Bit(std::strerror(errno));
+    }
     if (!refused.isEmpty() || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return refused.isEmpty() ? file.errorString() : refused;
@@ -55,11 +63,20 @@ QString OpenCardForReading(const QString& path, QFile& file)
 
 } // namespace
 
+CardOutcome CardFile::CheckSize(qint64 fileBytes, CardResult refusal)
+{
+    if (fileBytes <= kMaxCardBytes)
+        return {};
+    return Outcome(refusal, QStringLiteral("A card file is never larger than %1 MB").arg(kMaxCardBytes >> 20),
+                   FileCause::TooLarge);
+}
+
 CardOutcome CardFile::ReadFile(const QString& path, FilledBytes& out)
 {
     QFile file;
-    if (const QString refused = OpenCardForReading(path, file); !refused.isEmpty())
-        return Outcome(CardResult::CannotOpenFile, refused);
+    FileCause cause = FileCause::Other;
+    if (const QString refused = OpenCardForReading(path, file, cause); !refused.isEmpty())
+        return Outcome(CardResult::CannotOpenFile, refused, cause);
     // Straight into wiped memory (not zeroed first: the read fills it): the body is
     // decrypted where it lies.
     FilledBytes bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
@@ -79,9 +96,8 @@ CardOutcome CardFile::ReadFile(const QString& path, FilledBytes& out)
         if (n == 0)
             break;
         rest.append(piece, n);
-        if (got + rest.size() > kMaxCardBytes)
-            return Outcome(CardResult::CannotOpenFile,
-                           QStringLiteral("Not a card file: larger than %1 MB").arg(kMaxCardBytes >> 20));
+        if (CardOutcome size = CheckSize(got + rest.size(), CardResult::CannotOpenFile); !size.ok())
+            return size;
     }
     bytes.insert(bytes.end(), rest.begin(), rest.end());
     SecureWipe(rest);
@@ -108,6 +124,11 @@ CardOutcome CardFile::SealCard(const CardModel& card, const QString& wrappedSess
     QString error;
     if (!CardText::BuildCardPlaintext(card, wrappedSessionKey, text, &error))
         return Outcome(CardResult::CannotPerform, error);
+    // Nothing is written that the reader would refuse.
+    if (CardOutcome size = CheckSize(CardContainer::kCheckBlockSize + static_cast<qint64>(text.size()),
+                                     CardResult::CannotPerform);
+        !size.ok())
+        return size;
     try {
         const SecureBytes keyBlock = CardContainer::DeriveCardKey(ciphers.Lbr1, masterPassphrase, keyRounds);
         out = CardContainer::Seal(ciphers, cipherNumber, keyBlock, std::move(text));
@@ -117,10 +138,10 @@ CardOutcome CardFile::SealCard(const CardModel& card, const QString& wrappedSess
     return {};
 }
 
-bool CardFile::WriteFileAtomically(const QString& path, ByteView bytes, QString* error)
+bool CardFile::WriteFileAtomically(const QString& path, ByteView bytes, QString* error, FileCause* cause)
 {
     return AtomicFile::Write(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
-                             AtomicFile::Access::Private, error);
+                             AtomicFile::Access::Private, error, cause);
 }
 
 CardOutcome CardFile::UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
@@ -148,7 +169,8 @@ CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView k
                                         CardModel& out, QString& wrappedSessionKey, int& cipherNumber)
 {
     if (file.size() < CardContainer::kCheckBlockSize)
-        return Outcome(CardResult::CannotOpenFile, QStringLiteral("The file is too short to be a card"));
+        return Outcome(CardResult::CannotOpenFile, QStringLiteral("The file is too short to be a card"),
+                       FileCause::Damaged);
     const std::span<std::uint8_t> body = file.subspan(CardContainer::kCheckBlockSize);
     int number = -1;
     try {
@@ -157,12 +179,12 @@ CardOutcome CardFile::UnsealCardInPlace(std::span<std::uint8_t> file, ByteView k
             return Outcome(CardResult::PasswordMismatch, QStringLiteral("No cipher matches the check block"));
         CardContainer::DecryptCardText(ciphers.ByNumber(number), body);
     } catch (const CryptoError& e) {
-        return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()));
+        return Outcome(CardResult::CannotOpenFile, QString::fromLatin1(e.what()), FileCause::Damaged);
     }
     QString error;
     CardOutcome o;
     if (!CardText::ParseCardPlaintext(body, out, wrappedSessionKey, &error, &o.damage))
-        return Outcome(CardResult::CannotOpenFile, error);
+        return Outcome(CardResult::CannotOpenFile, error, FileCause::Damaged);
     cipherNumber = number;
     return o;
 }

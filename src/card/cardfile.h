@@ -4,6 +4,7 @@
 #include "card/cardmodel.h"
 #include "card/cardtext.h"
 #include "card/sessionkeys.h"
+#include "foundation/filecause.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ enum class CardResult {
 struct [[nodiscard]] CardOutcome {
     CardResult result = CardResult::Ok;
     QString detail;         // what went wrong, for diagnostics
+    QString file;           // the file read or written, when the failure concerns it
+    FileCause cause = FileCause::None; // why, for the message that names the file
     int damagedRecord = -1; // a record whose password did not decrypt when the key was renewed
     // A card that read but breaks what every writer guarantees (Ok all the same): the caller
     // asks the user before it uses the card, and writes nothing back unless the user saves.
@@ -32,8 +35,12 @@ struct [[nodiscard]] CardOutcome {
 // open card itself is CardSession's.
 class CardFile {
 public:
-    // No card comes near this size; a larger file is refused before it is read.
+    // No card comes near this size; a larger file is refused before it is read, and a card
+    // that would be larger is refused before it is written (a save never writes what the
+    // reader would refuse).
     static constexpr qint64 kMaxCardBytes = qint64(256) << 20;
+    // Ok when a card file of this many bytes can be read back; else the refusal (TooLarge).
+    static CardOutcome CheckSize(qint64 fileBytes, CardResult refusal);
 
     // The bytes of the card file at path, in wiped memory. Anything but a plain file (a FIFO, a
     // device, a folder) and a file over kMaxCardBytes are refused before a byte is read.
@@ -45,8 +52,10 @@ public:
     // the key-rounds worker runs with cipher instances of its own.
     static CardOutcome SealCard(const CardModel& card, const QString& wrappedSessionKey, ByteView masterPassphrase,
                                 int cipherNumber, const CardCiphers& ciphers, int keyRounds, SecureBytes& out);
-    // Writes bytes atomically with mode 0600.
-    static bool WriteFileAtomically(const QString& path, ByteView bytes, QString* error = nullptr);
+    // Writes bytes atomically with mode 0600 (an existing card keeps its mode; a read-only one
+    // is refused).
+    static bool WriteFileAtomically(const QString& path, ByteView bytes, QString* error = nullptr,
+                                    FileCause* cause = nullptr);
     // Decrypts and parses a card file's bytes into out / wrappedSessionKey (staging only).
     static CardOutcome UnsealCard(ByteView file, ByteView masterKey, const CardCiphers& ciphers, int keyRounds,
                                   CardModel& out, QString& wrappedSessionKey, int& cipherNumber);

@@ -14,11 +14,20 @@
 
 namespace {
 
-CardOutcome Failure(CardResult result, const QString& detail)
+CardOutcome Failure(CardResult result, const QString& detail, FileCause cause = FileCause::None)
 {
     CardOutcome o;
     o.result = result;
     o.detail = detail;
+    o.cause = cause;
+    return o;
+}
+
+// The outcome with the file it concerns named, when it is a failure.
+CardOutcome& Naming(CardOutcome& o, const QString& path)
+{
+    if (!o.ok() && o.file.isEmpty())
+        o.file = path;
     return o;
 }
 
@@ -119,11 +128,14 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
     };
     RunOnWorker(job, readFile);
     if (!read.ok())
-        return read;
+        return Naming(read, path);
     if (!o.ok())
-        return o;
-    if (!keys_.CanUnwrapSessionKey(staged.wrappedSessionKey))
-        return Failure(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"));
+        return Naming(o, path);
+    if (!keys_.CanUnwrapSessionKey(staged.wrappedSessionKey)) {
+        CardOutcome damaged =
+            Failure(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"), FileCause::Damaged);
+        return Naming(damaged, path);
+    }
     try {
         staged.wrappedMasterPassphrase = keys_.WrapMaster(masterKey);
     } catch (const CryptoError& e) {
@@ -181,8 +193,11 @@ void CardSession::Close()
 CardOutcome CardSession::WriteSealed(const QString& path, const SecureBytes& bytes)
 {
     QString error;
-    if (!CardFile::WriteFileAtomically(path, bytes, &error))
-        return Failure(CardResult::CannotPerform, error);
+    FileCause cause = FileCause::None;
+    if (!CardFile::WriteFileAtomically(path, bytes, &error, &cause)) {
+        CardOutcome o = Failure(CardResult::CannotPerform, error, cause);
+        return Naming(o, path);
+    }
     return {};
 }
 
@@ -221,10 +236,12 @@ CardOutcome CardSession::Save()
     });
     o.damagedRecord = renewed.damagedRecord;
     if (!o.ok())
-        return o;
+        return Naming(o, path);
     if (CardOutcome written = WriteSealed(path, bytes); !written.ok()) {
         o.result = written.result;
         o.detail = written.detail;
+        o.file = written.file;
+        o.cause = written.cause;
         return o;
     }
     if (renewed.ok) {
@@ -264,7 +281,7 @@ CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cip
         o = WriteSealed(path, bytes);
     if (!o.ok()) {
         SecureWipe(wrapped);
-        return o;
+        return Naming(o, path);
     }
     keys_.ForgetMasterPassphrase();
     keys_.WrappedMasterPassphrase.swap(wrapped);

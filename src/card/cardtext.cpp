@@ -803,7 +803,7 @@ qint64 LineCount(ByteView text)
 
 // Section, group, record and field of the damage's line, read from the text again (only when
 // damage was found).
-void Locate(ByteView text, CardDamage& damage)
+void Locate(ByteView text, CardDamage& damage, qint64 entryLines)
 {
     LineReader lines(text);
     Line line;
@@ -816,7 +816,7 @@ void Locate(ByteView text, CardDamage& damage)
         damage.section = CardDamage::Section::Header;
         return;
     }
-    const qint64 treeEnd = 5 + counts[0], entryEnd = treeEnd + counts[1], alphabetEnd = entryEnd + counts[2],
+    const qint64 treeEnd = 5 + counts[0], entryEnd = treeEnd + entryLines, alphabetEnd = entryEnd + counts[2],
                  keyEnd = alphabetEnd + counts[3];
     if (damage.line < treeEnd) {
         damage.section = CardDamage::Section::Tree;
@@ -950,11 +950,24 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     return true;
 }
 
-bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey, QString* error,
-                                  CardDamage* damage)
-{
+namespace {
+
+// One reading of a card text with the entries taking a given number of lines.
+struct Reading {
+    CardModel card;
+    QString key;
     CardDamage found;
-    CardDamage* const check = damage ? &found : nullptr;
+    qint64 tree = 0, entries = 0, alphabet = 0, keys = 0; // lines of each section
+    qint64 lines = 0;          // lines of the whole text
+    qint64 imagesSaid = -1;    // the header's count of image lines; -1 when it is no number
+    bool keyShaped = false;    // the key line is Base64 of whole cipher blocks, as every wrapped key
+    bool imagesMatch = false;  // the image lines are as many as the header says
+};
+
+// Reads the text with the entries taking `entryLines` lines (-1: the header's count).
+bool ReadLayout(ByteView text, qint64 entryLines, Reading& reading, QString* error, bool checks)
+{
+    CardDamage* const check = checks ? &reading.found : nullptr;
 
     LineReader lines(text);
     qint64 counts[5];
@@ -968,7 +981,8 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
     for (int i = 0; i < 4; ++i)
         if (counts[i] < 0)
             return Fail(error, QStringLiteral("Header line %1 is not a number").arg(i + 1));
-    const qint64 t = counts[0], e = counts[1], a = counts[2], k = counts[3], n = counts[4];
+    const qint64 t = counts[0], e = entryLines >= 0 ? entryLines : counts[1], a = counts[2], k = counts[3],
+                 n = counts[4];
     if (k < 1)
         return Fail(error, QStringLiteral("The card text has no key line"));
     if (n < 0)
@@ -1105,19 +1119,203 @@ bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappe
             Note(&bytes, CardDamage::Check::ControlCharacter, LineOfOffset(text, foreign));
         else if (!text.empty() && text[text.size() - 1] != '\n')
             Note(&bytes, CardDamage::Check::AfterLastLine, LineOfOffset(text, text.size()));
-        if (bytes.Found() && (!found.Found() || bytes.line <= found.line))
-            found = bytes;
+        if (bytes.Found() && (!check->Found() || bytes.line <= check->line))
+            *check = bytes;
     }
 
-    out = std::move(staged);
-    wrappedSessionKey = key;
-    if (damage) {
-        if (found.Found())
-            Locate(text, found);
-        *damage = found;
-    }
+    reading.card = std::move(staged);
+    reading.key = key;
+    reading.tree = t;
+    reading.entries = e;
+    reading.alphabet = a;
+    reading.keys = k;
+    reading.lines = lines.Count();
+    reading.imagesSaid = n;
+    reading.keyShaped = IsBlockBase64(text, keyLine);
+    reading.imagesMatch = n >= 0 && n == reading.card.groups.ListBox11.size();
     return true;
 }
+
+// The number of entry lines that leaves, after the header's tree lines, exactly the header's
+// alphabet, key and image lines at the end of the text (an image line per group when the
+// header's image count is no number); -1 when the header cannot tell or says the same.
+qint64 EntryLinesFromTheEnd(ByteView text)
+{
+    LineReader lines(text);
+    Line line;
+    qint64 counts[5];
+    for (qint64& count : counts) {
+        if (!lines.Next(line))
+            return -1;
+        count = Count(text, line);
+    }
+    for (int i = 0; i < 4; ++i)
+        if (counts[i] < 0)
+            return -1;
+    const qint64 images = counts[4] >= 0 ? counts[4] : counts[0];
+    const qint64 total = LineCount(text);
+    const qint64 entries = total - 5 - counts[0] - counts[2] - counts[3] - images;
+    return entries >= 0 && entries != counts[1] ? entries : -1;
+}
+
+// How far one flipped bit reaches in the card text: the cipher block that holds it is garbled
+// (16 bytes at most) and the same bit flips in the next block. A sign of damage may stand in
+// either block, so everything within two blocks of it on either side may be touched.
+constexpr std::size_t kFlipReach = 32;
+
+// Every sign of damage in the text read, not only the first: the records within reach of one
+// are named in found.places, and a password within reach is marked damaged (it could decrypt
+// to another password). Only run on a text already found damaged.
+void Survey(ByteView text, Reading& reading)
+{
+    struct Span {
+        std::size_t from, to;
+    };
+    std::vector<Span> signs;
+    struct RecordSpan {
+        Span whole{0, 0};
+        Span password{0, 0};
+        int fields = 0;
+        int firstSignField = -2; // the first field (-1 caption) with a foreign byte; -2 none
+        bool passwordDecrypts = false;
+    };
+    std::vector<RecordSpan> records;
+    const qint64 entriesFrom = 5 + reading.tree, entriesTo = entriesFrom + reading.entries;
+    const qint64 imagesFrom = entriesTo + reading.alphabet + reading.keys;
+
+    // Each line with its end, and whether that end is a CR LF.
+    struct LineAt {
+        Line line;
+        std::size_t after;
+        bool pair;
+    };
+    std::vector<LineAt> all;
+    {
+        LineReader lines(text);
+        Line line;
+        while (lines.Next(line)) {
+            const std::size_t end = line.start + line.size;
+            const bool pair = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+            all.push_back({line, std::min(text.size(), end + (pair ? 2 : 1)), pair});
+        }
+    }
+    for (std::size_t number = 0; number < all.size(); ++number) {
+        const Line line = all[number].line;
+        const std::size_t end = line.start + line.size, after = all[number].after;
+        std::size_t foreign = LineReader::kNone;
+        for (std::size_t i = line.start; i < end && foreign == LineReader::kNone; ++i)
+            if (IsForeignByte(text[i]))
+                foreign = i;
+        // A lone CR or LF (or none) among CR LF line ends: a reader takes CR or LF alone, but
+        // a text whose neighbouring lines end in CR LF was written with CR LF throughout.
+        const bool pairedAround = (number == 0 || all[number - 1].pair)
+                               && (number + 1 == all.size() || all[number + 1].pair);
+        if (foreign == LineReader::kNone && !all[number].pair && pairedAround)
+            foreign = end;
+        if (foreign != LineReader::kNone)
+            signs.push_back({foreign, foreign + 1});
+        const auto at = static_cast<qint64>(number);
+        if (at >= imagesFrom && Count(text, line) < 0)
+            signs.push_back({line.start, after});
+        if (at < entriesFrom || at >= entriesTo)
+            continue;
+        const std::uint8_t first = line.size > 0 ? text[line.start] : 0;
+        if (first == '@')
+            continue;
+        if (first != '\t') {
+            records.push_back({{line.start, after}});
+            if (foreign != LineReader::kNone)
+                records.back().firstSignField = -1;
+            continue;
+        }
+        if (records.empty()) {
+            signs.push_back({line.start, after}); // a field line before any record
+            continue;
+        }
+        RecordSpan& r = records.back();
+        r.whole.to = after;
+        if (r.fields == Password) {
+            r.password = {line.start, after};
+            // A password that is no Base64 of whole blocks never decrypts: a sign, and
+            // nothing to mark.
+            r.passwordDecrypts = IsBlockBase64(text, {line.start + 1, line.size - 1});
+            if (!r.passwordDecrypts)
+                signs.push_back(r.password);
+        }
+        if (foreign != LineReader::kNone && r.firstSignField == -2)
+            r.firstSignField = r.fields;
+        ++r.fields;
+    }
+    for (const RecordSpan& r : records)
+        if (r.fields != EntryRecord::kFieldCount && r.fields != EntryRecord::kOldFieldCount)
+            signs.push_back(r.whole);
+
+    auto inReach = [&](Span s) {
+        if (s.to <= s.from)
+            return false;
+        for (const Span& sign : signs)
+            if (s.from < sign.to + kFlipReach && sign.from < s.to + kFlipReach)
+                return true;
+        return false;
+    };
+    CardDamage& found = reading.found;
+    found.places.clear();
+    for (std::size_t i = 0; i < records.size() && i < static_cast<std::size_t>(reading.card.records.size()); ++i) {
+        const RecordSpan& r = records[i];
+        if (!inReach(r.whole))
+            continue;
+        EntryRecord& record = reading.card.records[static_cast<qsizetype>(i)];
+        CardDamage::Place place;
+        place.record = static_cast<int>(i);
+        place.group = record.GroupIndex();
+        place.field = r.firstSignField >= -1 ? r.firstSignField : -1;
+        if (r.passwordDecrypts && inReach(r.password)) {
+            record.SetField(Password, CardText::MarkPasswordDamaged(record.Field(Password)));
+            place.password = true;
+        }
+        found.places.append(place);
+    }
+}
+
+} // namespace
+
+bool CardText::ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey, QString* error,
+                                  CardDamage* damage)
+{
+    Reading reading;
+    const bool read = ReadLayout(text, -1, reading, error, damage != nullptr);
+    Reading* chosen = read ? &reading : nullptr;
+    // A flipped bit garbles a cipher block, and the line ends in it with it: the entries then
+    // take more or fewer lines than the header says and every section after them moves. When
+    // the text does not read as the header says, the sections after the entries are found
+    // again from the end of the text, and that reading is taken when it finds a key line and
+    // the first does not.
+    Reading fromEnd;
+    if (!read || !reading.keyShaped || !reading.imagesMatch) {
+        const qint64 entries = EntryLinesFromTheEnd(text);
+        if (entries >= 0 && ReadLayout(text, entries, fromEnd, nullptr, damage != nullptr) && fromEnd.keyShaped
+            && !(read && reading.keyShaped))
+            chosen = &fromEnd;
+    }
+    if (!chosen)
+        return false;
+    if (error)
+        error->clear();
+    if (damage) {
+        CardDamage& found = chosen->found;
+        if (found.Found() || chosen == &fromEnd)
+            Survey(text, *chosen);
+        if (!found.Found() && chosen == &fromEnd)
+            Note(&found, CardDamage::Check::Counts, 1);
+        if (found.Found())
+            Locate(text, found, chosen->entries);
+        *damage = found;
+    }
+    out = std::move(chosen->card);
+    wrappedSessionKey = chosen->key;
+    return true;
+}
+
 
 QString CardDamage::Describe() const
 {
@@ -1132,6 +1330,11 @@ QString CardDamage::Describe() const
         .arg(group)
         .arg(record)
         .arg(field);
+}
+
+QString CardText::MarkPasswordDamaged(const QString& stored)
+{
+    return stored.startsWith(QLatin1Char(kDamagedPasswordMark)) ? stored : QLatin1Char(kDamagedPasswordMark) + stored;
 }
 
 void CardText::UpgradeCardRecords(QList<EntryRecord>& records)

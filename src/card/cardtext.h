@@ -37,6 +37,17 @@ struct CardDamage {
     int record = -1;  // record index, from 0
     int field = -1;   // field of the record; -1 for its caption line
 
+    // Every record within reach of a sign (a flipped bit garbles its cipher block and flips
+    // the same bit in the next one), in record order. A password within reach is marked
+    // damaged: it no longer decrypts, so it is never shown as another password.
+    struct Place {
+        int record = -1;
+        int group = -1;         // the record's group index as read
+        int field = -1;         // the first field holding a foreign byte; -1 for the caption or none
+        bool password = false;  // its password was marked damaged
+    };
+    QList<Place> places;
+
     bool Found() const { return check != Check::None; }
     // What and where, for diagnostics (not shown to the user as it stands).
     QString Describe() const;
@@ -62,6 +73,11 @@ public:
     // CardDamage); a sign of damage does not stop the parse.
     static bool ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey,
                                    QString* error = nullptr, CardDamage* damage = nullptr);
+
+    // A stored password marked as damaged: the mark is no Base64 character, so the field never
+    // decrypts (nor passes the reader's password check), and the stored text stays behind it.
+    static constexpr char kDamagedPasswordMark = '!';
+    static QString MarkPasswordDamaged(const QString& stored);
 
     // Records of the older 14-field format (and any short record) are padded to 20 fields
     // with "----"; an entry stamp with a two-digit year (17 characters) gets "20" inserted

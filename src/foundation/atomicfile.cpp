@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace AtomicFile {
@@ -40,6 +41,19 @@ bool Fail(QString* error, const QString& why)
 QString OsError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The cause of the failure just met, from errno; a write that failed with no reason of its
+// own on a folder with no room left is a full disk.
+FileCause CauseNow(const QString& folder)
+{
+    const FileCause cause = FileCauses::FromErrno(errno);
+    if (cause != FileCause::Other && cause != FileCause::None)
+        return cause;
+    struct statvfs room {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) == 0 && room.f_bavail == 0)
+        return FileCause::DiskFull;
+    return FileCause::Other;
 }
 
 // Removes what interrupted writes of target left in its folder: only plain files of this user
@@ -100,11 +114,26 @@ struct Staged::State {
     QTemporaryFile file;
     bool finished = false;
     bool committed = false;
+    FileCause cause = FileCause::None;
+    bool keepMode = false; // the target exists: its mode goes to the new file
+    mode_t mode = 0;
+
+    bool Fail(QString* error, const QString& why, FileCause because)
+    {
+        cause = because;
+        return AtomicFile::Fail(error, why);
+    }
+    bool FailNow(QString* error, const QString& why) { return Fail(error, why, CauseNow(target.absolutePath())); }
 };
 
 Staged::Staged(const QString& path, Access access)
     : state_(new State{QFileInfo(TargetOf(path)), access, {}, false, false})
 {
+}
+
+FileCause Staged::Cause() const
+{
+    return state_->cause;
 }
 
 Staged::~Staged()
@@ -119,14 +148,28 @@ QString Staged::Target() const
 
 bool Staged::Open(QString* error)
 {
-    const QFileInfo& target = state_->target;
+    State& s = *state_;
+    const QFileInfo& target = s.target;
     if (target.isDir())
-        return Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()));
+        return s.Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()), FileCause::NotRegularFile);
+    // The mode of the file replaced is kept; a file its owner made read-only is left alone.
+    struct stat existing {};
+    s.keepMode = s.access != Access::ReadOnly
+              && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0;
+    if (s.keepMode && !S_ISREG(existing.st_mode))
+        return s.Fail(error, QStringLiteral("%1 is not a plain file").arg(target.filePath()), FileCause::NotRegularFile);
+    // Read-only: its owner may read it but not write it (a file of no access at all is no
+    // one's choice to keep, and is replaced).
+    if (s.keepMode && (existing.st_mode & (S_IRUSR | S_IWUSR)) == S_IRUSR)
+        return s.Fail(error, QStringLiteral("%1 is read-only").arg(target.filePath()), FileCause::ReadOnly);
+    // The new file keeps the old one's mode when its owner may read and write it.
+    s.keepMode = s.keepMode && (existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+    s.mode = existing.st_mode & 07777;
     // Made with mode 0600, so the content is private from the first byte.
-    state_->file.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                 QLatin1String(kTemporaryInfix) + QStringLiteral("XXXXXX"));
-    if (!state_->file.open())
-        return Fail(error, state_->file.errorString());
+    s.file.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QLatin1String(kTemporaryInfix) + QStringLiteral("XXXXXX"));
+    if (!s.file.open())
+        return s.FailNow(error, s.file.errorString());
     return true;
 }
 
@@ -137,14 +180,19 @@ QIODevice& Staged::Device()
 
 bool Staged::Finish(QString* error)
 {
-    QTemporaryFile& file = state_->file;
+    State& s = *state_;
+    QTemporaryFile& file = s.file;
     if (!file.isOpen() || !file.flush() || file.error() != QFileDevice::NoError)
-        return Fail(error, file.errorString());
+        return s.FailNow(error, file.errorString());
     if (::fsync(file.handle()) != 0)
-        return Fail(error, OsError());
-    if (state_->access != Access::Private && !file.setPermissions(PermissionsOf(state_->access)))
-        return Fail(error, file.errorString());
-    state_->finished = true;
+        return s.FailNow(error, OsError());
+    if (s.keepMode) {
+        if (::fchmod(file.handle(), s.mode) != 0)
+            return s.FailNow(error, OsError());
+    } else if (s.access != Access::Private && !file.setPermissions(PermissionsOf(s.access))) {
+        return s.FailNow(error, file.errorString());
+    }
+    s.finished = true;
     return true;
 }
 
@@ -156,7 +204,7 @@ bool Staged::Commit(QString* error)
     const QByteArray from = QFile::encodeName(file.fileName());
     const QByteArray to = QFile::encodeName(state_->target.absoluteFilePath());
     if (::rename(from.constData(), to.constData()) != 0)
-        return Fail(error, OsError());   // the temporary file goes with `file`
+        return state_->FailNow(error, OsError());   // the temporary file goes with `file`
     file.setAutoRemove(false);
     state_->committed = true;
     const QString folder = state_->target.absolutePath();
@@ -165,20 +213,27 @@ bool Staged::Commit(QString* error)
     return true;
 }
 
-bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error)
+bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error,
+            FileCause* cause)
 {
     Staged staged(path, access);
-    if (!staged.Open(error))
-        return false;
-    if (!writer(staged.Device()))
+    bool done = staged.Open(error);
+    if (done && !writer(staged.Device())) {
+        const FileCause why = CauseNow(QFileInfo(staged.Target()).absolutePath());
+        if (cause)
+            *cause = why;
         return Fail(error, staged.Device().errorString());
-    return staged.Commit(error);
+    }
+    done = done && staged.Commit(error);
+    if (cause)
+        *cause = staged.Cause();
+    return done;
 }
 
-bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error)
+bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error, FileCause* cause)
 {
     return Stream(
-        path, access, [&](QIODevice& out) { return out.write(data, size) == size; }, error);
+        path, access, [&](QIODevice& out) { return out.write(data, size) == size; }, error, cause);
 }
 
 } // namespace AtomicFile

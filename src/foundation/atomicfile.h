@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/filecause.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,9 @@ class QIODevice;
 // A path that is a symbolic link writes the link's target and keeps the link. The temporary file
 // is ".<name>.norvella-XXXXXX"; one that an interrupted write of the same file left behind is
 // removed by the next write that succeeds.
+// An existing file its owner may read and write keeps its mode; one the user made read-only
+// (its owner may read it, not write it) is not replaced: the write is refused with the cause ReadOnly (files written ReadOnly excepted,
+// which the program itself makes read-only).
 namespace AtomicFile {
 
 enum class Access {
@@ -21,17 +26,20 @@ enum class Access {
     ReadOnly, // 0444: files the program writes once and never changes (the folder picture)
 };
 
-// Writes bytes over path. On failure returns false with the reason in error (when given).
-bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error = nullptr);
-inline bool Write(const QString& path, const QByteArray& bytes, Access access, QString* error = nullptr)
+// Writes bytes over path. On failure returns false with the reason in error and its cause in
+// cause (when given).
+bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error = nullptr,
+           FileCause* cause = nullptr);
+inline bool Write(const QString& path, const QByteArray& bytes, Access access, QString* error = nullptr,
+                  FileCause* cause = nullptr)
 {
-    return Write(path, bytes.constData(), bytes.size(), access, error);
+    return Write(path, bytes.constData(), bytes.size(), access, error, cause);
 }
 
 // Streams the new content through writer (which returns false, or throws, to give up); the
 // file is replaced only when the writer succeeded and everything reached the disk.
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer,
-            QString* error = nullptr);
+            QString* error = nullptr, FileCause* cause = nullptr);
 
 // A write in two steps, for a caller that must see several new files complete before any of them
 // replaces its old one (a restore that is all or nothing): Open() makes the temporary file,
@@ -50,6 +58,8 @@ public:
     bool Commit(QString* error = nullptr);
     // The file that Commit() replaces (path, or where its symbolic links lead).
     QString Target() const;
+    // Why the last step failed; None while none has.
+    FileCause Cause() const;
 
 private:
     struct State;

@@ -51,6 +51,15 @@ public:
         CardDamageWhereGroup,   // %1 group number
         CardDamageWhereEntry,   // %1 entry number
         CardDamageWhereFile,    // the place is not a group or an entry
+        CardDamageWhereField,   // %1 field number
+        CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
+        FileCauseNotFound,      // why a file could not be read or written (after its name)
+        FileCausePermissionDenied,
+        FileCauseReadOnly,
+        FileCauseDiskFull,
+        FileCauseNotRegularFile,
+        FileCauseTooLarge,
+        FileCauseDamaged,
         GeneratedListNotEncrypted, // the save dialog of a generated-password list
         GenerationFailed,          // no attempt of a generation routine filled the length
         GeneratedListNotSaved,     // %1 the reason

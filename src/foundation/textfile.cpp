@@ -21,15 +21,12 @@ QString DecodeLine(const QByteArray& bytes)
 
 } // namespace
 
-QStringList ReadLines(const QString& path, bool* ok)
+QStringList ReadLines(const QString& path, bool* ok, qint64 maxBytes)
 {
     if (ok)
         *ok = false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    QByteArray data;
+    if (!BoundedRead::Read(path, data, maxBytes))
         return {};
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/boundedread.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,9 @@
 // atomically and readable by the owner only.
 namespace TextFile {
 
-// The file's lines (a leading byte-order mark dropped); ok is false when it cannot be read.
-QStringList ReadLines(const QString& path, bool* ok = nullptr);
+// The file's lines (a leading byte-order mark dropped); ok is false when it cannot be read: it
+// is missing, not a plain file or larger than maxBytes (see BoundedRead).
+QStringList ReadLines(const QString& path, bool* ok = nullptr, qint64 maxBytes = BoundedRead::kDefaultMaxBytes);
 QByteArray Encode(const QStringList& lines);
 bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray ReadAll(const QString& path)
@@ -189,25 +192,42 @@ TEST(IniReader, MatchesKeysAndSectionsLikeTheProgramsReaders)
 
 TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
 {
+    enum class Kind { File, Folder, LinkToZero, Fifo };
     struct Case
     {
         const char* what;
-        QByteArray content;   // empty: a folder stands in its place
+        Kind kind;
+        QByteArray content; // of a file
     } cases[] = {
-        {"binary garbage", QByteArray("NorvWidth = 900\r\n\x00\x01\x02\xff\x7f garbage", 26)},
-        {"a 10 MB line", QByteArray(10 << 20, 'A')},
-        {"a line over the bound", QByteArray("[Norvella]\r\n") + QByteArray(ConfigFile::kMaxLineLength + 1, 'x')},
-        {"a folder in its place", QByteArray()},
+        {"binary garbage", Kind::File, QByteArray("NorvWidth = 900\r\n\x00\x01\x02\xff\x7f garbage", 26)},
+        {"a 10 MB line", Kind::File, QByteArray(10 << 20, 'A')},
+        {"a line over the bound", Kind::File, QByteArray("[Norvella]\r\n") + QByteArray(ConfigFile::kMaxLineLength + 1, 'x')},
+        {"a folder in its place", Kind::Folder, {}},
+        // Neither is read: a link to an endless device, a FIFO nobody writes to.
+        {"a link to /dev/zero", Kind::LinkToZero, {}},
+        {"a FIFO", Kind::Fifo, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         ConfigFile config(dir.path());
-        if (c.content.isEmpty()) {
-            ASSERT_TRUE(QDir().mkpath(config.FilePath() + QStringLiteral("/inside")));
-        } else {
+        const QByteArray encoded = QFile::encodeName(config.FilePath());
+        switch (c.kind) {
+        case Kind::File:
             WriteAll(config.FilePath(), c.content);
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkpath(config.FilePath() + QStringLiteral("/inside")));
+            break;
+        case Kind::LinkToZero:
+            ASSERT_EQ(::symlink("/dev/zero", encoded.constData()), 0);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(encoded.constData(), 0600), 0);
+            break;
         }
+        // What the windows made before the settings are loaded read: refused, not hung on.
+        EXPECT_EQ(config.LoadListConf(), c.kind == Kind::File && c.content.size() <= ConfigFile::kMaxFileSize);
         QList<ConfigFile::Problem> told;
         config.onProblem = [&](ConfigFile::Problem p, const QString& detail) {
             told << p;
@@ -219,10 +239,20 @@ TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
         LoadSettings(config, state, view);
         EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Damaged}) << "told once";
         const QString aside = config.FilePath() + QStringLiteral(".damaged");
-        if (c.content.isEmpty()) {
-            EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/inside")));
-        } else {
+        const QFileInfo kept(aside);
+        switch (c.kind) {
+        case Kind::File:
             EXPECT_EQ(ReadAll(aside), c.content) << "the damaged file is kept as it was";
+            break;
+        case Kind::Folder:
+            EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/inside")));
+            break;
+        case Kind::LinkToZero:
+            EXPECT_TRUE(kept.isSymLink());
+            break;
+        case Kind::Fifo:
+            EXPECT_TRUE(kept.exists() && !kept.isFile() && !kept.isDir());
+            break;
         }
         EXPECT_EQ(ConfigFile::ReadLines(config.FilePath()), ConfigTemplate::Lines());
         EXPECT_EQ(config.ListConf, ConfigTemplate::Lines());

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -428,4 +429,130 @@ TEST_F(CardFileTest, DamagedCardsNeverOpenAsSound)
         const CardOutcome o = open(k.bytes);
         EXPECT_TRUE(!o.ok() || o.damage.Found()) << k.name << " opened as sound";
     }
+}
+
+// One flipped bit garbles its cipher block and flips the same bit in the next one. Wherever it
+// lands among the records, with each cipher, the card opens through the session's read (what
+// the open dialog runs) with the damage named, every record it did not reach as it was saved,
+// and no password shown as another password: the ones within reach no longer decrypt.
+TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
+{
+    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(5));
+    struct Place {
+        const char* name;
+        QByteArray line; // the flip lands in the cipher block that holds this line's end
+    };
+    const Place places[] = {
+        {"an entry in the middle", "\tEntry 150\r\n"},
+        {"a password line", "\tuser20@example.org\r\n"},
+        {"an entry's first field", "\tEntry 7\r\n"},
+        {"the last entry's last field", "\t----\r\n"},
+    };
+    const char* const ciphers[] = {"AES", "Twofish", "Blowfish"};
+    for (int cipher = 0; cipher < 3; ++cipher) {
+        const QString path = Path(QStringLiteral("flip%1.tlq").arg(cipher));
+        const CardModel saved = SaveNew(path, 300, cipher);
+        SecureBytes built;
+        ASSERT_TRUE(CardText::BuildCardPlaintext(saved, c.keys.WrappedSessionKey, built));
+        const QByteArray text = Bytes(built);
+        const QByteArray good = ReadAll(path);
+        const qsizetype block = cipher == 2 ? 8 : 16;
+        for (const Place& place : places) {
+            const qsizetype lineAt = QByteArray(place.line) == "\t----\r\n" ? text.lastIndexOf(place.line)
+                                                                            : text.indexOf(place.line);
+            ASSERT_GE(lineAt, 0) << place.name;
+            const qsizetype end = lineAt + place.line.size() - 2;
+            for (int bit : {0, 5}) {
+                SCOPED_TRACE(std::string(ciphers[cipher]) + ", " + place.name + ", bit " + std::to_string(bit));
+                QByteArray bytes = good;
+                const qsizetype at = 32 + end / block * block;
+                bytes[at] = char(bytes[at] ^ (1 << bit));
+                WriteAll(path, bytes);
+                StagedCard staged;
+                const CardOutcome o = c.session.Read(path, AsBytes(kKey), staged);
+                ASSERT_TRUE(o.ok()) << o.detail.toStdString();
+                ASSERT_TRUE(o.damage.Found());
+                ASSERT_FALSE(o.damage.places.isEmpty()) << o.damage.Describe().toStdString();
+                QSet<int> named;
+                for (const CardDamage::Place& p : o.damage.places)
+                    named.insert(p.record);
+                c.session.Commit(std::move(staged));
+                const CardModel& read = c.session.Card();
+                int intact = 0;
+                for (int i = 0; i < read.records.size(); ++i) {
+                    const EntryRecord& r = read.records[i];
+                    const qsizetype original = saved.records.indexOf(r);
+                    const std::optional<SecureBytes> clear = c.session.ClearPassword(i);
+                    // Identifiers name the records: "Entry <n>".
+                    const int n = r.Field(Identifier).mid(6).toInt();
+                    if (clear && r.Field(Identifier) == QStringLiteral("Entry %1").arg(n))
+                        EXPECT_EQ(Bytes(*clear), ClearPassword(n).toLatin1()) << "record " << i;
+                    if (named.contains(i))
+                        continue;
+                    EXPECT_NE(original, -1) << "record " << i << " changed without being named";
+                    intact += original != -1;
+                }
+                // The records named are the few around the flip.
+                EXPECT_GE(intact + named.size(), saved.records.size() - 1);
+                const auto [first, last] = std::minmax_element(named.begin(), named.end());
+                EXPECT_LE(*last - *first, 4);
+            }
+        }
+        WriteAll(path, good);
+    }
+    RandomSource::SetDefault(nullptr);
+}
+
+// One bound for reading and for saving: a card the reader would refuse is never written, and
+// the refusal names the cause (too large). A file past the bound is refused before it is read.
+TEST_F(CardFileTest, TheReadBoundIsCheckedBeforeASaveWrites)
+{
+    const struct {
+        qint64 bytes;
+        bool fits;
+    } sizes[] = {{0, true}, {CardFile::kMaxCardBytes, true}, {CardFile::kMaxCardBytes + 1, false}};
+    for (const auto& k : sizes) {
+        for (const CardResult refusal : {CardResult::CannotOpenFile, CardResult::CannotPerform}) {
+            const CardOutcome o = CardFile::CheckSize(k.bytes, refusal);
+            EXPECT_EQ(o.ok(), k.fits) << k.bytes;
+            EXPECT_EQ(o.result, k.fits ? CardResult::Ok : refusal) << k.bytes;
+            EXPECT_EQ(o.cause, k.fits ? FileCause::None : FileCause::TooLarge) << k.bytes;
+        }
+    }
+    // A sparse file one byte past the bound: refused as too large, its bytes never read.
+    const QString big = Path("big.tlq");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(CardFile::kMaxCardBytes + 1));
+    }
+    StagedCard staged;
+    const CardOutcome read = c.session.Read(big, AsBytes(kKey), staged);
+    EXPECT_EQ(read.result, CardResult::CannotOpenFile);
+    EXPECT_EQ(read.cause, FileCause::TooLarge);
+    EXPECT_EQ(read.file, big);
+}
+
+// A save over a card file its owner made read-only is refused with that cause and leaves the
+// file as it was; a save keeps the mode of the card it replaces.
+TEST_F(CardFileTest, ASaveKeepsTheCardsModeAndRefusesAReadOnlyCard)
+{
+    const QString path = Path("mode.tlq");
+    SaveNew(path, 3, 0);
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(encoded.constData(), 0400), 0);
+    const QByteArray before = ReadAll(path);
+    c.session.MarkModified();
+    const CardOutcome refused = c.session.Save();
+    EXPECT_EQ(refused.result, CardResult::CannotPerform);
+    EXPECT_EQ(refused.cause, FileCause::ReadOnly);
+    EXPECT_EQ(refused.file, path);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(c.session.IsModified());
+
+    ASSERT_EQ(::chmod(encoded.constData(), 0640), 0);
+    ASSERT_TRUE(c.session.Save().ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(encoded.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }

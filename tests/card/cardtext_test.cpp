@@ -194,6 +194,8 @@ TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
         for (int k = 0; k < 17; ++k) {
             CardModel flat = SmallCard();
             flat.records[0].SetField(UserName, QString(k, QLatin1Char('z')) + c + QString(20, QLatin1Char('z')));
+            // A password as the writer stores it, so that only the user name could show damage.
+            flat.records[0].SetField(Password, "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=");
             SecureBytes out;
             ASSERT_TRUE(CardText::BuildCardPlaintext(flat, "K", out)) << b;
             ASSERT_EQ(Lines(out)[11], "\t" + QString(k, QLatin1Char('z')) + " " + QString(20, QLatin1Char('z'))) << b << " at " << k;
@@ -202,7 +204,7 @@ TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
             QString error;
             CardDamage damage;
             ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(out), read, readKey, &error, &damage)) << b;
-            EXPECT_NE(damage.check, CardDamage::Check::ControlCharacter) << b << " at " << k;
+            EXPECT_FALSE(damage.Found()) << b << " at " << k << damage.Describe().toStdString();
         }
     }
 }

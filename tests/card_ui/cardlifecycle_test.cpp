@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kTypePassword = QStringLiteral("Digitare la password!");
@@ -345,5 +347,40 @@ TEST(CardLifecycle, ADamagedCardOpensOnlyWhenTheUserSaysSo)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), damaged);
+    }
+}
+
+// A save over a card file the user made read-only is refused, and the message names the file
+// and the cause; a card of another mode keeps it through a save.
+TEST(CardLifecycle, ASaveOverAReadOnlyCardIsRefusedAndSaysWhy)
+{
+    CardUi f;
+    const QString path = f.CardPath();
+    MakeSavedCard(f, path, QStringLiteral("chiave-giusta"), {QStringLiteral("uno")});
+    f.TakeMessages();
+    const QByteArray encoded = QFile::encodeName(path);
+    for (const mode_t mode : {mode_t(0400), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(encoded.constData(), mode), 0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        AddEntry(f.session, QStringLiteral("altra"));
+        f.session.MarkModified();
+        f.commands.SalvschedaExecute();
+        struct stat info {};
+        ASSERT_EQ(::stat(encoded.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const bool readOnly = mode == 0400;
+        EXPECT_EQ(file.readAll() == before, readOnly);
+        EXPECT_EQ(f.session.IsModified(), readOnly);
+        const QStringList texts = f.TakeMessages();
+        if (readOnly)
+            EXPECT_EQ(texts, QStringList({f.language.Row(647) + QStringLiteral("!\n") + path
+                                          + QStringLiteral(": il file è in sola lettura")}));
+        else
+            EXPECT_TRUE(texts.isEmpty()) << qPrintable(texts.join(QLatin1Char('|')));
     }
 }

@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +118,80 @@ TEST(AtomicFile, AWriteThatFailsLeavesTheOldFileAndNoTemporary)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(AtomicFile::SyncFolder(dir.path()));
     EXPECT_FALSE(AtomicFile::SyncFolder(dir.filePath(QStringLiteral("missing"))));
+}
+
+// An existing file keeps its mode; one its owner made read-only is not replaced, and the
+// refusal says so.
+TEST(AtomicFile, AnExistingFileKeepsItsModeAndAReadOnlyOneIsRefused)
+{
+    struct Case {
+        mode_t before;
+        bool written;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {0600, true, 0600},
+        {0640, true, 0640},
+        {0400, false, 0400},
+        {0444, false, 0444},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.before);
+        const QString path = dir.filePath(QStringLiteral("card%1.tlq").arg(k.before, 0, 8));
+        ASSERT_TRUE(AtomicFile::Write(path, QByteArray("old"), AtomicFile::Access::Private));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), k.before), 0);
+        QString error;
+        FileCause cause = FileCause::Other;
+        EXPECT_EQ(AtomicFile::Write(path, QByteArray("new"), AtomicFile::Access::Private, &error, &cause), k.written);
+        EXPECT_EQ(ReadAll(path), k.written ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(cause, k.written ? FileCause::None : FileCause::ReadOnly);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, k.after);
+    }
+    // A new file is private.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.tlq"));
+    ASSERT_TRUE(AtomicFile::Write(fresh, QByteArray("x"), AtomicFile::Access::Private));
+    EXPECT_EQ(QFileInfo(fresh).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The causes a message names after the file, in Italian.
+TEST(AtomicFile, FailuresCarryTheirCause)
+{
+    const std::pair<int, FileCause> causes[] = {
+        {ENOSPC, FileCause::DiskFull},         {EDQUOT, FileCause::DiskFull},
+        {EACCES, FileCause::PermissionDenied}, {EROFS, FileCause::ReadOnly},
+        {ENOENT, FileCause::NotFound},         {EISDIR, FileCause::NotRegularFile},
+        {EFBIG, FileCause::TooLarge},          {EIO, FileCause::Other},
+    };
+    for (const auto& [error, cause] : causes)
+        EXPECT_EQ(FileCauses::FromErrno(error), cause) << error;
+    EXPECT_EQ(FileCauses::Describe(QStringLiteral("/schede/a.tlq"), FileCause::DiskFull),
+              QStringLiteral("/schede/a.tlq: il disco è pieno"));
+    EXPECT_EQ(FileCauses::Describe(QStringLiteral("a"), FileCause::Other, QStringLiteral("I/O error")),
+              QStringLiteral("a: I/O error"));
+    EXPECT_TRUE(FileCauses::Describe(QStringLiteral("a"), FileCause::None).isEmpty());
+
+    QTemporaryDir dir;
+    QString error;
+    FileCause cause = FileCause::None;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder.tlq"))));
+    EXPECT_FALSE(AtomicFile::Write(dir.filePath(QStringLiteral("folder.tlq")), QByteArray("x"),
+                                   AtomicFile::Access::Private, &error, &cause));
+    EXPECT_EQ(cause, FileCause::NotRegularFile);
+
+    // A real full disk: a small memory file system, where this process may mount one.
+    const QByteArray small = QFile::encodeName(dir.filePath(QStringLiteral("small")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(small)));
+    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no file system can be mounted here";
+    const QString path = QString::fromLocal8Bit(small) + QStringLiteral("/card.tlq");
+    EXPECT_TRUE(AtomicFile::Write(path, QByteArray("old"), AtomicFile::Access::Private));
+    EXPECT_FALSE(AtomicFile::Write(path, QByteArray(64 * 1024, 'x'), AtomicFile::Access::Private, &error, &cause));
+    EXPECT_EQ(cause, FileCause::DiskFull) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    ::umount(small.constData());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "card/ui/cardactions.h"
 
+#include "foundation/filecause.h"
+
 #include "app/configfile.h"
 #include "app/eventsounds.h"
 #include "app/mainstate.h"
@@ -49,17 +51,19 @@ bool CardActions::AskToKeepChanges()
 
 void CardActions::ShowOutcome(const CardOutcome& outcome)
 {
+    // The row of the failure, then the file and the cause when they are known.
+    const QString detail = FileCauses::Describe(outcome.file, outcome.cause, outcome.detail);
     switch (outcome.result) {
     case CardResult::Ok:
         break;
     case CardResult::CannotOpenFile:
-        s_.messages.MsgCannotOpenFile();
+        s_.messages.Show(Messages::Id::CannotOpenFile, detail);
         break;
     case CardResult::CannotPerform:
-        s_.messages.MsgCannotPerform();
+        s_.messages.Show(Messages::Id::CannotPerform, detail);
         break;
     case CardResult::CannotOpenDestination:
-        s_.messages.MsgCannotOpenDestination();
+        s_.messages.Show(Messages::Id::CannotOpenDestination, detail);
         break;
     case CardResult::PasswordMismatch:
         s_.messages.MsgPasswordMismatch();

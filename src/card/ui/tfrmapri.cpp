@@ -341,15 +341,35 @@ void TFrmApri::AcceptOpenKey()
 
 bool TFrmApri::OpenDamagedCard(const CardDamage& damage)
 {
+    using Id = FixedTexts::Id;
+    // Each entry the damage reaches, with its group and the field where it shows; else the
+    // first sign's place.
     QStringList where;
-    if (damage.group >= 0)
-        where << FixedTexts::Text(FixedTexts::Id::CardDamageWhereGroup).arg(damage.group + 1);
-    if (damage.record >= 0)
-        where << FixedTexts::Text(FixedTexts::Id::CardDamageWhereEntry).arg(damage.record + 1);
-    if (where.isEmpty())
-        where << FixedTexts::Text(FixedTexts::Id::CardDamageWhereFile);
-    const QString text =
-        FixedTexts::Text(FixedTexts::Id::CardLooksDamaged).arg(where.join(QStringLiteral(", ")));
+    QStringList passwords;
+    for (const CardDamage::Place& place : damage.places) {
+        QStringList at;
+        if (place.group >= 0)
+            at << FixedTexts::Text(Id::CardDamageWhereGroup).arg(place.group + 1);
+        at << FixedTexts::Text(Id::CardDamageWhereEntry).arg(place.record + 1);
+        if (place.field >= 0)
+            at << FixedTexts::Text(Id::CardDamageWhereField).arg(place.field + 1);
+        where << at.join(QStringLiteral(", "));
+        if (place.password)
+            passwords << QString::number(place.record + 1);
+    }
+    if (where.isEmpty()) {
+        if (damage.group >= 0)
+            where << FixedTexts::Text(Id::CardDamageWhereGroup).arg(damage.group + 1);
+        if (damage.record >= 0)
+            where << FixedTexts::Text(Id::CardDamageWhereEntry).arg(damage.record + 1);
+        if (damage.field >= 0 && damage.record >= 0)
+            where << FixedTexts::Text(Id::CardDamageWhereField).arg(damage.field + 1);
+        if (where.isEmpty())
+            where << FixedTexts::Text(Id::CardDamageWhereFile);
+    }
+    QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(where.join(QStringLiteral("; ")));
+    if (!passwords.isEmpty())
+        text += QLatin1Char('\n') + FixedTexts::Text(Id::CardDamagePasswords).arg(passwords.join(QStringLiteral(", ")));
     s_.sounds.PlaySongMessage();
     return s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::YesNo)
            == MessageBoxHost::Answer::Yes;

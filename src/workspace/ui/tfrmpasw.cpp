@@ -267,8 +267,8 @@ void TFrmPasw::Build()
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     Pagina->addTab(TabSheet4, QString());
     for (const WorkspaceServices::EditorPageFactory& makePage : s_.editorPages) {
-        if (QWidget* hosted = makePage(*this))
-            Pagina->addTab(hosted, hosted->windowTitle());
+        if (QWidget* page = makePage(*this))
+            Pagina->addTab(page, page->windowTitle());
     }
     layout->addWidget(Pagina, 1);
 
