@@ -8,6 +8,8 @@
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
+#include "app/ui/autotypelauncher.h"
+#include "autotype/ui/tfrmautocompo.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -56,6 +58,8 @@ QString ChooseFileWithDialog(QWidget* parent, const NorvellaApp::FileRequest& re
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    if (!request.note.isEmpty())
+        dialog.setLabelText(QFileDialog::FileType, request.note);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
@@ -127,6 +131,7 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
 
 NorvellaApp::~NorvellaApp()
 {
+    m_autoType.reset();
     m_generator.reset();
     delete FrmMain;
     FrmMain = nullptr;
@@ -212,6 +217,7 @@ void NorvellaApp::Create()
     SetFormFactory(QStringLiteral("TFrmSetting"),
                    [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
     m_generator = std::make_unique<GeneratorLauncher>(*this);
+    m_autoType = std::make_unique<AutoTypeLauncher>(*this);
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
     cifra->onShow = [this, cifra] {
@@ -263,7 +269,7 @@ void NorvellaApp::Create()
     virtualHolder->onShow = nullptr;
     virtualHolder->onHide = nullptr;
     FrmVirtual = virtualHolder;
-    FrmAutocompo = StandIn(QStringLiteral("TFrmAutocompo"), 53);
+    FrmAutocompo = m_autoType->RecipeWindow();
     TFrmStandIn* uac = StandIn(QStringLiteral("TFrmUac"), FixedTexts::Id::ChangesWindow);
     uac->onShow = [this] { FrmMain->GrayForm1()->Gray(); };
     uac->onHide = [this] { FrmMain->GrayForm1()->Ungray(); };

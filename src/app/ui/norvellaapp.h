@@ -14,6 +14,7 @@
 class Clock;
 class CountdownTimer;
 class DesktopCentring;
+class AutoTypeLauncher;
 class GeneratorLauncher;
 class EventSounds;
 class LanguageTable;
@@ -117,6 +118,9 @@ public:
     QPointer<QDialog> FrmUac;
     QPointer<TFrmLanguage> FrmLanguage;
 
+    // Auto-typing: the recipe player, the recipe window and Ctrl+T.
+    AutoTypeLauncher& AutoType() { return *m_autoType; }
+
     // Windows made on demand by ShowFormModal, by class name ("TFrmGenera", "TFrmOpzioni", ...).
     using FormFactory = std::function<QDialog*(QWidget* owner)>;
     void SetFormFactory(const QString& className, FormFactory factory);
@@ -139,4 +143,5 @@ private:
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
     std::unique_ptr<GeneratorLauncher> m_generator;
+    std::unique_ptr<AutoTypeLauncher> m_autoType;
 };

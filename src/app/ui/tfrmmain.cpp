@@ -348,7 +348,7 @@ void TFrmMain::Wire()
     }
 
     // Every other command opens what a later version builds.
-    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Apriwebautologin, ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
+    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
                              ActionId::Ilforum, ActionId::Newscomunicati, ActionId::Paginaggiorna, ActionId::Paginadown, ActionId::Norvupdator,
                              ActionId::Istituto1, ActionId::Istituto2};
     for (ActionId name : pending) {
@@ -661,7 +661,16 @@ bool TFrmMain::CardHasEntries() const
 
 bool TFrmMain::Busy() const
 {
-    return m_session->Busy();
+    return m_session->Busy() || m_autoTyping;
+}
+
+void TFrmMain::SetAutoTyping(bool on)
+{
+    m_autoTyping = on;
+    setEnabled(!on);
+    // The run is the user's doing: the idle time counts from its end.
+    if (!on)
+        ResetInactivity();
 }
 
 void TFrmMain::RefreshCardViews()

@@ -20,6 +20,7 @@ class Messages;
 class QDialog;
 class QWidget;
 class SiteOpener;
+class TFrmPasw;
 struct TempPasswordLists;
 struct ReencryptionTriggers;
 
@@ -63,6 +64,8 @@ struct WorkspaceServices {
     std::function<void()> openCardSummary; // Riepilog: the card summary window
     std::function<void(int)> showHelp;   // help context
     OpenGenerator openGenerator;         // the password generator for the entry editor's password
+    // Called once the entry editor is made: the other families add their pages to it.
+    std::function<void(TFrmPasw* editor)> onEditorMade;
     TempPasswordLists* tempLists = nullptr; // the run's temporary password lists (none: empty pages)
     // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
     // and then keyInjectorProblem says why.
