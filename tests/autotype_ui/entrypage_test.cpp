@@ -23,7 +23,10 @@ protected:
     void SetUp() override
     {
         Open();
-        services->onEditorMade = [this](TFrmPasw* e) { page = new EntryAutoTypingPage(*e, atServices); };
+        services->editorPages.push_back([this](TFrmPasw& e) -> QWidget* {
+            page = new EntryAutoTypingPage(e, atServices);
+            return nullptr;
+        });
         editor = ws->FrmPasw();
         ASSERT_NE(page, nullptr);
         editor->PrepareInsert();

@@ -3,6 +3,7 @@
 #include "integrationfixture.h"
 
 #include "app/ui/autotypelauncher.h"
+#include "app/ui/windowlaunchers.h"
 #include "autotype/autotypeengine.h"
 #include "autotype/ui/entryautotypingpage.h"
 #include "autotype/ui/tfrmautocompo.h"
@@ -144,7 +145,7 @@ namespace {
 
 TEST_F(AutoTypeProgramX11, TheRecipeWindowsDemonstrationTypesItsRecipeIntoItsOwnTextWindow)
 {
-    f->app->AutoType().Player()->SetCharacterDelay(2);
+    f->app->Launchers().AutoType().Player()->SetCharacterDelay(2);
     auto* window = qobject_cast<TFrmAutocompo*>(f->app->FrmAutocompo.data());
     ASSERT_NE(window, nullptr);
     window->demoCharacterDelayMs = 0;
@@ -172,7 +173,7 @@ TEST_F(AutoTypeProgramX11, TheEntryEditorsTesterTypesTheProtectedPasswordIntoARe
 {
     TargetWindow target;
     ASSERT_TRUE(target.Start(QStringLiteral("Prova editor")));
-    f->app->AutoType().Player()->SetCharacterDelay(2);
+    f->app->Launchers().AutoType().Player()->SetCharacterDelay(2);
     TFrmMain& main = f->Main();
     main.RefreshCardViews();
     ClickNode(main, 1);

@@ -98,8 +98,6 @@ TFrmPasw* CardWorkspace::FrmPasw()
         frmPasw_ = new TFrmPasw(s_, state_, *icons_, dialogParent_);
         frmPasw_->onAccepted = [this](bool inserted, int record) { EntryAccepted(inserted, record); };
         frmPasw_->onGroupChosen = [this](int node) { tree_->SelectNode(node); };
-        if (s_.onEditorMade)
-            s_.onEditorMade(frmPasw_);
     }
     return frmPasw_;
 }
