@@ -110,7 +110,7 @@ void EntryAutoTypingPage::ApplyTexts()
 {
     const LanguageTable& l = s_.shell.language;
     lab_testca->setText(l.Row(316));
-    SbTest->setText(l.Row(316));
+    SbTest->setText(l.Row(321));
     SbTest->setToolTip(l.Row(321));
     Sbpul->setToolTip(l.Row(324));
     Builder->Gb_puls->setTitle(l.Row(315) + QStringLiteral("..."));

@@ -117,7 +117,8 @@ void TFrmAutocompo::Build()
     EdUser = NamedEdit(this, "EdUser");
     EdUser->setMaxLength(70);
     EdUser->setContextMenuPolicy(Qt::NoContextMenu);
-    form->addRow(QStringLiteral("Username:"), EdUser);
+    labUser_ = new QLabel(this);
+    form->addRow(labUser_, EdUser);
     auto* passwordRow = new QHBoxLayout;
     Edit1 = new TAklEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -133,7 +134,8 @@ void TFrmAutocompo::Build()
     passwordRow->addWidget(Edit1, 1);
     passwordRow->addWidget(SbCont);
     passwordRow->addWidget(Sbvorl);
-    form->addRow(QStringLiteral("Password:"), passwordRow);
+    labPassword_ = new QLabel(this);
+    form->addRow(labPassword_, passwordRow);
     auto* protectRow = new QHBoxLayout;
     protectRow->addWidget(cb1);
     protectRow->addWidget(Image6);
@@ -145,9 +147,11 @@ void TFrmAutocompo::Build()
     Cb_suf->setObjectName(QStringLiteral("Cb_suf"));
     siteRow->addWidget(EdSito, 1);
     siteRow->addWidget(Cb_suf);
-    form->addRow(QStringLiteral("Sito:"), siteRow);
+    labSite_ = new QLabel(this);
+    form->addRow(labSite_, siteRow);
     EdLogin = NamedEdit(this, "EdLogin");
-    form->addRow(QStringLiteral("Stringa:"), EdLogin);
+    labRecipe_ = new QLabel(this);
+    form->addRow(labRecipe_, EdLogin);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -333,6 +337,10 @@ void TFrmAutocompo::ApplyFormTexts()
     lab_titolo->setText(l.Row(306));
     lab_sottotitolo->setText(l.Row(307));
     Cb_stringa->setText(l.Row(308));
+    labUser_->setText(l.Row(309) + QStringLiteral(":"));
+    labPassword_->setText(l.Row(262) + QStringLiteral(":"));
+    labSite_->setText(l.Row(310));
+    labRecipe_->setText(l.Row(311));
     PageControl1->setTabText(0, l.Row(313) + QStringLiteral("..."));
     PageControl1->setTabText(1, l.Row(247) + QStringLiteral("..."));
     Builder->Gb_puls->setTitle(l.Row(315) + QStringLiteral("..."));
@@ -355,10 +363,10 @@ void TFrmAutocompo::ApplyFormTexts()
         Cbx3->setItemText(i, l.Row(586 + i));
     // The buttons' pictures come later; until then they say what they do.
     const std::pair<QToolButton*, int> captions[] = {{SbNuovo, 322}, {SbApri, 323}, {SbSalva, 326}, {Sbstringiu, 325},
-                                                     {Sbmod, 444}, {SbDelete, 324}, {SbClear, 289}, {SbPul, 324}};
+                                                     {Sbmod, 444}, {SbClear, 289}, {SbPul, 324}};
     for (const auto& [button, row] : captions)
         button->setText(l.Row(row));
-    SbPul->setText(l.Row(324));
+    SbDelete->setText(QStringLiteral("Cancella report"));
 
     ListPopup->clear();
     const std::pair<const char*, QToolButton*> items[] = {

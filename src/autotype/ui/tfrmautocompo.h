@@ -140,6 +140,10 @@ private:
     RecipeReports reports_;
     RecipeOptions options_;
     QLabel* panels_[4] = {};
+    QLabel* labUser_ = nullptr;
+    QLabel* labPassword_ = nullptr;
+    QLabel* labSite_ = nullptr;
+    QLabel* labRecipe_ = nullptr;
     QWidget* demoWindow_ = nullptr;
     QPlainTextEdit* demoText_ = nullptr;
     bool labClose_ = false;
