@@ -10,4 +10,5 @@ struct FileRequest {
     QString fileName;
     QString defaultSuffix; // added to a saved name without one
     QString filter;        // "description (*.ext)"
+    QString note;          // a sentence the dialog shows beside the file type (what the file holds)
 };

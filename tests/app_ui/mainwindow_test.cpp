@@ -347,7 +347,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     const Launch launches[] = {
         {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "TFrmOpzioni"},
         {ActionId::Backup, "TFrmBackup"},         {ActionId::Cifrafile, "TFrmCifrafile"},
-        {ActionId::Autocompo, "TFrmAutocompo"},   {ActionId::About, "TFrmAbout"},
+        {ActionId::Autocompo, "FrmAutocompo"},    {ActionId::About, "TFrmAbout"},
         {ActionId::Linguaggio, "FrmLanguage"},
     };
     for (const Launch& launch : launches) {
@@ -395,8 +395,7 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
 
     // Placeholder windows carry the caption of the menu item that opened them. The windows not
     // built yet: each window that arrives removes its row.
-    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Cifrafile, ActionId::Backup, ActionId::Opzioni,
-                                  ActionId::About};
+    const ActionId launchers[] = {ActionId::Cifrafile, ActionId::Backup, ActionId::Opzioni, ActionId::About};
     for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();

@@ -159,7 +159,7 @@ void CardLock::ApplicationEvents1Restore()
 void CardLock::ApplicationEvents1Deactivate()
 {
     const MainState& st = m_main.State();
-    if (st.Lab_desk && !st.Pan1)
+    if (st.Lab_desk && !st.Pan1 && !m_main.Busy())
         m_main.CardCmds().BloccoscheExecute();
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/findingwiring.h"
 
 #include "app/actionid.h"
+#include "app/shellservices.h"
 #include "app/mainstate.h"
 #include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"

@@ -627,7 +627,16 @@ bool TFrmMain::CardHasEntries() const
 
 bool TFrmMain::Busy() const
 {
-    return m_session->Busy();
+    return m_session->Busy() || m_autoTyping;
+}
+
+void TFrmMain::SetAutoTyping(bool on)
+{
+    m_autoTyping = on;
+    setEnabled(!on);
+    // The run is the user's doing: the idle time counts from its end.
+    if (!on)
+        ResetInactivity();
 }
 
 void TFrmMain::RefreshCardViews()

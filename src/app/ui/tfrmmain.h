@@ -117,6 +117,9 @@ public:
     // True while the session's key rounds run on their worker: the window keeps painting but
     // takes no input, and the timers that use the card or its keys skip their ticks.
     bool Busy() const;
+    // While an auto-typing run plays the program is busy (nothing locks or re-keys the card)
+    // and the main window takes no input.
+    void SetAutoTyping(bool on);
 
     // The card dialogs, straight or through the backdrop in anti-keylogger mode (routing 1 new
     // card, 2 open); pauseMs before the backdrop.
@@ -245,6 +248,7 @@ private:
     std::unique_ptr<CardServices> m_cardServices;
     bool m_damageReported = false;
     std::unique_ptr<DesktopSiteOpener> m_desktopSites;
+    bool m_autoTyping = false;
     std::unique_ptr<QtClipboardAccess> m_clipboard;
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<WorkspaceServices> m_services;

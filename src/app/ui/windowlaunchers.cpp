@@ -5,6 +5,8 @@
 #include "app/languagetable.h"
 #include "app/mainstate.h"
 #include "app/shellservices.h"
+#include "app/ui/autotypelauncher.h"
+#include "autotype/ui/tfrmautocompo.h"
 #include "app/ui/findingwiring.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/mainlayout.h"
@@ -60,7 +62,8 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
         cifra->SetDetail(files.join(QLatin1Char('\n')));
     };
     app_.FrmCifrafile = cifra;
-    app_.FrmAutocompo = StandIn(QStringLiteral("TFrmAutocompo"), 53);
+    autoType_ = std::make_unique<AutoTypeLauncher>(app_, main_, shell);
+    app_.FrmAutocompo = autoType_->RecipeWindow();
 }
 
 WindowLaunchers::~WindowLaunchers() = default;
@@ -103,6 +106,7 @@ void WindowLaunchers::Wire()
     on(ActionId::Linguaggio, &WindowLaunchers::ShowLanguage);
     on(ActionId::About, &WindowLaunchers::ShowAbout);
     on(ActionId::Autocompo, &WindowLaunchers::ShowRecipes);
+    connect(main_.Action(ActionId::Apriwebautologin), &QAction::triggered, this, [this] { autoType_->RunAutoTyping(); });
     on(ActionId::Helponline, &WindowLaunchers::ShowHelpOnline);
 
     // Help topics by context number (contents and topic search open the index).
@@ -117,7 +121,7 @@ void WindowLaunchers::Wire()
     }
 
     // Every other command opens what a later version builds.
-    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Apriwebautologin,
+    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1,
                                 ActionId::Homenorv,        ActionId::Notizieinrilievo, ActionId::Chisiamo,
                                 ActionId::Ilforum,         ActionId::Newscomunicati,   ActionId::Paginaggiorna,
                                 ActionId::Paginadown,      ActionId::Norvupdator,      ActionId::Istituto1,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class AutoTypeLauncher;
 class GeneratorLauncher;
 class NorvellaApp;
 class QDialog;
@@ -87,6 +88,8 @@ public:
 
     // The generator for the card and workspace windows (their services' openGenerator).
     GeneratorLauncher& Generator() { return *generator_; }
+    // Auto-typing: the recipe player, the recipe window, the editor's page and Ctrl+T.
+    AutoTypeLauncher& AutoType() { return *autoType_; }
 
     // A placeholder titled after the caption of the command that opens it (language row), or a
     // fixed title; it reports its showing and hiding to the main window like a real one.
@@ -103,4 +106,5 @@ private:
     NorvellaApp& app_;
     TFrmMain& main_;
     std::unique_ptr<GeneratorLauncher> generator_;
+    std::unique_ptr<AutoTypeLauncher> autoType_;
 };

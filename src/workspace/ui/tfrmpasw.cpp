@@ -258,6 +258,7 @@ void TFrmPasw::Build()
     form2->addRow(QString(), Edlogin);
     Cb_stringa = new QCheckBox(page2);
     form2->addRow(QString(), Cb_stringa);
+    InternetPage = form2;
     Pagina->addTab(page2, QString());
     TabSheet3 = new TempListPage(s_);
     TabSheet3->takePassword = [this](const SecureBytes& password) { TakePassword(password); };
@@ -602,6 +603,7 @@ void TFrmPasw::hideEvent(QHideEvent* event)
     SaveEntryOptions();
     WorkspaceServices::Call(s_.shell.onDialogClosed);
     EmptyFields();
+    WorkspaceServices::Call(onHide);
     modifyRecord_ = -1;
     WorkspaceServices::Call(s_.countExpiries);
     QDialog::hideEvent(event);

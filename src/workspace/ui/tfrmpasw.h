@@ -21,6 +21,7 @@ class IconCache;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -73,6 +74,11 @@ public:
     std::function<void(bool inserted, int record)> onAccepted;
     // A group chosen in the picker: the main tree selects it.
     std::function<void(int node)> onGroupChosen;
+    // Runs when the editor hides, after its own fields were emptied (the auto-typing page's
+    // ClearEntryFields).
+    std::function<void()> onHide;
+    // The layout of the "Internet..." page, where the auto-typing page adds its controls.
+    QFormLayout* InternetPage = nullptr;
     // The password toolkit of the password field.
     PasswordToolkit& Toolkit() const { return *kit_; }
     // The generator button (Sbvorl).

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+class AutoTypeEngine;
+class EntryAutoTyping;
+class NorvellaApp;
+class QtAutoTypeNotifier;
+class TFrmAutocompo;
+class TFrmMain;
+class X11Display;
+class X11KeyInjector;
+class X11WindowSystem;
+struct AutoTypeServices;
+struct ShellServices;
+
+// Auto-typing for the program: the recipe player on the X display's keys and windows, made at
+// its first use; the recipe window; the entry editor's auto-typing page; and the main window's
+// command that plays the recipe of the highlighted entry ("Apri pagina Web con auto
+// digitazione", Ctrl+T). While a run plays, the main window holds its inactivity lock, its lock
+// on leaving the program and its re-encryption clock, and takes no input.
+class AutoTypeLauncher {
+public:
+    // Adds the auto-typing page to the entry editor; shell is the main window's.
+    AutoTypeLauncher(NorvellaApp& app, TFrmMain& main, ShellServices& shell);
+    ~AutoTypeLauncher();
+    AutoTypeLauncher(const AutoTypeLauncher&) = delete;
+    AutoTypeLauncher& operator=(const AutoTypeLauncher&) = delete;
+
+    // ApriwebautologinExecute: plays the recipe of the entry of the highlighted grid row.
+    void RunAutoTyping();
+    // The player, made when first needed; null (after a box saying why) where keys cannot be sent.
+    AutoTypeEngine* Player();
+    // The recipe window (made at its place in the start-up order).
+    TFrmAutocompo* RecipeWindow();
+
+private:
+    NorvellaApp& app_;
+    TFrmMain& main_;
+    std::unique_ptr<AutoTypeServices> services_;
+    std::unique_ptr<QtAutoTypeNotifier> notifier_;
+    std::shared_ptr<X11Display> display_;
+    std::unique_ptr<X11KeyInjector> keys_;
+    std::unique_ptr<X11WindowSystem> windows_;
+    std::unique_ptr<AutoTypeEngine> engine_;
+    std::unique_ptr<EntryAutoTyping> entry_;
+    TFrmAutocompo* recipeWindow_ = nullptr;
+};
