@@ -331,6 +331,10 @@ ZipResult ReadEntry(zip_t* zip, const ZipEntry& entry, const SecureBytes& passwo
         return Failure(ZipStatus::CannotRead, QStringLiteral("no archive"));
     if (entry.encrypted && !PasswordOf(password))
         return Failure(ZipStatus::NeedsPassword, entry.name);
+    // Methods libzip cannot read are refused here: its own refusal leaks the entry's reader.
+    if ((entry.encrypted && !zip_encryption_method_supported(entry.encryptionMethod, 0)) ||
+        !zip_compression_method_supported(entry.compressionMethod, 0))
+        return Failure(ZipStatus::Damaged, entry.name + QStringLiteral(": unsupported method"));
     ZipFileHandle file(zip_fopen_index_encrypted(zip, entry.index, 0, PasswordOf(password)));
     if (!file)
         return Failure(StatusOf(zip_error_code_zip(zip_get_error(zip))), entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));

@@ -103,6 +103,22 @@ const Entry kTexts[] = {
      "Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione protetta (UMBRIX)"},
     {Id::SafetyBarOn, "sì"},
     {Id::SafetyBarOff, "no"},
+    {Id::BackupNoCards, "Nessuna scheda spuntata nella lista: non c'è niente da salvare nell'archivio."},
+    {Id::BackupPasswordTooShort,
+     "La password dell'archivio deve avere da 5 a 40 caratteri; per un archivio senza password lasciare il campo vuoto."},
+    {Id::BackupSameName,
+     "Due schede spuntate si chiamano \"%1\": l'archivio ne può contenere una sola con questo nome."},
+    {Id::RestoreReplaceCard, "Il file \"%1\" esiste già nella cartella di destinazione.\nSostituirlo con quello dell'archivio?"},
+    {Id::BackupChooseFolder, "Selezionare la cartella in cui ripristinare le schede"},
+    {Id::BackupChooseCards, "Selezionare i file per il backup delle schede"},
+    {Id::BackupCardFilter, "Talvane Ship File (*.tlq)"},
+    {Id::BackupChooseArchive, "Selezionare l'archivio da cui estrarre i file"},
+    {Id::BackupArchiveFilter, "Archivi compressi (*.zip *.arj)"},
+    {Id::BackupColumns, "ID|SCHEDA|PERCORSO"},
+    {Id::BackupFeatures, "Inserimento rapido delle schede|Archivi Zip e Rar compatibili|Backup selettivo|Ripristino con trascinamento"},
+    {Id::BackupDropHint, "Trascinare qui l'archivio dal gestore dei file"},
+    {Id::BackupYes, "Sì"},
+    {Id::BackupNo, "No"},
 };
 
 } // namespace

@@ -347,7 +347,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     main.ParametriExecute();
     main.SicarcExecute();
     main.AnalipasExecute();
-    EXPECT_EQ(opened, QStringList({"FrmGenera", "TFrmOpzioni", "TFrmBackup", "TFrmCifrafile", "TFrmAutocompo",
+    EXPECT_EQ(opened, QStringList({"FrmGenera", "TFrmOpzioni", "FrmBackup", "TFrmCifrafile", "TFrmAutocompo",
                                    "TFrmAbout", "FrmLanguage"}));
     opened.clear();
     main.State().Pan1 = false;
@@ -383,8 +383,7 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     auto title = [&](ActionId action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
 
     // Placeholder windows carry the caption of the menu item that opened them.
-    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Cifrafile, ActionId::Backup, ActionId::Opzioni,
-                                  ActionId::About};
+    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Cifrafile, ActionId::Opzioni, ActionId::About};
     for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();

@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
+#include "app/ui/backuplaunch.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -43,7 +44,7 @@ struct OnDemand {
 // Windows made on demand; each shows a placeholder until its own part of the program exists.
 const OnDemand kOnDemand[] = {
     {"TFrmRicerca", 26}, {"TFrmAlfa", 38},    {"TFrmGlobal", 39}, {"TFrmAnalizza", 40},
-    {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
+    {"TFrmOpzioni", 55}, {"TFrmAbout", 85},
 };
 
 // The file dialogs of the desktop.
@@ -212,6 +213,7 @@ void NorvellaApp::Create()
     SetFormFactory(QStringLiteral("TFrmSetting"),
                    [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
     m_generator = std::make_unique<GeneratorLauncher>(*this);
+    SetFormFactory(QStringLiteral("TFrmBackup"), [this](QWidget* owner) { return MakeBackupWindow(*this, owner); });
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
     cifra->onShow = [this, cifra] {
