@@ -504,10 +504,13 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
         });
         if (!result)
             return result;
-        if (!file->Finish(&error))
+        if (!file->Finish(&error, false))
             return Failure(ZipStatus::CannotWrite, target + QStringLiteral(": ") + error);
         staged.push_back(std::move(file));
     }
+    // Every file on disk with one flush rather than one per file.
+    if (!staged.empty() && !AtomicFile::SyncFileSystem(base))
+        return Failure(ZipStatus::CannotWrite, base + QStringLiteral(": cannot be flushed to disk"));
 
     // Complete and checked: now, and only with a yes, over the existing files.
     ZipExtractReport done;
@@ -521,16 +524,20 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
         chosen.push_back(file.get());
     }
     made.Keep();
+    QSet<QString> touched;
+    ZipResult result;
     for (AtomicFile::Staged* file : chosen) {
         QString error;
-        if (!file->Commit(&error)) {
-            if (report)
-                *report = done;
-            return Failure(ZipStatus::CannotWrite, file->Target() + QStringLiteral(": ") + error);
+        if (!file->Commit(&error, false)) {
+            result = Failure(ZipStatus::CannotWrite, file->Target() + QStringLiteral(": ") + error);
+            break;
         }
         done.written.push_back(file->Target());
+        touched.insert(QFileInfo(file->Target()).absolutePath());
     }
+    for (const QString& folderTouched : std::as_const(touched))
+        AtomicFile::SyncFolder(folderTouched);
     if (report)
         *report = done;
-    return {};
+    return result;
 }

@@ -83,6 +83,17 @@ bool IsTemporaryOf(const QString& name, const QString& target)
     return name.startsWith(prefix) && random.match(name.mid(prefix.size())).hasMatch();
 }
 
+bool SyncFileSystem(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool SyncFolder(const QString& folder)
 {
     const QByteArray name = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -135,12 +146,12 @@ QIODevice& Staged::Device()
     return state_->file;
 }
 
-bool Staged::Finish(QString* error)
+bool Staged::Finish(QString* error, bool sync)
 {
     QTemporaryFile& file = state_->file;
     if (!file.isOpen() || !file.flush() || file.error() != QFileDevice::NoError)
         return Fail(error, file.errorString());
-    if (::fsync(file.handle()) != 0)
+    if (sync && ::fsync(file.handle()) != 0)
         return Fail(error, OsError());
     if (state_->access != Access::Private && !file.setPermissions(PermissionsOf(state_->access)))
         return Fail(error, file.errorString());
@@ -148,7 +159,7 @@ bool Staged::Finish(QString* error)
     return true;
 }
 
-bool Staged::Commit(QString* error)
+bool Staged::Commit(QString* error, bool tidy)
 {
     if (!state_->finished && !Finish(error))
         return false;
@@ -159,6 +170,8 @@ bool Staged::Commit(QString* error)
         return Fail(error, OsError());   // the temporary file goes with `file`
     file.setAutoRemove(false);
     state_->committed = true;
+    if (!tidy)
+        return true;
     const QString folder = state_->target.absolutePath();
     SyncFolder(folder);
     RemoveStrayTemporaries(folder, state_->target.fileName());
