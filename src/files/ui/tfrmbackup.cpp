@@ -78,8 +78,8 @@ TFrmBackup::TFrmBackup(BackupServices& services, QWidget* owner) : QDialog(owner
     Build();
 }
 
-TFrmBackup::TFrmBackup(std::unique_ptr<ShellServices> shell, std::unique_ptr<BackupServices> services, QWidget* owner)
-    : QDialog(owner), ownedShell_(std::move(shell)), ownedServices_(std::move(services)), s_(*ownedServices_)
+TFrmBackup::TFrmBackup(std::unique_ptr<BackupServices> services, QWidget* owner)
+    : QDialog(owner), ownedServices_(std::move(services)), s_(*ownedServices_)
 {
     Build();
 }

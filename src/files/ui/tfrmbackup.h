@@ -22,7 +22,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TAklEdit;
 struct BackupServices;
-struct ShellServices;
 
 // The backup window: the cards to back up (those of the card folder, chosen ones, or dropped
 // ones), one ZIP archive of the ticked cards with an optional password, the recent archives,
@@ -32,7 +31,7 @@ class TFrmBackup : public QDialog {
 public:
     TFrmBackup(BackupServices& services, QWidget* owner = nullptr);
     // The same window owning the services of its one opening (the program's launcher).
-    TFrmBackup(std::unique_ptr<ShellServices> shell, std::unique_ptr<BackupServices> services, QWidget* owner);
+    TFrmBackup(std::unique_ptr<BackupServices> services, QWidget* owner);
     ~TFrmBackup() override;
 
     // The pages of PageControl1.
@@ -122,7 +121,6 @@ private:
     void OpenFolder(const QString& folder);
     QString Lingua(int row) const;
 
-    std::unique_ptr<ShellServices> ownedShell_;
     std::unique_ptr<BackupServices> ownedServices_;
     BackupServices& s_;
     std::unique_ptr<IconCache> icons_;
