@@ -331,6 +331,10 @@ ZipResult ReadEntry(zip_t* zip, const ZipEntry& entry, const SecureBytes& passwo
         return Failure(ZipStatus::CannotRead, QStringLiteral("no archive"));
     if (entry.encrypted && !PasswordOf(password))
         return Failure(ZipStatus::NeedsPassword, entry.name);
+    // Methods libzip cannot read are refused here: its own refusal leaks the entry's reader.
+    if ((entry.encrypted && !zip_encryption_method_supported(entry.encryptionMethod, 0)) ||
+        !zip_compression_method_supported(entry.compressionMethod, 0))
+        return Failure(ZipStatus::Damaged, entry.name + QStringLiteral(": unsupported method"));
     ZipFileHandle file(zip_fopen_index_encrypted(zip, entry.index, 0, PasswordOf(password)));
     if (!file)
         return Failure(StatusOf(zip_error_code_zip(zip_get_error(zip))), entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
@@ -500,10 +504,13 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
         });
         if (!result)
             return result;
-        if (!file->Finish(&error))
+        if (!file->Finish(&error, false))
             return Failure(ZipStatus::CannotWrite, target + QStringLiteral(": ") + error);
         staged.push_back(std::move(file));
     }
+    // Every file on disk with one flush rather than one per file.
+    if (!staged.empty() && !AtomicFile::SyncFileSystem(base))
+        return Failure(ZipStatus::CannotWrite, base + QStringLiteral(": cannot be flushed to disk"));
 
     // Complete and checked: now, and only with a yes, over the existing files.
     ZipExtractReport done;
@@ -517,16 +524,20 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
         chosen.push_back(file.get());
     }
     made.Keep();
+    QSet<QString> touched;
+    ZipResult result;
     for (AtomicFile::Staged* file : chosen) {
         QString error;
-        if (!file->Commit(&error)) {
-            if (report)
-                *report = done;
-            return Failure(ZipStatus::CannotWrite, file->Target() + QStringLiteral(": ") + error);
+        if (!file->Commit(&error, false)) {
+            result = Failure(ZipStatus::CannotWrite, file->Target() + QStringLiteral(": ") + error);
+            break;
         }
         done.written.push_back(file->Target());
+        touched.insert(QFileInfo(file->Target()).absolutePath());
     }
+    for (const QString& folderTouched : std::as_const(touched))
+        AtomicFile::SyncFolder(folderTouched);
     if (report)
         *report = done;
-    return {};
+    return result;
 }

@@ -97,6 +97,17 @@ bool IsTemporaryOf(const QString& name, const QString& target)
     return name.startsWith(prefix) && random.match(name.mid(prefix.size())).hasMatch();
 }
 
+bool SyncFileSystem(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool SyncFolder(const QString& folder)
 {
     const QByteArray name = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -178,13 +189,13 @@ QIODevice& Staged::Device()
     return state_->file;
 }
 
-bool Staged::Finish(QString* error)
+bool Staged::Finish(QString* error, bool sync)
 {
     State& s = *state_;
     QTemporaryFile& file = s.file;
     if (!file.isOpen() || !file.flush() || file.error() != QFileDevice::NoError)
         return s.FailNow(error, file.errorString());
-    if (::fsync(file.handle()) != 0)
+    if (sync && ::fsync(file.handle()) != 0)
         return s.FailNow(error, OsError());
     if (s.keepMode) {
         if (::fchmod(file.handle(), s.mode) != 0)
@@ -196,7 +207,7 @@ bool Staged::Finish(QString* error)
     return true;
 }
 
-bool Staged::Commit(QString* error)
+bool Staged::Commit(QString* error, bool tidy)
 {
     if (!state_->finished && !Finish(error))
         return false;
@@ -207,6 +218,8 @@ bool Staged::Commit(QString* error)
         return state_->FailNow(error, OsError());   // the temporary file goes with `file`
     file.setAutoRemove(false);
     state_->committed = true;
+    if (!tidy)
+        return true;
     const QString folder = state_->target.absolutePath();
     SyncFolder(folder);
     RemoveStrayTemporaries(folder, state_->target.fileName());

@@ -54,8 +54,12 @@ public:
 
     bool Open(QString* error = nullptr);
     QIODevice& Device();
-    bool Finish(QString* error = nullptr);
-    bool Commit(QString* error = nullptr);
+    // With sync false the bytes are only handed to the system: a caller staging many files
+    // flushes them all at once with SyncFileSystem() before it commits them.
+    bool Finish(QString* error = nullptr, bool sync = true);
+    // With tidy false the folder is neither synced nor cleared of stray temporary files: the
+    // caller syncs each folder once after the last commit.
+    bool Commit(QString* error = nullptr, bool tidy = true);
     // The file that Commit() replaces (path, or where its symbolic links lead).
     QString Target() const;
     // Why the last step failed; None while none has.
@@ -71,6 +75,9 @@ QString TargetOf(const QString& path);
 
 // Whether name (no folder) is a temporary file of a write of the file named target (no folder).
 bool IsTemporaryOf(const QString& name, const QString& target);
+
+// Flushes every file of the file system that holds folder to disk (one call for many files).
+bool SyncFileSystem(const QString& folder);
 
 // Flushes a folder's entries to disk (after a rename into it). False when the folder cannot be
 // opened or synced.

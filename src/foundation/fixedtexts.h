@@ -95,6 +95,20 @@ public:
         SafetyChartHint,        // the program panel's safety chart
         SafetyBarOn,            // written in a bar that is on
         SafetyBarOff,
+        BackupNoCards,          // a backup with no ticked card
+        BackupPasswordTooShort, // an archive password of 1 to 4 characters
+        BackupSameName,         // %1 the file name two ticked cards share
+        RestoreReplaceCard,     // %1 the file a restore would replace
+        BackupChooseFolder,     // the title of the restore's folder chooser
+        BackupChooseCards,      // the title of the card chooser
+        BackupCardFilter,       // its filter
+        BackupChooseArchive,    // the title of the restore's archive chooser
+        BackupArchiveFilter,    // its filter
+        BackupColumns,          // the card list's three column captions, separated by '|'
+        BackupFeatures,         // the four feature captions, separated by '|'
+        BackupDropHint,         // the restore page: archives may be dropped on the window
+        BackupYes,              // the summaries' yes and no
+        BackupNo,
         DesktopFolderNotMade,    // %1 the folder the desktop file belongs in
         DesktopFileNotRemoved,   // %1 the file
         DesktopProgramPath,      // the program's path cannot stand in a desktop file

@@ -346,7 +346,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     };
     const Launch launches[] = {
         {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "TFrmOpzioni"},
-        {ActionId::Backup, "TFrmBackup"},         {ActionId::Cifrafile, "TFrmCifrafile"},
+        {ActionId::Backup, "FrmBackup"},          {ActionId::Cifrafile, "TFrmCifrafile"},
         {ActionId::Autocompo, "FrmAutocompo"},    {ActionId::About, "TFrmAbout"},
         {ActionId::Linguaggio, "FrmLanguage"},
     };
@@ -395,7 +395,7 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
 
     // Placeholder windows carry the caption of the menu item that opened them. The windows not
     // built yet: each window that arrives removes its row.
-    const ActionId launchers[] = {ActionId::Cifrafile, ActionId::Backup, ActionId::Opzioni, ActionId::About};
+    const ActionId launchers[] = {ActionId::Cifrafile, ActionId::Opzioni, ActionId::About};
     for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();

@@ -18,6 +18,8 @@
 #include "card/ui/cardservices.h"
 #include "card/ui/tfrmsalva.h"
 #include "card/ui/tfrmsetting.h"
+#include "files/ui/backupservices.h"
+#include "files/ui/tfrmbackup.h"
 #include "foundation/fixedtexts.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/workspaceservices.h"
@@ -43,7 +45,9 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     factories.global = Placeholder("TFrmGlobal", 39);
     factories.analysis = Placeholder("TFrmAnalizza", 40);
     factories.options = Placeholder("TFrmOpzioni", 55);
-    factories.backup = Placeholder("TFrmBackup", 54);
+    factories.backup = [this](QWidget* owner) -> QDialog* {
+        return new TFrmBackup(std::make_unique<BackupServices>(shell), owner);
+    };
     factories.about = Placeholder("TFrmAbout", 85);
 
     // The windows made at start-up that a later part of the program builds.

@@ -42,7 +42,7 @@ public:
         Factory global;    // search in every card (Sicarc) - placeholder
         Factory analysis;  // analysis of the selected password (Analipas) - placeholder
         Factory options;   // options, on page Lab_opzioni (Opzioni, option buttons) - placeholder
-        Factory backup;    // backups (Backup) - placeholder
+        Factory backup;    // backups (Backup)
         Factory about;     // about the program (About) - placeholder
     };
 

@@ -1,0 +1,294 @@
+#include "files/ui/tfrmbackup.h"
+
+#include "app/shellservices.h"
+#include "files/ui/backupservices.h"
+#include "files/zipfixture.h"
+#include "foundation/fixedtexts.h"
+#include "secureinput/ui/taklledit.h"
+#include "support/cleartextprobe.h"
+#include "support/protectedfieldtext.h"
+#include "support/recordingsiteopener.h"
+#include "workspace/workspacefixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ZipFixture;
+
+class BackupWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QDir program(shell.dir.path());
+        program.mkpath(QStringLiteral("Schede"));
+        for (const char* name : {"Banca.tlq", "Casa.tlq", "Lavoro.tlq"}) {
+            const QString path = program.filePath(QStringLiteral("Schede/") + QString::fromLatin1(name));
+            WriteBytes(path, Noise(3000, unsigned(qHash(QString::fromLatin1(name)))));
+            cards << path;
+        }
+        shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box, shell.sounds,
+                                                        clipboard, sites, shell.dir.path() + QLatin1Char('/'));
+        services = std::make_unique<BackupServices>(*shellServices);
+        services->openFolder = [this](const QString& folder) { opened << folder; };
+        services->chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
+        services->chooseFiles = [](QWidget*, const FileRequest&) { return QStringList(); };
+        shellServices->chooseFile = [](QWidget*, const FileRequest&) { return QString(); };
+        shellServices->onDialogShown = [this] { ++shown; };
+        shellServices->onDialogClosed = [this] { ++closed; };
+    }
+    void Open()
+    {
+        window = std::make_unique<TFrmBackup>(*services);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void Type(const QString& text)
+    {
+        window->Edit1->setFocus();
+        QTest::keyClicks(window->Edit1, text);
+    }
+    QString Dir(const QString& name) const { return QDir(shell.dir.path()).filePath(name); }
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const auto& s : shell.box.shown)
+            texts << s.text;
+        return texts;
+    }
+
+    ShellFixture shell;
+    MemoryClipboard clipboard;
+    RecordingSiteOpener sites;
+    std::unique_ptr<ShellServices> shellServices;
+    std::unique_ptr<BackupServices> services;
+    std::unique_ptr<TFrmBackup> window;
+    QStringList cards;
+    QStringList opened;
+    QString chosenFolder;
+    int shown = 0;
+    int closed = 0;
+};
+
+TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
+{
+    Open();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(window->windowTitle(), QString());
+    QTest::mouseClick(window->SbInsert, Qt::LeftButton);
+    ASSERT_EQ(window->Lv_pas->topLevelItemCount(), 3);
+    QTest::mouseClick(window->Sbdirec, Qt::LeftButton);   // no chooser answer: nothing added
+    services->chooseFiles = [this](QWidget*, const FileRequest&) { return QStringList{cards[0], cards[1]}; };
+    QTest::mouseClick(window->Sbdirec, Qt::LeftButton);   // already listed: listed once
+    EXPECT_EQ(window->Lv_pas->topLevelItemCount(), 3);
+    window->Lv_pas->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(window->Lab_rec->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->Lab_chk->text(), QStringLiteral("2"));
+
+    Type(QStringLiteral("segreto!"));
+    EXPECT_EQ(window->Lab_cont->text(), QStringLiteral("8"));
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    window->ComboBox1->setCurrentText(Dir(QStringLiteral("copia")));
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    EXPECT_TRUE(shell.box.shown.isEmpty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    const std::vector<LocalHeader> headers = LocalHeaders(ReadBytes(archive));
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0].name, QByteArray("Banca.tlq"));
+    EXPECT_EQ(headers[1].name, QByteArray("Lavoro.tlq"));
+    EXPECT_EQ(headers[0].flags & 1, 1);
+    EXPECT_EQ(opened, QStringList{shell.dir.path()});
+    EXPECT_EQ(shell.config.BackupPaths(), QStringList{archive});
+    EXPECT_EQ(window->ComboBox2->findText(archive), 0);
+
+    // The recent archive picked again, "Rar" off: the same file, no second line.
+    window->ComboBox1->setCurrentText(archive);
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".zip")));
+    EXPECT_EQ(shell.config.BackupPaths(), QStringList{archive});
+
+    // Restore into an empty folder.
+    const QString dest = Dir(QStringLiteral("ripristino"));
+    QDir().mkdir(dest);
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    EXPECT_EQ(window->Static1->text(), QStringLiteral("1"));
+    window->ComboBox2->setCurrentText(archive);
+    chosenFolder = dest;
+    QTest::mouseClick(window->SbDest, Qt::LeftButton);
+    EXPECT_EQ(window->Edit3->text(), dest);
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_TRUE(shell.box.shown.isEmpty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Banca.tlq")), ReadBytes(cards[0]));
+    EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Lavoro.tlq")), ReadBytes(cards[2]));
+    EXPECT_EQ(Listing(dest).size(), 2);
+    EXPECT_EQ(opened.last(), dest);
+}
+
+TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
+{
+    Open();
+    QTest::mouseClick(window->SbInsert, Qt::LeftButton);
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    window->ComboBox1->setCurrentText(archive);
+    Type(QStringLiteral("abcd"));
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::BackupPasswordTooShort)});
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_TRUE(shell.config.BackupPaths().isEmpty());
+
+    // An archive made with another password: the restore shows row 652 and the cards stay.
+    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    Type(QStringLiteral("giusta"));
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(archive));
+    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    Type(QStringLiteral("sbagliata"));
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    window->Edit3->setText(Dir(QStringLiteral("Schede")));
+    const QStringList before = Listing(Dir(QStringLiteral("Schede")));
+    const QByteArray card = ReadBytes(cards[0]);
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{shell.messages.Text(Messages::Id::CannotDecompress)});
+    EXPECT_EQ(Listing(Dir(QStringLiteral("Schede"))), before);
+    EXPECT_EQ(ReadBytes(cards[0]), card);
+
+    // The right password over the same cards: each replacement is asked, a no keeps the card.
+    WriteBytes(cards[0], "newer card");
+    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    Type(QStringLiteral("giusta"));
+    shell.box.shown.clear();
+    shell.box.nextAnswer = MessageBoxHost::Answer::No;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    ASSERT_EQ(shell.box.shown.size(), 3);
+    EXPECT_EQ(shell.box.shown[0].text, FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));
+    EXPECT_EQ(shell.box.shown[0].buttons, MessageBoxHost::Buttons::YesNo);
+    EXPECT_EQ(ReadBytes(cards[0]), QByteArray("newer card"));
+}
+
+TEST_F(BackupWindow, ThePasswordFieldKeepsItsKeysAndItsSecret)
+{
+    Open();
+    ASSERT_TRUE(window->Cb1->isChecked());
+    TAklEdit* field = window->Edit1;
+    const QString full = QStringLiteral("Abcdefghij").repeated(4);
+    struct Case {
+        const char* what;
+        QString typed;
+        std::function<void()> keys;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a 41st character", full, [&] { QTest::keyClick(field, Qt::Key_Z); }, full},
+        {"a key over a selection of a full field", full,
+         [&] {
+             field->setSelection(0, 1);
+             QTest::keyClick(field, 'Z');
+         },
+         QStringLiteral("Z") + full.mid(1)},
+        {"backspace at the start", QStringLiteral("abc"),
+         [&] {
+             field->setCursorPosition(0);
+             QTest::keyClick(field, Qt::Key_Backspace);
+         },
+         QStringLiteral("abc")},
+        {"delete at the end", QStringLiteral("abc"), [&] { QTest::keyClick(field, Qt::Key_Delete); }, QStringLiteral("abc")},
+        {"escape", QStringLiteral("abc"), [&] { QTest::keyClick(field, Qt::Key_Escape); }, QString()},
+        {"enter", QStringLiteral("abc"), [&] { QTest::keyClick(field, Qt::Key_Return); }, QStringLiteral("abc")},
+        {"paste", QStringLiteral("abc"),
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("incollato"));
+             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+         },
+         QStringLiteral("abc")},
+        {"copy and cut", QStringLiteral("abc"),
+         [&] {
+             field->selectAll();
+             QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+             QTest::keyClick(field, Qt::Key_Insert, Qt::ControlModifier);
+             QTest::keyClick(field, Qt::Key_Delete, Qt::ShiftModifier);
+         },
+         QStringLiteral("abc")},
+    };
+    for (const bool protectedMode : {true, false}) {
+        if (window->Cb1->isChecked() != protectedMode)
+            QTest::mouseClick(window->Cb1, Qt::LeftButton, {}, QPoint(5, 5));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (protectedMode ? " protected" : " plain"));
+            field->Wipe();
+            QApplication::clipboard()->clear();
+            Type(c.typed);
+            c.keys();
+            EXPECT_EQ(PasswordOf(field), c.expected);
+            EXPECT_EQ(window->Lab_cont->text(), c.expected.isEmpty() ? QString() : QString::number(c.expected.size()));
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            EXPECT_FALSE(data && data->text().contains(QStringLiteral("abc")));
+        }
+    }
+    // The mode switch moves the password, and nothing the window shows holds it in clear.
+    field->Wipe();
+    Type(QStringLiteral("Qwzxv7Kp!jh3"));
+    QTest::mouseClick(window->Cb1, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(window->Cb1->isChecked());
+    EXPECT_EQ(PasswordOf(field), QStringLiteral("Qwzxv7Kp!jh3"));
+    EXPECT_EQ(PlacesHoldingInClear(window.get(), QStringLiteral("Qwzxv7Kp!jh3")), QStringList());
+}
+
+TEST_F(BackupWindow, HidingWritesTheFiveSettingLinesAndDropsGoToTheRestorePage)
+{
+    Open();
+    EXPECT_EQ(window->Lab_level->text(), QStringLiteral(" ") + shell.language.Row(295));
+    window->PageControl1->setCurrentIndex(TFrmBackup::SettingsPage);
+    QTest::mouseClick(window->Rbarj, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window->Lab_comp->text(), QStringLiteral("Rar"));
+    QTest::mouseClick(window->Cb4, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window->Lab_redelete->text(), FixedTexts::Text(FixedTexts::Id::BackupYes));
+    QTest::mouseClick(window->cb3, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window->Lab_review->text(), FixedTexts::Text(FixedTexts::Id::BackupNo));
+
+    window->DropFiles({Dir(QStringLiteral("a.zip")), Dir(QStringLiteral("b.zip")), Dir(QStringLiteral("c.arj"))});
+    EXPECT_EQ(window->PageControl1->currentIndex(), int(TFrmBackup::RestorePage));
+    EXPECT_EQ(window->ComboBox2->currentText(), Dir(QStringLiteral("c.arj")));
+
+    const QStringList before = ConfigFile::ReadLines(shell.config.FilePath());
+    window->close();
+    EXPECT_EQ(closed, 1);
+    const QStringList after = ConfigFile::ReadLines(shell.config.FilePath());
+    ASSERT_EQ(after.size(), before.size());
+    const std::map<int, const char*> changed = {
+        {99, "NorvBackupFileExtensionZip = False"},
+        {100, "NorvBackupUmbrixAlgorithmActive = True"},
+        {156, "NorvBackupViewArchive = True"},
+        {157, "NorqRestoreViewArchive = False"},
+        {158, "NorvRestoreDeleteArchive = True"},
+    };
+    for (int n = 0; n < after.size(); ++n)
+        EXPECT_EQ(after[n], changed.count(n) ? QString::fromLatin1(changed.at(n)) : before[n]) << n;
+}
+
+TEST_F(BackupWindow, WithoutUmbrixPermissionTheFieldIsPlain)
+{
+    shell.config.LoadListConf();
+    shell.config.PutIniLine(45, QStringLiteral("NorvUmbrixAlgorithmControl = False"));
+    Open();
+    EXPECT_FALSE(window->Cb1->isEnabled());
+    EXPECT_FALSE(window->Cb1->isChecked());
+    EXPECT_FALSE(window->Edit1->ProtectedDisplay());
+}
+
+} // namespace
