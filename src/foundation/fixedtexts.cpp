@@ -103,6 +103,17 @@ const Entry kTexts[] = {
      "Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione protetta (UMBRIX)"},
     {Id::SafetyBarOn, "sì"},
     {Id::SafetyBarOff, "no"},
+    {Id::FilesOutputExists, "Questi file esistono già e verrebbero sostituiti:\n%1\n\nSostituirli?"},
+    {Id::FilesRunStopped, "Operazione interrotta: i file già elaborati restano tali, gli altri restano nella lista."},
+    {Id::FilesFolderRefused,
+     "La cartella %1 non si può cifrare: è la radice, una cartella di sistema o la cartella del programma."},
+    {Id::FilesAssociationRefused,
+     "Non è stato possibile associare i file \".Criptato\" al programma. Controllare che la cartella "
+     "~/.local/share (o $XDG_DATA_HOME) esista e sia scrivibile, poi riprovare: la prossima cifratura "
+     "riprova da sola."},
+    {Id::FilesAssociationTitle, "Associazione dei file cifrati"},
+    {Id::FilesFileDetails, "Nome: %1\nCartella: %2\nDimensione: %3\nUltima modifica: %4"},
+    {Id::FilesPasswordOnce, "La password vale per tutti i file della lista e si legge una volta all'avvio."},
 };
 
 } // namespace

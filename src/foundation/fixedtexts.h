@@ -82,6 +82,13 @@ public:
         SafetyChartHint,        // the program panel's safety chart
         SafetyBarOn,            // written in a bar that is on
         SafetyBarOff,
+        FilesOutputExists,      // %1 the files an encryption or decryption would replace
+        FilesRunStopped,        // a run the user stopped
+        FilesFolderRefused,     // %1 a folder no search may take (system, program folder)
+        FilesAssociationRefused, // the desktop refused the ".Criptato" association: what to do
+        FilesAssociationTitle,
+        FilesFileDetails,       // %1 name, %2 folder, %3 size, %4 last change
+        FilesPasswordOnce,      // beside the password: read once per run, the same for every file
     };
 
     static QString Text(Id id);

@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
+#include "app/ui/fileencryptionlauncher.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -128,6 +129,7 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
 NorvellaApp::~NorvellaApp()
 {
     m_generator.reset();
+    m_files.reset();
     delete FrmMain;
     FrmMain = nullptr;
 }
@@ -213,21 +215,8 @@ void NorvellaApp::Create()
                    [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
     m_generator = std::make_unique<GeneratorLauncher>(*this);
 
-    TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
-    cifra->onShow = [this, cifra] {
-        FrmMain->Config().EnsureIniFile();
-        FrmMain->OnDialogShown();
-        // Takes over every parameter that is not a card.
-        QStringList files;
-        for (const QString& line : FrmMain->State().Memo2) {
-            if (line.right(3) != QLatin1String("tlq"))
-                files << line;
-        }
-        FrmMain->State().Memo2.clear();
-        cifra->setProperty("Lw2", files);
-        cifra->SetDetail(files.join(QLatin1Char('\n')));
-    };
-    FrmCifrafile = cifra;
+    m_files = std::make_unique<FileEncryptionLauncher>(*this);
+    FrmCifrafile = m_files->Window();
 
     // The splash instance that is never shown: its only duty is to clear the clipboard.
     TFrmIntro::ClearClipboard();

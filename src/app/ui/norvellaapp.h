@@ -14,6 +14,7 @@
 class Clock;
 class CountdownTimer;
 class DesktopCentring;
+class FileEncryptionLauncher;
 class GeneratorLauncher;
 class EventSounds;
 class LanguageTable;
@@ -139,4 +140,5 @@ private:
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
     std::unique_ptr<GeneratorLauncher> m_generator;
+    std::unique_ptr<FileEncryptionLauncher> m_files;
 };
