@@ -2,6 +2,8 @@
 #include "files/filesfixture.h"
 #include "files/ui/fileservices.h"
 #include "files/ui/tfrmcifrafile.h"
+#include "foundation/fixedtexts.h"
+#include "platform/desktopintegration.h"
 #include "secureinput/ui/taklledit.h"
 #include "support/recordingsiteopener.h"
 #include "workspace/temppasswordlists.h"
@@ -21,6 +23,13 @@
 #include <memory>
 
 namespace {
+
+void Touch(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+}
 
 class FileWindow : public ::testing::Test {
 protected:
@@ -183,6 +192,61 @@ TEST_F(FileWindow, AFolderSearchKeepsTheWindowOpenUntilItEnds)
     EXPECT_TRUE(window->List().FromSearch());
     window->reject();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
+{
+    namespace DI = DesktopIntegration;
+    QTemporaryDir home;
+    DI::Roots roots;
+    roots.dataHome = home.filePath(QStringLiteral("data"));
+    roots.configHome = home.filePath(QStringLiteral("config"));
+    DI::Program program{QStringLiteral("/opt/Norvella/Norvella"), QStringLiteral("/opt/Norvella"), QByteArray("\x89PNG", 4)};
+    int asked = 0;
+    services->associate = [&] {
+        ++asked;
+        return DI::RegisterType(roots, DI::FileType::Encrypted, program);
+    };
+    const auto encrypt = [&](const char* name) {
+        handedOver = {folder.Write(QString::fromLatin1(name), "x")};
+        Show();
+        TypePassword(QStringLiteral("chiave1"), QStringLiteral("chiave1"));
+        Run("SbCif");
+        window->hide();
+    };
+    // Refused: a file holds the place of the MIME folder. The run goes on; the next one tries again.
+    QDir().mkpath(roots.dataHome);
+    const QString blocker = roots.dataHome + QStringLiteral("/mime");
+    Touch(blocker);
+    encrypt("a.bin");
+    ASSERT_GE(shell.box.shown.size(), 2);
+    EXPECT_TRUE(shell.box.shown[shell.box.shown.size() - 2].text.contains(
+        FixedTexts::Text(FixedTexts::Id::DesktopRefusalAdvice)));
+    EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
+    EXPECT_FALSE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
+
+    QFile::remove(blocker);
+    encrypt("b.bin");
+    EXPECT_TRUE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
+    EXPECT_EQ(shell.config.ReadString(QStringLiteral("NorvExstensionShellpopupmenu1"), QString()), QStringLiteral("True"));
+    encrypt("c.bin");
+    EXPECT_EQ(asked, 2);
+    // The options window takes it off again: only the files written here go.
+    EXPECT_TRUE(DI::RemoveType(roots, DI::FileType::Encrypted));
+    for (const QString& path : DI::TypeFilePaths(roots, DI::FileType::Encrypted))
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+TEST_F(FileWindow, ScreenshotOnRequest)
+{
+    const QString target = qEnvironmentVariable("NORVELLA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "set NORVELLA_SCREENSHOT to a file name to take one";
+    handedOver = {folder.Write(QStringLiteral("lettera.txt"), "x"), folder.Write(QStringLiteral("foto.jpg"), "y")};
+    Show();
+    QTest::keyClicks(Field("Edit1"), QStringLiteral("Segreto9"));
+    QTest::qWait(500);
+    window->grab().save(target);
 }
 
 } // namespace

@@ -1,55 +1,37 @@
 #include "app/ui/fileencryptionlauncher.h"
 
-#include "app/configfile.h"
 #include "app/mainstate.h"
+#include "app/shellservices.h"
 #include "app/tmodulo1.h"
+#include "app/ui/generatorlauncher.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
+#include "app/ui/windowlaunchers.h"
 #include "files/ui/fileservices.h"
 #include "files/ui/tfrmcifrafile.h"
 #include "files/ui/tfrmshell.h"
-#include "services/keyinjector.h"
-#include "workspace/ui/qtclipboardaccess.h"
+#include "files/zipfilepacker.h"
+#include "platform/desktopintegration.h"
 #include "workspace/ui/workspaceservices.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QImage>
 #include <QUrl>
 
-FileEncryptionLauncher::FileEncryptionLauncher(NorvellaApp& app)
-    : app_(app), clipboard_(std::make_unique<QtClipboardAccess>())
+FileEncryptionLauncher::FileEncryptionLauncher(NorvellaApp& app, TFrmMain& main, WindowLaunchers& launchers)
+    : app_(app), packer_(std::make_unique<ZipFilePacker>(app.Modulo1->FileSecret()))
 {
-    TFrmMain& main = *app_.FrmMain;
-    WorkspaceServices& ws = main.WorkspaceSvc();
-    shell_ = std::make_unique<ShellServices>(main.Config(), app_.Language(), app_.Msgs(), app_.Box(), app_.Sounds(),
-                                             *clipboard_, ws.sites, app_.ProgramFolder());
-    ShellServices& shell = *shell_;
-    shell.icons = &app_.Modulo1->ImageList1;
-    shell.fileSecret = &app_.Modulo1->FileSecret();
-    shell.keyInjector = ws.keyInjector;
-    shell.keyInjectorProblem = ws.keyInjectorProblem;
-    shell.chooseFile = ws.chooseFile;
-    shell.antiKeylogger = [&main] { return main.State().lab_akl; };
-    shell.onDialogShown = [this, &main] {
-        // The run's temporary list is made with the workspace's finding windows.
-        shell_->tempLists = main.WorkspaceSvc().tempLists;
-        main.OnDialogShown();
-    };
-    shell.onDialogClosed = [&main] { main.OnDialogClosed(); };
-    shell.showHelp = [this](int context) { app_.ShowHelp(context); };
-
-    services_ = std::make_unique<FileServices>(shell);
+    services_ = std::make_unique<FileServices>(launchers.shell);
     FileServices& s = *services_;
-    s.takeHandedOver = [&main] {
-        QStringList paths = main.State().Memo2;
-        main.State().Memo2.clear();
-        return paths;
-    };
-    s.openGenerator = [&ws](int caller, PasswordTaker take) {
-        if (ws.openGenerator)
-            ws.openGenerator(caller, std::move(take));
-    };
-    s.safetyFlags = ws.safetyFlags;
+    s.takeHandedOver = [&main] { return std::exchange(main.State().Memo2, {}); };
+    GeneratorLauncher* generator = &launchers.Generator();
+    s.openGenerator = [generator](int caller, PasswordTaker take) { generator->Open(caller, std::move(take)); };
+    s.safetyFlags = main.WorkspaceSvc().safetyFlags;
+    s.packer = packer_.get();
+    s.associate = [this] { return Associate(); };
     s.chooseFiles = [](QWidget* parent, const FileRequest& request) {
         return QFileDialog::getOpenFileNames(parent, request.title, request.folder, request.filter);
     };
@@ -62,12 +44,24 @@ FileEncryptionLauncher::FileEncryptionLauncher(NorvellaApp& app)
     window_ = new TFrmCifrafile(s, &main);
 }
 
+FileEncryptionLauncher::~FileEncryptionLauncher()
+{
+    delete window_;
+}
+
 QDialog* FileEncryptionLauncher::Window() const
 {
     return window_;
 }
 
-FileEncryptionLauncher::~FileEncryptionLauncher()
+bool FileEncryptionLauncher::Associate()
 {
-    delete window_;
+    DesktopIntegration::Program program;
+    program.executable = QCoreApplication::applicationFilePath();
+    program.folder = app_.ProgramFolder();
+    QBuffer png(&program.iconPng);
+    png.open(QIODevice::WriteOnly);
+    QImage(app_.Modulo1->ImageList3.IconFile(TModulo1::kTrayUsable)).save(&png, "PNG");
+    return DesktopIntegration::RegisterType(DesktopIntegration::Roots::FromEnvironment(),
+                                            DesktopIntegration::FileType::Encrypted, program);
 }

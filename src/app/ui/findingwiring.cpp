@@ -2,6 +2,7 @@
 
 #include "app/actionid.h"
 #include "app/mainstate.h"
+#include "app/shellservices.h"
 #include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
@@ -23,8 +24,9 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
 {
     FindingServices& s = *services_;
     s.protectedPrintAvailable = [this](bool on) { main_.Action(ActionId::Protetto)->setEnabled(on); };
-    s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    s.openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     s.saveEnabled = [this] { return main_.Action(ActionId::Salvscheda)->isEnabled(); };
+    s.alphabetDaysChosen = [this](int days) { main_.State().Lab_alfaspinum = days; };
     s.keyRounds = [this] {
         const MainState& st = main_.State();
         return FindingServices::KeyRounds{st.Lab_stand, st.Lab_spin1, st.Lab_spin2};
@@ -35,6 +37,7 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
     tempLists_ = std::make_unique<TempPasswordLists>(main.State().Lv_list, main.State().Lv_report, module.RndTempo,
                                                      module.RndAuto);
     workspace.tempLists = tempLists_.get();
+    main.Shell().tempLists = tempLists_.get();
     finding_ = std::make_unique<CardFinding>(s, main.Workspace(), &main);
     CardFinding* f = finding_.get();
 

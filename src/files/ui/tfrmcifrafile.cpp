@@ -717,7 +717,10 @@ void TFrmCifrafile::RegisterEncryptedFileType()
         settings_.associated = true;
         return;
     }
-    s_.shell.box.Show(MessageBoxHost::Type::Warning, FixedText(FixedTexts::Id::FilesAssociationRefused),
+    // The next encryption run tries again.
+    s_.shell.box.Show(MessageBoxHost::Type::Warning,
+                      FixedText(FixedTexts::Id::DesktopRefusalSubtitle) + QStringLiteral(".\n")
+                          + FixedText(FixedTexts::Id::DesktopRefusalAdvice),
                       MessageBoxHost::Buttons::Ok);
 }
 
