@@ -18,7 +18,7 @@ FileStep EncryptOne(const FileRun::Request& request, const FileRun::Item& item, 
     const QString target = FileRun::OutputOf(FileRun::Kind::Encrypt, item);
     FileStep step;
     if (item.packed) {
-        std::optional<SecureBytes> archive = packer ? packer->Pack(item.path, request.compressionLevel) : std::nullopt;
+        std::optional<SecureBytes> archive = packer ? packer->Pack(item.path, request.levelSetting) : std::nullopt;
         if (!archive)
             return FileStep::CannotOpenInput;
         step = EncryptedFile::EncryptBytes(cipher, keyBlock, *archive, target, request.replace, control);

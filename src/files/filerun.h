@@ -35,7 +35,7 @@ public:
         SecureBytes password;       // Windows-1252 bytes
         int cipherNumber = 0;       // Encrypt: 0 AES, 1 Twofish, 2 Blowfish (others AES)
         bool replace = false;       // the user agreed to replace outputs that exist
-        int compressionLevel = 9;   // the ZIP level of packed files (0 none .. 9 best)
+        int levelSetting = 0;       // the packing level setting (0 best, 1 fastest, 2 normal, 3 none)
     };
 
     struct Progress {

@@ -43,20 +43,6 @@ void FileWindowSettings::Save(ConfigFile& config) const
     config.Save();
 }
 
-int FileWindowSettings::ZipLevel() const
-{
-    switch (levelSetting) {
-    case 0:
-        return 9;
-    case 2:
-        return 6;
-    case 3:
-        return 0;
-    default:
-        return 1;
-    }
-}
-
 int FileWindowSettings::LevelRow() const
 {
     return levelSetting >= 0 && levelSetting <= 3 ? 295 + levelSetting : 0;

@@ -23,8 +23,7 @@ struct FileWindowSettings {
     // Lines 21, 22 and, once the type is registered, 41; then the file is saved.
     void Save(ConfigFile& config) const;
 
-    // The ZIP level of the setting (an unknown setting packs fastest) and the language row of
-    // its name (0 for an unknown setting: the shown name stays as it was).
-    int ZipLevel() const;
+    // The language row of the level's name (0 for an unknown setting, which packs fastest: the
+    // shown name stays as it was).
     int LevelRow() const;
 };

@@ -109,6 +109,11 @@ public:
         BackupDropHint,         // the restore page: archives may be dropped on the window
         BackupYes,              // the summaries' yes and no
         BackupNo,
+        FilesOutputExists,      // %1 the files an encryption or decryption would replace
+        FilesRunStopped,        // a run the user stopped
+        FilesFolderRefused,     // %1 a folder no search may take (system, program folder)
+        FilesFileDetails,       // %1 name, %2 folder, %3 size, %4 last change
+        FilesPasswordOnce,      // beside the password: read once per run, the same for every file
         DesktopFolderNotMade,    // %1 the folder the desktop file belongs in
         DesktopFileNotRemoved,   // %1 the file
         DesktopProgramPath,      // the program's path cannot stand in a desktop file

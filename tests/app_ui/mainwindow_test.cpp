@@ -16,6 +16,7 @@
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "files/ui/tfrmcifrafile.h"
 
 #include <gtest/gtest.h>
 
@@ -216,28 +217,39 @@ TEST(MainWindowStart, ACardParameterOpensTheOpenDialogWithItsPath)
 
 TEST(MainWindowStart, OtherParametersGoToTheFileEncryptionWindow)
 {
+    QTemporaryDir files;
+    const auto make = [&files](const char* name) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return path;
+    };
     struct Case {
         QStringList parameters;
-        QStringList takenFiles;
+        QStringList listed;
     };
     const Case cases[] = {
         // The card test looks at the exact lower-case ending.
-        {{QStringLiteral("/d/Banca.TLQ")}, {QStringLiteral("/d/Banca.TLQ")}},
-        {{QStringLiteral("/d/foto.jpg"), QStringLiteral("/d/altra.tlq"), QStringLiteral("/d/b.txt")},
-         {QStringLiteral("/d/foto.jpg"), QStringLiteral("/d/b.txt")}},
+        {{make("Banca.TLQ")}, {QStringLiteral("Banca.TLQ")}},
+        {{make("foto.jpg"), make("altra.tlq"), make("b.txt")}, {QStringLiteral("foto.jpg"), QStringLiteral("b.txt")}},
     };
     for (const Case& c : cases) {
         AppFixture f(c.parameters);
         f.app->Create();
-        QString shownClass;
+        QString shown;
+        QStringList listed;
         ModalWatcher watcher([&](QWidget* modal) {
-            if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
-                shownClass = standIn->ClassName();
+            shown = modal->objectName();
+            if (auto* window = qobject_cast<TFrmCifrafile*>(modal)) {
+                for (const FileList::Entry& e : window->List().Entries())
+                    listed << e.name;
+            }
         });
         f.Main().show();
         QTRY_COMPARE(watcher.count, 1);
-        EXPECT_EQ(shownClass, QStringLiteral("TFrmCifrafile"));
-        EXPECT_EQ(f.app->FrmCifrafile->property("Lw2").toStringList(), c.takenFiles);
+        EXPECT_EQ(shown, QStringLiteral("FrmCifrafile"));
+        EXPECT_EQ(listed, c.listed);
         EXPECT_TRUE(f.Main().CardSt().Lab_path.isEmpty());
         EXPECT_TRUE(f.Main().State().Memo2.isEmpty());
     }
@@ -346,7 +358,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     };
     const Launch launches[] = {
         {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "TFrmOpzioni"},
-        {ActionId::Backup, "FrmBackup"},          {ActionId::Cifrafile, "TFrmCifrafile"},
+        {ActionId::Backup, "FrmBackup"},          {ActionId::Cifrafile, "FrmCifrafile"},
         {ActionId::Autocompo, "FrmAutocompo"},    {ActionId::About, "TFrmAbout"},
         {ActionId::Linguaggio, "FrmLanguage"},
     };
@@ -395,7 +407,7 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
 
     // Placeholder windows carry the caption of the menu item that opened them. The windows not
     // built yet: each window that arrives removes its row.
-    const ActionId launchers[] = {ActionId::Cifrafile, ActionId::Opzioni, ActionId::About};
+    const ActionId launchers[] = {ActionId::Opzioni, ActionId::About};
     for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();

@@ -15,7 +15,7 @@ namespace {
 SecureBytes KeyOf(std::string_view password)
 {
     TLbRijndael Lbr1{cmECB, ks256};
-    return EncryptedFile::FileKey(Lbr1, Password(password));
+    return EncryptedFile::FileKey(Lbr1, FilePassword(password));
 }
 
 // The bytes a whole-buffer encryption makes of `plain` (the card body's code path, one call).

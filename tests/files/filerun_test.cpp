@@ -14,7 +14,7 @@ FileRun::Request Encryption(const QStringList& paths, std::string_view password,
     r.kind = FileRun::Kind::Encrypt;
     for (int i = 0; i < paths.size(); ++i)
         r.items << FileRun::Item{i, paths[i], false};
-    r.password = Password(password);
+    r.password = FilePassword(password);
     r.cipherNumber = cipher;
     return r;
 }

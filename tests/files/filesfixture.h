@@ -45,7 +45,7 @@ struct FilesFolder {
     }
 };
 
-inline SecureBytes Password(std::string_view text)
+inline SecureBytes FilePassword(std::string_view text)
 {
     return ToSecure(AsBytes(text));
 }

@@ -1,8 +1,8 @@
 #include "app/ui/findingwiring.h"
 
 #include "app/actionid.h"
-#include "app/shellservices.h"
 #include "app/mainstate.h"
+#include "app/shellservices.h"
 #include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"

@@ -7,6 +7,7 @@
 #include "app/shellservices.h"
 #include "app/ui/autotypelauncher.h"
 #include "autotype/ui/tfrmautocompo.h"
+#include "app/ui/fileencryptionlauncher.h"
 #include "app/ui/findingwiring.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/mainlayout.h"
@@ -51,21 +52,8 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     factories.about = Placeholder("TFrmAbout", 85);
 
     // The windows made at start-up that a later part of the program builds.
-    TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
-    cifra->onShow = [this, cifra] {
-        main_.Config().EnsureIniFile();
-        main_.OnDialogShown();
-        // Takes over every parameter that is not a card.
-        QStringList files;
-        for (const QString& line : main_.State().Memo2) {
-            if (line.right(3) != QLatin1String("tlq"))
-                files << line;
-        }
-        main_.State().Memo2.clear();
-        cifra->setProperty("Lw2", files);
-        cifra->SetDetail(files.join(QLatin1Char('\n')));
-    };
-    app_.FrmCifrafile = cifra;
+    files_ = std::make_unique<FileEncryptionLauncher>(app_, main_, *this);
+    app_.FrmCifrafile = files_->Window();
     autoType_ = std::make_unique<AutoTypeLauncher>(app_, main_, shell);
     app_.FrmAutocompo = autoType_->RecipeWindow();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AutoTypeLauncher;
+class FileEncryptionLauncher;
 class GeneratorLauncher;
 class NorvellaApp;
 class QDialog;
@@ -107,4 +108,5 @@ private:
     TFrmMain& main_;
     std::unique_ptr<GeneratorLauncher> generator_;
     std::unique_ptr<AutoTypeLauncher> autoType_;
+    std::unique_ptr<FileEncryptionLauncher> files_;
 };

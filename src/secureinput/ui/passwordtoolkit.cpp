@@ -270,7 +270,7 @@ void PasswordToolkit::EvaluateStrength()
     }
     SecureBytes clear = m_.password->Password();
     QString text = ClearText(clear);
-    rating_ = StrengthMeter::EvaluateStrength(text);
+    rating_ = StrengthMeter::EvaluateStrength(text, m_.strength);
     SecureWipe(text);
     if (m_.meter) {
         m_.meter->SetRating(rating_);

@@ -50,6 +50,7 @@ public:
         QComboBox* dictionaryChoice = nullptr; // Cbx3: 0 Italian, 1 English, 2 Latin
         QAbstractButton* checkOne = nullptr;   // Sbuno "1": the chosen dictionary
         QAbstractButton* checkAll = nullptr;   // Sbtutti "3": all three dictionaries
+        StrengthOptions strength;              // how this window's meter differs
     };
 
     PasswordToolkit(const Members& members, QObject* parent = nullptr);

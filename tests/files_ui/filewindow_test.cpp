@@ -1,0 +1,252 @@
+#include "app/shellservices.h"
+#include "files/filesfixture.h"
+#include "files/ui/fileservices.h"
+#include "files/ui/tfrmcifrafile.h"
+#include "foundation/fixedtexts.h"
+#include "platform/desktopintegration.h"
+#include "secureinput/ui/taklledit.h"
+#include "support/recordingsiteopener.h"
+#include "workspace/temppasswordlists.h"
+#include "workspace/workspacefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+void Touch(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+}
+
+class FileWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Rnd.RandomKey();
+        Rnd2.RandomKey();
+        lists = std::make_unique<TempPasswordLists>(Lv_list, Lv_report, Rnd, Rnd2);
+        shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box,
+                                                        shell.sounds, clipboard, sites, shell.dir.path());
+        shellServices->tempLists = lists.get();
+        services = std::make_unique<FileServices>(*shellServices);
+        services->takeHandedOver = [this] { return std::exchange(handedOver, {}); };
+        services->chooseFiles = [this](QWidget*, const FileRequest&) { return chosen; };
+        window = std::make_unique<TFrmCifrafile>(*services);
+    }
+
+    void Show()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    TAklEdit* Field(const char* name) { return window->findChild<TAklEdit*>(QString::fromLatin1(name)); }
+    QPushButton* Button(const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+    void TypePassword(const QString& one, const QString& two)
+    {
+        Field("Edit1")->setFocus();
+        QTest::keyClicks(Field("Edit1"), one);
+        Field("Edit3")->setFocus();
+        QTest::keyClicks(Field("Edit3"), two);
+    }
+
+    // Clicks a run button and waits until the window is idle again.
+    void Run(const char* button)
+    {
+        QSignalSpy idle(window.get(), &TFrmCifrafile::idle);
+        QTest::mouseClick(Button(button), Qt::LeftButton);
+        if (window->Busy()) {
+            ASSERT_TRUE(idle.wait(20000));
+        }
+    }
+
+    void Drop(const QStringList& paths)
+    {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data->setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &drop);
+        delete data;
+    }
+
+    QString LastMessage() const { return shell.box.shown.isEmpty() ? QString() : shell.box.shown.last().text; }
+
+    ShellFixture shell;
+    MemoryClipboard clipboard;
+    RecordingSiteOpener sites;
+    TLbRijndael Rnd{cmCBC, ks256}, Rnd2{cmCBC, ks256};
+    QList<ListViewItem> Lv_list, Lv_report;
+    std::unique_ptr<TempPasswordLists> lists;
+    std::unique_ptr<ShellServices> shellServices;
+    std::unique_ptr<FileServices> services;
+    std::unique_ptr<TFrmCifrafile> window;
+    FilesFolder folder;
+    QStringList handedOver;
+    QStringList chosen;
+};
+
+TEST_F(FileWindow, HandedOverAndDroppedFilesEnterTheList)
+{
+    const QString a = folder.Write(QStringLiteral("a.txt"), "a");
+    const QString card = folder.Write(QStringLiteral("b.tlq"), "b");
+    const QString c = folder.Write(QStringLiteral("c.txt"), "c");
+    handedOver = {card, a};
+    Show();
+    ASSERT_EQ(window->List().Count(), 1);
+    EXPECT_EQ(window->findChild<QTreeWidget*>(QStringLiteral("Lw2"))->topLevelItem(0)->text(1), QStringLiteral("a.txt"));
+    Drop({c, a});
+    EXPECT_EQ(window->List().Count(), 2);
+    EXPECT_EQ(window->findChild<QTreeWidget*>(QStringLiteral("Lw2"))->topLevelItemCount(), 2);
+}
+
+TEST_F(FileWindow, EncryptsAndDecryptsTheListUnderOnePassword)
+{
+    const QByteArray bytes = FilesFolder::Pattern(5000);
+    const QString a = folder.Write(QStringLiteral("a.bin"), bytes);
+    const QString b = folder.Write(QStringLiteral("b.bin"), bytes.left(77));
+    chosen = {a, b};
+    Show();
+    // Without files the password field takes no typing.
+    QTest::keyClicks(Field("Edit1"), QStringLiteral("zz"));
+    EXPECT_EQ(Field("Edit1")->PasswordLength(), 0);
+    QTest::mouseClick(Button("SbCifrafile"), Qt::LeftButton);
+    ASSERT_EQ(window->List().Count(), 2);
+
+    TypePassword(QStringLiteral("Segreto9"), QStringLiteral("Segreto9"));
+    Run("SbCif");
+    EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
+    // Every file of the folder is encrypted: the folder carries the mark.
+    EXPECT_EQ(folder.Names(), QStringList({"a.bin.Criptato", "b.bin.Criptato", "desktop.ini"}));
+    EXPECT_TRUE(FilesFolder::Read(folder.Path(QStringLiteral("desktop.ini"))).contains("Cifra.ico"));
+    EXPECT_TRUE(window->List().IsEmpty());
+    EXPECT_EQ(Field("Edit1")->PasswordLength(), 0);
+    // The password is listed once, labelled with a file encrypted under it.
+    ASSERT_EQ(lists->files.Count(), 1);
+    EXPECT_EQ(lists->files.Caption(0), a);
+    EXPECT_EQ(lists->files.Password(0), FilePassword("Segreto9"));
+
+    Drop({a + QStringLiteral(".Criptato"), b + QStringLiteral(".Criptato")});
+    TypePassword(QStringLiteral("Segreto9"), QStringLiteral("Segreto9"));
+    Run("SbDecif");
+    EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata decifrata!"));
+    EXPECT_EQ(folder.Names(), QStringList({"a.bin", "b.bin"}));
+    EXPECT_EQ(FilesFolder::Read(a), bytes);
+}
+
+TEST_F(FileWindow, RefusalsWriteNothing)
+{
+    const QString a = folder.Write(QStringLiteral("a.bin"), "plain");
+    folder.Write(QStringLiteral("a.bin.Criptato"), "older");
+    handedOver = {a};
+    Show();
+    TypePassword(QStringLiteral("uno11"), QStringLiteral("due22"));
+    Run("SbCif");
+    EXPECT_EQ(LastMessage(), QStringLiteral("La password non corrisponde!"));
+
+    // An existing output is replaced only when the user agrees.
+    window->hide();
+    handedOver = {a};
+    Show();
+    TypePassword(QStringLiteral("uno11"), QStringLiteral("uno11"));
+    shell.box.nextAnswer = MessageBoxHost::Answer::No;
+    Run("SbCif");
+    EXPECT_TRUE(LastMessage().contains(a + QStringLiteral(".Criptato")));
+    EXPECT_EQ(FilesFolder::Read(a + QStringLiteral(".Criptato")), QByteArrayLiteral("older"));
+    EXPECT_EQ(FilesFolder::Read(a), QByteArrayLiteral("plain"));
+}
+
+TEST_F(FileWindow, AFolderSearchKeepsTheWindowOpenUntilItEnds)
+{
+    QDir(folder.dir.path()).mkdir(QStringLiteral("many"));
+    for (int i = 0; i < 3000; ++i)
+        folder.Write(QStringLiteral("many/f%1").arg(i), "x");
+    Show();
+    QSignalSpy idle(window.get(), &TFrmCifrafile::idle);
+    window->StartSearch(folder.Path(QStringLiteral("many")), FileList::Kind::Encrypt);
+    if (window->Busy()) {
+        window->reject();
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_TRUE(idle.wait(20000));
+    }
+    EXPECT_EQ(window->List().Count(), 3000);
+    EXPECT_TRUE(window->List().FromSearch());
+    window->reject();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
+{
+    namespace DI = DesktopIntegration;
+    QTemporaryDir home;
+    DI::Roots roots;
+    roots.dataHome = home.filePath(QStringLiteral("data"));
+    roots.configHome = home.filePath(QStringLiteral("config"));
+    DI::Program program{QStringLiteral("/opt/Norvella/Norvella"), QStringLiteral("/opt/Norvella"), QByteArray("\x89PNG", 4)};
+    int asked = 0;
+    services->associate = [&] {
+        ++asked;
+        return DI::RegisterType(roots, DI::FileType::Encrypted, program);
+    };
+    const auto encrypt = [&](const char* name) {
+        handedOver = {folder.Write(QString::fromLatin1(name), "x")};
+        Show();
+        TypePassword(QStringLiteral("chiave1"), QStringLiteral("chiave1"));
+        Run("SbCif");
+        window->hide();
+    };
+    // Refused: a file holds the place of the MIME folder. The run goes on; the next one tries again.
+    QDir().mkpath(roots.dataHome);
+    const QString blocker = roots.dataHome + QStringLiteral("/mime");
+    Touch(blocker);
+    encrypt("a.bin");
+    ASSERT_GE(shell.box.shown.size(), 2);
+    EXPECT_TRUE(shell.box.shown[shell.box.shown.size() - 2].text.contains(
+        FixedTexts::Text(FixedTexts::Id::DesktopRefusalAdvice)));
+    EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
+    EXPECT_FALSE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
+
+    QFile::remove(blocker);
+    encrypt("b.bin");
+    EXPECT_TRUE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
+    EXPECT_EQ(shell.config.ReadString(QStringLiteral("NorvExstensionShellpopupmenu1"), QString()), QStringLiteral("True"));
+    encrypt("c.bin");
+    EXPECT_EQ(asked, 2);
+    // The options window takes it off again: only the files written here go.
+    EXPECT_TRUE(DI::RemoveType(roots, DI::FileType::Encrypted));
+    for (const QString& path : DI::TypeFilePaths(roots, DI::FileType::Encrypted))
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+TEST_F(FileWindow, ScreenshotOnRequest)
+{
+    const QString target = qEnvironmentVariable("NORVELLA_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "set NORVELLA_SCREENSHOT to a file name to take one";
+    handedOver = {folder.Write(QStringLiteral("lettera.txt"), "x"), folder.Write(QStringLiteral("foto.jpg"), "y")};
+    Show();
+    QTest::keyClicks(Field("Edit1"), QStringLiteral("Segreto9"));
+    QTest::qWait(500);
+    window->grab().save(target);
+}
+
+} // namespace
