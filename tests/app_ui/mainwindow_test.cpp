@@ -347,7 +347,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     main.ParametriExecute();
     main.SicarcExecute();
     main.AnalipasExecute();
-    EXPECT_EQ(opened, QStringList({"FrmGenera", "TFrmOpzioni", "TFrmBackup", "TFrmCifrafile", "TFrmAutocompo",
+    EXPECT_EQ(opened, QStringList({"FrmGenera", "FrmOpzioni", "TFrmBackup", "TFrmCifrafile", "TFrmAutocompo",
                                    "TFrmAbout", "FrmLanguage"}));
     opened.clear();
     main.State().Pan1 = false;

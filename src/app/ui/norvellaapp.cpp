@@ -9,6 +9,7 @@
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
 #include "app/ui/generatorlauncher.h"
+#include "app/ui/options/optionslauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/qttranslation.h"
@@ -43,7 +44,7 @@ struct OnDemand {
 // Windows made on demand; each shows a placeholder until its own part of the program exists.
 const OnDemand kOnDemand[] = {
     {"TFrmRicerca", 26}, {"TFrmAlfa", 38},    {"TFrmGlobal", 39}, {"TFrmAnalizza", 40},
-    {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
+    {"TFrmBackup", 54}, {"TFrmAbout", 85},
 };
 
 // The file dialogs of the desktop.
@@ -212,6 +213,7 @@ void NorvellaApp::Create()
     SetFormFactory(QStringLiteral("TFrmSetting"),
                    [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
     m_generator = std::make_unique<GeneratorLauncher>(*this);
+    m_options = std::make_unique<OptionsLauncher>(*this);
 
     TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
     cifra->onShow = [this, cifra] {

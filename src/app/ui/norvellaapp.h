@@ -15,6 +15,7 @@ class Clock;
 class CountdownTimer;
 class DesktopCentring;
 class GeneratorLauncher;
+class OptionsLauncher;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -139,4 +140,5 @@ private:
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
     std::unique_ptr<GeneratorLauncher> m_generator;
+    std::unique_ptr<OptionsLauncher> m_options;
 };

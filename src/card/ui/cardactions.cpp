@@ -1,6 +1,7 @@
 #include "card/ui/cardactions.h"
 
 #include "app/configfile.h"
+#include "app/configlines.h"
 #include "app/eventsounds.h"
 #include "app/mainstate.h"
 #include "app/messageboxhost.h"
@@ -233,7 +234,7 @@ bool CardActions::SaveCard()
         ShowOutcome(outcome);
         return false;
     }
-    s_.config.SetLine(153, QStringLiteral("NorvAlfaExpirationDate = ") + QString::number(s_.state.Lab_alfaspinum));
+    SetConfigLine(s_.config, ConfigLines::AlfaExpirationDate, QString::number(s_.state.Lab_alfaspinum));
     return true;
 }
 
