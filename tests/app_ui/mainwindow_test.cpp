@@ -383,8 +383,7 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     auto title = [&](ActionId action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
 
     // Placeholder windows carry the caption of the menu item that opened them.
-    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Cifrafile, ActionId::Backup, ActionId::Opzioni,
-                                  ActionId::About};
+    const ActionId launchers[] = {ActionId::Autocompo, ActionId::Cifrafile, ActionId::Backup, ActionId::About};
     for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();

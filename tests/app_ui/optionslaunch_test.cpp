@@ -17,9 +17,9 @@ TEST(OptionsLaunch, PanelButtonOpensItsPageAndOkTakesEffectAtOnce)
     AppFixture f({QStringLiteral("x")});
     f.app->Create();
     TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    QFont gridFont;
     int page = -1;
     ModalWatcher watcher(
         [&](QWidget* modal) {
@@ -43,6 +43,7 @@ TEST(OptionsLaunch, ListColourAndFontShowOnScreenAfterOk)
     AppFixture f({QStringLiteral("x")});
     f.app->Create();
     TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ModalWatcher watcher(
