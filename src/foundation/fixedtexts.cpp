@@ -120,6 +120,10 @@ const Entry kTexts[] = {
     {Id::OptionsSystemRandom, "Sorgente casuale del sistema"},
     {Id::OptionsSendToNone, "Il desktop di Linux non ha una cartella \"Invia a\": nessun collegamento viene scritto"},
     {Id::OptionsSourcePanel, "File scritti nelle cartelle del desktop:\n%1"},
+    {Id::OptionsDesktopGroup, "Norvella nel desktop"},
+    {Id::OptionsShortcutPlace, "Collegamento a Norvella in"},
+    {Id::OptionsRegisterTypes, "Associa"},
+    {Id::OptionsRemoveTypes, "Rimuovi"},
     {Id::DesktopPlaceUnknown, "Il desktop non indica una cartella per questo collegamento: nulla è stato scritto."},
 };
 

@@ -46,8 +46,7 @@ AssociationsPage::AssociationsPage(OptionsServices& services, QWidget* parent) :
     SbRim = Named(new QPushButton(gbnorv), "SbRim");
     for (QPushButton* b : {Sbas, SbRim}) {
         b->setAutoDefault(false);
-        b->setIcon(QIcon::fromTheme(b == Sbas ? QStringLiteral("list-add") : QStringLiteral("list-remove")));
-        b->setMinimumWidth(40);
+        b->setIcon(PageIcon(b == Sbas ? "list-add" : "user-trash"));
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -65,7 +64,8 @@ AssociationsPage::AssociationsPage(OptionsServices& services, QWidget* parent) :
     lab_amb = Named(new QLabel(this), "lab_amb");
     Cbox1 = Named(new QComboBox(this), "Cbox1");
     Cbox1->addItems({QString(), QString(), QString(), QString(), QString()});
-    SbPul = Named(new QPushButton(QStringLiteral("×"), this), "SbPul");
+    SbPul = Named(new QPushButton(this), "SbPul");
+    SbPul->setIcon(PageIcon("edit-clear"));
     SbPul->setAutoDefault(false);
     shortcut->addWidget(lab_amb);
     shortcut->addWidget(Cbox1, 1);
@@ -83,9 +83,10 @@ AssociationsPage::AssociationsPage(OptionsServices& services, QWidget* parent) :
 
 void AssociationsPage::ApplyCaptions(const LanguageTable& t)
 {
-    gbnorv->setTitle(t.Row(518) + QStringLiteral("..."));
+    // The registry and "windows" of the language rows have their Linux counterparts here.
+    gbnorv->setTitle(FixedTexts::Text(FixedTexts::Id::OptionsDesktopGroup) + QStringLiteral("..."));
     lab_source->setText(t.Row(519));
-    lab_amb->setText(t.Row(520));
+    lab_amb->setText(FixedTexts::Text(FixedTexts::Id::OptionsShortcutPlace));
     Cb5->setText(t.Row(163));
     for (int i = 0; i < 5; ++i)
         Cbox1->setItemText(i, t.Row(521 + i));
@@ -120,8 +121,8 @@ void AssociationsPage::Store(OptionsSettings& s) const
 
 void AssociationsPage::PageShown()
 {
-    Sbas->setText(QString());
-    SbRim->setText(QString());
+    Sbas->setText(FixedTexts::Text(FixedTexts::Id::OptionsRegisterTypes));
+    SbRim->setText(FixedTexts::Text(FixedTexts::Id::OptionsRemoveTypes));
 }
 
 void AssociationsPage::ShowRefusal(const QString& detail)

@@ -38,7 +38,7 @@ DictionaryPage::DictionaryPage(OptionsServices& services, QWidget* parent) : Opt
     Lab_pre = Named(new QLabel(Gb_rap), "Lab_pre");
     SbAg = Named(new QPushButton(Gb_rap), "SbAg");
     SbAg->setAutoDefault(false);
-    SbAg->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    SbAg->setIcon(PageIcon("list-add"));
     report->addWidget(Lab_vol);
     report->addWidget(Lab_pre);
     report->addWidget(SbAg, 0, Qt::AlignLeft);
@@ -59,6 +59,7 @@ void DictionaryPage::ApplyCaptions(const LanguageTable& t)
     Gb_rap->setTitle(t.Row(569) + QStringLiteral(":"));
     lab_ric->setText(t.Row(570) + QStringLiteral(":"));
     SbAg->setToolTip(t.Row(572));
+    SbAg->setText(t.Row(572));
     for (int i = 0; i < 3; ++i)
         Cbdiz->setItemText(i, t.Row(586 + i));
 }

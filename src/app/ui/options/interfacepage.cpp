@@ -70,9 +70,9 @@ InterfacePage::InterfacePage(OptionsServices& services, QWidget* parent) : Optio
     SbCol = Named(new QPushButton(Gb4), "SbCol");
     SbFont = Named(new QPushButton(Gb4), "SbFont");
     SbRip = Named(new QPushButton(Gb4), "SbRip");
-    SbCol->setIcon(QIcon::fromTheme(QStringLiteral("preferences-color")));
-    SbFont->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-font")));
-    SbRip->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    SbCol->setIcon(PageIcon("preferences-desktop-theme"));
+    SbFont->setIcon(PageIcon("font-x-generic"));
+    SbRip->setIcon(PageIcon("view-refresh"));
     Cb10 = Named(new QCheckBox(Gb4), "Cb10");
     Cb11 = Named(new QCheckBox(Gb4), "Cb11");
     looks->addWidget(Cbcol, 0, 0, 1, 3);
@@ -110,8 +110,8 @@ InterfacePage::InterfacePage(OptionsServices& services, QWidget* parent) : Optio
     Cbsong = Named(new QComboBox(this), "Cbsong");
     SbApri = Named(new QPushButton(this), "SbApri");
     SbTest = Named(new QPushButton(this), "SbTest");
-    SbApri->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
-    SbTest->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
+    SbApri->setIcon(PageIcon("folder"));
+    SbTest->setIcon(PageIcon("audio-x-generic"));
     sound->addWidget(lab_suoni);
     sound->addWidget(Cbsong, 1);
     sound->addWidget(SbApri);
@@ -149,6 +149,9 @@ void InterfacePage::ApplyCaptions(const LanguageTable& t)
     SbCol->setToolTip(t.Row(564));
     SbFont->setToolTip(t.Row(565));
     SbRip->setToolTip(t.Row(483));
+    SbCol->setText(t.Row(561));
+    SbFont->setText(t.Row(562));
+    SbRip->setText(t.Row(482));
     SbApri->setToolTip(t.Row(566));
     SbTest->setToolTip(t.Row(316));
     QTreeWidgetItemIterator it(Tw1);

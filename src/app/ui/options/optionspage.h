@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class LanguageTable;
+class QIcon;
 struct OptionsServices;
 struct OptionsSettings;
 
@@ -26,3 +27,6 @@ public:
 protected:
     OptionsServices& s_;
 };
+
+// A 16-pixel picture of the program's own set, for the page's buttons.
+QIcon PageIcon(const char* name);

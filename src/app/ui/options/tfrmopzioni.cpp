@@ -72,7 +72,7 @@ TFrmOpzioni::TFrmOpzioni(OptionsServices& services, QWidget* parent) : QDialog(p
     connect(m_sbOk, &QPushButton::clicked, this, &TFrmOpzioni::SbOkClick);
     connect(m_sbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_sbHelp, &QPushButton::clicked, this, [this] { s_.shell.ShowHelp(kHelpContext); });
-    resize(640, 560);
+    resize(860, 600);
 }
 
 TFrmOpzioni::~TFrmOpzioni() = default;
