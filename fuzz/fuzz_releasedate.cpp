@@ -2,7 +2,7 @@
 // without a crash, and a date read is a valid one.
 #include "fuzzsupport.h"
 
-#include "releasedate.h"
+#include "foundation/releasedate.h"
 
 #include <cstdlib>
 

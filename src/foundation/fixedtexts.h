@@ -14,6 +14,10 @@ public:
         HelpTitle,              // the help window when no command names it
         SiteNotWeb,             // %1 the site as written
         NoBrowser,              // %1 the address
+        EntryHasNoSite,         // the entry's site is empty ("----")
+        NoFileManager,          // %1 the folder
+        KeyRoundsAreAes,        // the open dialog's rounds: the key derivation uses AES for every cipher
+        PrintHoldsClearPasswords, // the print preview's title: the passwords are printed in clear
         KeystrokesNeedX11,
         NoXDisplay,
         XDisplayNotOpened,
@@ -100,6 +104,19 @@ public:
         OptionsShortcutPlace,                // where the program's shortcut goes
         OptionsRegisterTypes,                // the buttons that register and remove the file types
         OptionsRemoveTypes,
+        ReportListDamaged,       // %1 line number, %2 what is wrong there
+        ReportListEmptyLine,
+        ReportListNoCaption,
+        ReportListUnreadable,    // %1 file, %2 the reason
+        ReportListNotAFile,
+        ReportListNotWritten,    // %1 the reason
+        ReportListLineBreak,
+        ReportListUnencodable,   // %1 the character
+        ReportListBadCaption,
+        ReportListNotEncrypted,  // beside the save dialog: the file is not encrypted
+        AutoTypeNoSite,          // the entry has no site or window title
+        AutoTypeEntryChanged,    // the entry changed or went while its recipe was played
+        AutoTypeDashInText,      // %1 the line number: a text line holding "-"
     };
 
     static QString Text(Id id);

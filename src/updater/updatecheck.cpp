@@ -1,7 +1,7 @@
 #include "updatecheck.h"
 
 #include "filedownload.h"
-#include "releasedate.h"
+#include "foundation/releasedate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "releasedate.h"
+#include "foundation/releasedate.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "app/filerequest.h"
 #include "foundation/fixedtexts.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -14,8 +13,6 @@
 class Clock;
 class CountdownTimer;
 class DesktopCentring;
-class GeneratorLauncher;
-class OptionsLauncher;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -33,22 +30,19 @@ class TFrmSalva;
 class TFrmStandIn;
 class KeyInjector;
 class TModulo1;
+class WindowLaunchers;
 
 // The running program: every window made at start-up, in the start-up order, reachable from
-// this one object (a test builds a fresh set in a temporary program folder), the factories of
-// the windows made on demand, and the hooks through which later layers (card, workspace,
+// this one object (a test builds a fresh set in a temporary program folder), the launchers of
+// every window, and the hooks through which later layers (card, workspace,
 // sounds, messages) plug into the main window.
 class NorvellaApp {
 public:
     // Calls into the workspace and later layers; each is optional until that layer exists.
     struct Hooks {
-        // After the main window has made the session keys: keys the temporary lists' ciphers.
-        std::function<void()> makeSessionKeys;
         std::function<void()> removeSearchGroup;
         std::function<void()> checkUpdatesAndBulletin;
         std::function<void()> showNextTip;
-        // Opens a help topic (context number).
-        std::function<void(int context)> showHelp;
     };
 
     // A file name asked of the user; the answer is empty when the user cancelled.
@@ -89,13 +83,6 @@ public:
     QString ProgramFolder() const { return m_programFolder; }
     QStringList Parameters() const { return m_parameters; }
 
-    // Opens help topic `context`. Until the help pages are built: the window that every unbuilt
-    // command opens, titled `title` (the command's caption) or as the help. hooks.showHelp
-    // starts as this.
-    void ShowHelp(int context, const QString& title = QString());
-    // The modal window saying that `title` is not built yet; `command` names it for tests.
-    void ShowNotBuilt(const QString& command, const QString& title);
-
     // Row n of the active language table.
     QString Lingua(int row) const;
     LanguageTable& Language() { return *m_language; }
@@ -118,16 +105,10 @@ public:
     QPointer<QDialog> FrmUac;
     QPointer<TFrmLanguage> FrmLanguage;
 
-    // Windows made on demand by ShowFormModal, by class name ("TFrmGenera", "TFrmOpzioni", ...).
-    using FormFactory = std::function<QDialog*(QWidget* owner)>;
-    void SetFormFactory(const QString& className, FormFactory factory);
-    FormFactory Factory(const QString& className) const;
-    static QStringList OnDemandClasses();
+    // Makes and opens the windows (made by Create).
+    WindowLaunchers& Launchers() { return *m_launchers; }
 
 private:
-    TFrmStandIn* StandIn(const QString& className, const QString& title, QWidget* owner = nullptr);
-    // Titled after the caption of the command that opens it (row of the language table).
-    TFrmStandIn* StandIn(const QString& className, int titleRow, QWidget* owner = nullptr);
     TFrmStandIn* StandIn(const QString& className, FixedTexts::Id title);
 
     QString m_programFolder;
@@ -136,9 +117,7 @@ private:
     std::unique_ptr<LanguageTable> m_language;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<Messages> m_messages;
-    QHash<QString, FormFactory> m_factories;
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
-    std::unique_ptr<GeneratorLauncher> m_generator;
-    std::unique_ptr<OptionsLauncher> m_options;
+    std::unique_ptr<WindowLaunchers> m_launchers;
 };

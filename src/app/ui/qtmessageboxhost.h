@@ -11,6 +11,7 @@ public:
     explicit QtMessageBoxHost(QWidget* parent = nullptr);
     void SetParent(QWidget* parent) { parent_ = parent; }
     Answer Show(Type type, const QString& text, Buttons buttons) override;
+    Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override;
 
 private:
     QPointer<QWidget> parent_;

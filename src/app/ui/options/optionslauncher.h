@@ -1,30 +1,29 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 
-class NorvellaApp;
-class DesktopSiteOpener;
-class QtClipboardAccess;
+class QDialog;
+class QWidget;
+class TFrmMain;
 struct OptionsServices;
 struct ShellServices;
 
-// Opens the options window for the program: registers it under "TFrmOpzioni" (the menu command
-// and the ten buttons of the program panel, which set `Lab_opzioni` first) and fills its services
-// from the main window.
+// Makes the options window for the program (the menu command and the ten buttons of the program
+// panel, which set `Lab_opzioni` first), with its services filled from the main window's.
 class OptionsLauncher {
 public:
-    // app.FrmMain exists.
-    explicit OptionsLauncher(NorvellaApp& app);
+    OptionsLauncher(TFrmMain& main, ShellServices& shell, QByteArray programIconPng);
     ~OptionsLauncher();
     OptionsLauncher(const OptionsLauncher&) = delete;
     OptionsLauncher& operator=(const OptionsLauncher&) = delete;
 
-private:
-    OptionsServices& Prepare();
+    QDialog* Make(QWidget* owner);
 
-    NorvellaApp& app_;
-    std::unique_ptr<QtClipboardAccess> clipboard_;
-    std::unique_ptr<DesktopSiteOpener> sites_;
-    std::unique_ptr<ShellServices> shell_;
+private:
+    TFrmMain& main_;
+    ShellServices& shell_;
+    QByteArray icon_;
     std::unique_ptr<OptionsServices> services_;
 };

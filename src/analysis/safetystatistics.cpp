@@ -1,0 +1,133 @@
+#include "analysis/safetystatistics.h"
+
+#include "crypto/cryptoerror.h"
+#include "crypto/tlbrijndael.h"
+#include "foundation/cp1252codec.h"
+
+#include <algorithm>
+
+SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decrypt& decrypt)
+    : cipher_(std::make_unique<TLbRijndael>(cmCBC, ks256))
+{
+    cipher_->RandomKey();
+    rows_.reserve(static_cast<std::size_t>(records.size()));
+    double sum = 0;
+    for (int i = 0; i < records.size(); ++i) {
+        const EntryRecord& r = records.at(i);
+        SafetyRow row;
+        row.record = i;
+        row.strength = PasswordAnalysis::StoredStrength(r.Field(StrengthValue));
+        bool ok = false;
+        row.group = r.FieldView(GroupNodeIndex).toInt(&ok);
+        if (!ok)
+            row.group = -1;
+        row.icon = r.FieldView(EntryIcon).toInt(&ok);
+        if (!ok)
+            row.icon = -1;
+        row.substitute = r.Field(SubstituteWord);
+        std::optional<SecureBytes> clear = decrypt ? decrypt(i) : std::nullopt;
+        if (clear) {
+            row.length = static_cast<int>(clear->size());
+            row.sealed = cipher_->EncryptText(AsBytes(*clear));
+        }
+        switch (PasswordAnalysis::BandOf(row.strength)) {
+        case PasswordAnalysis::Band::Red: ++poor; break;
+        case PasswordAnalysis::Band::Yellow: ++good; break;
+        case PasswordAnalysis::Band::Green: ++excellent; break;
+        }
+        sum += row.strength;
+        rows_.push_back(std::move(row));
+    }
+    if (!rows_.empty())
+        average = sum / static_cast<double>(rows_.size());
+    Sort(Column::Value, true);
+    if (!rows_.empty()) {
+        lowest = rows_.front().strength;
+        highest = rows_.back().strength;
+    }
+}
+
+SafetyStatistics::~SafetyStatistics() = default;
+
+void SafetyStatistics::Sort(Column column, bool ascending)
+{
+    auto key = [column](const SafetyRow& r) { return column == Column::Value ? r.strength : r.length; };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const SafetyRow& a, const SafetyRow& b) {
+        return ascending ? key(a) < key(b) : key(a) > key(b);
+    });
+}
+
+std::vector<int> SafetyStatistics::Filter(Column column, Operator op, int value) const
+{
+    std::vector<int> passed;
+    for (int i = 0; i < Count(); ++i) {
+        const SafetyRow& r = rows_[static_cast<std::size_t>(i)];
+        const int v = column == Column::Value ? r.strength : r.length;
+        bool pass = false;
+        switch (op) {
+        case Operator::Greater: pass = v > value; break;
+        case Operator::Less: pass = v < value; break;
+        case Operator::Equal: pass = v == value; break;
+        case Operator::LessOrEqual: pass = v <= value; break;
+        case Operator::GreaterOrEqual: pass = v >= value; break;
+        }
+        if (pass)
+            passed.push_back(i);
+    }
+    return passed;
+}
+
+const QStringList& SafetyStatistics::OperatorTexts()
+{
+    static const QStringList texts = {QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("="),
+                                      QStringLiteral("< ="), QStringLiteral("> =")};
+    return texts;
+}
+
+void SafetyStatistics::RevealAll(bool revealed)
+{
+    for (SafetyRow& r : rows_)
+        r.revealed = revealed;
+}
+
+SecureBytes SafetyStatistics::ClearPassword(int row) const
+{
+    const SafetyRow& r = rows_.at(static_cast<std::size_t>(row));
+    if (r.sealed.isEmpty())
+        return {};
+    try {
+        return cipher_->DecryptText(r.sealed);
+    } catch (const CryptoError&) {
+        return {};
+    }
+}
+
+QString SafetyStatistics::ShownText(int row) const
+{
+    const SafetyRow& r = rows_.at(static_cast<std::size_t>(row));
+    if (!r.revealed)
+        return r.substitute;
+    const SecureBytes clear = ClearPassword(row);
+    QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
+    const QString text = Cp1252Codec::Decode(bytes);
+    SecureWipe(bytes);
+    return text;
+}
+
+PasswordAnalysis::Band SafetyStatistics::AverageBand(double average)
+{
+    if (average <= 49)
+        return PasswordAnalysis::Band::Red;
+    return average <= 69 ? PasswordAnalysis::Band::Yellow : PasswordAnalysis::Band::Green;
+}
+
+QString SafetyStatistics::AverageText(double average, const QLocale& locale)
+{
+    QLocale l(locale);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString number = l.toString(average, 'f', 2);
+    const qsizetype point = number.indexOf(l.decimalPoint());
+    if (point >= 0 && point < 2)
+        number.prepend(QLatin1Char('0'));
+    return QLatin1Char(' ') + number + QStringLiteral(" %");
+}
