@@ -1,6 +1,7 @@
 #include "app/mainsettings.h"
 
 #include "app/configfile.h"
+#include "app/configlines.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
 
@@ -194,16 +195,16 @@ bool SaveLayoutSettings(ConfigFile& config, MainState& st, const ViewSettings& v
     const auto word = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
     st.Lab_width = view.Width;
     st.Lab_height = view.Height;
-    config.SetLine(1, QStringLiteral("NorvWindowState = %1 x %2").arg(view.Width).arg(view.Height));
+    SetConfigLine(config, ConfigLines::WindowState, QStringLiteral("%1 x %2").arg(view.Width).arg(view.Height));
     if (st.Lab_reg)
-        config.SetLine(42, QStringLiteral("NorvExstensionShellpopupmenu2 = True"));
-    config.SetLine(118, QStringLiteral("NorvStatusBarVisible = ") + word(view.Rigadistato));
-    config.SetLine(119, QStringLiteral("NorvPanelProgramVisible = ") + word(view.Pannellonorvella));
-    config.SetLine(120, QStringLiteral("NorvSummaryPanelVisible = ") + word(view.Rigadiriepilogo));
-    config.SetLine(121, QStringLiteral("NorvToolBarVisible = ") + word(view.Barrapulsanti));
-    config.SetLine(122, QStringLiteral("NorvGridPaswVisible = ") + word(view.Grigliapas));
-    config.SetLine(154, QStringLiteral("NorvFilePanelVisible = ") + word(view.Pannelloscheda));
-    config.SetLine(153, QStringLiteral("NorvAlfaExpirationDate = ") + QString::number(st.Lab_alfaspinum));
+        SetConfigLine(config, ConfigLines::ShellPopupMenu2, QStringLiteral("True"));
+    SetConfigLine(config, ConfigLines::StatusBarVisible, word(view.Rigadistato));
+    SetConfigLine(config, ConfigLines::PanelProgramVisible, word(view.Pannellonorvella));
+    SetConfigLine(config, ConfigLines::SummaryPanelVisible, word(view.Rigadiriepilogo));
+    SetConfigLine(config, ConfigLines::ToolBarVisible, word(view.Barrapulsanti));
+    SetConfigLine(config, ConfigLines::GridPaswVisible, word(view.Grigliapas));
+    SetConfigLine(config, ConfigLines::FilePanelVisible, word(view.Pannelloscheda));
+    SetConfigLine(config, ConfigLines::AlfaExpirationDate, QString::number(st.Lab_alfaspinum));
     QStringList widths;
     for (int width : view.GridColumnWidths)
         widths.append(QString::number(width));

@@ -128,6 +128,10 @@ public:
         OptionsSystemRandom,                 // the test key's source: the system's random source
         OptionsSendToNone,                   // the desktop has no "send to" folder
         OptionsSourcePanel,                  // %1 the files the page writes
+        OptionsDesktopGroup,                 // the file types group of the options
+        OptionsShortcutPlace,                // where the program's shortcut goes
+        OptionsRegisterTypes,                // the buttons that register and remove the file types
+        OptionsRemoveTypes,
         ReportListDamaged,       // %1 line number, %2 what is wrong there
         ReportListEmptyLine,
         ReportListNoCaption,

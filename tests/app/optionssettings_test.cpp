@@ -1,5 +1,6 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
+#include "app/configlines.h"
 #include "app/optionssettings.h"
 #include "foundation/inireader.h"
 
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -225,4 +227,16 @@ TEST(OptionsSettings, ShortConfigurationIsPaddedAndAFailedSaveChangesNothing)
     EXPECT_FALSE(s.Write(config, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(config.ListConf, ConfigTemplate::Lines());
+}
+
+TEST(OptionsSettings, EveryLineWrittenByKeyIsTheTemplatesLineOfThatKey)
+{
+    // The key of a line: what comes before its "=" (":=" and "[...]" forms included).
+    const auto keyOf = [](const QString& line) {
+        return line.section(QRegularExpression(QStringLiteral("[:=\\[(]")), 0, 0).trimmed().toLower();
+    };
+    for (const auto& [line, text] : ReadWith({}).Lines())
+        EXPECT_EQ(keyOf(text), keyOf(ConfigTemplate::Line(line))) << "line " << line;
+    for (const ConfigLine& at : ConfigLines::All)
+        EXPECT_EQ(QString::fromLatin1(at.key).toLower(), keyOf(ConfigTemplate::Line(at.line))) << "line " << at.line;
 }

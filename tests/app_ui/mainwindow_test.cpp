@@ -357,7 +357,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
         const char* opened;
     };
     const Launch launches[] = {
-        {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "TFrmOpzioni"},
+        {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "FrmOpzioni"},
         {ActionId::Backup, "FrmBackup"},          {ActionId::Cifrafile, "FrmCifrafile"},
         {ActionId::Autocompo, "FrmAutocompo"},    {ActionId::About, "TFrmAbout"},
         {ActionId::Linguaggio, "FrmLanguage"},
@@ -407,7 +407,7 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
 
     // Placeholder windows carry the caption of the menu item that opened them. The windows not
     // built yet: each window that arrives removes its row.
-    const ActionId launchers[] = {ActionId::Opzioni, ActionId::About};
+    const ActionId launchers[] = {ActionId::About};
     for (ActionId name : launchers) {
         titles.clear();
         main.Action(name)->trigger();

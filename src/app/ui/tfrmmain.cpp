@@ -20,6 +20,7 @@
 #include "app/ui/lazyicon.h"
 #include "app/ui/mainactions.h"
 #include "app/ui/mainlayout.h"
+#include "app/ui/options/listlooks.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/panelcharts.h"
 #include "app/ui/qttranslation.h"
@@ -1155,6 +1156,8 @@ void TFrmMain::ApplyView()
     m_layout->ToolBar2->setVisible(m_view.Barrapulsanti);
     m_layout->Panscheda->setVisible(m_view.Pannelloscheda);
     m_layout->Lv_pas->setShowGrid(m_view.Grigliapas);
+    ApplyListLooks(m_layout->Tw2, m_view.Listgroupcolor, m_view.Listgroupfont);
+    ApplyListLooks(m_layout->Lv_pas, m_view.Listpasswcolor, m_view.Listpasswfont);
     Action(ActionId::Rigadistato)->setChecked(m_view.Rigadistato);
     Action(ActionId::Pannellonorvella)->setChecked(m_view.Pannellonorvella);
     Action(ActionId::Rigadiriepilogo)->setChecked(m_view.Rigadiriepilogo);

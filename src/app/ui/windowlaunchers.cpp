@@ -8,10 +8,12 @@
 #include "app/ui/autotypelauncher.h"
 #include "autotype/ui/tfrmautocompo.h"
 #include "app/ui/fileencryptionlauncher.h"
+#include "app/tmodulo1.h"
 #include "app/ui/findingwiring.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
+#include "app/ui/options/optionslauncher.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
@@ -29,7 +31,20 @@
 #include <QDialog>
 #include <QToolButton>
 
+#include <QFile>
+
 #include <utility>
+
+namespace {
+
+// The picture the desktop shows for the program's file types and launchers.
+QByteArray ProgramIcon(const TModulo1& modulo)
+{
+    QFile icon(modulo.ImageList3.IconFile(TModulo1::kTrayUsable));
+    return icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
+}
+
+} // namespace
 
 WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices& shell_)
     : QObject(&main), shell(shell_), app_(app), main_(main)
@@ -45,7 +60,8 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     factories.generator = [this](QWidget* owner) -> QDialog* { return generator_->MakeForMainWindow(owner); };
     factories.global = Placeholder("TFrmGlobal", 39);
     factories.analysis = Placeholder("TFrmAnalizza", 40);
-    factories.options = Placeholder("TFrmOpzioni", 55);
+    options_ = std::make_unique<OptionsLauncher>(main_, shell, ProgramIcon(*app_.Modulo1));
+    factories.options = [this](QWidget* owner) -> QDialog* { return options_->Make(owner); };
     factories.backup = [this](QWidget* owner) -> QDialog* {
         return new TFrmBackup(std::make_unique<BackupServices>(shell), owner);
     };

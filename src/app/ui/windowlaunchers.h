@@ -10,6 +10,7 @@
 class AutoTypeLauncher;
 class FileEncryptionLauncher;
 class GeneratorLauncher;
+class OptionsLauncher;
 class NorvellaApp;
 class QDialog;
 class QWidget;
@@ -42,7 +43,7 @@ public:
         Factory generator; // the password generator for the main window and the tray (Vorlex)
         Factory global;    // search in every card (Sicarc) - placeholder
         Factory analysis;  // analysis of the selected password (Analipas) - placeholder
-        Factory options;   // options, on page Lab_opzioni (Opzioni, option buttons) - placeholder
+        Factory options;   // options, on page Lab_opzioni (Opzioni, option buttons)
         Factory backup;    // backups (Backup)
         Factory about;     // about the program (About) - placeholder
     };
@@ -109,4 +110,5 @@ private:
     std::unique_ptr<GeneratorLauncher> generator_;
     std::unique_ptr<AutoTypeLauncher> autoType_;
     std::unique_ptr<FileEncryptionLauncher> files_;
+    std::unique_ptr<OptionsLauncher> options_;
 };

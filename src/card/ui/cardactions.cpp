@@ -3,6 +3,7 @@
 #include "foundation/filecause.h"
 
 #include "app/configfile.h"
+#include "app/configlines.h"
 #include "app/eventsounds.h"
 #include "app/mainstate.h"
 #include "app/messageboxhost.h"
@@ -237,7 +238,7 @@ bool CardActions::SaveCard()
         ShowOutcome(outcome);
         return false;
     }
-    s_.config.SetLine(153, QStringLiteral("NorvAlfaExpirationDate = ") + QString::number(s_.state.Lab_alfaspinum));
+    SetConfigLine(s_.config, ConfigLines::AlfaExpirationDate, QString::number(s_.state.Lab_alfaspinum));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "card/ui/tfrmapri.h"
 
 #include "app/configfile.h"
+#include "app/configlines.h"
 #include "app/eventsounds.h"
 #include "app/messageboxhost.h"
 #include "foundation/fixedtexts.h"
@@ -200,8 +201,8 @@ void TFrmApri::SaveOpenOptions()
 {
     ConfigFile& config = s_.config;
     auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-    config.SetLine(11, QStringLiteral("NorvOpenUmbrixAlgorithmActive = ") + flag(m_cb1->isChecked()));
-    config.SetLine(147, QStringLiteral("NorvOpenPartialMasterKey = ") + flag(m_cb3->isChecked()));
+    SetConfigLine(config, ConfigLines::OpenUmbrixAlgorithmActive, flag(m_cb1->isChecked()));
+    SetConfigLine(config, ConfigLines::OpenPartialMasterKey, flag(m_cb3->isChecked()));
     config.Save();
 }
 

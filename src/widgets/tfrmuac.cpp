@@ -1,0 +1,52 @@
+#include "widgets/tfrmuac.h"
+
+#include "app/languagetable.h"
+#include "foundation/fixedtexts.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmUac::TFrmUac(const LanguageTable& language, QString detail, QWidget* parent) : QDialog(parent), language_(language)
+{
+    setObjectName(QStringLiteral("FrmUac"));
+    setModal(true);
+    setWindowFlag(Qt::Tool);
+    auto* column = new QVBoxLayout(this);
+    m_title = WindowTitle::Add(this, column);
+    m_labSol = new QLabel(this);
+    m_labSol->setObjectName(QStringLiteral("lab_sol"));
+    column->addWidget(m_labSol);
+    m_memo1 = new QPlainTextEdit(this);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setReadOnly(true);
+    m_memo1->setFocusPolicy(Qt::NoFocus);
+    QString advice = FixedTexts::Text(FixedTexts::Id::DesktopRefusalAdvice);
+    if (!detail.isEmpty())
+        advice += QLatin1Char('\n') + detail;
+    m_memo1->setPlainText(advice);
+    column->addWidget(m_memo1, 1);
+    m_sbOk = new QPushButton(QStringLiteral("&Ok"), this);
+    m_sbOk->setObjectName(QStringLiteral("SbOk"));
+    column->addWidget(m_sbOk, 0, Qt::AlignRight);
+    connect(m_sbOk, &QPushButton::clicked, this, &QDialog::accept);
+    resize(460, 260);
+}
+
+void TFrmUac::showEvent(QShowEvent* event)
+{
+    m_title.title->setText(language_.Row(639));
+    m_title.subtitle->setText(FixedTexts::Text(FixedTexts::Id::DesktopRefusalSubtitle));
+    m_labSol->setText(language_.Row(641) + QStringLiteral(":"));
+    if (onShown)
+        onShown();
+    QDialog::showEvent(event);
+}
+
+void TFrmUac::hideEvent(QHideEvent* event)
+{
+    if (onClosed)
+        onClosed();
+    QDialog::hideEvent(event);
+}
