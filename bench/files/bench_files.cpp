@@ -121,6 +121,7 @@ void ManySmallFiles(const QTemporaryDir& dir, int count)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string size = bench::TakeOption(argc, argv, "size-mb");
     const std::string files = bench::TakeOption(argc, argv, "files");
     QCoreApplication app(argc, argv);

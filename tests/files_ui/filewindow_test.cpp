@@ -153,6 +153,28 @@ TEST_F(FileWindow, EncryptsAndDecryptsTheListUnderOnePassword)
     EXPECT_EQ(FilesFolder::Read(a), bytes);
 }
 
+TEST_F(FileWindow, WhileARunGoesTheFieldsTheListAndCloseAreLocked)
+{
+    handedOver = {folder.Write(QStringLiteral("big.bin"), FilesFolder::Pattern(24 << 20))};
+    Show();
+    TypePassword(QStringLiteral("chiave1"), QStringLiteral("chiave1"));
+    QSignalSpy idle(window.get(), &TFrmCifrafile::idle);
+    QTest::mouseClick(Button("SbCif"), Qt::LeftButton);
+    ASSERT_TRUE(window->Busy());
+    // The password was read once at the start: nothing can change it, nor the list, meanwhile.
+    EXPECT_FALSE(Field("Edit1")->isEnabled());
+    EXPECT_FALSE(Field("Edit3")->isEnabled());
+    EXPECT_FALSE(window->findChild<QTreeWidget*>(QStringLiteral("Lw2"))->isEnabled());
+    EXPECT_FALSE(Button("SbCif")->isEnabled());
+    EXPECT_TRUE(Button("SbStop")->isEnabled());
+    window->reject();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(idle.wait(60000));
+    EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
+    EXPECT_TRUE(Field("Edit1")->isEnabled());
+    EXPECT_FALSE(Button("SbStop")->isEnabled());
+}
+
 TEST_F(FileWindow, RefusalsWriteNothing)
 {
     const QString a = folder.Write(QStringLiteral("a.bin"), "plain");
