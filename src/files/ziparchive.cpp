@@ -2,6 +2,7 @@
 
 #include "foundation/atomicfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,40 +149,141 @@ void ZipWriter::AddBytes(const QString& entryName, ByteView bytes, const QDateTi
     entries_.push_back({entryName, {}, ToSecure(bytes), modified});
 }
 
+namespace {
+
+// A device as the file libzip writes a new archive into: written from the start, seeked back
+// to fill in the local headers, never read (the archive is new).
+struct DeviceTarget {
+    QIODevice* device = nullptr;
+    zip_error_t error;
+    bool committed = false;
+};
+
+zip_int64_t DeviceTargetCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* target = static_cast<DeviceTarget*>(state);
+    QIODevice& device = *target->device;
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                                              ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                                              ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                                              ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_FREE:
+    case ZIP_SOURCE_REMOVE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &target->error);
+        if (!stat)
+            return -1;
+        zip_stat_init(stat);
+        stat->size = 0;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&target->error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        return device.seek(0) ? 0 : (zip_error_set(&target->error, ZIP_ER_SEEK, 0), -1);
+    case ZIP_SOURCE_WRITE: {
+        const qint64 written = device.write(static_cast<const char*>(data), static_cast<qint64>(length));
+        if (written != static_cast<qint64>(length)) {
+            zip_error_set(&target->error, ZIP_ER_WRITE, 0);
+            return -1;
+        }
+        return written;
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(device.pos()),
+                                                               static_cast<zip_uint64_t>(device.size()), data, length, &target->error);
+        if (to < 0)
+            return -1;
+        if (!device.seek(to)) {
+            zip_error_set(&target->error, ZIP_ER_SEEK, 0);
+            return -1;
+        }
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return device.pos();
+    case ZIP_SOURCE_COMMIT_WRITE:
+        target->committed = true;
+        return 0;
+    default:
+        zip_error_set(&target->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
 ZipResult ZipWriter::WriteTo(const QString& path)
 {
-    QByteArray archive;
-    ZipResult result = WriteToBytes(archive);
+    AtomicFile::Staged staged(path, AtomicFile::Access::Private);
+    QString error;
+    if (!staged.Open(&error))
+        return Failure(ZipStatus::CannotWrite, error);
+    ZipResult result = WriteToDevice(staged.Device());
     if (!result)
         return result;
-    QString error;
-    if (!AtomicFile::Write(path, archive, AtomicFile::Access::Private, &error))
+    if (!staged.Commit(&error))
         return Failure(ZipStatus::CannotWrite, error);
     return {};
 }
 
 ZipResult ZipWriter::WriteToBytes(QByteArray& archive)
 {
+    archive.clear();
+    QBuffer buffer(&archive);
+    buffer.open(QIODevice::ReadWrite);
+    return WriteToDevice(buffer);
+}
+
+ZipResult ZipWriter::WriteToDevice(QIODevice& device)
+{
     if (entries_.empty()) {
         // libzip writes nothing for an archive without entries: the end record alone.
-        archive = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-        return {};
+        const QByteArray end = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+        return device.write(end) == end.size() ? ZipResult{} : Failure(ZipStatus::CannotWrite, device.errorString());
     }
+    DeviceTarget target;
+    target.device = &device;
+    zip_error_init(&target.error);
     zip_error_t error;
     zip_error_init(&error);
-    SourceHandle buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer)
-        return FailureOf(&error);
-    zip_source_keep(buffer.get());   // it outlives the archive that writes into it
-    ZipHandle zip(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
+    SourceHandle source(zip_source_function_create(DeviceTargetCallback, &target, &error));
+    ZipHandle zip(source ? zip_open_from_source(source.get(), ZIP_TRUNCATE, &error) : nullptr);
     if (!zip) {
-        zip_source_free(buffer.get());   // the reference the archive would have taken
         const ZipResult failure = FailureOf(&error);
         zip_error_fini(&error);
+        zip_error_fini(&target.error);
         return failure;
     }
+    source.release();   // the archive owns it now
     zip_error_fini(&error);
+    const ZipResult result = AddEntries(zip.get());
+    if (result) {
+        if (zip_close(zip.get()) != 0) {
+            const ZipResult failure = Failure(StatusOf(zip_error_code_zip(zip_get_error(zip.get()))), QString::fromUtf8(zip_strerror(zip.get())));
+            zip_error_fini(&target.error);
+            return failure;
+        }
+        zip.release();   // closed: the handle is gone
+    }
+    zip_error_fini(&target.error);
+    if (result && !target.committed)
+        return Failure(ZipStatus::CannotWrite, QStringLiteral("the archive was not completed"));
+    return result;
+}
 
+ZipResult ZipWriter::AddEntries(zip_t* zip)
+{
     const zip_int32_t method = level_ == ZipLevel::None ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
     const zip_uint32_t level = level_ == ZipLevel::Maximum ? 9 : level_ == ZipLevel::Normal ? 6 : level_ == ZipLevel::Fastest ? 1 : 0;
     const zip_uint16_t encryption = encryption_ == ZipEncryption::Traditional ? ZIP_EM_TRAD_PKWARE
@@ -190,43 +292,31 @@ ZipResult ZipWriter::WriteToBytes(QByteArray& archive)
     for (const Pending& entry : entries_) {
         zip_source_t* source = nullptr;
         if (!entry.sourcePath.isEmpty()) {
-            // Read now, not when the archive is written: an unreadable file is named at once.
+            // Opened now, not when the archive is written: an unreadable file is named at once.
             QFile file(entry.sourcePath);
             if (!QFileInfo(entry.sourcePath).isFile() || !file.open(QIODevice::ReadOnly))
                 return Failure(ZipStatus::CannotRead, entry.sourcePath + QStringLiteral(": ") + file.errorString());
-            source = zip_source_file(zip.get(), QFile::encodeName(entry.sourcePath).constData(), 0, -1);
+            source = zip_source_file(zip, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
         } else {
-            source = zip_source_buffer(zip.get(), entry.bytes.data(), entry.bytes.size(), 0);
+            source = zip_source_buffer(zip, entry.bytes.data(), entry.bytes.size(), 0);
         }
         if (!source)
-            return Failure(ZipStatus::CannotRead, entry.sourcePath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip.get())));
-        const zip_int64_t index = zip_file_add(zip.get(), entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            return Failure(ZipStatus::CannotRead, entry.sourcePath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
+        const zip_int64_t index = zip_file_add(zip, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
-            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip.get())));
+            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        bool set = zip_set_file_compression(zip.get(), at, method, level) == 0 &&
-                   zip_file_set_external_attributes(zip.get(), at, 0, ZIP_OPSYS_UNIX, (0100600u) << 16) == 0;
+        bool set = zip_set_file_compression(zip, at, method, level) == 0 &&
+                   zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (0100600u) << 16) == 0;
         if (set && encryption != ZIP_EM_NONE)
-            set = zip_file_set_encryption(zip.get(), at, encryption, PasswordOf(password_)) == 0;
+            set = zip_file_set_encryption(zip, at, encryption, PasswordOf(password_)) == 0;
         if (set && entry.sourcePath.isEmpty() && entry.modified.isValid())
-            set = zip_file_set_mtime(zip.get(), at, static_cast<time_t>(entry.modified.toSecsSinceEpoch()), 0) == 0;
+            set = zip_file_set_mtime(zip, at, static_cast<time_t>(entry.modified.toSecsSinceEpoch()), 0) == 0;
         if (!set)
-            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip.get())));
+            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
     }
-    if (zip_close(zip.get()) != 0)
-        return Failure(StatusOf(zip_error_code_zip(zip_get_error(zip.get()))), QString::fromUtf8(zip_strerror(zip.get())));
-    zip.release();   // closed: the handle is gone
-
-    zip_stat_t stat;
-    if (zip_source_stat(buffer.get(), &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || zip_source_open(buffer.get()) != 0)
-        return Failure(ZipStatus::CannotWrite, Describe(zip_source_error(buffer.get())));
-    archive.resize(static_cast<qsizetype>(stat.size));
-    const zip_int64_t read = zip_source_read(buffer.get(), archive.data(), stat.size);
-    zip_source_close(buffer.get());
-    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-        return Failure(ZipStatus::CannotWrite, Describe(zip_source_error(buffer.get())));
     return {};
 }
 

@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
+struct zip;
+
 // ZIP archives over libzip: the backup of the card folder and the packing of small files before
-// they are encrypted. Archives are written whole in memory and saved atomically; they are read
+// they are encrypted. Archives are written straight into a temporary file that replaces the old one when complete; they are read
 // with bounds, and extraction refuses any entry that could land outside its folder.
 
 enum class ZipLevel {
@@ -74,6 +77,8 @@ public:
 
 private:
     struct Pending;
+    ZipResult WriteToDevice(QIODevice& device);
+    ZipResult AddEntries(zip* archive);
     ZipLevel level_;
     ZipEncryption encryption_ = ZipEncryption::None;
     SecureBytes password_;  // NUL-terminated for libzip
