@@ -221,8 +221,10 @@ void MainLayout::BuildSummaryRow(QWidget* parent)
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
     // Five cells, each an upper and a lower line beside its icon.
+    // Each cell ends in its fixed pictures (Image6 and Image7, Image10, Image14, Image15, Image17
+    // and Image18), shown while the cell has something to show.
     auto cell = [&](QLabel* icon, const char* upper, const char* lower, QLabel** upperLabel, QLabel** lowerLabel,
-                    int stretch) {
+                    int stretch, std::initializer_list<std::pair<QLabel**, const char*>> fixed = {}) {
         auto* frame = new QFrame(Sb1);
         frame->setFrameShape(QFrame::StyledPanel);
         auto* inner = new QHBoxLayout(frame);
@@ -239,17 +241,22 @@ void MainLayout::BuildSummaryRow(QWidget* parent)
         lines->addWidget(*upperLabel);
         lines->addWidget(*lowerLabel);
         inner->addLayout(lines, 1);
+        for (const auto& [picture, name] : fixed) {
+            *picture = Named(new QLabel(frame), name);
+            (*picture)->setFixedSize(18, 18);
+            inner->addWidget(*picture);
+        }
         row->addWidget(frame, stretch);
     };
-    cell(nullptr, "Lab_nodi", "Lab_pass", &Lab_nodi, &Lab_pass, 2);
+    cell(nullptr, "Lab_nodi", "Lab_pass", &Lab_nodi, &Lab_pass, 2, {{&Image6, "Image6"}, {&Image7, "Image7"}});
     Image8 = Named(new QLabel, "Image8");
-    cell(Image8, "Lab_group", "Lab_valut", &Lab_group, &Lab_valut, 3);
+    cell(Image8, "Lab_group", "Lab_valut", &Lab_group, &Lab_valut, 3, {{&Image10, "Image10"}});
     Image13 = Named(new QLabel, "Image13");
-    cell(Image13, "Lab_dizionari", "Lab_acqui", &Lab_dizionari, &Lab_acqui, 2);
+    cell(Image13, "Lab_dizionari", "Lab_acqui", &Lab_dizionari, &Lab_acqui, 2, {{&Image14, "Image14"}});
     Image16 = Named(new QLabel, "Image16");
-    cell(Image16, "Lab_ins", "Lab_scad", &Lab_ins, &Lab_scad, 2);
+    cell(Image16, "Lab_ins", "Lab_scad", &Lab_ins, &Lab_scad, 2, {{&Image15, "Image15"}});
     Image19 = Named(new QLabel, "Image19");
-    cell(Image19, "Lab_desc", "Lab_clipbo", &Lab_desc, &Lab_clipbo, 2);
+    cell(Image19, "Lab_desc", "Lab_clipbo", &Lab_desc, &Lab_clipbo, 2, {{&Image17, "Image17"}, {&Image18, "Image18"}});
 }
 
 void MainLayout::AttachCardViews(GroupTreeView* tree, RecordGridView* grid)

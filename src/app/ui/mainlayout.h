@@ -86,6 +86,15 @@ public:
     QLabel* Lab_ins = nullptr;
     QLabel* Lab_scad = nullptr;
     QLabel* Image19 = nullptr;  // clipboard icon
+    // The summary row's fixed pictures: Image6, Image7 (entry counts), Image10 (group),
+    // Image14 (dictionary), Image15 (dates), Image17, Image18 (clipboard).
+    QLabel* Image6 = nullptr;
+    QLabel* Image7 = nullptr;
+    QLabel* Image10 = nullptr;
+    QLabel* Image14 = nullptr;
+    QLabel* Image15 = nullptr;
+    QLabel* Image17 = nullptr;
+    QLabel* Image18 = nullptr;
     QLabel* Lab_desc = nullptr;
     QLabel* Lab_clipbo = nullptr;
 

@@ -18,6 +18,8 @@ namespace {
 
 // Odd rows of the list are painted on a pale blue-grey.
 const QColor kOddRow(0xE9, 0xF3, 0xF3);
+// Every language's row carries the same picture.
+constexpr int kLanguagePicture = 13;
 
 QIcon StateIcon(const TModulo1& modulo, bool active)
 {
@@ -134,6 +136,7 @@ void TFrmLanguage::FillLanguageList()
     for (int i = 0; i < m_listBox1.size(); ++i) {
         auto* item = new QTreeWidgetItem(m_lwlan);
         item->setText(0, QStringLiteral(" "));
+        item->setIcon(0, QIcon(m_pictures.ImageList1.IconFile(kLanguagePicture)));
         item->setText(1, m_listBox1[i].left(m_listBox1[i].size() - 4));
         item->setText(2, t.Row(192));
         item->setIcon(2, StateIcon(m_pictures, false));

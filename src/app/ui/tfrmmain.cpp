@@ -81,6 +81,15 @@
 
 namespace {
 
+// The summary row's fixed pictures (ImageList1).
+constexpr int kSummaryImage6 = 96;
+constexpr int kSummaryImage7 = 62;
+constexpr int kSummaryImage10 = 100;
+constexpr int kSummaryImage14 = 95;
+constexpr int kSummaryImage15 = 48;
+constexpr int kSummaryImage17 = 23;
+constexpr int kSummaryImage18 = 71;
+
 // While key rounds run on a worker: no user input reaches any window, painting goes on.
 class InputPause : public QObject {
 public:
@@ -536,6 +545,14 @@ void TFrmMain::ShowSummary()
     show(m_layout->Image8, row.Image8, row.iconsVisible);
     show(m_layout->Image13, row.Image13, row.iconsVisible);
     show(m_layout->Image16, row.Image16, row.iconsVisible);
+    // The fixed pictures: the counts' pair while the tree has groups, the others with the row's icons.
+    show(m_layout->Image6, kSummaryImage6, m_state.Image6);
+    show(m_layout->Image7, kSummaryImage7, m_state.Image7);
+    const std::pair<QLabel*, int> fixed[] = {{m_layout->Image10, kSummaryImage10}, {m_layout->Image14, kSummaryImage14},
+                                             {m_layout->Image15, kSummaryImage15}, {m_layout->Image17, kSummaryImage17},
+                                             {m_layout->Image18, kSummaryImage18}};
+    for (const auto& [label, index] : fixed)
+        show(label, index, row.iconsVisible);
     // The clipboard icons while a copied value is counted down.
     const bool clip = m_workspace->Clipboard().IconsShown();
     if (clip) {
