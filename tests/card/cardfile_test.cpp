@@ -485,8 +485,9 @@ TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
                     const std::optional<SecureBytes> clear = c.session.ClearPassword(i);
                     // Identifiers name the records: "Entry <n>".
                     const int n = r.Field(Identifier).mid(6).toInt();
-                    if (clear && r.Field(Identifier) == QStringLiteral("Entry %1").arg(n))
+                    if (clear && r.Field(Identifier) == QStringLiteral("Entry %1").arg(n)) {
                         EXPECT_EQ(Bytes(*clear), ClearPassword(n).toLatin1()) << "record " << i;
+                    }
                     if (named.contains(i))
                         continue;
                     EXPECT_NE(original, -1) << "record " << i << " changed without being named";
