@@ -268,8 +268,8 @@ void TFrmPasw::Build()
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     Pagina->addTab(TabSheet4, QString());
     for (const WorkspaceServices::EditorPageFactory& makePage : s_.editorPages) {
-        if (QWidget* page = makePage(*this))
-            Pagina->addTab(page, page->windowTitle());
+        if (QWidget* extra = makePage(*this))
+            Pagina->addTab(extra, extra->windowTitle());
     }
     layout->addWidget(Pagina, 1);
 
