@@ -10,7 +10,30 @@
 #include "workspace/temppasswordlists.h"
 #include "workspace_ui/workspaceuifixture.h"
 
+#include "autotype/ui/recipeinstructionbar.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+
+// The quick button of a recipe builder that carries this caption.
+inline QPushButton* QuickButton(RecipeInstructionBar* bar, const char* text)
+{
+    for (QPushButton* b : bar->quickButtons)
+        if (b->text() == QLatin1String(text))
+            return b;
+    ADD_FAILURE() << "no quick button " << text;
+    return nullptr;
+}
+
+// A click on text line `line` of a memo.
+inline void ClickMemoLine(QPlainTextEdit* memo, int line)
+{
+    QTextCursor c(memo->document()->findBlockByNumber(line));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(c).center());
+}
 
 // The auto-typing windows over the workspace fixture: the shell's services over its temporary
 // program folder, and a recipe player whose keys and windows are recorded. The window

@@ -2,6 +2,8 @@
 
 #include "autotype/ui/entryautotypingpage.h"
 #include "autotype/ui/recipeinstructionbar.h"
+#include "autotype/ui/tfrmautocompo.h"
+#include "workspace/ui/templistpage.h"
 #include "secureinput/ui/taklledit.h"
 #include "workspace/ui/tfrmpasw.h"
 
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -34,19 +37,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
         editor->Pagina->setCurrentIndex(1);
     }
-    QPushButton* Quick(const char* text)
-    {
-        for (QPushButton* b : page->Builder->quickButtons)
-            if (b->text() == QLatin1String(text))
-                return b;
-        ADD_FAILURE() << "no quick button " << text;
-        return nullptr;
-    }
-    void ClickLine(int line)
-    {
-        QTextCursor c(editor->Memo1->document()->findBlockByNumber(line));
-        QTest::mouseClick(editor->Memo1->viewport(), Qt::LeftButton, {}, editor->Memo1->cursorRect(c).center());
-    }
+    QPushButton* Quick(const char* text) { return QuickButton(page->Builder, text); }
+    void ClickLine(int line) { ClickMemoLine(editor->Memo1, line); }
 
     TFrmPasw* editor = nullptr;
     EntryAutoTypingPage* page = nullptr;
@@ -122,6 +114,35 @@ TEST_F(EntryPage, TheTesterTypesTheProtectedPasswordAndTheTextsAsStored)
     EXPECT_EQ(page->Image2->property("icon").toInt(), 60);
     EXPECT_TRUE(editor->Edlogin->text().isEmpty());
     EXPECT_EQ(page->Builder->Sb_repeat->text(), "Repeat");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EntryPage, TheTemporaryListPageShowsTheSitesTheRecipeWindowSaved)
+{
+    services->tempLists = &tempLists;
+    TFrmAutocompo recipes(atServices);
+    recipes.show();
+    recipes.Memo1->setPlainText("uno");
+    recipes.EdSito->setText("www.posta.it");
+    recipes.EdLogin->setText("tab-1-");
+    recipes.EdUser->setText("mario");
+    recipes.Edit1->setFocus();
+    QTest::keyClicks(recipes.Edit1, "segreto9");
+    recipes.SbstringiuClick();
+    answers << shell.dir.filePath("lista.lst");
+    recipes.SbSalvaClick();
+    recipes.close();
+
+    editor->Pagina->setCurrentWidget(editor->TabSheet3);
+    editor->TabSheet3->SbTempoautoClick();
+    QTreeWidget* view = editor->TabSheet3->Lv_list;
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    EXPECT_EQ(view->topLevelItem(0)->text(0), "www.posta.it");
+    EXPECT_EQ(view->topLevelItem(0)->text(1), "mario");
+    EXPECT_EQ(view->topLevelItem(0)->text(2).size(), 8); // shown masked, one mark a character
 }
 
 } // namespace

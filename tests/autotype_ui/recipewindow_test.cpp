@@ -29,21 +29,8 @@ protected:
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    QPushButton* Quick(const char* text)
-    {
-        for (QPushButton* b : w->Builder->quickButtons)
-            if (b->text() == QLatin1String(text))
-                return b;
-        ADD_FAILURE() << "no quick button " << text;
-        return nullptr;
-    }
-    void ClickLine(int line)
-    {
-        const QTextBlock block = w->Memo1->document()->findBlockByNumber(line);
-        QTextCursor c(block);
-        const QRect r = w->Memo1->cursorRect(c);
-        QTest::mouseClick(w->Memo1->viewport(), Qt::LeftButton, {}, r.center());
-    }
+    QPushButton* Quick(const char* text) { return QuickButton(w->Builder, text); }
+    void ClickLine(int line) { ClickMemoLine(w->Memo1, line); }
     void Fill(const QString& texts, const QString& site, const QString& recipe)
     {
         w->Memo1->setPlainText(texts);
