@@ -1,12 +1,15 @@
 #include "app/configfile.h"
 
 #include "app/configtemplate.h"
+#include "card/recentcards.h"
+#include "foundation/atomicfile.h"
 #include "foundation/boundedread.h"
 #include "foundation/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 ConfigFile::ConfigFile(const QString& programFolder) : programFolder_(programFolder) {}
 
@@ -69,11 +72,113 @@ std::optional<QString> ConfigFile::Damage(const QString& path)
     return std::nullopt;
 }
 
+namespace {
+
+// The key of a line: what comes before its "=", trimmed, without the ":" of the template's
+// "key:=" form; empty for a line without one.
+QString KeyOf(const QString& line)
+{
+    const qsizetype at = line.indexOf(QLatin1Char('='));
+    if (at <= 0)
+        return {};
+    QString key = line.left(at).trimmed();
+    if (key.endsWith(QLatin1Char(':')))
+        key.chop(1);
+    // Keys are told apart regardless of case, as the readers do.
+    return key.trimmed().toLower();
+}
+
+bool IsRecentCountLine(const QString& line)
+{
+    return line.endsWith(QLatin1String(RecentCards::kCountSuffix));
+}
+
+} // namespace
+
+QStringList ConfigFile::RepairByKey(const QStringList& lines)
+{
+    const QStringList& tpl = ConfigTemplate::Lines();
+    QHash<QString, qsizetype> templateKeys;
+    for (qsizetype n = 0; n < tpl.size(); ++n)
+        if (const QString key = KeyOf(tpl.at(n)); !key.isEmpty())
+            templateKeys.insert(key, n);
+    // Where each template key stands in the file (its first line).
+    QHash<QString, qsizetype> found;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString key = KeyOf(lines.at(i));
+        if (!key.isEmpty() && templateKeys.contains(key) && !found.contains(key))
+            found.insert(key, i);
+    }
+    // The recent-card lines end with their count line.
+    qsizetype countAt = -1;
+    for (qsizetype i = 0; i < lines.size() && countAt < 0; ++i)
+        if (IsRecentCountLine(lines.at(i)))
+            countAt = i;
+    const qsizetype recentSpan = RecentCards::kCountLine - RecentCards::kFirstLine;
+
+    // A line of the file that stays where it is when the template's line there finds nothing
+    // better: no template key of its own (that key has its line) and no recent-card line.
+    auto staysInPlace = [&](qsizetype n) {
+        return n < lines.size() && !templateKeys.contains(KeyOf(lines.at(n))) && !IsRecentCountLine(lines.at(n))
+            && !(countAt >= 0 && n >= countAt - recentSpan && n <= countAt);
+    };
+
+    QStringList out = tpl;
+    for (qsizetype n = 0; n < tpl.size(); ++n) {
+        const QString key = KeyOf(tpl.at(n));
+        if (!key.isEmpty()) {
+            // The key's line wherever it is; a line without the key stays (the reader then
+            // takes the key's default, as for any missing key); else the template's line.
+            if (const auto at = found.constFind(key); at != found.cend())
+                out[n] = lines.at(*at);
+            else if (staysInPlace(n))
+                out[n] = lines.at(n);
+            continue;
+        }
+        if (n >= RecentCards::kFirstLine && n <= RecentCards::kCountLine) {
+            if (countAt >= recentSpan)
+                out[n] = lines.at(countAt - (RecentCards::kCountLine - n));
+            else if (countAt < 0 && n < lines.size() && !templateKeys.contains(KeyOf(lines.at(n))))
+                out[n] = lines.at(n);
+            continue;
+        }
+        // A line of the template without a key keeps what the file holds there, unless that
+        // is a keyed line that slid into its place.
+        if (staysInPlace(n))
+            out[n] = lines.at(n);
+    }
+    // Lines past the template (a backup tail) stay, but for keyed or recent lines that slid
+    // there and are in their places now.
+    for (qsizetype i = tpl.size(); i < lines.size(); ++i)
+        if (!templateKeys.contains(KeyOf(lines.at(i))) && !(countAt >= 0 && i <= countAt))
+            out.append(lines.at(i));
+    return out;
+}
+
 bool ConfigFile::RepairIfDamaged()
 {
     const std::optional<QString> damage = Damage(FilePath());
-    if (!damage)
+    if (!damage) {
+        bool ok = false;
+        const QStringList lines = ReadLines(FilePath(), &ok);
+        if (!ok)
+            return true; // missing: the template is written where needed
+        const QStringList repaired = RepairByKey(lines);
+        if (repaired == lines)
+            return true;
+        // The file as it was is kept beside the repaired one.
+        QByteArray original;
+        BoundedRead::Read(FilePath(), original, kMaxFileSize);
+        QString error;
+        if (!AtomicFile::Write(FilePath() + QLatin1String(kDamagedSuffix), original, AtomicFile::Access::Private,
+                               &error)
+            || !Report(WriteLines(FilePath(), repaired, &error), error))
+            return false;
+        ListConf = repaired;
+        if (onProblem)
+            onProblem(Problem::Repaired, FilePath() + QLatin1String(kDamagedSuffix));
         return true;
+    }
     const QString aside = FilePath() + QLatin1String(kDamagedSuffix);
     // An older damaged copy (file or folder) makes room for this one.
     if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())

@@ -30,6 +30,8 @@ public:
     // What went wrong with the file, for the user.
     enum class Problem {
         Damaged,    // the file was not a configuration file: kept as "Norvella.ini.damaged"
+        Repaired,   // lines out of place or missing: repaired by key, the file as it was kept as
+                    // "Norvella.ini.damaged"
         CannotSave, // a save failed: the settings live only until the program ends
     };
     // Told of each problem once: a damaged file when it is set aside, a failing save at the
@@ -46,7 +48,15 @@ public:
     // A damaged file is renamed to "Norvella.ini.damaged" (replacing an older one) and a fresh
     // template written in its place; reported through onProblem. True when nothing was wrong or
     // the repair worked.
+    // A file that reads but whose lines are not where the template puts them (a line lost or
+    // added, a key moved, the file cut short) is repaired by key: RepairByKey's lines are
+    // written, the file as it was is kept as "Norvella.ini.damaged", and onProblem is told.
     bool RepairIfDamaged();
+
+    // The lines with every template key on its own line: a key found on another line moves
+    // there with its value, a missing key gets the template's line, the recent-card lines are
+    // found by their count line and put back on theirs. Lines past the template stay as read.
+    static QStringList RepairByKey(const QStringList& lines);
 
     // Writes the template when the file is missing; true when the file exists afterwards.
     bool EnsureIniFile(QString* error = nullptr);

@@ -68,6 +68,12 @@ const Entry kTexts[] = {
     {Id::CardDamagePasswords,
      "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
      "password."},
+    {Id::ConfigSetAside,
+     "Il file di configurazione %1 non era leggibile (%3): è stato sostituito dalle impostazioni iniziali e "
+     "conservato com'era in %2."},
+    {Id::ConfigRepaired,
+     "Il file di configurazione %1 aveva righe fuori posto o mancanti: è stato riparato (ogni impostazione "
+     "trovata è stata mantenuta, quelle mancanti hanno il valore iniziale) e conservato com'era in %2."},
     {Id::FileCauseNotFound, "il file non esiste"},
     {Id::FileCausePermissionDenied, "permesso negato"},
     {Id::FileCauseReadOnly, "il file è in sola lettura"},

@@ -53,6 +53,8 @@ public:
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
         CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
+        ConfigSetAside,         // %1 configuration file, %2 its copy, %3 what was wrong
+        ConfigRepaired,         // %1 configuration file, %2 its copy
         FileCauseNotFound,      // why a file could not be read or written (after its name)
         FileCausePermissionDenied,
         FileCauseReadOnly,

@@ -3,6 +3,7 @@
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
+#include "foundation/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,4 +291,86 @@ TEST(ConfigFile, ASaveThatFailsSaysSoOnceUntilASaveWorks)
     ASSERT_TRUE(QDir().mkpath(config.FilePath() + QStringLiteral("/x")));
     EXPECT_FALSE(config.Save());
     EXPECT_EQ(told.size(), 2) << "a new failure after a save that worked is told again";
+}
+
+// A file with its lines out of place is repaired by key: every setting and the recent cards
+// are kept, a missing key gets its default, the file as it was is kept as
+// "Norvella.ini.damaged", and the user is told once.
+TEST(ConfigFile, LinesOutOfPlaceAreRepairedByKey)
+{
+    QStringList mine = ConfigTemplate::Lines();
+    auto set = [&](const QString& key, const QString& value) {
+        for (QString& line : mine)
+            if (line.startsWith(key + QStringLiteral(" =")))
+                line = key + QStringLiteral(" = ") + value;
+    };
+    set(QStringLiteral("NorvArchiveRound"), QStringLiteral("9000"));
+    set(QStringLiteral("NorvGroupFirstUpperCase"), QStringLiteral("False"));
+    set(QStringLiteral("NorvLanguagePack"), QStringLiteral("English"));
+    for (int n = 101; n < 116; ++n)
+        mine[n] = QStringLiteral("%1 /schede/carta%2.tlq").arg(n - 100, 2, 10, QLatin1Char('0')).arg(n);
+    mine[116] = QStringLiteral("00 /schede/nuova.tlq");
+    mine[117] = QStringLiteral("07 NorvellaRecentListCount");
+    const QStringList defaults = ConfigTemplate::Lines();
+    auto without = [&](QList<int> lines) {
+        QStringList out = mine;
+        std::sort(lines.begin(), lines.end(), std::greater<>());
+        for (int n : lines)
+            out.removeAt(n);
+        return out;
+    };
+    const int languageLine = int(mine.indexOf(QStringLiteral("NorvLanguagePack = English")));
+    const int roundLine = int(mine.indexOf(QStringLiteral("NorvArchiveRound = 9000")));
+    struct Case {
+        const char* what;
+        QStringList file;
+        QStringList expected;
+    } cases[] = {
+        {"one line deleted", without({40}), [&] {
+             QStringList e = mine;
+             e[40] = defaults[40];
+             return e;
+         }()},
+        {"two keys deleted, the others kept", without({languageLine, roundLine}), [&] {
+             QStringList e = mine;
+             e[languageLine] = defaults[languageLine];
+             e[roundLine] = defaults[roundLine];
+             return e;
+         }()},
+        {"a line added above the recent cards", [&] {
+             QStringList f = mine;
+             f.insert(60, QStringLiteral("stray"));
+             return f;
+         }(), mine},
+        {"two lines swapped", [&] {
+             QStringList f = mine;
+             f.swapItemsAt(10, 11);
+             return f;
+         }(), mine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ConfigFile config(dir.path());
+        WriteAll(config.FilePath(), TextFile::Encode(c.file));
+        QList<ConfigFile::Problem> told;
+        QStringList details;
+        config.onProblem = [&](ConfigFile::Problem p, const QString& detail) {
+            told << p;
+            details << detail;
+        };
+        MainState state;
+        ViewSettings view;
+        LoadSettings(config, state, view);
+        LoadSettings(config, state, view);
+        EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Repaired}) << "told once";
+        const QString aside = config.FilePath() + QStringLiteral(".damaged");
+        EXPECT_EQ(details, QStringList{aside});
+        EXPECT_EQ(ReadAll(aside), TextFile::Encode(c.file));
+        EXPECT_EQ(ConfigFile::ReadLines(config.FilePath()), c.expected);
+        EXPECT_EQ(config.ListConf.mid(0, ConfigTemplate::kLineCount), c.expected);
+    }
+    // The file as the program writes it needs no repair.
+    EXPECT_EQ(ConfigFile::RepairByKey(mine), mine);
+    EXPECT_EQ(ConfigFile::RepairByKey(defaults), defaults);
 }

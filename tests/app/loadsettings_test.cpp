@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -28,7 +29,8 @@ Loaded LoadWith(const QList<QPair<int, QString>>& changes, MainState start = {})
     EXPECT_TRUE(ConfigFile::WriteLines(config.FilePath(), lines));
     Loaded out{std::move(start), {}};
     LoadSettings(config, out.state, out.view);
-    EXPECT_EQ(config.ListConf, lines);
+    // A line without its key is repaired by key: the template's line takes its place.
+    EXPECT_EQ(config.ListConf, ConfigFile::RepairByKey(lines));
     return out;
 }
 
@@ -211,8 +213,12 @@ TEST(LoadSettings, HandEditedFileWithStrayLines)
     EXPECT_EQ(view.Width, 900);
     EXPECT_EQ(st.Lab_spin2, 1000);
     EXPECT_EQ(st.Lab_minat, QStringLiteral("07"));
-    ASSERT_EQ(config.ListConf.size(), 6);
-    EXPECT_EQ(config.ListConf[5], QStringLiteral("NorvLanguagePack = \u00E0\u00E8"));
+    // Repaired by key: every key on its template line, the language where the template has it,
+    // the file as it was kept aside.
+    ASSERT_EQ(config.ListConf.size(), ConfigTemplate::kLineCount);
+    const qsizetype language = ConfigTemplate::Lines().indexOf(QStringLiteral("NorvLanguagePack = Italiano"));
+    EXPECT_EQ(config.ListConf[language], QStringLiteral("NorvLanguagePack = \u00E0\u00E8"));
+    EXPECT_TRUE(QFileInfo::exists(config.FilePath() + QStringLiteral(".damaged")));
 }
 
 TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)

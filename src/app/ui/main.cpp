@@ -7,6 +7,8 @@
 #include "app/ui/tfrmmain.h"
 #include "platform/platformavailability.h"
 
+#include "app/qtsettingsfolder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +95,9 @@ int main(int argc, char** argv)
     ModuleSoundPlayer player(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                              ModuleSoundPlayer::ModuleFileName());
     QtMessageBoxHost box;
-    NorvellaApp norvella(ProgramFolder(box), QCoreApplication::arguments().mid(1), player, box);
+    const QString programFolder = ProgramFolder(box);
+    QtSettingsFolder::KeepIn(programFolder); // Qt's dialogs keep their history there too
+    NorvellaApp norvella(programFolder, QCoreApplication::arguments().mid(1), player, box);
     norvella.Create();
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);

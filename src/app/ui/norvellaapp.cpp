@@ -131,11 +131,21 @@ void NorvellaApp::Create()
     Modulo1 = std::make_unique<TModulo1>(m_programFolder);
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
     // A damaged configuration file and a save that fails are told to the user, once each.
-    FrmMain->Config().onProblem = [this](ConfigFile::Problem problem, const QString&) {
-        if (problem == ConfigFile::Problem::Damaged)
-            Msgs().MsgCannotOpenFile();
-        else
-            Msgs().MsgCannotPerform();
+    // The message names the file, what became of it and where its copy is.
+    FrmMain->Config().onProblem = [this](ConfigFile::Problem problem, const QString& detail) {
+        const QString file = QDir::toNativeSeparators(FrmMain->Config().FilePath());
+        const QString copy = file + QLatin1String(ConfigFile::kDamagedSuffix);
+        switch (problem) {
+        case ConfigFile::Problem::Damaged:
+            Msgs().Show(Messages::Id::CannotOpenFile, FixedTexts::Text(FixedTexts::Id::ConfigSetAside).arg(file, copy, detail));
+            break;
+        case ConfigFile::Problem::Repaired:
+            Msgs().Show(Messages::Id::CannotOpenFile, FixedTexts::Text(FixedTexts::Id::ConfigRepaired).arg(file, copy));
+            break;
+        case ConfigFile::Problem::CannotSave:
+            Msgs().Show(Messages::Id::CannotPerform, file + QStringLiteral(": ") + detail);
+            break;
+        }
     };
     m_launchers = std::make_unique<WindowLaunchers>(*this, *FrmMain, FrmMain->Shell());
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), FixedTexts::Id::AlphabetMatrixWindow);
