@@ -13,4 +13,10 @@ public:
     virtual ~MessageBoxHost() = default;
     // Returns when the user has answered.
     virtual Answer Show(Type type, const QString& text, Buttons buttons) = 0;
+    // A question box titled caption; a host without question boxes shows it as a warning.
+    virtual Answer Ask(const QString& caption, const QString& text, Buttons buttons)
+    {
+        (void)caption;
+        return Show(Type::Warning, text, buttons);
+    }
 };

@@ -38,7 +38,13 @@ public:
             onShow(text);
         return answer;
     }
+    Answer Ask(const QString& caption, const QString& text, Buttons buttons) override
+    {
+        captions << caption;
+        return Show(Type::Warning, text, buttons);
+    }
     QStringList texts;
+    QStringList captions;                        // of the question boxes
     std::function<void(const QString&)> onShow;  // runs while the box would be up
     Answer answer = Answer::No;
 };

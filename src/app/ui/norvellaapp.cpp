@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
+#include "app/ui/extraswiring.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -190,7 +191,10 @@ void NorvellaApp::ShowNotBuilt(const QString& command, const QString& title)
 
 void NorvellaApp::ShowHelp(int context, const QString& title)
 {
-    (void)context; // the topics come with the help pages; until then every help command says so
+    if (helpPages) {
+        helpPages(context);
+        return;
+    }
     ShowNotBuilt(QStringLiteral("Help"), title.isEmpty() ? FixedTexts::Text(FixedTexts::Id::HelpTitle) : title);
 }
 
@@ -270,13 +274,6 @@ void NorvellaApp::Create()
     FrmUac = uac;
     FrmLanguage = new TFrmLanguage(*this, FrmMain);
 
-    // The tip arrows: until tips are built, they say so like every unbuilt command.
-    const std::pair<QToolButton*, int> tipArrows[] = {{FrmMain->Layout().Sbtipdown, 213},
-                                                      {FrmMain->Layout().Sbtipup, 214}};
-    for (const auto& [button, row] : tipArrows) {
-        const int titleRow = row;
-        QObject::connect(button, &QToolButton::clicked, FrmMain, [this, titleRow] {
-            ShowNotBuilt(QStringLiteral("Tips"), Lingua(titleRow));
-        });
-    }
+    // Help, tips, web links, the update check, the analysis windows, the about box, printer setup.
+    m_extras = new ExtrasWiring(*this);
 }

@@ -3,6 +3,7 @@
 #include "app/filerequest.h"
 #include "foundation/fixedtexts.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,8 @@ class Clock;
 class CountdownTimer;
 class DesktopCentring;
 class GeneratorLauncher;
+class ExtrasWiring;
+class WebFetcher;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -80,6 +83,13 @@ public:
     // Opens entries' web sites; the desktop's browser when none is set (a test sets one
     // before Create).
     SiteOpener* siteOpener = nullptr;
+    // Makes the fetcher of the start-up check of the project's server; without one the
+    // program does not go on line (tests that do not ask for it never do).
+    std::function<std::unique_ptr<WebFetcher>()> makeWebFetcher;
+    // The date the update check compares releases with; the program file's date when invalid.
+    QDate programDate;
+    // Opens the help pages (set once the help window exists).
+    std::function<void(int context)> helpPages;
 
     // The time of day the windows read; the system clock unless a test set one.
     const Clock& Time() const { return *m_clock; }
@@ -88,10 +98,10 @@ public:
     QString ProgramFolder() const { return m_programFolder; }
     QStringList Parameters() const { return m_parameters; }
 
-    // Opens help topic `context`. Until the help pages are built: the window that every unbuilt
-    // command opens, titled `title` (the command's caption) or as the help. hooks.showHelp
-    // starts as this.
+    // Opens help topic `context` (helpPages; without them the window that says help is
+    // missing, titled `title`). hooks.showHelp starts as this.
     void ShowHelp(int context, const QString& title = QString());
+    ExtrasWiring* Extras() const { return m_extras; }
     // The modal window saying that `title` is not built yet; `command` names it for tests.
     void ShowNotBuilt(const QString& command, const QString& title);
 
@@ -139,4 +149,5 @@ private:
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
     std::unique_ptr<GeneratorLauncher> m_generator;
+    ExtrasWiring* m_extras = nullptr; // owned by the main window
 };

@@ -348,9 +348,7 @@ void TFrmMain::Wire()
     }
 
     // Every other command opens what a later version builds.
-    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1, ActionId::Apriwebautologin, ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
-                             ActionId::Ilforum, ActionId::Newscomunicati, ActionId::Paginaggiorna, ActionId::Paginadown, ActionId::Norvupdator,
-                             ActionId::Istituto1, ActionId::Istituto2};
+    const ActionId pending[] = {ActionId::Apriwebautologin};
     for (ActionId name : pending) {
         QAction* action = Action(name);
         connect(action, &QAction::triggered, this, [this, action] {

@@ -20,10 +20,24 @@ const QColor kNavy(0, 0, 128);
 const QColor kCream(255, 251, 240);
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
+const QPrinter* g_setup = nullptr;
+
+// The paper of the printer setup (A4 without one).
+QPageSize Paper()
+{
+    return g_setup ? g_setup->pageLayout().pageSize() : QPageSize(QPageSize::A4);
+}
+
 void SetPage(QPrinter& printer, QPageLayout::Orientation orientation)
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(Paper(), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+}
+
+// A printer for one print, on the printer of the setup.
+void TakeSetup(QPrinter& printer)
+{
+    if (g_setup && g_setup->outputFormat() == QPrinter::NativeFormat && !g_setup->printerName().isEmpty())
+        printer.setPrinterName(g_setup->printerName());
 }
 
 QFont Font(const char* family, double points, bool bold = false)
@@ -50,6 +64,11 @@ double PaintTitle(QPainter& p, const QRectF& page, double mm, const QStringList&
 }
 
 } // namespace
+
+void CardPrinter::UsePrinterSetup(const QPrinter* setup)
+{
+    g_setup = setup;
+}
 
 void CardPrinter::PaintCard(QPrinter& printer, const ReportRows& rows, const QStringList& headers)
 {
@@ -175,6 +194,7 @@ bool CardPrinter::CardToPdf(const QString& path, const ReportRows& rows, const Q
 bool CardPrinter::PreviewCard(QWidget* parent, const ReportRows& rows, const QStringList& headers, const QString& title)
 {
     QPrinter printer(QPrinter::HighResolution);
+    TakeSetup(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
@@ -186,6 +206,7 @@ bool CardPrinter::PreviewCard(QWidget* parent, const ReportRows& rows, const QSt
 bool CardPrinter::PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alphabet, const LanguageTable& language)
 {
     QPrinter printer(QPrinter::HighResolution);
+    TakeSetup(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(language.Row(681));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
