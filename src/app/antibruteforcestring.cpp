@@ -5,16 +5,11 @@
 #include "crypto/randomsource.h"
 #include "foundation/cp1252codec.h"
 
-namespace {
-
-// The value of the template's line, after "key =".
-QString TemplateValue()
+QString AntiBruteForceString::TemplateValue()
 {
     const QString line = ConfigTemplate::Line(AntiBruteForceString::kLine);
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
-
-} // namespace
 
 const QStringList& AntiBruteForceString::List_brut()
 {

@@ -20,6 +20,8 @@ public:
 
     // `MakeAntiBruteForceString`: a blank, 21 draws from List_brut, 21 from List_num.
     static QString Make(RandomSource& random);
+    // The template's string (line 89 after "key =").
+    static QString TemplateValue();
     // `Lab_string`: a blank and the stored value (the template's string when the key is missing).
     static QString Read(const ConfigFile& config);
     // `SaveAntiBruteForceString`: line 89 := key + " = " + labString, then the file is saved.

@@ -91,3 +91,9 @@ void EventSounds::Play(Event e)
     if (!file.isEmpty())
         player_.Play(file);
 }
+
+void EventSounds::PlayFile(const QString& file)
+{
+    if (!file.isEmpty())
+        player_.Play(file);
+}

@@ -46,6 +46,8 @@ public:
     // The wave file the event would play now; empty for none.
     QString SoundFileFor(Event e) const;
     void Play(Event e);
+    // Plays a wave file chosen by the user (the options window's sound test).
+    void PlayFile(const QString& file);
 
     void PlaySongOpenPrg() { Play(Event::OpenPrg); }
     void PlaySongClosePrg() { Play(Event::ClosePrg); }

@@ -61,6 +61,8 @@ void StatusTexts::Refresh(MainState& st, CardState& card, const GroupModel& grou
     st.Lab_grup = QStringLiteral("0");
     const QString path = card.Lab_path;
     if (path.isEmpty()) {
+        // No card file shown: neither its name nor its path, size and cipher stay on the bar.
+        st.Status1[0].clear();
         st.Status1[1].clear();
         st.TrayIcon1.Hint = QStringLiteral("Norvella Freeware");
         return;

@@ -18,12 +18,6 @@
 
 using CodePoints = Botan::secure_vector<char32_t>;
 
-class AutoTypeEngine::Stop {
-public:
-    explicit Stop(QString text) : message(std::move(text)) {}
-    QString message;
-};
-
 namespace {
 
 constexpr int kSliceMs = 50;

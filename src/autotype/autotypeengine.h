@@ -85,8 +85,15 @@ public:
     // invalid QUrl for anything else, which is then only a window title.
     static QUrl SiteUrl(const QString& site);
 
+    // Thrown inside a replay (also by a Job's password provider) to stop it; the run then
+    // fails and the message is shown.
+    class Stop {
+    public:
+        explicit Stop(QString text) : message(std::move(text)) {}
+        QString message;
+    };
+
 private:
-    class Stop; // thrown inside a replay, caught in SbTestClick
 
     void Play(const Job& job);
     void PlayStep(const Job& job, const QString& step);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "crypto/securebytes.h"
+#include "crypto/tdcp_blockcipher.h"
+#include "crypto/tlbrijndael.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-class TDCP_blockcipher;
-class TLbRijndael;
 
 // The shared components a card is written and read with (the data module's instances):
 // Lbr1 (passphrase AES, cmECB, ks256) for the key derivation and the three block ciphers
@@ -21,6 +20,16 @@ struct CardCiphers {
 
     // Cipher number 0 Rijndael, 1 Twofish, 2 Blowfish; any other number Rijndael.
     TDCP_blockcipher& ByNumber(int number) const;
+};
+
+// Cipher instances of one job of its own (a worker's, a file run's), never the data module's
+// shared ones.
+struct OwnCardCiphers {
+    TLbRijndael Lbr1{cmECB, ks256};
+    TDCP_rijndael rijndael1;
+    TDCP_twofish twofish1;
+    TDCP_blowfish blowfish1;
+    CardCiphers View() { return CardCiphers{Lbr1, rijndael1, twofish1, blowfish1}; }
 };
 
 // The card container: a 32-byte check block, then the scrambled card text encrypted in one

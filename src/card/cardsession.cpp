@@ -22,15 +22,6 @@ CardOutcome Failure(CardResult result, const QString& detail)
     return o;
 }
 
-// The ciphers of one worker job: instances of its own, never the data module's shared ones.
-struct WorkerCiphers {
-    TLbRijndael Lbr1{cmECB, ks256};
-    TDCP_rijndael rijndael1;
-    TDCP_twofish twofish1;
-    TDCP_blowfish blowfish1;
-    CardCiphers View() { return CardCiphers{Lbr1, rijndael1, twofish1, blowfish1}; }
-};
-
 
 } // namespace
 
@@ -108,7 +99,7 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
     CardOutcome o;
     const int rounds = keyRounds_;
     auto job = [&] {
-        WorkerCiphers ciphers;
+        OwnCardCiphers ciphers;
         SecureBytes keyBlock;
         o = CardFile::DeriveKeyBlock(masterKey, ciphers.View(), rounds, keyBlock);
         readDone.wait(false, std::memory_order_acquire);
@@ -225,7 +216,7 @@ CardOutcome CardSession::Save()
     const int cipher = state_.Lab_Alg;
     const int rounds = keyRounds_;
     RunOnWorker([&] {
-        WorkerCiphers ciphers;
+        OwnCardCiphers ciphers;
         o = CardFile::SealCard(snapshot, sessionKey, master, cipher, ciphers.View(), rounds, bytes);
     });
     o.damagedRecord = renewed.damagedRecord;
@@ -266,7 +257,7 @@ CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cip
     const CardModel& card = card_;
     const QString& sessionKey = keys_.WrappedSessionKey;
     RunOnWorker([&] {
-        WorkerCiphers ciphers;
+        OwnCardCiphers ciphers;
         o = CardFile::SealCard(card, sessionKey, master, cipherNumber, ciphers.View(), rounds, bytes);
     });
     if (o.ok())

@@ -38,9 +38,15 @@ struct CodePage {
             toChar[static_cast<std::size_t>(b)] = c;
             toByte[c] = static_cast<std::uint8_t>(b);
         }
-        // Line breaks inside a value are stored as blanks.
-        toByte[u'\r'] = ' ';
-        toByte[u'\n'] = ' ';
+        // Line breaks and every other control character inside a value are stored as blanks,
+        // as are the five characters that stand for bytes Windows-1252 leaves undefined: the
+        // damage checks of the reader flag those bytes, so they never reach the file.
+        for (char16_t c = 0; c < 0x20; ++c) {
+            if (c != u'\t')
+                toByte[c] = ' ';
+        }
+        for (char16_t c : {u'\x7F', u'\x81', u'\x8D', u'\x8F', u'\x90', u'\x9D'})
+            toByte[c] = ' ';
     }
 };
 
@@ -53,7 +59,7 @@ const CodePage& Cp1252()
 // Room past the end of a text that block-wise encoding and decoding may write into.
 constexpr std::size_t kBlockSlack = 16;
 
-// Writes n characters at p as Windows-1252 bytes at d; line breaks become blanks. False when
+// Writes n characters at p as Windows-1252 bytes at d; control characters become blanks. False when
 // a character has no Windows-1252 byte. Sixteen characters at a time while they are all
 // printable and stand for their own byte value; the blocks may read characters up to
 // `readEnd` and, when `slack` is set, write up to 15 bytes past the n (room the caller
@@ -118,10 +124,11 @@ template <bool slack>
     const __m128i byteTop = _mm_set1_epi16(0xFF);
     const __m128i printable = _mm_set1_epi16(0x20);
     const __m128i c1 = _mm_set1_epi16(0x80);
-    // Zero in the lanes of characters that stand for their own byte (0x20-0x7F, 0xA0-0xFF).
+    const __m128i del = _mm_set1_epi16(0x7F);
+    // Zero in the lanes of characters that stand for their own byte (0x20-0x7E, 0xA0-0xFF).
     auto special = [&](__m128i c) {
         return _mm_or_si128(_mm_or_si128(_mm_subs_epu16(c, byteTop), _mm_subs_epu16(printable, c)),
-                            _mm_subs_epu16(printable, _mm_sub_epi16(c, c1)));
+                            _mm_or_si128(_mm_subs_epu16(printable, _mm_sub_epi16(c, c1)), _mm_cmpeq_epi16(c, del)));
     };
     auto block = [&](const char16_t* at) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -135,7 +142,7 @@ template <bool slack>
     return EncodeBlockwise<slack>(d, p, n, readEnd, toByte, block);
 }
 
-// As EncodeTo, from Latin-1 bytes: only control characters and the bytes 0x80..0x9F (the
+// As EncodeTo, from Latin-1 bytes: only control characters, DEL and the bytes 0x80..0x9F (the
 // characters U+0080..U+009F, most of which Windows-1252 cannot store) are looked up.
 template <bool slack>
 [[gnu::always_inline]] inline bool EncodeNarrowTo(std::uint8_t*& d, const std::uint8_t* p, std::size_t n,
@@ -144,9 +151,10 @@ template <bool slack>
 #if defined(__SSE2__)
     const __m128i top = _mm_set1_epi8(0x1F);
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i del = _mm_set1_epi8(0x7F);
     auto block = [&](const std::uint8_t* at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+        const __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v), _mm_cmpeq_epi8(v, del));
         const __m128i t = _mm_xor_si128(v, bias);
         const __m128i c1 = _mm_cmpeq_epi8(_mm_min_epu8(t, top), t);
         return EncodedBlock{v, static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, c1)))};

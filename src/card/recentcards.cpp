@@ -148,27 +148,48 @@ bool RecentCards::TidyRecentList(QStringList& conf)
 
 void RecentCards::AddLine(QStringList& conf, const QString& path)
 {
-    // The listed cards whose files exist, once each, most used first; lines that do not read go.
-    QStringList listed;
-    QStringList taken;
-    for (int i = kFirstLine; i < kFirstLine + kSlots; ++i) {
-        const QString line = conf[i];
-        const QString p = PathOf(line);
-        if (!Exist(p) || taken.contains(p) || !CountOf(line, nullptr))
-            continue;
-        taken.append(p);
-        listed.append(line);
+    // List_recent and List_primo are as the last rebuild or tidy-up left them.
+    if (List_recent.size() < kSlots) {
+        for (int i = kFirstLine; i < kFirstLine + kSlots; ++i) {
+            if (PathOf(conf[i]) == path) // listed already: a second line would only take a slot
+                return;
+        }
+        // The line after the listed ones; after a tidy-up that is the first free slot. A card
+        // listed there (the lines were not tidied since a file went) keeps its line, and the
+        // first slot that lists no card of the menu takes the new one instead.
+        QStringList kept;
+        QList<int> free;
+        for (int i = kFirstLine; i < kFirstLine + kSlots; ++i) {
+            const QString p = PathOf(conf[i]);
+            if (Exist(p) && !kept.contains(p))
+                kept.append(p);
+            else
+                free.append(i);
+        }
+        int target = kFirstLine + static_cast<int>(List_recent.size());
+        if (!free.contains(target) && !free.isEmpty())
+            target = free.first();
+        conf[target] = Line(1, path);
+        return;
     }
-    SortByCount(listed);
-    if (!taken.contains(path)) {
-        if (listed.size() >= kSlots)
-            listed = listed.mid(0, kSlots - 1);
-        listed.append(Line(1, path));
+    // A full list: the last card of the menu makes room, the new one goes to the end and the
+    // fifteen lines are written in menu order. The current card keeps its use count (line 116
+    // holds it with "00").
+    QStringList order;
+    for (const QString& shown : List_primo) {
+        for (const QString& line : List_recent) {
+            if (PathOf(line) == PathOf(shown) && !order.contains(line))
+                order.append(line);
+        }
     }
-    while (listed.size() < kSlots)
-        listed.append(Reserved());
+    order = order.mid(0, kSlots - 1);
+    order.append(Line(1, path));
+    List_recent = order;
+    List_primo = order;
+    while (order.size() < kSlots)
+        order.append(Reserved());
     for (int i = 0; i < kSlots; ++i)
-        conf[kFirstLine + i] = listed[i];
+        conf[kFirstLine + i] = order[i];
 }
 
 void RecentCards::CountChange(QStringList& conf)

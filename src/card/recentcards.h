@@ -45,9 +45,10 @@ public:
     // changes only the five most used remain, each with count 1. False, with conf unchanged,
     // when a line does not read; the caller then saves nothing.
     bool TidyRecentList(QStringList& conf);
-    // Records the card saved under a new name: a new line with count 1 unless the card is
-    // listed already (the least used card makes room when all fifteen slots are taken), line
-    // 116 names it, one more list change. Lines 101 to 115 are rebuilt from the sorted list.
+    // Records the card saved under a new name: a new line with count 1 after the listed ones
+    // unless the card is listed already (when all fifteen slots are taken, the
+    // last card of the menu makes room and the lines are written in menu order), line 116
+    // names it, one more list change.
     Menu AddRecentCard(QStringList& conf, const QString& path);
     // Records the card just opened: its count goes up (to at most 10), or it is added as by
     // AddRecentCard. The menu is rebuilt before line 116 names the card, so the card is not
@@ -66,8 +67,7 @@ private:
     // Stable sort by count, highest first; false when a count does not read.
     static bool SortByCount(QStringList& lines);
     static void EnsureLines(QStringList& conf);
-    // Lines 101 to 115 := the existing cards sorted by count plus the given path with count 1
-    // (when not listed), the least used dropped to make room.
+    // Writes "01 path" after the listed lines, or makes room in a full list.
     void AddLine(QStringList& conf, const QString& path);
     static void CountChange(QStringList& conf);
 

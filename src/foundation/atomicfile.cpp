@@ -94,38 +94,85 @@ bool SyncFolder(const QString& folder)
     return ok;
 }
 
-bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error)
+struct Staged::State {
+    QFileInfo target;
+    Access access;
+    QTemporaryFile file;
+    bool finished = false;
+    bool committed = false;
+};
+
+Staged::Staged(const QString& path, Access access)
+    : state_(new State{QFileInfo(TargetOf(path)), access, {}, false, false})
 {
-    const QFileInfo target(TargetOf(path));
-    const QString folder = target.absolutePath();
+}
+
+Staged::~Staged()
+{
+    delete state_;   // an uncommitted temporary file goes with it
+}
+
+QString Staged::Target() const
+{
+    return state_->target.absoluteFilePath();
+}
+
+bool Staged::Open(QString* error)
+{
+    const QFileInfo& target = state_->target;
     if (target.isDir())
         return Fail(error, QStringLiteral("%1 is a folder").arg(target.filePath()));
     // Made with mode 0600, so the content is private from the first byte.
-    QTemporaryFile file(folder + QStringLiteral("/.") + target.fileName() + QLatin1String(kTemporaryInfix) +
-                        QStringLiteral("XXXXXX"));
-    if (!file.open())
-        return Fail(error, file.errorString());
-    bool written = false;
-    try {
-        written = writer(file);
-    } catch (...) {
-        file.remove();
-        throw;
-    }
-    if (!written || !file.flush() || file.error() != QFileDevice::NoError)
+    state_->file.setFileTemplate(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                 QLatin1String(kTemporaryInfix) + QStringLiteral("XXXXXX"));
+    if (!state_->file.open())
+        return Fail(error, state_->file.errorString());
+    return true;
+}
+
+QIODevice& Staged::Device()
+{
+    return state_->file;
+}
+
+bool Staged::Finish(QString* error)
+{
+    QTemporaryFile& file = state_->file;
+    if (!file.isOpen() || !file.flush() || file.error() != QFileDevice::NoError)
         return Fail(error, file.errorString());
     if (::fsync(file.handle()) != 0)
         return Fail(error, OsError());
-    if (access != Access::Private && !file.setPermissions(PermissionsOf(access)))
+    if (state_->access != Access::Private && !file.setPermissions(PermissionsOf(state_->access)))
         return Fail(error, file.errorString());
+    state_->finished = true;
+    return true;
+}
+
+bool Staged::Commit(QString* error)
+{
+    if (!state_->finished && !Finish(error))
+        return false;
+    QTemporaryFile& file = state_->file;
     const QByteArray from = QFile::encodeName(file.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray to = QFile::encodeName(state_->target.absoluteFilePath());
     if (::rename(from.constData(), to.constData()) != 0)
         return Fail(error, OsError());   // the temporary file goes with `file`
     file.setAutoRemove(false);
+    state_->committed = true;
+    const QString folder = state_->target.absolutePath();
     SyncFolder(folder);
-    RemoveStrayTemporaries(folder, target.fileName());
+    RemoveStrayTemporaries(folder, state_->target.fileName());
     return true;
+}
+
+bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error)
+{
+    Staged staged(path, access);
+    if (!staged.Open(error))
+        return false;
+    if (!writer(staged.Device()))
+        return Fail(error, staged.Device().errorString());
+    return staged.Commit(error);
 }
 
 bool Write(const QString& path, const char* data, qint64 size, Access access, QString* error)

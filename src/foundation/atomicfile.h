@@ -33,6 +33,29 @@ inline bool Write(const QString& path, const QByteArray& bytes, Access access, Q
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer,
             QString* error = nullptr);
 
+// A write in two steps, for a caller that must see several new files complete before any of them
+// replaces its old one (a restore that is all or nothing): Open() makes the temporary file,
+// Device() takes the bytes, Finish() flushes them to disk, Commit() renames the file over the
+// target. A staged file that is never committed is removed when it goes out of scope.
+class Staged {
+public:
+    Staged(const QString& path, Access access);
+    ~Staged();
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+    bool Open(QString* error = nullptr);
+    QIODevice& Device();
+    bool Finish(QString* error = nullptr);
+    bool Commit(QString* error = nullptr);
+    // The file that Commit() replaces (path, or where its symbolic links lead).
+    QString Target() const;
+
+private:
+    struct State;
+    State* state_;
+};
+
 // The file a write of path replaces: path itself, or the file its symbolic links lead to.
 QString TargetOf(const QString& path);
 

@@ -15,4 +15,10 @@ public:
     static bool CanEncode(const QString& text);
     // The first character of text that Windows-1252 cannot hold, or a null QChar.
     static QChar FirstUnencodable(const QString& text);
+    // A control character (C0, DEL or C1): no field of the program's files holds one.
+    static bool IsControl(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u < 0xA0);
+    }
 };

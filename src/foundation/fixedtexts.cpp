@@ -20,6 +20,11 @@ const Entry kTexts[] = {
     {Id::HelpTitle, "Guida di Norvella"},
     {Id::SiteNotWeb, "\"%1\" non è un indirizzo web (http:// o https://)"},
     {Id::NoBrowser, "Impossibile avviare un browser web per aprire \"%1\""},
+    {Id::EntryHasNoSite, "la voce non ha un sito"},
+    {Id::PrintHoldsClearPasswords, "la stampa e un PDF conterranno le password in chiaro"},
+    {Id::KeyRoundsAreAes, "Cicli di derivazione della chiave dalla Master Key: la derivazione usa AES qualunque sia il "
+                          "cifrario della scheda (AES, Twofish o Blowfish)."},
+    {Id::NoFileManager, "Impossibile aprire la cartella \"%1\": nessun gestore di file si è avviato."},
     {Id::KeystrokesNeedX11,
      "I tasti possono essere inviati solo ai programmi di una sessione X11 (anche con XWayland): qui non è "
      "disponibile uno schermo X."},
@@ -121,6 +126,43 @@ const Entry kTexts[] = {
      "Protezioni attive: anti-keylogger (AKL), anti-forza bruta (ABFA) e digitazione protetta (UMBRIX)"},
     {Id::SafetyBarOn, "sì"},
     {Id::SafetyBarOff, "no"},
+    {Id::DesktopFolderNotMade, "Impossibile creare la cartella %1."},
+    {Id::DesktopFileNotRemoved, "Impossibile eliminare il file %1."},
+    {Id::DesktopProgramPath, "Il percorso del programma contiene caratteri che un file del desktop non può contenere."},
+    {Id::DesktopTypeNotWritten, "I file del tipo non risultano scritti nelle cartelle del desktop."},
+    {Id::DesktopRefusalSubtitle, "Norvella vuole modificare i tipi di file e i collegamenti del desktop"},
+    {Id::DesktopRefusalAdvice,
+     "Controllare di poter scrivere nelle cartelle ~/.local/share/applications, ~/.local/share/mime e "
+     "~/.config/autostart (proprietario e permessi) e che il disco non sia pieno o in sola lettura.\n"
+     "Poi ripetere l'operazione; il desktop può chiedere di uscire e rientrare nella sessione."},
+    {Id::OptionsAbfaCardIndicator, "Indicatore anti-forza bruta acceso per le schede (solo l'indicatore)"},
+    {Id::OptionsAbfaKeyFileIndicator, "Indicatore anti-forza bruta acceso per i file chiave (solo l'indicatore)"},
+    {Id::OptionsClipboardValuesAlwaysCleared,
+     "Alla chiusura i valori copiati da Norvella vengono sempre tolti dalla clipboard"},
+    {Id::OptionsMasterKeyAlwaysEncrypted, "La master key in memoria è sempre cifrata"},
+    {Id::OptionsSystemRandom, "Sorgente casuale del sistema"},
+    {Id::OptionsSendToNone, "Il desktop di Linux non ha una cartella \"Invia a\": nessun collegamento viene scritto"},
+    {Id::OptionsSourcePanel, "File scritti nelle cartelle del desktop:\n%1"},
+    {Id::DesktopPlaceUnknown, "Il desktop non indica una cartella per questo collegamento: nulla è stato scritto."},
+    {Id::ReportListDamaged, "Il file non è una lista di report valida (riga %1: %2). La lista mostrata non è cambiata."},
+    {Id::ReportListEmptyLine, "riga vuota"},
+    {Id::ReportListNoCaption, "dati prima del primo report"},
+    {Id::ReportListUnreadable, "Impossibile leggere il file \"%1\": %2"},
+    {Id::ReportListNotAFile, "non è un file"},
+    {Id::ReportListNotWritten, "La lista di report non è stata salvata: %1"},
+    {Id::ReportListLineBreak, "un testo contiene un a capo, che una lista di report non può contenere."},
+    {Id::ReportListUnencodable, "il carattere \"%1\" non può essere scritto in una lista di report."},
+    {Id::ReportListBadCaption, "un report ha un titolo che una lista di report non può contenere."},
+    {Id::AutoTypeNoSite,
+     "La voce non ha un sito web né il titolo di una finestra: non è stato aperto né digitato nulla."},
+    {Id::AutoTypeEntryChanged,
+     "La voce è stata cambiata o tolta durante l'auto digitazione: la password non è stata digitata."},
+    {Id::AutoTypeDashInText,
+     "La riga di testo %1 contiene il carattere \"-\", che separa i testi: l'auto digitazione la "
+     "digiterebbe come due testi. Togliere il \"-\" o dividere la riga."},
+    {Id::ReportListNotEncrypted,
+     "Una lista di report non è cifrata: i suoi byte sono solo spostati di un valore fisso. Siti, testi e "
+     "stringhe si leggono con poco sforzo; nomi utente e password non vi sono mai scritti."},
 };
 
 } // namespace

@@ -14,6 +14,10 @@ public:
         HelpTitle,              // the help window when no command names it
         SiteNotWeb,             // %1 the site as written
         NoBrowser,              // %1 the address
+        EntryHasNoSite,         // the entry's site is empty ("----")
+        NoFileManager,          // %1 the folder
+        KeyRoundsAreAes,        // the open dialog's rounds: the key derivation uses AES for every cipher
+        PrintHoldsClearPasswords, // the print preview's title: the passwords are printed in clear
         KeystrokesNeedX11,
         NoXDisplay,
         XDisplayNotOpened,
@@ -82,6 +86,33 @@ public:
         SafetyChartHint,        // the program panel's safety chart
         SafetyBarOn,            // written in a bar that is on
         SafetyBarOff,
+        DesktopFolderNotMade,    // %1 the folder the desktop file belongs in
+        DesktopFileNotRemoved,   // %1 the file
+        DesktopProgramPath,      // the program's path cannot stand in a desktop file
+        DesktopTypeNotWritten,   // the files of a file type are missing after the write
+        DesktopPlaceUnknown,     // the desktop names no folder for a shortcut
+        DesktopRefusalSubtitle,  // the refusal dialog: what the program wanted to change
+        DesktopRefusalAdvice,    // the refusal dialog: what the user can do
+        OptionsAbfaCardIndicator,    // the options' anti-brute-force switches: what they do
+        OptionsAbfaKeyFileIndicator,
+        OptionsClipboardValuesAlwaysCleared, // what the program does with its values at the end
+        OptionsMasterKeyAlwaysEncrypted,     // how the program holds the master key
+        OptionsSystemRandom,                 // the test key's source: the system's random source
+        OptionsSendToNone,                   // the desktop has no "send to" folder
+        OptionsSourcePanel,                  // %1 the files the page writes
+        ReportListDamaged,       // %1 line number, %2 what is wrong there
+        ReportListEmptyLine,
+        ReportListNoCaption,
+        ReportListUnreadable,    // %1 file, %2 the reason
+        ReportListNotAFile,
+        ReportListNotWritten,    // %1 the reason
+        ReportListLineBreak,
+        ReportListUnencodable,   // %1 the character
+        ReportListBadCaption,
+        ReportListNotEncrypted,  // beside the save dialog: the file is not encrypted
+        AutoTypeNoSite,          // the entry has no site or window title
+        AutoTypeEntryChanged,    // the entry changed or went while its recipe was played
+        AutoTypeDashInText,      // %1 the line number: a text line holding "-"
         HelpPagesMissing,       // %1 the help folder
         HelpContents,           // the help window's contents
         HelpSearch,             // its search field

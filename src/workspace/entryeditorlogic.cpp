@@ -9,7 +9,7 @@ QString EntryEditorLogic::SingleLine(const QString& text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+        if (!Cp1252Codec::IsControl(c))
             out.append(c);
     return out;
 }

@@ -19,7 +19,8 @@ public:
     static constexpr int kMaxPassword = 40;
     static constexpr int kMaxValidityDigits = 4;
 
-    // TAB, CR and LF removed: a single-line field must not split the card's lines.
+    // Control characters (TAB, CR, LF and the rest) removed: a field must not split the card's
+    // lines, and the card stores none of them.
     static QString SingleLine(const QString& text);
     // The first character upper-cased (identifier and substitute word).
     static QString UpperFirst(const QString& text);

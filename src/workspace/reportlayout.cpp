@@ -13,6 +13,7 @@
 ReportRows::Outcome ReportRows::Build(const CardModel& card, SessionKeys& keys, const QList<int>& records, Mode mode)
 {
     Wipe();
+    mode_ = mode;
     const PersonalAlphabet alphabet = PersonalAlphabet::Load(card.Listalfa);
     if (mode == Mode::Protected && !alphabet.IsComplete())
         return Outcome::NoAlphabet;

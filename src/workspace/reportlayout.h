@@ -32,6 +32,8 @@ public:
     Outcome Build(const CardModel& card, SessionKeys& keys, const QList<int>& records, Mode mode);
     const QList<Row>& Rows() const { return rows_; }
     int Unreadable() const { return unreadable_; }
+    // Whether the rows show passwords as they are (a print without the personal alphabet).
+    bool HoldsClearPasswords() const { return mode_ == Mode::Clear && !rows_.isEmpty(); }
     void Wipe();
 
     // The column headers (language rows 166, 168, 169, 170, 171) and the preview's title (636).
@@ -41,6 +43,7 @@ public:
 private:
     QList<Row> rows_;
     int unreadable_ = 0;
+    Mode mode_ = Mode::Clear;
 };
 
 // Where the columns stand on an A4 landscape page (millimetres from the left margin), and how

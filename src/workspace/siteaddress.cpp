@@ -33,6 +33,11 @@ std::optional<QUrl> SiteAddress::OpenableUrl(const QString& site)
 
 QString SiteAddress::RefusalText(const LanguageTable& language, const QString& site)
 {
+    // A field left empty is stored as "----": that is no address written wrong, there is none.
+    const QString written = site.trimmed();
+    if (written.isEmpty() || written == QLatin1String("----"))
+        return language.Row(647) + QStringLiteral(": ") + FixedTexts::Text(FixedTexts::Id::EntryHasNoSite)
+             + QLatin1Char('!');
     return language.Row(647) + QStringLiteral(": ") + FixedTexts::Text(FixedTexts::Id::SiteNotWeb).arg(site)
          + QLatin1Char('!');
 }

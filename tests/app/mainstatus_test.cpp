@@ -39,9 +39,11 @@ TEST(StatusTexts, RefreshFillsThePanelsTheTrayHintAndTheGroupCount)
     st.Lab_status = QStringLiteral("1");
     StatusTexts::Refresh(st, card, groups, 10, QStringLiteral("bloccata dalle"), QStringLiteral("14.05"));
     EXPECT_EQ(st.TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata dalle 14.05"));
-    // No card: panel 1 and the group count go, the other panels stay as they were.
+    // No card (closed, or new and never saved): the closed card's name, path, size and cipher
+    // go with it, as does the group count.
     card.Lab_path.clear();
     StatusTexts::Refresh(st, card, groups, -1, QString(), QString());
+    EXPECT_EQ(st.Status1[0], QString());
     EXPECT_EQ(st.Status1[1], QString());
     EXPECT_EQ(st.Status1[2], QStringLiteral("Talvane Ship: ready"));
     EXPECT_EQ(st.TrayIcon1.Hint, QStringLiteral("Norvella Freeware"));

@@ -2,6 +2,7 @@
 
 #include "app/updatenotice.h"
 #include "app/ui/extraswiring.h"
+#include "app/ui/windowlaunchers.h"
 #include "app/ui/qtwebfetcher.h"
 #include "foundation/clock.h"
 #include "updater/testhttpserver.h"
@@ -47,9 +48,9 @@ struct BulletinProgram : AppFixture {
     // Runs the start-up check to its end.
     void Check()
     {
-        app->Extras()->CheckUpdatesAndBulletin();
-        ASSERT_NE(app->Extras()->Notice(), nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !app->Extras()->Notice()->Running(); }, 10000));
+        app->Launchers().Extras().CheckUpdatesAndBulletin();
+        ASSERT_NE(app->Launchers().Extras().Notice(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !app->Launchers().Extras().Notice()->Running(); }, 10000));
         QCoreApplication::processEvents();
     }
     QString Tag() { return Main().Layout().Lab_new->text(); }

@@ -115,6 +115,32 @@ TEST(CardWindow, TheRecentSubmenuIsRebuiltWhenItOpens)
     submenu->hide();
 }
 
+// The user's path: a new card saved, closed, opened again and closed: the File menu's recent
+// submenu lists it after each step where it is not the card shown.
+TEST(CardWindow, TheRecentSubmenuListsTheCardAfterSaveCloseReopenAndClose)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    QMenu* submenu = main.menuBar()->findChild<QMenu*>(QStringLiteral("Schederecenti1"));
+    ASSERT_NE(submenu, nullptr);
+    const auto shown = [&] {
+        submenu->popup(main.mapToGlobal(QPoint(10, 10)));
+        const QStringList items = main.Recent().VisibleItems();
+        submenu->hide();
+        return items;
+    };
+    const QString uno = f.CardPath(QStringLiteral("Uno"));
+    MakeSavedCard(f, uno, QStringLiteral("chiave-uno"), {QStringLiteral("pw-uno-1")});
+    EXPECT_TRUE(shown().isEmpty()) << "the card shown is no item of its own submenu";
+    f.Trigger(ActionId::Chiudischeda);
+    EXPECT_EQ(shown(), QStringList{uno});
+    OpenWithKey(f, uno, QStringLiteral("chiave-uno"));
+    ASSERT_EQ(main.Session().State().Lab_path, uno);
+    EXPECT_TRUE(shown().isEmpty());
+    f.Trigger(ActionId::Chiudischeda);
+    EXPECT_EQ(shown(), QStringList{uno});
+}
+
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
 {
     CardWindow f;

@@ -7,6 +7,7 @@
 #include "app/helptopics.h"
 #include "app/tipsfile.h"
 #include "app/ui/extraswiring.h"
+#include "app/ui/windowlaunchers.h"
 #include "app/ui/paperdialog.h"
 #include "app/ui/tfrmabout.h"
 #include "app/ui/tfrmhelp.h"
@@ -47,7 +48,7 @@ void CopyHelpPages(const QString& folder)
 
 struct Extras : ProgramUi {
     Extras() { CopyHelpPages(Folder()); }
-    ExtrasWiring& Wiring() { return *app->Extras(); }
+    ExtrasWiring& Wiring() { return app->Launchers().Extras(); }
 };
 
 // A card of entries with the given passwords and stored strengths, the whole card in the grid.
@@ -113,7 +114,7 @@ TEST(Extras, WebLinksAndTheUpdateProgram)
     EXPECT_EQ(sites.opened[0], QUrl(QStringLiteral("https://www.norvella-software.it/forum/")));
     EXPECT_EQ(sites.opened[1], QUrl(QStringLiteral("https://www.norvella-software.it/")));
 
-    EXPECT_FALSE(f.app->Extras()->NorvupdatorExecute());
+    EXPECT_FALSE(f.app->Launchers().Extras().NorvupdatorExecute());
     const QString marker = f.Folder() + QStringLiteral("updater-ran");
     QFile script(f.Folder() + QStringLiteral("Updater"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -227,7 +228,7 @@ TEST(Extras, StatisticsWindowRatesSortsAndReveals)
         w->ApplyRowFilter();
         passed = w->Lab_resultval->text();
     });
-    main.SicarcExecute(); // the command as the menu runs it (a new card enables it at its save)
+    f.app->Launchers().ShowGlobal(); // the command as the menu runs it (a new card enables it at its save)
     EXPECT_EQ(watcher.count, 1);
     EXPECT_EQ(counts, QStringList({"1", "1", "1", "30", "75"}));
     EXPECT_EQ(average, SafetyStatistics::AverageText(55));

@@ -14,6 +14,7 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmstandin.h"
+#include "app/ui/windowlaunchers.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
@@ -279,7 +280,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
             // Seconds that pass while the dialog is open do not count.
             Ticker(main, 1).Tick();
         });
-        main.VorlexExecute();
+        f.app->Launchers().ShowGenerator();
         EXPECT_EQ(watcher.count, 1);
         EXPECT_FALSE(timerDuring);
         EXPECT_EQ(trayDuring, main.PopupActionBarEx4());
@@ -303,12 +304,12 @@ private:
     bool* m_destroyed;
 };
 
-TEST(MainWindowDialogs, ShowFormModalFreesItsWindowAlsoWhenItThrows)
+TEST(MainWindowDialogs, ShowModalFreesItsWindowAlsoWhenItThrows)
 {
     AppFixture f({QStringLiteral("x")});
     f.app->Create();
     bool destroyed = false;
-    EXPECT_THROW(f.Main().ShowFormModal([&](QWidget* owner) { return new Exploding(owner, &destroyed); }),
+    EXPECT_THROW(f.app->Launchers().ShowModal([&](QWidget* owner) { return new Exploding(owner, &destroyed); }),
                  std::runtime_error);
     EXPECT_TRUE(destroyed);
 
@@ -319,7 +320,7 @@ TEST(MainWindowDialogs, ShowFormModalFreesItsWindowAlsoWhenItThrows)
         made = modal;
         owner = modal->parentWidget();
     });
-    f.Main().ShowFormModal(QStringLiteral("TFrmOpzioni"));
+    f.app->Launchers().ShowModal(f.app->Launchers().factories.options);
     EXPECT_EQ(watcher.count, 1);
     EXPECT_EQ(owner, &f.Main());
     EXPECT_TRUE(made.isNull());
@@ -330,6 +331,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     AppFixture f({QStringLiteral("x")});
     f.app->Create();
     TFrmMain& main = f.Main();
+    WindowLaunchers& launchers = f.app->Launchers();
     main.State().Memo2.clear();
     main.show();
     QStringList opened;
@@ -339,32 +341,41 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
         else
             opened << modal->objectName();
     });
-    main.Action(ActionId::Vorlex)->trigger();
-    main.Action(ActionId::Opzioni)->trigger();
-    main.Action(ActionId::Backup)->trigger();
-    main.Action(ActionId::Cifrafile)->trigger();
-    main.Action(ActionId::Autocompo)->trigger();
-    main.Action(ActionId::About)->trigger();
-    main.Action(ActionId::Linguaggio)->trigger();
+    // The window each command opens: a placeholder's class name ("TFrm...") until the real
+    // window arrives and changes its row to the window's own name.
+    struct Launch {
+        ActionId command;
+        const char* opened;
+    };
+    const Launch launches[] = {
+        {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "TFrmOpzioni"},
+        {ActionId::Backup, "TFrmBackup"},         {ActionId::Cifrafile, "TFrmCifrafile"},
+        {ActionId::Autocompo, "TFrmAutocompo"},   {ActionId::About, "FrmAbout"},
+        {ActionId::Linguaggio, "FrmLanguage"},
+    };
+    for (const Launch& launch : launches) {
+        opened.clear();
+        main.Action(launch.command)->trigger();
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(launch.opened)}) << ActionName(launch.command);
+    }
     // Commands that need an unlocked card do nothing while the cover shows.
-    main.ParametriExecute();
-    main.SicarcExecute();
-    main.AnalipasExecute();
-    EXPECT_EQ(opened, QStringList({"FrmGenera", "TFrmOpzioni", "TFrmBackup", "TFrmCifrafile", "TFrmAutocompo",
-                                   "FrmAbout", "FrmLanguage"}));
     opened.clear();
+    launchers.ShowSetting();
+    launchers.ShowGlobal();
+    launchers.ShowAnalysis();
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(QLatin1Char(' ')));
     main.State().Pan1 = false;
     AddEntry(main, QStringLiteral("segreto"));
-    main.ParametriExecute();
-    main.SicarcExecute();
+    launchers.ShowSetting();
+    launchers.ShowGlobal();
     EXPECT_EQ(opened, QStringList({"FrmSetting", "FrmGlobal"}));
 
     // The option buttons open the options window on their page.
     int page = -1;
-    f.app->SetFormFactory(QStringLiteral("TFrmOpzioni"), [&](QWidget* owner) {
+    launchers.factories.options = [&](QWidget* owner) {
         page = main.State().Lab_opzioni;
         return new QDialog(owner);
-    });
+    };
     QTest::mouseClick(main.Layout().optionButtons[7], Qt::LeftButton);
     EXPECT_EQ(page, 8);
 }
@@ -385,7 +396,8 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     });
     auto title = [&](ActionId action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
 
-    // Placeholder windows carry the caption of the menu item that opened them.
+    // Placeholder windows carry the caption of the menu item that opened them. The windows not
+    // built yet: each window that arrives removes its row.
     const ActionId launchers[] = {ActionId::Autocompo, ActionId::Cifrafile, ActionId::Backup, ActionId::Opzioni};
     for (ActionId name : launchers) {
         titles.clear();
@@ -395,14 +407,15 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
 
     // Help commands, the dialogs' help buttons and the tip arrows open no placeholder: help
     // opens the help window (not modal), the arrows step through the tips.
+    ExtrasWiring& extras = f.app->Launchers().Extras();
     const ActionId help[] = {ActionId::Contenuti,  ActionId::Cercaperargomento, ActionId::Iniziareconnorvella,
                              ActionId::Helponline, ActionId::Cifratura,         ActionId::Condizioniutilizzo};
     for (ActionId name : help) {
         titles.clear();
         main.Action(name)->trigger();
         EXPECT_TRUE(titles.isEmpty()) << ActionName(name);
-        ASSERT_NE(f.app->Extras()->HelpWindow(), nullptr);
-        EXPECT_TRUE(f.app->Extras()->HelpWindow()->isVisible());
+        ASSERT_NE(extras.HelpWindow(), nullptr);
+        EXPECT_TRUE(extras.HelpWindow()->isVisible());
     }
     // F1 is the contents command's own key.
     EXPECT_EQ(main.Action(ActionId::Contenuti)->shortcut(), QKeySequence(Qt::Key_F1));
@@ -414,13 +427,13 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     EXPECT_FALSE(main.Layout().stip->toPlainText().isEmpty());
 
     titles.clear();
-    f.app->Extras()->HelpWindow()->hide();
+    extras.HelpWindow()->hide();
     f.app->FrmLanguage->setModal(false);
     f.app->FrmLanguage->show();
     QTest::mouseClick(f.app->FrmLanguage->findChild<QToolButton*>(QStringLiteral("SbHelp")), Qt::LeftButton);
     f.app->FrmLanguage->hide();
     EXPECT_TRUE(titles.isEmpty());
-    EXPECT_TRUE(f.app->Extras()->HelpWindow()->isVisible());
+    EXPECT_TRUE(extras.HelpWindow()->isVisible());
 }
 
 TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
@@ -444,7 +457,7 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
             if (auto* salva = qobject_cast<TFrmSalva*>(modal))
                 seen.append({QStringLiteral("TFrmSalva"), salva->Label1(), main.GrayForm1()->IsGray()});
         });
-        main.CambiamasterExecute();
+        f.app->Launchers().ShowChangeMaster();
         ASSERT_EQ(seen.size(), 1);
         EXPECT_EQ(seen[0].className, QStringLiteral("TFrmSalva"));
         EXPECT_EQ(seen[0].grey, akl);
@@ -783,7 +796,7 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(english).center());
             title = window->findChild<QLabel*>(QStringLiteral("lab_titololan"))->text();
         });
-        main.LinguaggioExecute();
+        f.app->Launchers().ShowLanguage();
     }
     EXPECT_EQ(listed, QStringList({QStringLiteral("Italiano"), QStringLiteral("English")}));
     EXPECT_EQ(title, QStringLiteral("Selezione della lingua"));
@@ -800,7 +813,7 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
             QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
         },
         false);
-    main.LinguaggioExecute();
+    f.app->Launchers().ShowLanguage();
     EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&Archive"));
     EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
               QStringLiteral("NorvLanguagePack = English"));

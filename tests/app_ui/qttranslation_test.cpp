@@ -2,6 +2,7 @@
 
 #include "app/ui/qttranslation.h"
 
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -36,4 +37,9 @@ TEST(QtTranslation, QtsOwnDialogsFollowTheProgramsLanguage)
     english.setOption(QFileDialog::DontUseNativeDialog);
     EXPECT_TRUE(ButtonTexts(english).contains(QStringLiteral("Cancel")));
     EXPECT_TRUE(QtTranslation::Follow(QStringLiteral("Italiano"), f.Folder()));
+
+    // The date picker's calendar names Italian months and days whatever LANG says.
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().monthName(1), QStringLiteral("gennaio"));
+    EXPECT_EQ(calendar.locale().dayName(1), QStringLiteral("lunedì"));
 }

@@ -340,15 +340,16 @@ TEST(CardPasswordFields, TheGeneratorFillsBothKeyFieldsOrNone)
             d->reject();
         }, [&] { f.services.showNewCardDialog(0); });
     }
-    // Without a generator the button opens the placeholder window as before.
+    // Without a generator the button leaves the key fields as they are.
     f.services.openGenerator = nullptr;
-    QStringList shown;
-    f.services.showForm = [&](const QString& name) { shown << name; };
     WhileModal([&](QWidget* m) {
-        QTest::mouseClick(static_cast<TFrmSalva*>(m)->Sbvorl(), Qt::LeftButton);
-        static_cast<QDialog*>(m)->reject();
+        auto* d = static_cast<TFrmSalva*>(m);
+        Type(d->Edit1(), QStringLiteral("prima"));
+        QTest::mouseClick(d->Sbvorl(), Qt::LeftButton);
+        EXPECT_EQ(d->Edit1()->PasswordLength(), 5);
+        EXPECT_EQ(d->Edit3()->PasswordLength(), 0);
+        d->reject();
     }, [&] { f.services.showNewCardDialog(0); });
-    EXPECT_EQ(shown, QStringList({QStringLiteral("TFrmGenera")}));
 }
 
 // Decoys: with a key injector the slider works; without one it is greyed with a note, and the

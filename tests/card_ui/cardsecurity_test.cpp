@@ -108,10 +108,11 @@ TEST(CardSecurity, KeyRoundsShownClampedAsTheConfigurationSetsThem)
         const char* stand;
         const char* total;
     } cases[] = {
-        {"3000", "200", "20", "3000", "200", "20", "7000"},
-        {"2999", "5000", "50", "3000", "5000", "50", "253000"},
-        {"500000", "199", "0", "500000", "200", "20", "504000"},
-        {"500001", "5001", "51", "3000", "200", "20", "7000"},
+        // The round values are shown after a blank, and the formula shows them as they stand.
+        {"3000", "200", "20", " 3000", " 200", "20", "7000"},
+        {"2999", "5000", "50", " 3000", " 5000", "50", "253000"},
+        {"500000", "199", "0", " 500000", " 200", "20", "504000"},
+        {"500001", "5001", "51", " 3000", " 200", "20", "7000"},
     };
     for (const auto& c : cases) {
         SetKey(f.config, QStringLiteral("NorvArchiveRound"), QString::fromLatin1(c.archive));

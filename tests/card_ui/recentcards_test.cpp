@@ -135,11 +135,32 @@ TEST(RecentCards, SavedUnderANewNameTheCardIsAddedOnceAndTheListRebuilt)
     c.recent.BuildRecentMenu(c.lines);
     c.recent.AddRecentCard(c.lines, c.Card(9));
     c.recent.AddRecentCard(c.lines, c.Card(9));
-    EXPECT_EQ(c.lines[101], QStringLiteral("03 ") + c.Card(1));  // kept, not overwritten
-    EXPECT_EQ(c.lines[102], QStringLiteral("01 ") + c.Card(9));
-    EXPECT_EQ(c.lines[103], QStringLiteral("Reserved"));
+    // The new line goes after the listed ones; a listed card there keeps its line, and the slot
+    // of the gone file takes the new one. Nothing else moves.
+    EXPECT_EQ(c.lines[101], QStringLiteral("01 ") + c.Card(9));
+    EXPECT_EQ(c.lines[102], QStringLiteral("xx ") + c.Card(2));
+    EXPECT_EQ(c.lines[103], QStringLiteral("03 ") + c.Card(1));
+    EXPECT_EQ(c.lines[104], QStringLiteral("Reserved"));
     EXPECT_EQ(c.lines[116], QStringLiteral("00 ") + c.Card(9));
     EXPECT_EQ(c.lines[117], QStringLiteral("02 NorvellaRecentListCount"));
+}
+
+TEST(RecentCards, AfterATidyUpTheNewCardTakesTheLineAfterTheListedOnes)
+{
+    Conf c;
+    c.files << c.Card(1) << c.Card(2) << c.Card(3) << c.Card(9);
+    // Unsorted counts: the lines stay where they are, the new card goes to line 104.
+    c.Set(101, QStringLiteral("02 ") + c.Card(1));
+    c.Set(102, QStringLiteral("07 ") + c.Card(2));
+    c.Set(103, QStringLiteral("01 ") + c.Card(3));
+    c.Set(116, QStringLiteral("00 ") + c.Card(1));
+    c.recent.BuildRecentMenu(c.lines);
+    const auto menu = c.recent.AddRecentCard(c.lines, c.Card(9));
+    EXPECT_EQ(c.lines.mid(101, 5), (QStringList{QStringLiteral("02 ") + c.Card(1), QStringLiteral("07 ") + c.Card(2),
+                                                QStringLiteral("01 ") + c.Card(3), QStringLiteral("01 ") + c.Card(9),
+                                                QStringLiteral("Reserved")}));
+    EXPECT_EQ(c.lines[116], QStringLiteral("00 ") + c.Card(9));
+    EXPECT_EQ(menu.items.first(), c.Card(9));
 }
 
 TEST(RecentCards, AFullListMakesRoomByDroppingTheLeastUsed)

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -218,6 +219,22 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("00000000  78 78")));
     delete viewer;
+
+    // "Cartella file" opens the card's folder; when no file manager starts, the user is told.
+    QStringList asked;
+    bool starts = true;
+    finding->openFolder = [&](const QString& folder) {
+        asked << folder;
+        return starts;
+    };
+    const qsizetype boxesBefore = shell.box.shown.size();
+    summary.SbdirClick();
+    ASSERT_EQ(asked, QStringList{shell.dir.path()});
+    EXPECT_EQ(shell.box.shown.size(), boxesBefore);
+    starts = false;
+    summary.SbdirClick();
+    ASSERT_EQ(shell.box.shown.size(), boxesBefore + 1);
+    EXPECT_TRUE(shell.box.shown.last().text.contains(QDir::toNativeSeparators(shell.dir.path())));
     QFile::remove(path);
     EXPECT_EQ(summary.Description(8), QStringLiteral("----")) << "a file removed meanwhile";
 }
@@ -228,10 +245,16 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     OpenFinding();
     bool protectedPrint = false;
     finding->protectedPrintAvailable = [&](bool on) { protectedPrint = on; };
+    int chosenDays = -1;
+    finding->alphabetDaysChosen = [&](int days) { chosenDays = days; };
     {
         TFrmAlfa alfa(*finding, &window);
         alfa.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&alfa));
+        // The spinner's days go to the program's setting as they change.
+        alfa.Spinum->setFocus();
+        QTest::keyClick(alfa.Spinum, Qt::Key_Up);
+        EXPECT_EQ(chosenDays, alfa.Spinum->value());
         QTest::mouseClick(alfa.SbGen, Qt::LeftButton);
         EXPECT_TRUE(alfa.Alphabet().IsComplete());
         QTest::keyClicks(alfa.Edit1, QStringLiteral("Ab9!"));
@@ -361,9 +384,16 @@ TEST(CardPdf, EveryIdentifierBesideItsOwnPassword)
         all.append(i);
     ReportRows rows;
     ASSERT_EQ(rows.Build(card, s.keys, all, ReportRows::Mode::Clear), ReportRows::Outcome::Done);
+    EXPECT_TRUE(rows.HoldsClearPasswords());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("scheda.pdf"));
+    // A file that was there, readable by everyone: the report replaces it readable by its owner only.
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     ASSERT_TRUE(CardPrinter::CardToPdf(pdf, rows, {"Identificativo", "Nome utente", "Password", "Data", "Scadenza"}));
+    EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -151,6 +151,16 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     SetSpin(window->Spn_Max, 11);
     EXPECT_TRUE(window->Edit1->text().isEmpty());
     EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
+
+    // Deleting a row and clearing the list are questions (answered Cancel: nothing goes).
+    shell.box.nextAnswer = MessageBoxHost::Answer::Cancel;
+    window->Lw1->topLevelItem(0)->setSelected(true);
+    window->SbdelClick();
+    window->SbPulClick();
+    ASSERT_EQ(shell.box.shown.size(), 2);
+    for (const auto& asked : shell.box.shown)
+        EXPECT_EQ(asked.type, MessageBoxHost::Type::Question);
+    EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
 }
 
 // The custom field is a protected field whose keystroke protection follows the main window's

@@ -92,7 +92,7 @@ TEST_F(ClipboardUi, ViewerMasksTheProgramsOwnValue)
     ws->VediclipboExecute();
     auto* viewer = window.findChild<TFrmClipbo*>();
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->Lab_titolo->text(), "Clipboard di Windows");
+    EXPECT_EQ(viewer->Lab_titolo->text(), "Appunti del sistema");
     EXPECT_FALSE(viewer->JvxClipboardViewer1->toPlainText().contains("passA11"));
     EXPECT_EQ(viewer->JvxClipboardViewer1->toPlainText().size(), 7);
     viewer->Cb_show->setChecked(true);

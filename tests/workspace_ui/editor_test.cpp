@@ -110,17 +110,24 @@ TEST_F(Editor, ShortPasswordsAreRefusedWithTheMessage)
     EXPECT_TRUE(e->Edit1->text().isEmpty());
 }
 
-TEST_F(Editor, SingleLineFieldsLoseTabsAndLineBreaks)
+TEST_F(Editor, SingleLineFieldsLoseEveryControlCharacter)
 {
     TFrmPasw* e = OpenInsert(2);
     e->EdIdent->setText("Mail");
     QTest::keyClicks(e->EdIdent, "\tx");
     EXPECT_EQ(e->EdIdent->text(), "Mailx");
-    e->EdUser->setText("me\tyou\r\n"); // pasted
+    e->EdUser->setText("me\tyou\r\n"); // set by the program
+    // Pasted or dropped text reaches the field through insert(): control characters never
+    // arrive, and the caret stays after what was inserted.
+    e->EdSito->clear();
+    e->EdSito->insert(QString::fromUtf8("a\x01" "b\x1b" "c\x7f" "d\u0085" "e\tf"));
+    EXPECT_EQ(e->EdSito->text(), "abcdef");
+    EXPECT_EQ(e->EdSito->cursorPosition(), 6);
     QTest::keyClicks(e->Edit1, "secret99");
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     ASSERT_EQ(card.records.size(), 5);
     EXPECT_EQ(card.records.last().Field(UserName), "meyou");
+    EXPECT_EQ(card.records.last().Field(Site), "abcdef");
 }
 
 TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
@@ -222,6 +229,28 @@ TEST_F(Editor, ATypedExpiryDateIsKept)
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 22));
     EXPECT_EQ(e->Eday->text(), "21");
     EXPECT_TRUE(shell.box.shown.isEmpty());
+}
+
+TEST_F(Editor, AClickIntoADatePartLetsTheTypedDigitsReplaceIt)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->Cb_lock->setChecked(true);
+    e->Pagina->setCurrentIndex(0);
+    ASSERT_EQ(e->Dp2->date(), QDate(2024, 3, 1));
+    auto* text = e->Dp2->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    // One click just before the day (the caret lands in front of "01"), then two digits; the
+    // same for the month.
+    const QFontMetrics metrics(text->font());
+    const QRect inside = text->contentsRect();
+    const int left = inside.left() + text->textMargins().left() + 2;
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(left + 1, inside.center().y()));
+    QTest::keyClicks(text, "22");
+    QTest::mouseClick(text, Qt::LeftButton, {},
+                      QPoint(left + metrics.horizontalAdvance(QStringLiteral("22/0")), inside.center().y()));
+    QTest::keyClicks(text, "04");
+    QTest::keyClick(e->Dp2, Qt::Key_Return);
+    EXPECT_EQ(e->Dp2->date(), QDate(2024, 4, 22));
 }
 
 TEST_F(Editor, ATypedExpiryBeforeTodayIsRefusedWhenFinishedNotWhileTyping)
@@ -363,4 +392,28 @@ TEST_F(Editor, OptionsAreReadAtShowAndWrittenAtHide)
     EXPECT_TRUE(e->Edparola->text().isEmpty());
     QTest::mouseClick(e->SbParo, Qt::LeftButton);
     EXPECT_TRUE(e->Edparola->text().isEmpty());
+}
+
+// Pages of other families (the auto-typing page) sit after the editor's own, made for the
+// editor that shows them and captioned by their titles.
+TEST_F(Editor, HostsThePagesOfOtherFamiliesAfterItsOwn)
+{
+    Open();
+    TFrmPasw* madeFor = nullptr;
+    services->editorPages.push_back([&](TFrmPasw& editor) -> QWidget* {
+        madeFor = &editor;
+        auto* page = new QLabel(QStringLiteral("pagina"));
+        page->setObjectName(QStringLiteral("OtherPage"));
+        page->setWindowTitle(QStringLiteral("Altro..."));
+        return page;
+    });
+    ClickNode(2);
+    ws->InseriscipasExecute();
+    TFrmPasw* e = ws->FrmPasw();
+    EXPECT_EQ(madeFor, e);
+    ASSERT_EQ(e->Pagina->count(), 5);
+    EXPECT_EQ(e->Pagina->widget(4)->objectName(), QStringLiteral("OtherPage"));
+    EXPECT_EQ(e->Pagina->tabText(4), QStringLiteral("Altro..."));
+    EXPECT_EQ(e->Pagina->widget(4)->parentWidget()->parentWidget(), e->Pagina);
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
 }

@@ -445,6 +445,8 @@ TEST_F(WorkspaceUi, OnlyHttpSitesAreOpenedAndTheUserIsToldWhy)
     c.records[1].SetField(Site, "file:///home/me/.ssh/id_rsa");
     c.records[2].SetField(Site, "posta.esempio.it");
     c.records[3].SetField(Site, "https://banca.esempio.it");
+    c.records.append(MakeRecord(session, "E", 2, "Internet", "passE55"));
+    c.records.last().SetField(Site, "----");
     Open(c);
     ClickNode(2);
     ClickRow(0);
@@ -474,6 +476,15 @@ TEST_F(WorkspaceUi, OnlyHttpSitesAreOpenedAndTheUserIsToldWhy)
     const QString told = shell.box.shown.last().text;
     EXPECT_TRUE(told.contains("browser")) << qPrintable(told);
     EXPECT_FALSE(told.contains("non è un indirizzo web")) << qPrintable(told);
+
+    // An entry without a site ("----") is told so, not that "----" is a bad address.
+    ClickNode(2);
+    ClickRow(2);
+    ws->ApriwebExecute();
+    EXPECT_EQ(sites.opened.size(), 3);
+    const QString none = shell.box.shown.last().text;
+    EXPECT_TRUE(none.contains("non ha un sito")) << qPrintable(none);
+    EXPECT_FALSE(none.contains("----")) << qPrintable(none);
 }
 
 TEST_F(WorkspaceUi, NothingHappensWhileTheCardIsCovered)

@@ -26,7 +26,6 @@
 #include "workspace/recordsummary.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/cardworkspace.h"
-#include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/ui/recordgridmodel.h"
 #include "workspace/ui/recordgridview.h"
 #include "workspace/ui/workspaceservices.h"
@@ -70,38 +69,18 @@ void ShowTag(QLabel* label, Bulletin::Tag tag, const LanguageTable& language)
 
 } // namespace
 
-ExtrasWiring::ExtrasWiring(NorvellaApp& app)
-    : QObject(app.FrmMain), app_(app), clipboard_(std::make_unique<QtClipboardAccess>()),
-      tips_(std::make_unique<TipOfTheDay>(app.ProgramFolder())), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+ExtrasWiring::ExtrasWiring(NorvellaApp& app, TFrmMain& main, ShellServices& shell)
+    : app_(app), main_(main), shell_(shell), tips_(std::make_unique<TipOfTheDay>(app.ProgramFolder())),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    TFrmMain& main = *app.FrmMain;
-    WorkspaceServices& ws = main.WorkspaceSvc();
-    shell_ = std::make_unique<ShellServices>(main.Config(), app.Language(), app.Msgs(), app.Box(), app.Sounds(),
-                                             *clipboard_, ws.sites, app.ProgramFolder());
-    ShellServices& sh = *shell_;
-    sh.icons = &app.Modulo1->ImageList1;
-    sh.clock = &app.Time();
-    sh.onDialogShown = [&main] { main.OnDialogShown(); };
-    sh.onDialogClosed = [&main] { main.OnDialogClosed(); };
-    sh.showHelp = [this](int context) { ShowHelp(context); };
-
-    analysis_ = std::make_unique<AnalysisServices>(sh, main.Session());
+    analysis_ = std::make_unique<AnalysisServices>(shell_, main.Session());
     analysis_->selectedRecord = [&main] { return main.Workspace().SelectedRecord(); };
     analysis_->cardName = [&main] { return main.Layout().Status1.value(1) ? main.Layout().Status1.value(1)->text() : QString(); };
-    app.SetFormFactory(QStringLiteral("TFrmAnalizza"),
-                       [this](QWidget* owner) -> QDialog* { return new TFrmAnalizza(*analysis_, owner); });
-    app.SetFormFactory(QStringLiteral("TFrmGlobal"),
-                       [this](QWidget* owner) -> QDialog* { return new TFrmGlobal(*analysis_, owner); });
-    app.SetFormFactory(QStringLiteral("TFrmAbout"),
-                       [this](QWidget* owner) -> QDialog* { return new TFrmAbout(app_.ProgramFolder(), owner); });
-
-    app.helpPages = [this](int context) { ShowHelp(context); };
     app.hooks.checkUpdatesAndBulletin = [this] {
         QTimer::singleShot(kCheckDelayMs, this, [this] { CheckUpdatesAndBulletin(); });
     };
     app.hooks.showNextTip = [this, &main] { main.Layout().stip->setPlainText(tips_->First()); };
     CardPrinter::UsePrinterSetup(printer_.get());
-    WireActions();
 }
 
 ExtrasWiring::~ExtrasWiring()
@@ -111,9 +90,9 @@ ExtrasWiring::~ExtrasWiring()
         delete help_.data();
 }
 
-void ExtrasWiring::WireActions()
+void ExtrasWiring::Wire()
 {
-    TFrmMain& main = *app_.FrmMain;
+    TFrmMain& main = main_;
     MainLayout& layout = main.Layout();
     const ActionId links[] = {ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
                               ActionId::Ilforum,  ActionId::Newscomunicati,   ActionId::Paginaggiorna,
@@ -147,7 +126,7 @@ void ExtrasWiring::OpenWebLink(ActionId action)
 {
     const std::optional<QUrl> address = WebLinks::AddressOf(action, Bulletin::Server(app_.ProgramFolder()));
     if (address)
-        (void)shell_->sites.Open(*address); // the links report no failure
+        (void)shell_.sites.Open(*address); // the links report no failure
 }
 
 bool ExtrasWiring::NorvupdatorExecute()
@@ -167,15 +146,16 @@ void ExtrasWiring::CheckUpdatesAndBulletin()
     fetcher_ = app_.makeWebFetcher();
     if (!fetcher_)
         return;
-    TFrmMain& main = *app_.FrmMain;
+    TFrmMain& main = main_;
     MainLayout& layout = main.Layout();
     UpdateNotice::Hooks hooks;
     // Remote text, shown strictly as plain text.
     hooks.showBulletin = [&layout](const QString& text) { layout.Memo4->setPlainText(text); };
     hooks.showTag = [this, &layout](Bulletin::Tag tag) { ShowTag(layout.Lab_new, tag, app_.Language()); };
     hooks.askUpdate = [this] {
-        return app_.Box().Ask(FixedTexts::Text(FixedTexts::Id::UpdateQuestionCaption),
-                              app_.Lingua(687) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
+        return app_.Box().ShowCaptioned(MessageBoxHost::Type::Question,
+                                        FixedTexts::Text(FixedTexts::Id::UpdateQuestionCaption),
+                                        app_.Lingua(687) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
                == MessageBoxHost::Answer::Ok;
     };
     hooks.startUpdater = [this] { NorvupdatorExecute(); };
@@ -188,7 +168,7 @@ void ExtrasWiring::CheckUpdatesAndBulletin()
 
 void ExtrasWiring::FilePrintSetup1Execute()
 {
-    QPrintDialog dialog(printer_.get(), app_.FrmMain);
+    QPrintDialog dialog(printer_.get(), &main_);
     dialog.setObjectName(QStringLiteral("FilePrintSetup1"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.exec();
@@ -196,27 +176,27 @@ void ExtrasWiring::FilePrintSetup1Execute()
 
 void ExtrasWiring::FilePageSetup1Execute()
 {
-    PaperDialog dialog(*printer_, app_.FrmMain);
-    dialog.setWindowTitle(app_.FrmMain->Action(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
+    PaperDialog dialog(*printer_, &main_);
+    dialog.setWindowTitle(main_.Action(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
     dialog.exec();
 }
 
 void ExtrasWiring::SbtipupClick()
 {
-    app_.FrmMain->Layout().stip->setPlainText(tips_->Next());
+    main_.Layout().stip->setPlainText(tips_->Next());
 }
 
 void ExtrasWiring::SbtipdownClick()
 {
     QString tip;
     if (tips_->Previous(tip))
-        app_.FrmMain->Layout().stip->setPlainText(tip);
+        main_.Layout().stip->setPlainText(tip);
 }
 
 bool ExtrasWiring::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
-        TFrmMain& main = *app_.FrmMain;
+        TFrmMain& main = main_;
         if (watched == main.Layout().Imglock)
             ShowLockHint();
         else if (watched == main.Workspace().Lv_pas()->viewport())
@@ -227,7 +207,7 @@ bool ExtrasWiring::eventFilter(QObject* watched, QEvent* event)
 
 void ExtrasWiring::ShowLockHint()
 {
-    TFrmMain& main = *app_.FrmMain;
+    TFrmMain& main = main_;
     const QString path = main.Session().State().Lab_path;
     QString hint;
     if (!path.isEmpty() && main.State().Pan1)
@@ -238,7 +218,7 @@ void ExtrasWiring::ShowLockHint()
 
 void ExtrasWiring::ShowPasswordColumnHint(const QPoint& at)
 {
-    TFrmMain& main = *app_.FrmMain;
+    TFrmMain& main = main_;
     RecordGridView* grid = main.Workspace().Lv_pas();
     QString hint;
     const QModelIndex index = grid->indexAt(at);

@@ -8,8 +8,8 @@
 #include <memory>
 
 class NorvellaApp;
+class TFrmMain;
 class QPrinter;
-class QtClipboardAccess;
 class TFrmHelp;
 class TipOfTheDay;
 class UpdateNotice;
@@ -27,9 +27,14 @@ class ExtrasWiring : public QObject {
 public:
     static constexpr const char* kUpdaterName = "Updater";
 
-    // app.FrmMain exists.
-    explicit ExtrasWiring(NorvellaApp& app);
+    ExtrasWiring(NorvellaApp& app, TFrmMain& main, ShellServices& shell);
     ~ExtrasWiring() override;
+
+    // Connects the web links, the update program, printer and page setup, the tip arrows and
+    // the hints.
+    void Wire();
+    // The services of the analysis and statistics windows.
+    AnalysisServices& Analysis() { return *analysis_; }
 
     // Opens the help window on the page of a help context.
     void ShowHelp(int context);
@@ -54,13 +59,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void WireActions();
     void ShowPasswordColumnHint(const QPoint& at);
     void ShowLockHint();
 
     NorvellaApp& app_;
-    std::unique_ptr<QtClipboardAccess> clipboard_;
-    std::unique_ptr<ShellServices> shell_;
+    TFrmMain& main_;
+    ShellServices& shell_;
     std::unique_ptr<AnalysisServices> analysis_;
     std::unique_ptr<TipOfTheDay> tips_;
     std::unique_ptr<QPrinter> printer_;

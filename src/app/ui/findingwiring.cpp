@@ -23,8 +23,9 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
 {
     FindingServices& s = *services_;
     s.protectedPrintAvailable = [this](bool on) { main_.Action(ActionId::Protetto)->setEnabled(on); };
-    s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    s.openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     s.saveEnabled = [this] { return main_.Action(ActionId::Salvscheda)->isEnabled(); };
+    s.alphabetDaysChosen = [this](int days) { main_.State().Lab_alfaspinum = days; };
     s.keyRounds = [this] {
         const MainState& st = main_.State();
         return FindingServices::KeyRounds{st.Lab_stand, st.Lab_spin1, st.Lab_spin2};

@@ -3,6 +3,7 @@
 #include "app/mainstate.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
+#include "app/ui/windowlaunchers.h"
 #include "services/keyinjector.h"
 #include "card/ui/cardservices.h"
 #include "crypto/securebytes.h"
@@ -33,18 +34,20 @@ QByteArray ClipboardDigest()
 
 } // namespace
 
-GeneratorLauncher::GeneratorLauncher(NorvellaApp& app)
-    : app_(app), clipboard_(std::make_unique<QtClipboardAccess>())
+GeneratorLauncher::GeneratorLauncher(NorvellaApp& app, WindowLaunchers& launchers)
+    : app_(app), launchers_(launchers), clipboard_(std::make_unique<QtClipboardAccess>())
 {
-    // The main window's and the tray's command: nobody receives the password.
-    app_.SetFormFactory(QStringLiteral("TFrmGenera"),
-                        [this](QWidget* owner) -> QDialog* { return new TFrmGenera(Prepare(0, {}), owner); });
     const OpenGenerator open = [this](int caller, PasswordTaker take) { Open(caller, std::move(take)); };
     app_.FrmMain->CardSvc().openGenerator = open;
     app_.FrmMain->WorkspaceSvc().openGenerator = open;
 }
 
 GeneratorLauncher::~GeneratorLauncher() = default;
+
+QDialog* GeneratorLauncher::MakeForMainWindow(QWidget* owner)
+{
+    return new TFrmGenera(Prepare(0, {}), owner);
+}
 
 GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
 {
@@ -78,10 +81,7 @@ GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
         main.OnDialogClosed();
         main.State().Lab_gen = 0;
     };
-    s.showHelp = [this](int context) {
-        if (app_.hooks.showHelp)
-            app_.hooks.showHelp(context);
-    };
+    s.showHelp = [this](int context) { launchers_.ShowHelp(context); };
     // "Cifra alla creazione": the file-encryption window takes the saved list from Memo2.
     s.openFileEncryption = [this, &main](const QString& path) {
         main.State().Memo2 = QStringList{path};
@@ -94,7 +94,7 @@ GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
 void GeneratorLauncher::Open(int caller, PasswordTaker take)
 {
     // Over the window that asks (itself modal), so the generator never opens behind it.
-    app_.FrmMain->ShowFormModal([&](QWidget* owner) -> QDialog* {
+    launchers_.ShowModal([&](QWidget* owner) -> QDialog* {
         QWidget* asking = QApplication::activeModalWidget();
         return new TFrmGenera(Prepare(caller, std::move(take)), asking ? asking : owner);
     });

@@ -5,7 +5,10 @@
 #include <memory>
 
 class NorvellaApp;
+class QDialog;
 class QtClipboardAccess;
+class QWidget;
+class WindowLaunchers;
 struct GeneratorServices;
 
 // Opens the password generator for the program: the main window's and the tray's command (nobody
@@ -14,8 +17,8 @@ struct GeneratorServices;
 // window and keeps `Lab_gen` in step with the caller while the window is open.
 class GeneratorLauncher {
 public:
-    // Registers the window under "TFrmGenera" and fills the services' hooks; app.FrmMain exists.
-    explicit GeneratorLauncher(NorvellaApp& app);
+    // Fills the card and workspace services' openGenerator; app.FrmMain exists.
+    GeneratorLauncher(NorvellaApp& app, WindowLaunchers& launchers);
     ~GeneratorLauncher();
     GeneratorLauncher(const GeneratorLauncher&) = delete;
     GeneratorLauncher& operator=(const GeneratorLauncher&) = delete;
@@ -24,12 +27,15 @@ public:
     // 2 new-card dialog, 3 file-encryption window, 4 recipe window); Ok hands the chosen password
     // to take.
     void Open(int caller, PasswordTaker take);
+    // The window of the main window's and the tray's command: nobody receives the password.
+    QDialog* MakeForMainWindow(QWidget* owner);
 
 private:
     // The services of one opening.
     GeneratorServices& Prepare(int caller, PasswordTaker take);
 
     NorvellaApp& app_;
+    WindowLaunchers& launchers_;
     std::unique_ptr<QtClipboardAccess> clipboard_;
     std::unique_ptr<GeneratorServices> services_;
 };

@@ -8,8 +8,6 @@
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
-#include "app/ui/extraswiring.h"
-#include "app/ui/generatorlauncher.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/qttranslation.h"
@@ -18,9 +16,9 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/tfrmstandin.h"
+#include "app/ui/windowlaunchers.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
-#include "card/ui/tfrmsetting.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"
@@ -35,17 +33,6 @@
 #include <QToolButton>
 
 namespace {
-
-struct OnDemand {
-    const char* className;
-    int titleRow; // the caption of the command that opens it
-};
-
-// Windows made on demand; each shows a placeholder until its own part of the program exists.
-const OnDemand kOnDemand[] = {
-    {"TFrmRicerca", 26}, {"TFrmAlfa", 38},    {"TFrmGlobal", 39}, {"TFrmAnalizza", 40},
-    {"TFrmOpzioni", 55}, {"TFrmBackup", 54}, {"TFrmAbout", 85},
-};
 
 // The file dialogs of the desktop.
 QString ChooseFileWithDialog(QWidget* parent, const NorvellaApp::FileRequest& request)
@@ -105,7 +92,6 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
     : m_programFolder(programFolder), m_parameters(parameters), m_box(box), m_clock(&Clock::System())
 {
     chooseFile = ChooseFileWithDialog;
-    hooks.showHelp = [this](int context) { ShowHelp(context); };
     capsLockOn = CapsLockFromDisplay;
     keyInjector = DecoyInjector;
     makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
@@ -116,39 +102,13 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
     QtTranslation::Follow(m_language->Lab_lang, programFolder);
     m_sounds = std::make_unique<EventSounds>(programFolder, player);
     m_messages = std::make_unique<Messages>(*m_language, box, *m_sounds);
-    for (const OnDemand& form : kOnDemand) {
-        const QString className = QString::fromLatin1(form.className);
-        const int row = form.titleRow;
-        // The real windows report their showing and hiding; so do their placeholders.
-        m_factories.insert(className, [this, className, row](QWidget* owner) -> QDialog* {
-            return StandIn(className, row, owner);
-        });
-    }
 }
 
 NorvellaApp::~NorvellaApp()
 {
-    m_generator.reset();
+    m_launchers.reset();
     delete FrmMain;
     FrmMain = nullptr;
-}
-
-QStringList NorvellaApp::OnDemandClasses()
-{
-    QStringList names;
-    for (const OnDemand& form : kOnDemand)
-        names << QString::fromLatin1(form.className);
-    return names;
-}
-
-void NorvellaApp::SetFormFactory(const QString& className, FormFactory factory)
-{
-    m_factories.insert(className, std::move(factory));
-}
-
-NorvellaApp::FormFactory NorvellaApp::Factory(const QString& className) const
-{
-    return m_factories.value(className);
 }
 
 void NorvellaApp::SetClock(const Clock* clock)
@@ -161,41 +121,9 @@ QString NorvellaApp::Lingua(int row) const
     return m_language->Row(row);
 }
 
-TFrmStandIn* NorvellaApp::StandIn(const QString& className, const QString& title, QWidget* owner)
-{
-    auto* standIn = new TFrmStandIn(className, title, owner ? owner : FrmMain);
-    standIn->onShow = [this] { FrmMain->OnDialogShown(); };
-    standIn->onHide = [this] { FrmMain->OnDialogClosed(); };
-    return standIn;
-}
-
-TFrmStandIn* NorvellaApp::StandIn(const QString& className, int titleRow, QWidget* owner)
-{
-    TFrmStandIn* standIn = StandIn(className, TFrmStandIn::CommandTitle(Lingua(titleRow)), owner);
-    standIn->titleOf = [this, titleRow] { return TFrmStandIn::CommandTitle(Lingua(titleRow)); };
-    return standIn;
-}
-
 TFrmStandIn* NorvellaApp::StandIn(const QString& className, FixedTexts::Id title)
 {
-    return StandIn(className, FixedTexts::Text(title));
-}
-
-void NorvellaApp::ShowNotBuilt(const QString& command, const QString& title)
-{
-    if (FrmMain)
-        FrmMain->ShowFormModal([command, title](QWidget* owner) -> QDialog* {
-            return new TFrmStandIn(command, title, owner);
-        });
-}
-
-void NorvellaApp::ShowHelp(int context, const QString& title)
-{
-    if (helpPages) {
-        helpPages(context);
-        return;
-    }
-    ShowNotBuilt(QStringLiteral("Help"), title.isEmpty() ? FixedTexts::Text(FixedTexts::Id::HelpTitle) : title);
+    return m_launchers->StandIn(className, FixedTexts::Text(title));
 }
 
 void NorvellaApp::Create()
@@ -209,30 +137,11 @@ void NorvellaApp::Create()
         else
             Msgs().MsgCannotPerform();
     };
+    m_launchers = std::make_unique<WindowLaunchers>(*this, *FrmMain, FrmMain->Shell());
     FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), FixedTexts::Id::AlphabetMatrixWindow);
     FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), FixedTexts::Id::PrintPreviewWindow);
 
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
-    SetFormFactory(QStringLiteral("TFrmSetting"),
-                   [this](QWidget* owner) -> QDialog* { return new TFrmSetting(FrmMain->CardSvc(), owner); });
-    m_generator = std::make_unique<GeneratorLauncher>(*this);
-
-    TFrmStandIn* cifra = StandIn(QStringLiteral("TFrmCifrafile"), 52);
-    cifra->onShow = [this, cifra] {
-        FrmMain->Config().EnsureIniFile();
-        FrmMain->OnDialogShown();
-        // Takes over every parameter that is not a card.
-        QStringList files;
-        for (const QString& line : FrmMain->State().Memo2) {
-            if (line.right(3) != QLatin1String("tlq"))
-                files << line;
-        }
-        FrmMain->State().Memo2.clear();
-        cifra->setProperty("Lw2", files);
-        cifra->SetDetail(files.join(QLatin1Char('\n')));
-    };
-    FrmCifrafile = cifra;
-
     // The splash instance that is never shown: its only duty is to clear the clipboard.
     TFrmIntro::ClearClipboard();
 
@@ -267,13 +176,11 @@ void NorvellaApp::Create()
     virtualHolder->onShow = nullptr;
     virtualHolder->onHide = nullptr;
     FrmVirtual = virtualHolder;
-    FrmAutocompo = StandIn(QStringLiteral("TFrmAutocompo"), 53);
     TFrmStandIn* uac = StandIn(QStringLiteral("TFrmUac"), FixedTexts::Id::ChangesWindow);
     uac->onShow = [this] { FrmMain->GrayForm1()->Gray(); };
     uac->onHide = [this] { FrmMain->GrayForm1()->Ungray(); };
     FrmUac = uac;
     FrmLanguage = new TFrmLanguage(*this, FrmMain);
 
-    // Help, tips, web links, the update check, the analysis windows, the about box, printer setup.
-    m_extras = new ExtrasWiring(*this);
+    m_launchers->Wire();
 }

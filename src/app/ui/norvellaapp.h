@@ -4,7 +4,6 @@
 #include "foundation/fixedtexts.h"
 
 #include <QDate>
-#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -15,9 +14,6 @@
 class Clock;
 class CountdownTimer;
 class DesktopCentring;
-class GeneratorLauncher;
-class ExtrasWiring;
-class WebFetcher;
 class EventSounds;
 class LanguageTable;
 class MessageBoxHost;
@@ -35,22 +31,20 @@ class TFrmSalva;
 class TFrmStandIn;
 class KeyInjector;
 class TModulo1;
+class WindowLaunchers;
+class WebFetcher;
 
 // The running program: every window made at start-up, in the start-up order, reachable from
-// this one object (a test builds a fresh set in a temporary program folder), the factories of
-// the windows made on demand, and the hooks through which later layers (card, workspace,
+// this one object (a test builds a fresh set in a temporary program folder), the launchers of
+// every window, and the hooks through which later layers (card, workspace,
 // sounds, messages) plug into the main window.
 class NorvellaApp {
 public:
     // Calls into the workspace and later layers; each is optional until that layer exists.
     struct Hooks {
-        // After the main window has made the session keys: keys the temporary lists' ciphers.
-        std::function<void()> makeSessionKeys;
         std::function<void()> removeSearchGroup;
         std::function<void()> checkUpdatesAndBulletin;
         std::function<void()> showNextTip;
-        // Opens a help topic (context number).
-        std::function<void(int context)> showHelp;
     };
 
     // A file name asked of the user; the answer is empty when the user cancelled.
@@ -88,8 +82,6 @@ public:
     std::function<std::unique_ptr<WebFetcher>()> makeWebFetcher;
     // The date the update check compares releases with; the program file's date when invalid.
     QDate programDate;
-    // Opens the help pages (set once the help window exists).
-    std::function<void(int context)> helpPages;
 
     // The time of day the windows read; the system clock unless a test set one.
     const Clock& Time() const { return *m_clock; }
@@ -97,13 +89,6 @@ public:
 
     QString ProgramFolder() const { return m_programFolder; }
     QStringList Parameters() const { return m_parameters; }
-
-    // Opens help topic `context` (helpPages; without them the window that says help is
-    // missing, titled `title`). hooks.showHelp starts as this.
-    void ShowHelp(int context, const QString& title = QString());
-    ExtrasWiring* Extras() const { return m_extras; }
-    // The modal window saying that `title` is not built yet; `command` names it for tests.
-    void ShowNotBuilt(const QString& command, const QString& title);
 
     // Row n of the active language table.
     QString Lingua(int row) const;
@@ -127,16 +112,10 @@ public:
     QPointer<QDialog> FrmUac;
     QPointer<TFrmLanguage> FrmLanguage;
 
-    // Windows made on demand by ShowFormModal, by class name ("TFrmGenera", "TFrmOpzioni", ...).
-    using FormFactory = std::function<QDialog*(QWidget* owner)>;
-    void SetFormFactory(const QString& className, FormFactory factory);
-    FormFactory Factory(const QString& className) const;
-    static QStringList OnDemandClasses();
+    // Makes and opens the windows (made by Create).
+    WindowLaunchers& Launchers() { return *m_launchers; }
 
 private:
-    TFrmStandIn* StandIn(const QString& className, const QString& title, QWidget* owner = nullptr);
-    // Titled after the caption of the command that opens it (row of the language table).
-    TFrmStandIn* StandIn(const QString& className, int titleRow, QWidget* owner = nullptr);
     TFrmStandIn* StandIn(const QString& className, FixedTexts::Id title);
 
     QString m_programFolder;
@@ -145,9 +124,7 @@ private:
     std::unique_ptr<LanguageTable> m_language;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<Messages> m_messages;
-    QHash<QString, FormFactory> m_factories;
     const Clock* m_clock = nullptr;
     DesktopCentring* m_centring = nullptr; // owned by the main window
-    std::unique_ptr<GeneratorLauncher> m_generator;
-    ExtrasWiring* m_extras = nullptr; // owned by the main window
+    std::unique_ptr<WindowLaunchers> m_launchers;
 };

@@ -6,25 +6,22 @@ QtMessageBoxHost::QtMessageBoxHost(QWidget* parent) : parent_(parent) {}
 
 MessageBoxHost::Answer QtMessageBoxHost::Show(Type type, const QString& text, Buttons buttons)
 {
+    return ShowCaptioned(type, QStringLiteral("Norvella"), text, buttons);
+}
+
+MessageBoxHost::Answer QtMessageBoxHost::ShowCaptioned(Type type, const QString& caption, const QString& text,
+                                                       Buttons buttons)
+{
     const QMessageBox::Icon icon = type == Type::Error         ? QMessageBox::Critical
                                    : type == Type::Information ? QMessageBox::Information
+                                   : type == Type::Question    ? QMessageBox::Question
                                                                : QMessageBox::Warning;
-    return Run(icon, QStringLiteral("Norvella"), text, buttons);
-}
-
-MessageBoxHost::Answer QtMessageBoxHost::Ask(const QString& caption, const QString& text, Buttons buttons)
-{
-    return Run(QMessageBox::Question, caption, text, buttons);
-}
-
-MessageBoxHost::Answer QtMessageBoxHost::Run(int icon, const QString& caption, const QString& text, Buttons buttons)
-{
     QMessageBox::StandardButtons standard = QMessageBox::Ok;
     if (buttons == Buttons::YesNo)
         standard = QMessageBox::Yes | QMessageBox::No;
     else if (buttons == Buttons::OkCancel)
         standard = QMessageBox::Ok | QMessageBox::Cancel;
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text, standard, parent_.data());
+    QMessageBox box(icon, caption, text, standard, parent_.data());
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -11,10 +11,8 @@ public:
     explicit QtMessageBoxHost(QWidget* parent = nullptr);
     void SetParent(QWidget* parent) { parent_ = parent; }
     Answer Show(Type type, const QString& text, Buttons buttons) override;
-    Answer Ask(const QString& caption, const QString& text, Buttons buttons) override;
+    Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override;
 
 private:
-    Answer Run(int icon, const QString& caption, const QString& text, Buttons buttons);
-
     QPointer<QWidget> parent_;
 };

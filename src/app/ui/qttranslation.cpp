@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -35,6 +36,8 @@ bool QtTranslation::Follow(const QString& language, const QString& programFolder
 {
     std::unique_ptr<QTranslator>& translator = Installed();
     const bool italian = language.compare(QLatin1String(LanguageTable::kItalian), Qt::CaseInsensitive) == 0;
+    // Calendars, dates and numbers of Qt's widgets follow the program's language, not LANG.
+    QLocale::setDefault(italian ? QLocale(QLocale::Italian, QLocale::Italy) : QLocale::system());
     if (!italian) {
         if (translator)
             QCoreApplication::removeTranslator(translator.get());

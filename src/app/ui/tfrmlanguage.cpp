@@ -1,4 +1,5 @@
 #include "app/ui/tfrmlanguage.h"
+#include "app/ui/windowlaunchers.h"
 
 #include "app/languagetable.h"
 #include "app/messages.h"
@@ -179,5 +180,5 @@ void TFrmLanguage::SbCloseClick()
 
 void TFrmLanguage::SbHelpClick()
 {
-    m_app.ShowHelp(48);
+    m_app.Launchers().ShowHelp(48);
 }

@@ -1,4 +1,5 @@
 #include "app/ui/tfrmmain.h"
+#include "app/shellservices.h"
 
 #include "app/eventsounds.h"
 #include "services/keyinjector.h"
@@ -167,8 +168,6 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
     // Without them no card can be opened or saved: said at once.
     if (!m_session->MakeSessionKeys())
         m_app.Msgs().MsgCannotPerform();
-    if (m_app.hooks.makeSessionKeys)
-        m_app.hooks.makeSessionKeys();
     if (parameters.isEmpty()) {
         TFrmIntro::Hooks splashHooks;
         splashHooks.playStartSound = [this] {
@@ -315,19 +314,6 @@ void TFrmMain::Wire()
     for (int j = 0; j < recent.size(); ++j) {
         connect(m_actions->Get(recent[j]), &QAction::triggered, this, [this, j] { m_recent->ChooseRecent(j); });
     }
-    on(ActionId::Parametri, &TFrmMain::ParametriExecute);
-    on(ActionId::Cambiamaster, &TFrmMain::CambiamasterExecute);
-    on(ActionId::Crealfa, &TFrmMain::CrealfaExecute);
-    on(ActionId::Sicarc, &TFrmMain::SicarcExecute);
-    on(ActionId::Analipas, &TFrmMain::AnalipasExecute);
-    on(ActionId::Vorlex, &TFrmMain::VorlexExecute);
-    on(ActionId::Cifrafile, &TFrmMain::CifrafileExecute);
-    on(ActionId::Opzioni, &TFrmMain::OpzioniExecute);
-    on(ActionId::Backup, &TFrmMain::BackupExecute);
-    on(ActionId::Linguaggio, &TFrmMain::LinguaggioExecute);
-    on(ActionId::About, &TFrmMain::AboutExecute);
-    on(ActionId::Autocompo, &TFrmMain::AutocompoExecute);
-    on(ActionId::Helponline, &TFrmMain::HelponlineExecute);
     on(ActionId::Rigadistato, &TFrmMain::RigadistatoExecute);
     on(ActionId::Pannellonorvella, &TFrmMain::PannellonorvellaExecute);
     on(ActionId::Rigadiriepilogo, &TFrmMain::RigadiriepilogoExecute);
@@ -336,33 +322,8 @@ void TFrmMain::Wire()
     on(ActionId::Grigliapas, &TFrmMain::GrigliapasExecute);
     connect(Action(ActionId::FileExit1), &QAction::triggered, this, &QWidget::close);
 
-    // Help topics by context number (contents and topic search open the index).
-    const std::pair<ActionId, int> topics[] = {{ActionId::Contenuti, 0}, {ActionId::Cercaperargomento, -1},
-                                                  {ActionId::Iniziareconnorvella, 21}, {ActionId::Cifratura, 5},
-                                                  {ActionId::Condizioniutilizzo, 29}};
-    for (const auto& [name, context] : topics) {
-        const int topic = context;
-        QAction* action = Action(name);
-        connect(action, &QAction::triggered, this,
-                [this, topic, action] { m_app.ShowHelp(topic, TFrmStandIn::CommandTitle(action->text())); });
-    }
-
-    // Every other command opens what a later version builds.
-    const ActionId pending[] = {ActionId::Apriwebautologin};
-    for (ActionId name : pending) {
-        QAction* action = Action(name);
-        connect(action, &QAction::triggered, this, [this, action] {
-            m_app.ShowNotBuilt(action->objectName(), TFrmStandIn::CommandTitle(action->text()));
-        });
-    }
-
-    // Option buttons of the program panel open the options window on their page.
-    for (int i = 0; i < m_layout->optionButtons.size(); ++i) {
-        QToolButton* button = m_layout->optionButtons[i];
-        const int page = i + 1;
-        connect(button, &QToolButton::clicked, this, [this, page] { OpenOptionsPage(page); });
+    for (QToolButton* button : m_layout->optionButtons)
         button->installEventFilter(this);
-    }
     for (QToolButton* button : m_layout->expiryButtons)
         button->installEventFilter(this);
     // The bulletin's link buttons run the web-link commands.
@@ -398,11 +359,32 @@ void TFrmMain::Wire()
 
 // ---------------------------------------------------------------- the card workspace
 
+void TFrmMain::CreateShell(SiteOpener& sites)
+{
+    m_shell = std::make_unique<ShellServices>(m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
+                                              *m_clipboard, sites, m_programFolder);
+    ShellServices& s = *m_shell;
+    s.icons = &m_app.Modulo1->ImageList1;
+    s.clock = &Time();
+    s.fileSecret = &m_app.Modulo1->FileSecret();
+    s.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
+    s.keyInjectorProblem = NorvellaApp::InjectorProblem(s.keyInjector);
+    s.makeTimer = m_app.makeTimer;
+    s.chooseFile = [this](QWidget* parent, const FileRequest& request) {
+        return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
+    };
+    s.antiKeylogger = [this] { return m_state.lab_akl; };
+    s.onDialogShown = [this] { OnDialogShown(); };
+    s.onDialogClosed = [this] { OnDialogClosed(); };
+    s.reloadSettings = [this] { LoadSettings(); };
+}
+
 void TFrmMain::CreateWorkspace()
 {
     m_desktopSites = std::make_unique<DesktopSiteOpener>();
     m_clipboard = std::make_unique<QtClipboardAccess>();
     SiteOpener& sites = m_app.siteOpener ? *m_app.siteOpener : *m_desktopSites;
+    CreateShell(sites);
     m_services = std::make_unique<WorkspaceServices>(
         *m_session, m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
         sites, m_app.Modulo1->ImageList1, m_state, m_programFolder);
@@ -417,7 +399,7 @@ void TFrmMain::CreateWorkspace()
     services.refreshStatus = [this] { RefreshStatus(); };
     services.onDialogShown = [this] { OnDialogShown(); };
     services.onDialogClosed = [this] { OnDialogClosed(); };
-    services.showHelp = [this](int context) { m_app.ShowHelp(context); };
+    services.showHelp = [this](int context) { m_shell->ShowHelp(context); };
     services.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
     services.keyInjectorProblem = NorvellaApp::InjectorProblem(services.keyInjector);
     services.fileSecret = &m_app.Modulo1->FileSecret();
@@ -435,6 +417,7 @@ void TFrmMain::CreateWorkspace()
     };
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
     m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
+    m_shell->clipboardGuard = &m_workspace->Clipboard();
     m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
 }
 
@@ -601,11 +584,7 @@ void TFrmMain::FillCardServices()
     s.fileSecret = &m_app.Modulo1->FileSecret();
     s.showNewCardDialog = [this](int pauseMs) { ShowNewCardDialog(pauseMs); };
     s.showOpenDialog = [this](int pauseMs) { ShowOpenDialog(pauseMs); };
-    s.showForm = [this](const QString& className) { ShowFormModal(className); };
-    s.showHelp = [this](int context) {
-        if (m_app.hooks.showHelp)
-            m_app.hooks.showHelp(context);
-    };
+    s.showHelp = [this](int context) { m_shell->ShowHelp(context); };
     s.onDialogShown = [this] { OnDialogShown(); };
     s.onDialogClosed = [this] { OnDialogClosed(); };
     s.ungrayDialog = [this] { m_grayForm1->Ungray(); };
@@ -995,23 +974,7 @@ void TFrmMain::ChartTick()
     m_layout->Chart3->Tick(Keys().lab_cripta);
 }
 
-// ---------------------------------------------------------------- windows on demand, hooks
-
-void TFrmMain::ShowFormModal(const std::function<QDialog*(QWidget* owner)>& create)
-{
-    if (!create)
-        return;
-    std::unique_ptr<QDialog> form(create(this));
-    if (!form)
-        return;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->exec();
-}
-
-void TFrmMain::ShowFormModal(const QString& className)
-{
-    ShowFormModal(m_app.Factory(className));
-}
+// ---------------------------------------------------------------- dialog hooks
 
 void TFrmMain::OnDialogShown()
 {
@@ -1398,122 +1361,6 @@ void TFrmMain::SessionTick()
 {
     MainCounters::SessionSecond(m_state);
     m_layout->Lab_cron->setText(m_state.Lab_cron);
-}
-
-// ---------------------------------------------------------------- launchers
-
-void TFrmMain::LaunchPreamble()
-{
-    StopClipboardCountdown();
-    if (m_app.hooks.removeSearchGroup)
-        m_app.hooks.removeSearchGroup();
-}
-
-void TFrmMain::ParametriExecute()
-{
-    if (m_state.Pan1)
-        return;
-    LaunchPreamble();
-    if (!m_state.Panel7)
-        ShowFormModal(QStringLiteral("TFrmSetting"));
-}
-
-void TFrmMain::CambiamasterExecute()
-{
-    if (!Action(ActionId::Cambiamaster)->isEnabled())
-        return;
-    LaunchPreamble();
-    if (m_state.Panel7)
-        return;
-    m_state.Lab_master = true;
-    if (m_state.lab_akl) {
-        m_state.Lab_virtual = 1;
-        if (m_app.FrmGlass)
-            m_app.FrmGlass->exec();
-    } else if (m_app.FrmSalva) {
-        m_app.FrmSalva->exec();
-    }
-}
-
-void TFrmMain::CrealfaExecute()
-{
-    LaunchPreamble();
-    if (!m_state.Panel7)
-        m_finding->CrealfaExecute();
-}
-
-void TFrmMain::SicarcExecute()
-{
-    if (m_state.Pan1 || !CardHasEntries())
-        return;
-    LaunchPreamble();
-    if (!m_state.Panel7)
-        ShowFormModal(QStringLiteral("TFrmGlobal"));
-}
-
-void TFrmMain::AnalipasExecute()
-{
-    if (m_workspace->SelectedRecord() < 0 || m_state.Pan1)
-        return;
-    LaunchPreamble();
-    if (!m_state.Panel7)
-        ShowFormModal(QStringLiteral("TFrmAnalizza"));
-}
-
-void TFrmMain::VorlexExecute()
-{
-    LaunchPreamble();
-    ShowFormModal(QStringLiteral("TFrmGenera"));
-}
-
-void TFrmMain::CifrafileExecute()
-{
-    LaunchPreamble();
-    if (m_app.FrmCifrafile)
-        m_app.FrmCifrafile->exec();
-}
-
-void TFrmMain::OpzioniExecute()
-{
-    LaunchPreamble();
-    ShowFormModal(QStringLiteral("TFrmOpzioni"));
-}
-
-void TFrmMain::OpenOptionsPage(int page)
-{
-    m_state.Lab_opzioni = page;
-    ShowFormModal(QStringLiteral("TFrmOpzioni"));
-}
-
-void TFrmMain::BackupExecute()
-{
-    LaunchPreamble();
-    ShowFormModal(QStringLiteral("TFrmBackup"));
-}
-
-void TFrmMain::LinguaggioExecute()
-{
-    LaunchPreamble();
-    if (!m_state.Panel7 && m_app.FrmLanguage)
-        m_app.FrmLanguage->exec();
-}
-
-void TFrmMain::AboutExecute()
-{
-    if (!m_state.Panel7)
-        ShowFormModal(QStringLiteral("TFrmAbout"));
-}
-
-void TFrmMain::AutocompoExecute()
-{
-    StopClipboardCountdown();
-    if (!m_state.Panel7 && m_app.FrmAutocompo)
-        m_app.FrmAutocompo->exec();
-}
-
-void TFrmMain::HelponlineExecute()
-{
-    m_app.ShowHelp(48, TFrmStandIn::CommandTitle(Action(ActionId::Helponline)->text()));
 }
 
 void TFrmMain::ShowRoutedCardDialog(int routing)

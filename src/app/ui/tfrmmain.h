@@ -36,7 +36,9 @@ class NorvellaApp;
 class QtClipboardAccess;
 class RecentCardsMenu;
 class SessionKeys;
+class SiteOpener;
 class TFrmIntro;
+struct ShellServices;
 struct WorkspaceServices;
 
 // The main window: menus and tool bars over one set of actions, the work area, the summary
@@ -87,6 +89,10 @@ public:
     // The card workspace: group tree, record grid, summary row, clipboard countdown (on
     // Timer2) and the group and entry dialogs.
     CardWorkspace& Workspace() { return *m_workspace; }
+    // Search, summaries, alphabet and prints of the card.
+    FindingWiring& Finding() { return *m_finding; }
+    // What every window family uses of the running program.
+    ShellServices& Shell() { return *m_shell; }
     // Shows Card() in the group tree and the record grid (emptied while the card is covered).
     void RefreshCardViews();
     // Every password in memory under a fresh session key; counts it and titles the chart.
@@ -144,11 +150,6 @@ public:
     void StartInactivity();
     void StopInactivity();
 
-    // Runs a window made on demand modally, owned by this window, and frees it when its modal
-    // loop ends, by an exception too (which then reaches the caller).
-    void ShowFormModal(const std::function<QDialog*(QWidget* owner)>& create);
-    void ShowFormModal(const QString& className);
-
     // The hooks every dialog calls when it is shown and when it hides.
     void OnDialogShown();
     void OnDialogClosed();
@@ -175,21 +176,6 @@ public:
     // Restores and raises the window (a second start asked for it).
     void RestoreAndRaise();
 
-    // The launchers of the menu and the panels.
-    void ParametriExecute();
-    void CambiamasterExecute();
-    void CrealfaExecute();
-    void SicarcExecute();
-    void AnalipasExecute();
-    void VorlexExecute();
-    void CifrafileExecute();
-    void OpzioniExecute();
-    void BackupExecute();
-    void LinguaggioExecute();
-    void AboutExecute();
-    void AutocompoExecute();
-    void HelponlineExecute();
-    void OpenOptionsPage(int page);
     // The view toggles.
     void RigadistatoExecute();
     void PannellonorvellaExecute();
@@ -222,6 +208,7 @@ protected:
 private:
     void Wire();
     void CreateSession();
+    void CreateShell(SiteOpener& sites);
     void CreateWorkspace();
     void FillCardServices();
     void WaitForKeyRounds(const std::function<bool()>& finished);
@@ -246,7 +233,6 @@ private:
     void SessionTick();
     void ReencryptionTick();
     void ChartTick();
-    void LaunchPreamble();
     void ClearClipboardAtClose();
 
     NorvellaApp& m_app;
@@ -258,6 +244,7 @@ private:
     bool m_damageReported = false;
     std::unique_ptr<DesktopSiteOpener> m_desktopSites;
     std::unique_ptr<QtClipboardAccess> m_clipboard;
+    std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<WorkspaceServices> m_services;
     std::unique_ptr<CardWorkspace> m_workspace;
     std::unique_ptr<FindingWiring> m_finding;

@@ -109,7 +109,7 @@ QLineEdit* CardDialogParts::AddSubmitStop(QWidget* parent, const char* name, QOb
 QSlider* CardDialogParts::MakeAklSlider(QWidget* parent)
 {
     auto* slider = Named(new QSlider(Qt::Horizontal, parent), "TrackBar1");
-    slider->setRange(0, 10);
+    slider->setRange(0, 8);
     return slider;
 }
 
@@ -120,7 +120,7 @@ void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
     caption->setPalette(palette);
     slider->setEnabled(akl);
     if (akl)
-        slider->setValue(static_cast<int>(RandomSource::Default().Below(11)));
+        slider->setValue(static_cast<int>(RandomSource::Default().Below(9)));
 }
 
 CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, const CardServices& services,
@@ -170,16 +170,18 @@ void CardDialogParts::ReadUmbrixOption(const IniReader& ini, const char* activeK
 
 void CardDialogParts::ShowKeyRounds(const KeyRoundLabels& labels, const KeyRounds& rounds)
 {
+    const QString blank = labels.blankBeforeRounds ? QStringLiteral(" ") : QString();
+    const QString archive = blank + QString::number(rounds.archive);
+    const QString password = blank + QString::number(rounds.password);
     if (labels.spin1)
-        labels.spin1->setText(QString::number(rounds.archive));
+        labels.spin1->setText(archive);
     if (labels.spin2)
-        labels.spin2->setText(QString::number(rounds.password));
+        labels.spin2->setText(password);
     if (labels.stand)
         labels.stand->setText(QString::number(rounds.standard));
     labels.round->setText(QString::number(rounds.Total()));
     if (labels.formula)
-        labels.formula->setText(
-            QStringLiteral("%1 + (%2 x %3)").arg(rounds.archive).arg(rounds.password).arg(rounds.standard));
+        labels.formula->setText(QStringLiteral("%1 + (%2 x %3)").arg(archive, password).arg(rounds.standard));
 }
 
 void CardDialogParts::FillCiphers(QComboBox* combo)

@@ -80,6 +80,7 @@ public:
         QLabel* stand = nullptr;   // Lab_stand
         QLabel* round = nullptr;   // Lab_round
         QLabel* formula = nullptr; // Label13; none in the open dialog, which shows only the total
+        bool blankBeforeRounds = false; // the card-security window: " 3000", " 200"; the formula shows them so
     };
     static void ShowKeyRounds(const KeyRoundLabels& labels, const KeyRounds& rounds);
 

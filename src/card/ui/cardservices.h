@@ -50,8 +50,6 @@ struct CardServices {
     // The card dialogs, straight or through the backdrop (pause in ms before the backdrop).
     std::function<void(int pauseMs)> showNewCardDialog;
     std::function<void(int pauseMs)> showOpenDialog;
-    // A window made on demand by class name ("TFrmGenera").
-    std::function<void(const QString& className)> showForm;
     std::function<void(int context)> showHelp;
     // The password generator for the new-card dialog's password (does nothing when empty).
     OpenGenerator openGenerator;

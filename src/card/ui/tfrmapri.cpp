@@ -71,11 +71,20 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m_grids = Named(new VirtualGridPage(m_pages), "TabSheet2");
     m_pages->addTab(m_grids, QString());
     auto* grid = new QGridLayout(opening);
+    // "Protezione scheda:" heads the protection settings below it (rounds, key file, decoys).
     m_labProt = Named(new QLabel(opening), "Lab_prot");
-    grid->addWidget(m_labProt, 0, 0);
-    grid->addWidget(Named(new QLabel(QStringLiteral("AES Key Round:"), opening), "Label5"), 1, 0);
+    QFont heading = m_labProt->font();
+    heading.setBold(true);
+    m_labProt->setFont(heading);
+    grid->addWidget(m_labProt, 0, 0, 1, 2);
+    auto* roundCaption = Named(new QLabel(QStringLiteral("AES Key Round:"), opening), "Label5");
+    grid->addWidget(roundCaption, 1, 0);
     m_labRound = Named(new QLabel(opening), "Lab_round");
     grid->addWidget(m_labRound, 1, 1);
+    // The rounds derive the key from the Master Key with AES whatever the card's cipher is
+    // (AES, Twofish or Blowfish): say so, or "AES" reads wrong for a Twofish card.
+    for (QLabel* label : {roundCaption, m_labRound})
+        label->setToolTip(FixedTexts::Text(FixedTexts::Id::KeyRoundsAreAes));
     m_gbOpen = Named(new QGroupBox(opening), "Gb_open");
     auto* keyFile = new QHBoxLayout(m_gbOpen);
     m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), m_gbOpen), "Cb3");

@@ -108,11 +108,22 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m_roundLabels.stand = Named(new QLabel(m_gbround), "Lab_stand");
     m_roundLabels.round = Named(new QLabel(m_gbround), "Lab_round");
     m_roundLabels.formula = Named(new QLabel(m_gbround), "Label13");
-    rounds->addWidget(m_roundLabels.stand, 0, 0);
-    rounds->addWidget(m_roundLabels.spin1, 0, 1);
-    rounds->addWidget(m_roundLabels.spin2, 0, 2);
-    rounds->addWidget(m_roundLabels.round, 1, 0);
-    rounds->addWidget(m_roundLabels.formula, 1, 1, 1, 2);
+    // Each figure beside its caption: number of passwords, base rounds, rounds per password,
+    // and the total with its formula.
+    const std::pair<QLabel**, const char*> captions[] = {
+        {&m_labNumpas, "lab_numpas"}, {&m_labBase, "lab_base"}, {&m_labCiclpas, "lab_ciclpas"}, {&m_labTotcic, "lab_totcic"}};
+    for (const auto& [label, name] : captions)
+        *label = Named(new QLabel(m_gbround), name);
+    rounds->addWidget(m_labNumpas, 0, 0);
+    rounds->addWidget(m_roundLabels.stand, 0, 1);
+    rounds->addWidget(m_labBase, 1, 0);
+    rounds->addWidget(m_roundLabels.spin1, 1, 1);
+    rounds->addWidget(m_labCiclpas, 2, 0);
+    rounds->addWidget(m_roundLabels.spin2, 2, 1);
+    rounds->addWidget(m_labTotcic, 3, 0);
+    rounds->addWidget(m_roundLabels.round, 3, 1);
+    rounds->addWidget(m_roundLabels.formula, 3, 2);
+    rounds->setColumnStretch(2, 1);
     sec->addWidget(m_gbround, 1, 0, 1, 2);
     m_labKeilog = Named(new QLabel(QStringLiteral("AKL keylogger confusion + +"), security), "lab_keilog");
     m_trackBar1 = CardDialogParts::MakeAklSlider(security);
@@ -201,11 +212,8 @@ TFrmSalva::~TFrmSalva() = default;
 void TFrmSalva::SbvorlClick()
 {
     s_.state.Lab_gen = 2;
-    if (!s_.openGenerator) {
-        if (s_.showForm)
-            s_.showForm(QStringLiteral("TFrmGenera"));
+    if (!s_.openGenerator)
         return;
-    }
     // The generated key goes into both key fields, or into neither.
     QPointer<TFrmSalva> self(this);
     s_.openGenerator(2, [self](const SecureBytes& utf8) { return self && self->m_kit->TakePassword(utf8); });
@@ -221,6 +229,10 @@ void TFrmSalva::ApplyFormTexts()
     m_pages->setTabText(1, row(247) + QStringLiteral("..."));
     m_labAlgo->setText(row(248) + QLatin1Char(':'));
     m_gbround->setTitle(row(474));
+    m_labNumpas->setText(row(476) + QLatin1Char(':'));
+    m_labBase->setText(row(478) + QLatin1Char(':'));
+    m_labCiclpas->setText(row(479) + QLatin1Char(':'));
+    m_labTotcic->setText(row(480) + QLatin1Char(':'));
     m_labPasw->setText(row(204) + QLatin1Char(':'));
     m_labVer->setText(row(263) + QLatin1Char(':'));
     m_labSafety->setText(row(251) + QLatin1Char(':'));

@@ -117,6 +117,10 @@ private:
     QLabel* m_labAlgo = nullptr;
     QComboBox* m_cbAlg = nullptr;
     QGroupBox* m_gbround = nullptr;
+    QLabel* m_labNumpas = nullptr;
+    QLabel* m_labBase = nullptr;
+    QLabel* m_labCiclpas = nullptr;
+    QLabel* m_labTotcic = nullptr;
     CardDialogParts::KeyRoundLabels m_roundLabels;
     QLabel* m_labKeilog = nullptr;
     QSlider* m_trackBar1 = nullptr;

@@ -61,6 +61,7 @@ TFrmSetting::TFrmSetting(CardServices& services, QWidget* parent) : QDialog(pare
     m_roundLabels.stand = Named(new QLabel(m_gbround), "Lab_stand");
     m_roundLabels.round = Named(new QLabel(m_gbround), "Lab_round");
     m_roundLabels.formula = Named(new QLabel(m_gbround), "Label13");
+    m_roundLabels.blankBeforeRounds = true;
     const std::pair<QLabel*, QLabel*> rows[] = {{m_labBase, m_roundLabels.spin1},
                                                 {m_labCiclpas, m_roundLabels.spin2},
                                                 {m_labNumpas, m_roundLabels.stand},

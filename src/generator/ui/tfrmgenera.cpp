@@ -46,6 +46,9 @@
 
 namespace {
 
+// The caption of the generator's delete and clear questions.
+constexpr const char* kQuestionCaption = "Norvella Freeware Ver 4.0";
+
 template <typename W>
 W* Named(W* widget, const char* name)
 {
@@ -982,8 +985,8 @@ void TFrmGenera::SbdelClick()
     QTreeWidget* list = ActiveList();
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     if (!selected.isEmpty()
-        && services_.box.Show(MessageBoxHost::Type::Warning, services_.language.Row(324) + QStringLiteral("?"),
-                              MessageBoxHost::Buttons::OkCancel)
+        && services_.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption),
+                                       services_.language.Row(324) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
                == MessageBoxHost::Answer::Ok)
         delete selected.first();
     ListChanged(list);
@@ -999,7 +1002,8 @@ void TFrmGenera::SbPulClick()
     const QString question = list == Lw1 ? l.Row(328) + QStringLiteral("Vorlex?")
                                          : l.Row(328) + QLatin1Char(' ') + l.Row(409) + QStringLiteral(" ?");
     if (list->topLevelItemCount() > 0
-        && services_.box.Show(MessageBoxHost::Type::Warning, question, MessageBoxHost::Buttons::OkCancel)
+        && services_.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption), question,
+                                       MessageBoxHost::Buttons::OkCancel)
                == MessageBoxHost::Answer::Ok)
         list->clear();
     CounterOf(list)->clear();

@@ -35,7 +35,7 @@ CardFinding::CardFinding(FindingServices& services, CardWorkspace& workspace, QW
     if (!s_.workspace.removeSearchGroup)
         s_.workspace.removeSearchGroup = [this] { RemoveSearchGroup(); };
     preview = [this](const ReportRows& rows, const QStringList& headers, const QString& title) {
-        return CardPrinter::PreviewCard(dialogParent_, rows, headers, title);
+        return CardPrinter::PreviewCard(dialogParent_, rows, headers, title, s_.workspace.programFolder);
     };
 }
 

@@ -1,9 +1,11 @@
 #include "workspace/ui/cardprinter.h"
 
 #include "app/languagetable.h"
+#include "foundation/fixedtexts.h"
 #include "workspace/personalalphabet.h"
 #include "workspace/reportlayout.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +65,28 @@ double PaintTitle(QPainter& p, const QRectF& page, double mm, const QStringList&
     p.drawText(band, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
     p.setBrush(Qt::NoBrush);
     return band.bottom() + 2 * mm;
+}
+
+// Paints into the printer; a PDF it writes is readable by its owner only, whatever the umask
+// and whether or not the file was there before.
+template <typename Paint>
+void PaintPrivately(QPrinter& printer, Paint paint)
+{
+    const mode_t before = ::umask(077);
+    paint(printer);
+    ::umask(before);
+    const QString path = printer.outputFileName();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !path.isEmpty() && QFile::exists(path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Without a printer of the system the print dialog can only write a PDF: it offers one in
+// the program folder (not the home folder) under the report's name.
+void OfferPdfIn(QPrinter& printer, const QString& folder, const QString& name)
+{
+    if (!printer.printerName().isEmpty() || folder.isEmpty())
+        return;
+    printer.setOutputFileName(QDir(folder).filePath(name + QStringLiteral(".pdf")));
 }
 
 } // namespace
@@ -187,29 +213,37 @@ bool CardPrinter::CardToPdf(const QString& path, const ReportRows& rows, const Q
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    PaintCard(printer, rows, headers);
+    PaintPrivately(printer, [&](QPrinter& target) { PaintCard(target, rows, headers); });
     return QFile::exists(path);
 }
 
-bool CardPrinter::PreviewCard(QWidget* parent, const ReportRows& rows, const QStringList& headers, const QString& title)
+bool CardPrinter::PreviewCard(QWidget* parent, const ReportRows& rows, const QStringList& headers, const QString& title,
+                              const QString& pdfFolder)
 {
     QPrinter printer(QPrinter::HighResolution);
     TakeSetup(printer);
+    OfferPdfIn(printer, pdfFolder, QStringLiteral("Norvella"));
     QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&rows, &headers](QPrinter* target) { PaintCard(*target, rows, headers); });
+    preview.setWindowTitle(rows.HoldsClearPasswords()
+                               ? title + QStringLiteral(" - ") + FixedTexts::Text(FixedTexts::Id::PrintHoldsClearPasswords)
+                               : title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&rows, &headers](QPrinter* target) {
+        PaintPrivately(*target, [&](QPrinter& p) { PaintCard(p, rows, headers); });
+    });
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     return preview.exec() == QDialog::Accepted;
 }
 
-bool CardPrinter::PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alphabet, const LanguageTable& language)
+bool CardPrinter::PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alphabet, const LanguageTable& language,
+                                  const QString& pdfFolder)
 {
     QPrinter printer(QPrinter::HighResolution);
     TakeSetup(printer);
+    OfferPdfIn(printer, pdfFolder, QStringLiteral("Alfabeto"));
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(language.Row(681));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&alphabet, &language](QPrinter* target) { PaintAlphabet(*target, alphabet, language); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&alphabet, &language](QPrinter* target) {
+        PaintPrivately(*target, [&](QPrinter& p) { PaintAlphabet(p, alphabet, language); });
+    });
     return preview.exec() == QDialog::Accepted;
 }

@@ -25,10 +25,14 @@ public:
     static void PaintCard(QPrinter& printer, const ReportRows& rows, const QStringList& headers);
     static void PaintAlphabet(QPrinter& printer, const PersonalAlphabet& alphabet, const LanguageTable& language);
 
-    // Writes the card report into a PDF file; false when the file cannot be written.
+    // Writes the card report into a PDF file (mode 0600); false when the file cannot be written.
     static bool CardToPdf(const QString& path, const ReportRows& rows, const QStringList& headers);
 
-    // The print preview, modal; true when the user printed from it.
-    static bool PreviewCard(QWidget* parent, const ReportRows& rows, const QStringList& headers, const QString& title);
-    static bool PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alphabet, const LanguageTable& language);
+    // The print preview, modal; true when the user printed from it. A PDF is offered in
+    // pdfFolder when the system has no printer, and written readable by its owner only; the
+    // title says when the report holds passwords in clear.
+    static bool PreviewCard(QWidget* parent, const ReportRows& rows, const QStringList& headers, const QString& title,
+                            const QString& pdfFolder = {});
+    static bool PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alphabet, const LanguageTable& language,
+                                const QString& pdfFolder = {});
 };

@@ -21,8 +21,12 @@ struct FindingServices {
     bool Lab_print = true; // clear what a print left behind once it is printed
 
     std::function<void(bool)> protectedPrintAvailable; // enables Protetto
-    std::function<void(const QString&)> openFolder;    // the card's folder in the file manager
+    // The card's folder in the file manager; false when none could be started.
+    std::function<bool(const QString&)> openFolder;
     std::function<bool()> saveEnabled;                 // Salvscheda enabled: unsaved changes
+    // The alphabet's validity days as the alphabet window's spinner sets them (the card
+    // writer stores them on the configuration's alphabet-expiry line).
+    std::function<void(int days)> alphabetDaysChosen;
     // The key-round settings: Lab_stand (file), Lab_spin1 (archive), Lab_spin2 (password).
     struct KeyRounds {
         int file = 0;

@@ -59,7 +59,9 @@ TFrmAlfa::TFrmAlfa(FindingServices& services, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFrmAlfa"));
     Build();
-    previewAlphabet = [this](const PersonalAlphabet& a) { CardPrinter::PreviewAlphabet(this, a, s_.workspace.language); };
+    previewAlphabet = [this](const PersonalAlphabet& a) {
+        CardPrinter::PreviewAlphabet(this, a, s_.workspace.language, s_.workspace.programFolder);
+    };
 }
 
 QPoint TFrmAlfa::SymbolCell(int p, bool* digits)
@@ -206,6 +208,8 @@ void TFrmAlfa::Build()
     connect(Spinum, &QSpinBox::valueChanged, this, [this](int days) {
         alphabet_.SetValidity(days);
         ShowAlphabetValidity();
+        if (s_.alphabetDaysChosen)
+            s_.alphabetDaysChosen(days);
     });
     ApplyFormTexts();
 }

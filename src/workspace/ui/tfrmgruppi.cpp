@@ -5,6 +5,7 @@
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
+#include "widgets/controlcharfilter.h"
 #include "widgets/iconcache.h"
 #include "workspace/ui/workspaceservices.h"
 
@@ -33,15 +34,24 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     layout->addWidget(Lab_sottotitolo);
 
     auto* form = new QFormLayout;
+    // The form's captions: action, name, the group whose icon is shown, the icon choice, and
+    // the card's icon counters.
+    lab_azione = new QLabel(this);
+    lab_nom = new QLabel(this);
+    Labgrupico = new QLabel(this);
+    lab_sel = new QLabel(this);
+    lab_sche = new QLabel(this);
     Lab_azio = new QLabel(this);
-    form->addRow(QString(), Lab_azio);
+    form->addRow(lab_azione, Lab_azio);
     Edit1 = new QLineEdit(this);
+    ControlCharFilter::Install(Edit1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Lab_chr = new QLabel(this);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(Edit1, 1);
     nameRow->addWidget(Lab_chr);
-    form->addRow(QString(), nameRow);
+    lab_nom->setBuddy(Edit1);
+    form->addRow(lab_nom, nameRow);
     Cb_upcase = new QCheckBox(this);
     Cb_upcase->setObjectName(QStringLiteral("Cb_upcase"));
     form->addRow(QString(), Cb_upcase);
@@ -50,7 +60,7 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     auto* sameRow = new QHBoxLayout;
     sameRow->addWidget(Imgrupico);
     sameRow->addWidget(Lab_grupico, 1);
-    form->addRow(QString(), sameRow);
+    form->addRow(Labgrupico, sameRow);
     List_icone = new QComboBox(this);
     List_icone->setObjectName(QStringLiteral("List_icone"));
     List_icone->setMaxVisibleItems(16);
@@ -60,7 +70,8 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
     iconRow->addWidget(List_icone, 1);
     iconRow->addWidget(Imgico);
     iconRow->addWidget(Lab_numico);
-    form->addRow(QString(), iconRow);
+    lab_sel->setBuddy(List_icone);
+    form->addRow(lab_sel, iconRow);
     Lab_occup = new QLabel(this);
     Lab_resto = new QLabel(this);
     // The icon counters, each with its name: all icons, built in, in use, free.
@@ -78,7 +89,7 @@ TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* p
         counts->addSpacing(8);
     }
     counts->addStretch();
-    form->addRow(QString(), counts);
+    form->addRow(lab_sche, counts);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
@@ -128,6 +139,12 @@ void TFrmGruppi::ApplyGroupDialogCaptions()
     Lab_titolo->setText(l.Row(439));
     Lab_sottotitolo->setText(l.Row(440));
     Cb_upcase->setText(l.Row(449));
+    const QString colon = QStringLiteral(":");
+    lab_azione->setText(l.Row(450) + colon);
+    lab_nom->setText(l.Row(446) + colon);
+    lab_sche->setText(l.Row(447) + colon);
+    Labgrupico->setText(l.Row(442) + QStringLiteral(" + ") + l.Row(448) + colon);
+    lab_sel->setText(l.Row(445) + QLatin1Char(' ') + l.Row(448) + colon);
     SbClose->setText(QStringLiteral("&") + l.Row(275));
     SbHelp->setText(QStringLiteral("&") + l.Row(276));
     SbClose->setToolTip(l.Row(275));

@@ -43,6 +43,11 @@ public:
     QLabel* Imgico = nullptr;
     QLabel* Lab_grupico = nullptr;
     QLabel* Imgrupico = nullptr;
+    QLabel* lab_azione = nullptr;
+    QLabel* lab_nom = nullptr;
+    QLabel* lab_sche = nullptr;
+    QLabel* Labgrupico = nullptr;
+    QLabel* lab_sel = nullptr;
     QPushButton* SbOk = nullptr;
     QPushButton* SbClose = nullptr;
     QPushButton* SbHelp = nullptr;

@@ -17,6 +17,7 @@
 #include "workspace/substituteworddraw.h"
 #include "workspace/workspacestate.h"
 #include "workspace/ui/grouptreeview.h"
+#include "widgets/controlcharfilter.h"
 #include "widgets/iconcache.h"
 #include "widgets/screenfit.h"
 #include "workspace/ui/templistpage.h"
@@ -57,6 +58,7 @@ QLineEdit* NamedEdit(QWidget* parent, const char* name, int maxLength = 32767)
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
+    ControlCharFilter::Install(e);
     return e;
 }
 
@@ -217,6 +219,13 @@ void TFrmPasw::Build()
         d->setKeyboardTracking(false);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->installEventFilter(this);
+        // A click puts the caret into a part of the date that is already full: typing there
+        // would be refused without a sign. The click selects the part instead, so the typed
+        // digits replace it.
+        if (auto* text = d->findChild<QLineEdit*>()) {
+            text->installEventFilter(this);
+            dateTexts_.insert(text, d);
+        }
     }
     auto* insertRow = new QHBoxLayout;
     insertRow->addWidget(Dp1, 1);
@@ -257,6 +266,10 @@ void TFrmPasw::Build()
     TabSheet4 = new VirtualGridPage;
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
     Pagina->addTab(TabSheet4, QString());
+    for (const WorkspaceServices::EditorPageFactory& makePage : s_.editorPages) {
+        if (QWidget* hosted = makePage(*this))
+            Pagina->addTab(hosted, hosted->windowTitle());
+    }
     layout->addWidget(Pagina, 1);
 
     Lab_tab = new QLabel(QStringLiteral("User + TAB + Passw (5 Chr Min) + TAB"), this);
@@ -405,6 +418,9 @@ void TFrmPasw::ApplyFormTexts()
     const int tabs[4] = {589, 152, 598, 247};
     for (int i = 0; i < 4; ++i)
         Pagina->setTabText(i, l.Row(tabs[i]) + QStringLiteral("..."));
+    // The other families' pages keep their captions in their titles (they follow the language).
+    for (int i = 4; i < Pagina->count(); ++i)
+        Pagina->setTabText(i, Pagina->widget(i)->windowTitle());
     List_icone->setToolTip(l.Row(590));
     Edparola->setPlaceholderText(l.Row(591));
     SbParo->setToolTip(l.Row(591));
@@ -878,6 +894,13 @@ void TFrmPasw::ResetForNextEntry()
 
 bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (QDateEdit* date = dateTexts_.value(watched)) {
+            if (!static_cast<QLineEdit*>(watched)->hasSelectedText())
+                date->setSelectedSection(date->currentSection());
+            return QDialog::eventFilter(watched, event);
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -5,6 +5,7 @@
 #include "workspace/entryoptions.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -139,6 +140,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The text fields inside Dp1 and Dp2, and their date edits (a click selects a date part).
+    QHash<QObject*, QDateEdit*> dateTexts_;
     void Build();
     void ApplyFormTexts();
     void ReadEntryOptions();

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -205,8 +206,13 @@ void TFrmScheda::FillCardSummary()
 void TFrmScheda::SbdirClick()
 {
     const QString path = s_.workspace.session.State().Lab_path;
-    if (!path.isEmpty() && s_.openFolder)
-        s_.openFolder(QFileInfo(path).absolutePath());
+    if (path.isEmpty() || !s_.openFolder)
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!s_.openFolder(folder))
+        s_.workspace.box.Show(MessageBoxHost::Type::Warning,
+                              FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)),
+                              MessageBoxHost::Buttons::Ok);
 }
 
 void TFrmScheda::SbFileClick()

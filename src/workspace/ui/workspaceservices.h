@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <vector>
 
 class ConfigFile;
 class KeyInjector;
@@ -20,6 +21,7 @@ class Messages;
 class QDialog;
 class QWidget;
 class SiteOpener;
+class TFrmPasw;
 struct TempPasswordLists;
 struct ReencryptionTriggers;
 
@@ -63,6 +65,11 @@ struct WorkspaceServices {
     std::function<void()> openCardSummary; // Riepilog: the card summary window
     std::function<void(int)> showHelp;   // help context
     OpenGenerator openGenerator;         // the password generator for the entry editor's password
+    // Pages of other families the entry editor shows after its own (the auto-typing page lives
+    // with auto-typing), in this order. Each makes its page for the editor being built; the
+    // editor owns the page and captions its tab with the page's window title.
+    using EditorPageFactory = std::function<QWidget*(TFrmPasw& editor)>;
+    std::vector<EditorPageFactory> editorPages;
     TempPasswordLists* tempLists = nullptr; // the run's temporary password lists (none: empty pages)
     // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
     // and then keyInjectorProblem says why.

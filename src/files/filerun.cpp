@@ -1,0 +1,151 @@
+#include "files/filerun.h"
+
+#include "files/filepacker.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+FileStep EncryptOne(const FileRun::Request& request, const FileRun::Item& item, TDCP_blockcipher& cipher,
+                    ByteView keyBlock, FilePacker* packer, const StepControl& control)
+{
+    const QString target = FileRun::OutputOf(FileRun::Kind::Encrypt, item);
+    FileStep step;
+    if (item.packed) {
+        std::optional<SecureBytes> archive = packer ? packer->Pack(item.path, request.compressionLevel) : std::nullopt;
+        if (!archive)
+            return FileStep::CannotOpenInput;
+        step = EncryptedFile::EncryptBytes(cipher, keyBlock, *archive, target, request.replace, control);
+    } else {
+        step = EncryptedFile::EncryptFile(cipher, keyBlock, item.path, target, request.replace, control);
+    }
+    if (step == FileStep::Done)
+        QFile::remove(item.path);
+    return step;
+}
+
+FileStep DecryptOne(const FileRun::Request& request, const FileRun::Item& item, const CardCiphers& ciphers,
+                    ByteView keyBlock, FilePacker* packer, const StepControl& control)
+{
+    if (!EncryptedFile::DecryptedName(item.path))
+        return FileStep::NotEncrypted;
+    FileStep step;
+    if (item.packed) {
+        SecureBytes archive;
+        step = EncryptedFile::DecryptToMemory(ciphers, keyBlock, item.path, FileRun::kPackedLimit, archive, control);
+        if (step == FileStep::Done) {
+            if (!packer)
+                return FileStep::CannotUnpack;
+            QString written;
+            switch (packer->Unpack(archive, FolderOf(item.path), request.replace, &written)) {
+            case FilePacker::Unpacked::Done:
+                break;
+            case FilePacker::Unpacked::NotOurs:
+                return FileStep::CannotUnpack;
+            case FilePacker::Unpacked::OutputExists:
+                return FileStep::OutputExists;
+            case FilePacker::Unpacked::CannotWrite:
+                return FileStep::CannotWriteOutput;
+            }
+        }
+    } else {
+        step = EncryptedFile::DecryptFile(ciphers, keyBlock, item.path, FileRun::OutputOf(FileRun::Kind::Decrypt, item),
+                                          request.replace, control);
+    }
+    if (step == FileStep::Done)
+        QFile::remove(item.path);
+    return step;
+}
+
+} // namespace
+
+QString FileRun::OutputOf(Kind kind, const Item& item)
+{
+    if (kind == Kind::Encrypt)
+        return EncryptedFile::EncryptedName(item.packed ? item.path + PackedSuffix() : item.path);
+    const QString plain = EncryptedFile::DecryptedName(item.path).value_or(QString());
+    // A packed file comes back under its entry's name, which the archive tells only when opened:
+    // the archive's own name (without ".hkj") is what it was packed from.
+    if (item.packed && plain.endsWith(PackedSuffix()))
+        return plain.left(plain.size() - PackedSuffix().size());
+    return plain;
+}
+
+QStringList FileRun::ExistingOutputs(Kind kind, const QList<Item>& items)
+{
+    QStringList there;
+    for (const Item& item : items) {
+        const QString out = OutputOf(kind, item);
+        const QFileInfo info(out);
+        if (!out.isEmpty() && (info.exists() || info.isSymLink()))
+            there << out;
+    }
+    return there;
+}
+
+FileRun::Outcome FileRun::Run(const Request& request, FilePacker* packer, const Progress& progress,
+                              const std::atomic<bool>* cancel)
+{
+    Outcome outcome;
+    OwnCardCiphers own;
+    const CardCiphers ciphers = own.View();
+    const SecureBytes keyBlock = EncryptedFile::FileKey(own.Lbr1, request.password);
+    own.Lbr1.WipeKey();
+    for (int i = 0; i < request.items.size(); ++i) {
+        const Item& item = request.items[i];
+        FileStep step = FileStep::Cancelled;
+        if (!(cancel && cancel->load())) {
+            if (progress.onFileStart)
+                progress.onFileStart(i);
+            StepControl control;
+            control.cancel = cancel;
+            const qint64 total = QFileInfo(item.path).size();
+            if (progress.onBytes)
+                control.onBytes = [&](qint64 done) { progress.onBytes(done, total); };
+            step = request.kind == Kind::Encrypt
+                       ? EncryptOne(request, item, ciphers.ByNumber(request.cipherNumber), keyBlock, packer, control)
+                       : DecryptOne(request, item, ciphers, keyBlock, packer, control);
+        }
+        if (step != FileStep::Done) {
+            outcome.stop = step;
+            outcome.stopRow = item.row;
+            outcome.stopPath = item.path;
+            break;
+        }
+        outcome.doneRows << item.row;
+        if (progress.onFileDone)
+            progress.onFileDone(i);
+    }
+    for (int number = 0; number < 3; ++number)
+        ciphers.ByNumber(number).WipeKey();
+    return outcome;
+}
+
+std::optional<Messages::Id> FileRun::MessageFor(Kind kind, const Outcome& outcome)
+{
+    const bool encrypt = kind == Kind::Encrypt;
+    switch (outcome.stop) {
+    case FileStep::Done:
+        return encrypt ? Messages::Id::SelectionEncrypted : Messages::Id::SelectionDecrypted;
+    case FileStep::Cancelled:
+        return std::nullopt;
+    case FileStep::CannotOpenInput:
+    case FileStep::Damaged:
+    case FileStep::NotEncrypted:
+        return Messages::Id::CannotOpenFile;
+    case FileStep::CannotWriteOutput:
+    case FileStep::OutputExists:
+        return encrypt ? Messages::Id::CannotPerform : Messages::Id::CannotOpenDestination;
+    case FileStep::WrongPassword:
+        return outcome.doneRows.isEmpty() ? Messages::Id::PasswordMismatch : Messages::Id::TypePassword;
+    case FileStep::CannotUnpack:
+        return Messages::Id::CannotDecompress;
+    }
+    return Messages::Id::CannotPerform;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class ConfigFile;
+class IniReader;
+
+// The settings of the file-encryption window: read from the configuration file at every show,
+// the cipher, the protection choice and the association flag written back at every hide.
+// Only settings that change what the window does are kept: the key rounds of the cards are
+// not among them (a file is keyed once, as its reader does).
+struct FileWindowSettings {
+    int dictionary = 0;          // NorvPasswordictionaryActive: 0 Italian, 1 English, 2 Latin
+    int cipher = 0;              // NorvCifraEncryptDecryptAlgorithm: 0 AES, 1 Twofish, 2 Blowfish
+    bool protectAllowed = true;  // NorvUmbrixAlgorithmControl
+    bool protectActive = true;   // NorvCifraUmbrixAlgorithmActive
+    int levelSetting = 0;        // NorvCompressionLevelAlgorithm: 0 best, 1 fastest, 2 normal, 3 none
+    qint64 packLimitKb = 7000;   // NorvFileSizeCompression: files up to this size are packed first
+    bool associated = false;     // NorvExstensionShellpopupmenu1: ".Criptato" is registered
+    bool temporaryList = true;   // NorvFilePasswordListTemporary
+
+    static FileWindowSettings Read(const IniReader& ini);
+    // Lines 21, 22 and, once the type is registered, 41; then the file is saved.
+    void Save(ConfigFile& config) const;
+
+    // The ZIP level of the setting (an unknown setting packs fastest) and the language row of
+    // its name (0 for an unknown setting: the shown name stays as it was).
+    int ZipLevel() const;
+    int LevelRow() const;
+};

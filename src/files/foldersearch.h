@@ -1,0 +1,45 @@
+#pragma once
+
+#include "files/filelist.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+// The folder search of the file-encryption window: one folder and its subfolders, every file or
+// only encrypted files (".Criptato"), on a worker thread. Found files reach the object's thread
+// in batches (so a folder of many thousand files never floods the event loop) and the end is
+// told once, whether the search finished or was stopped. Symbolic links are not followed nor
+// listed: a link is not the file it points to.
+class FolderSearch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBatchSize = 256;
+
+    explicit FolderSearch(QObject* parent = nullptr);
+    ~FolderSearch() override;
+
+    // False when a search is running already.
+    bool Start(const QString& folder, bool encryptedOnly);
+    // Asks the running search to stop between two files (nothing when none runs).
+    void Stop();
+    bool Running() const { return worker_.joinable(); }
+
+    // A folder no search may take as its source: the root, the system's trees, and the
+    // program's own folder (or one inside it).
+    static bool Refused(const QString& folder, const QString& programFolder);
+
+signals:
+    void found(const QList<FoundFile>& batch);
+    void finished(bool stopped);
+
+private:
+    void Search(QString folder, bool encryptedOnly);
+    void Finish(bool stopped);
+
+    std::thread worker_;
+    std::atomic<bool> stop_{false};
+};

@@ -1,0 +1,143 @@
+#include "files/filerun.h"
+
+#include "files/filesfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace {
+
+FileRun::Request Encryption(const QStringList& paths, std::string_view password, int cipher = 0)
+{
+    FileRun::Request r;
+    r.kind = FileRun::Kind::Encrypt;
+    for (int i = 0; i < paths.size(); ++i)
+        r.items << FileRun::Item{i, paths[i], false};
+    r.password = Password(password);
+    r.cipherNumber = cipher;
+    return r;
+}
+
+FileRun::Request Decryption(const QStringList& paths, std::string_view password)
+{
+    FileRun::Request r = Encryption(paths, password);
+    r.kind = FileRun::Kind::Decrypt;
+    return r;
+}
+
+QStringList Encrypted(const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& p : paths)
+        out << p + QStringLiteral(".Criptato");
+    return out;
+}
+
+TEST(FileRun, EncryptsEveryItemRemovingEachSourceAndDecryptsThemBack)
+{
+    FilesFolder folder;
+    QStringList paths;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        paths << folder.Write(QString::fromLatin1(name), FilesFolder::Pattern(1000 + paths.size()));
+    QList<int> started;
+    FileRun::Progress progress;
+    progress.onFileStart = [&](int i) { started << i; };
+    const FileRun::Outcome enc = FileRun::Run(Encryption(paths, "uno", 1), nullptr, progress, nullptr);
+    EXPECT_EQ(enc.stop, FileStep::Done);
+    EXPECT_EQ(enc.doneRows, QList<int>({0, 1, 2}));
+    EXPECT_EQ(started, QList<int>({0, 1, 2}));
+    EXPECT_EQ(FileRun::MessageFor(FileRun::Kind::Encrypt, enc), Messages::Id::SelectionEncrypted);
+    EXPECT_EQ(folder.Names(), QStringList({"a.txt.Criptato", "b.txt.Criptato", "c.txt.Criptato"}));
+
+    const FileRun::Outcome dec = FileRun::Run(Decryption(Encrypted(paths), "uno"), nullptr, {}, nullptr);
+    EXPECT_EQ(dec.stop, FileStep::Done);
+    EXPECT_EQ(FileRun::MessageFor(FileRun::Kind::Decrypt, dec), Messages::Id::SelectionDecrypted);
+    EXPECT_EQ(folder.Names(), QStringList({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(FilesFolder::Read(paths[2]), FilesFolder::Pattern(1002));
+}
+
+TEST(FileRun, AWrongPasswordStopsTheRunWithoutWritingAndTellsWhetherSomeFileWasDone)
+{
+    FilesFolder folder;
+    QStringList paths;
+    for (const char* name : {"a", "b", "c"})
+        paths << folder.Write(QString::fromLatin1(name), FilesFolder::Pattern(300));
+    ASSERT_EQ(FileRun::Run(Encryption(paths.mid(0, 1), "uno"), nullptr, {}, nullptr).stop, FileStep::Done);
+    ASSERT_EQ(FileRun::Run(Encryption(paths.mid(1), "due"), nullptr, {}, nullptr).stop, FileStep::Done);
+
+    // The first file under the other password: nothing is decrypted.
+    const FileRun::Outcome first = FileRun::Run(Decryption(Encrypted(paths), "due"), nullptr, {}, nullptr);
+    EXPECT_EQ(first.stop, FileStep::WrongPassword);
+    EXPECT_EQ(first.stopRow, 0);
+    EXPECT_EQ(FileRun::MessageFor(FileRun::Kind::Decrypt, first), Messages::Id::PasswordMismatch);
+    EXPECT_EQ(folder.Names(), QStringList({"a.Criptato", "b.Criptato", "c.Criptato"}));
+
+    // A later file: the first is done, the others stay encrypted.
+    const FileRun::Outcome later = FileRun::Run(Decryption(Encrypted(paths), "uno"), nullptr, {}, nullptr);
+    EXPECT_EQ(later.stop, FileStep::WrongPassword);
+    EXPECT_EQ(later.doneRows, QList<int>({0}));
+    EXPECT_EQ(later.stopRow, 1);
+    EXPECT_EQ(FileRun::MessageFor(FileRun::Kind::Decrypt, later), Messages::Id::TypePassword);
+    EXPECT_EQ(folder.Names(), QStringList({"a", "b.Criptato", "c.Criptato"}));
+}
+
+TEST(FileRun, AStoppedRunKeepsTheRestAndSaysNothing)
+{
+    FilesFolder folder;
+    const QStringList paths{folder.Write(QStringLiteral("a"), FilesFolder::Pattern(10)),
+                            folder.Write(QStringLiteral("b"), FilesFolder::Pattern(10))};
+    std::atomic<bool> cancel{false};
+    FileRun::Progress progress;
+    progress.onFileDone = [&](int) { cancel = true; };
+    const FileRun::Outcome out = FileRun::Run(Encryption(paths, "pw"), nullptr, progress, &cancel);
+    EXPECT_EQ(out.stop, FileStep::Cancelled);
+    EXPECT_EQ(out.doneRows, QList<int>({0}));
+    EXPECT_FALSE(FileRun::MessageFor(FileRun::Kind::Encrypt, out).has_value());
+    EXPECT_EQ(folder.Names(), QStringList({"a.Criptato", "b"}));
+}
+
+TEST(FileRun, ExistingOutputsAreFoundBeforeTheRun)
+{
+    FilesFolder folder;
+    const QString a = folder.Write(QStringLiteral("a"), "1");
+    const QString b = folder.Write(QStringLiteral("b"), "2");
+    folder.Write(QStringLiteral("b.Criptato"), "old");
+    folder.Write(QStringLiteral("c"), "old");
+    const QList<FileRun::Item> enc{{0, a, false}, {1, b, false}};
+    EXPECT_EQ(FileRun::ExistingOutputs(FileRun::Kind::Encrypt, enc), QStringList({b + QStringLiteral(".Criptato")}));
+    const QList<FileRun::Item> dec{{0, folder.Path(QStringLiteral("c.Criptato")), false},
+                                   {1, folder.Path(QStringLiteral("c.hkj.Criptato")), true}};
+    EXPECT_EQ(FileRun::ExistingOutputs(FileRun::Kind::Decrypt, dec),
+              QStringList({folder.Path(QStringLiteral("c")), folder.Path(QStringLiteral("c"))}));
+}
+
+TEST(FileRun, EachEndHasItsMessage)
+{
+    using K = FileRun::Kind;
+    using M = Messages::Id;
+    const struct {
+        K kind;
+        FileStep stop;
+        bool someDone;
+        M message;
+    } cases[] = {
+        {K::Encrypt, FileStep::CannotOpenInput, false, M::CannotOpenFile},
+        {K::Encrypt, FileStep::CannotWriteOutput, true, M::CannotPerform},
+        {K::Encrypt, FileStep::OutputExists, false, M::CannotPerform},
+        {K::Decrypt, FileStep::CannotWriteOutput, false, M::CannotOpenDestination},
+        {K::Decrypt, FileStep::Damaged, false, M::CannotOpenFile},
+        {K::Decrypt, FileStep::CannotUnpack, true, M::CannotDecompress},
+        {K::Decrypt, FileStep::WrongPassword, false, M::PasswordMismatch},
+        {K::Decrypt, FileStep::WrongPassword, true, M::TypePassword},
+    };
+    for (const auto& c : cases) {
+        FileRun::Outcome o;
+        o.stop = c.stop;
+        if (c.someDone)
+            o.doneRows << 0;
+        EXPECT_EQ(FileRun::MessageFor(c.kind, o), c.message) << static_cast<int>(c.stop);
+    }
+}
+
+} // namespace
