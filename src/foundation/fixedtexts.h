@@ -147,6 +147,22 @@ public:
         AutoTypeNoSite,          // the entry has no site or window title
         AutoTypeEntryChanged,    // the entry changed or went while its recipe was played
         AutoTypeDashInText,      // %1 the line number: a text line holding "-"
+        HelpPagesMissing,       // %1 the help folder
+        HelpContents,           // the help window's contents
+        HelpSearch,             // its search field
+        HelpNoResults,
+        BulletinReady,          // the news tag before the first bulletin
+        UpdateQuestionCaption,  // the caption of the question that offers the update
+        UpdaterMissing,         // %1 the update program's path
+        AboutEdition,           // the about box: program and edition, what it is, the version
+        AboutWhat,
+        AboutPortable,
+        AboutMakers,            // %1 the current year
+        AboutTeam,              // its second page
+        AboutParts,             // above the list of parts and libraries
+        AboutLicences,          // %1 the folder of the licence texts
+        LockedToTheHours,       // the lock image's hint: %1 card file, %2 time
+        PaperSize,              // the page setup's paper
     };
 
     static QString Text(Id id);

@@ -76,3 +76,14 @@ QString RecordSummary::ExpiryHint(const QString& inserted, const QString& expiry
     const double days = std::nearbyint(std::abs(double(now.secsTo(*scad))) / kDay);
     return (*scad > now ? QStringLiteral("+ ") : QStringLiteral("- ")) + QString::number(qint64(days));
 }
+
+QString RecordSummary::PasswordColumnHint(const EntryRecord& record, const QString& expiryCaption,
+                                          const QString& neutralCaption)
+{
+    const QString expiry = record.Field(ExpiryStamp);
+    if (expiry.mid(1) == QLatin1String("  ---"))
+        return QString();
+    if (record.Field(ExpiryFlag) == QLatin1String("S"))
+        return QLatin1Char(' ') + expiryCaption + QLatin1Char(' ') + expiry;
+    return QLatin1Char(' ') + neutralCaption;
+}

@@ -53,4 +53,9 @@ public:
     // days, halves to even), empty when the expiry equals the insertion (less than half a day
     // apart) or a date does not read.
     static QString ExpiryHint(const QString& inserted, const QString& expiry, const QDateTime& now);
+    // The hint of the grid's password column: " " + expiryCaption + " " + the expiry stamp for an
+    // entry that expires, " " + neutralCaption for one that does not; empty for an entry whose
+    // expiry is unset ("---").
+    static QString PasswordColumnHint(const EntryRecord& record, const QString& expiryCaption,
+                                      const QString& neutralCaption);
 };

@@ -6,9 +6,11 @@
 #include "app/configtemplate.h"
 #include "app/imagelist.h"
 #include "app/languagetable.h"
+#include "app/ui/extraswiring.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/tfrmglass.h"
+#include "app/ui/tfrmhelp.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmstandin.h"
@@ -29,6 +31,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -359,7 +362,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     const Launch launches[] = {
         {ActionId::Vorlex, "FrmGenera"},          {ActionId::Opzioni, "FrmOpzioni"},
         {ActionId::Backup, "FrmBackup"},          {ActionId::Cifrafile, "FrmCifrafile"},
-        {ActionId::Autocompo, "FrmAutocompo"},    {ActionId::About, "TFrmAbout"},
+        {ActionId::Autocompo, "FrmAutocompo"},    {ActionId::About, "FrmAbout"},
         {ActionId::Linguaggio, "FrmLanguage"},
     };
     for (const Launch& launch : launches) {
@@ -377,7 +380,7 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     AddEntry(main, QStringLiteral("segreto"));
     launchers.ShowSetting();
     launchers.ShowGlobal();
-    EXPECT_EQ(opened, QStringList({"FrmSetting", "TFrmGlobal"}));
+    EXPECT_EQ(opened, QStringList({"FrmSetting", "FrmGlobal"}));
 
     // The option buttons open the options window on their page.
     int page = -1;
@@ -403,24 +406,18 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
         else
             titles << QStringLiteral("not a placeholder: ") + modal->objectName();
     });
-    auto title = [&](ActionId action) { return TFrmStandIn::CommandTitle(main.Action(action)->text()); };
 
-    // Placeholder windows carry the caption of the menu item that opened them. The windows not
-    // built yet: each window that arrives removes its row.
-    const ActionId launchers[] = {ActionId::About};
-    for (ActionId name : launchers) {
-        titles.clear();
-        main.Action(name)->trigger();
-        EXPECT_EQ(titles, QStringList{title(name)}) << ActionName(name);
-    }
-
-    // Help commands, the dialogs' help buttons and the tip arrows are never silent.
+    // Help commands, the dialogs' help buttons and the tip arrows open no placeholder: help
+    // opens the help window (not modal), the arrows step through the tips.
+    ExtrasWiring& extras = f.app->Launchers().Extras();
     const ActionId help[] = {ActionId::Contenuti,  ActionId::Cercaperargomento, ActionId::Iniziareconnorvella,
                              ActionId::Helponline, ActionId::Cifratura,         ActionId::Condizioniutilizzo};
     for (ActionId name : help) {
         titles.clear();
         main.Action(name)->trigger();
-        EXPECT_EQ(titles, QStringList{title(name)}) << ActionName(name);
+        EXPECT_TRUE(titles.isEmpty()) << ActionName(name);
+        ASSERT_NE(extras.HelpWindow(), nullptr);
+        EXPECT_TRUE(extras.HelpWindow()->isVisible());
     }
     // F1 is the contents command's own key.
     EXPECT_EQ(main.Action(ActionId::Contenuti)->shortcut(), QKeySequence(Qt::Key_F1));
@@ -428,15 +425,17 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     titles.clear();
     QTest::mouseClick(main.Layout().Sbtipup, Qt::LeftButton);
     QTest::mouseClick(main.Layout().Sbtipdown, Qt::LeftButton);
-    EXPECT_EQ(titles, QStringList({f.app->Lingua(214), f.app->Lingua(213)}));
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_FALSE(main.Layout().stip->toPlainText().isEmpty());
 
     titles.clear();
+    extras.HelpWindow()->hide();
     f.app->FrmLanguage->setModal(false);
     f.app->FrmLanguage->show();
     QTest::mouseClick(f.app->FrmLanguage->findChild<QToolButton*>(QStringLiteral("SbHelp")), Qt::LeftButton);
     f.app->FrmLanguage->hide();
-    ASSERT_EQ(titles.size(), 1);
-    EXPECT_FALSE(titles[0].startsWith("not a placeholder")) << qPrintable(titles[0]);
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_TRUE(extras.HelpWindow()->isVisible());
 }
 
 TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)

@@ -38,7 +38,13 @@ public:
             onShow(text);
         return answer;
     }
+    Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override
+    {
+        captions << caption;
+        return Show(type, text, buttons);
+    }
     QStringList texts;
+    QStringList captions;                        // of the boxes under a caption of their own
     std::function<void(const QString&)> onShow;  // runs while the box would be up
     Answer answer = Answer::No;
 };

@@ -1,6 +1,7 @@
 #include "app/processhardening.h"
 #include "foundation/fixedtexts.h"
 #include "app/ui/modulesoundplayer.h"
+#include "app/ui/modulewebfetcher.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
 #include "app/ui/singleinstance.h"
@@ -98,6 +99,11 @@ int main(int argc, char** argv)
     const QString programFolder = ProgramFolder(box);
     QtSettingsFolder::KeepIn(programFolder); // Qt's dialogs keep their history there too
     NorvellaApp norvella(programFolder, QCoreApplication::arguments().mid(1), player, box);
+    // The start-up check of the project's server goes through the network module.
+    norvella.makeWebFetcher = [] {
+        return std::unique_ptr<WebFetcher>(std::make_unique<ModuleWebFetcher>(
+            QCoreApplication::applicationDirPath() + QLatin1Char('/') + ModuleWebFetcher::ModuleFileName()));
+    };
     norvella.Create();
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);

@@ -348,6 +348,9 @@ void MainLayout::BuildProgramPanel(QWidget* parent)
     Memo4->setReadOnly(true);
     bulletin->addWidget(Memo4, 1);
     auto* links = new QHBoxLayout();
+    Lab_new = Named(new QLabel(Gb_bol), "Lab_new");
+    Lab_new->setMargin(2);
+    links->addWidget(Lab_new);
     for (int i = 1; i <= 7; ++i) {
         auto* b = new QToolButton(Gb_bol);
         b->setObjectName(QStringLiteral("SpeedButton") + QString::number(i));

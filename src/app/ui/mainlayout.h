@@ -117,6 +117,7 @@ public:
     SafetyChart* Chart1 = nullptr;
     QGroupBox* Gb_bol = nullptr;
     QPlainTextEdit* Memo4 = nullptr;
+    QLabel* Lab_new = nullptr;           // the bulletin's news tag
     QList<QToolButton*> linkButtons;  // SpeedButton1 .. SpeedButton7
 
     // status bar

@@ -3,6 +3,7 @@
 #include "app/filerequest.h"
 #include "foundation/fixedtexts.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ class TFrmStandIn;
 class KeyInjector;
 class TModulo1;
 class WindowLaunchers;
+class WebFetcher;
 
 // The running program: every window made at start-up, in the start-up order, reachable from
 // this one object (a test builds a fresh set in a temporary program folder), the launchers of
@@ -75,6 +77,11 @@ public:
     // Opens entries' web sites; the desktop's browser when none is set (a test sets one
     // before Create).
     SiteOpener* siteOpener = nullptr;
+    // Makes the fetcher of the start-up check of the project's server; without one the
+    // program does not go on line (tests that do not ask for it never do).
+    std::function<std::unique_ptr<WebFetcher>()> makeWebFetcher;
+    // The date the update check compares releases with; the program file's date when invalid.
+    QDate programDate;
 
     // The time of day the windows read; the system clock unless a test set one.
     const Clock& Time() const { return *m_clock; }

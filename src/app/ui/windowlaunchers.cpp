@@ -9,7 +9,11 @@
 #include "autotype/ui/tfrmautocompo.h"
 #include "app/ui/fileencryptionlauncher.h"
 #include "app/tmodulo1.h"
+#include "analysis/ui/tfrmanalizza.h"
+#include "analysis/ui/tfrmglobal.h"
+#include "app/ui/extraswiring.h"
 #include "app/ui/findingwiring.h"
+#include "app/ui/tfrmabout.h"
 #include "app/ui/generatorlauncher.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
@@ -58,14 +62,15 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     main_.CardSvc().openGenerator = openGenerator;
     main_.WorkspaceSvc().openGenerator = openGenerator;
     factories.generator = [this](QWidget* owner) -> QDialog* { return generator_->MakeForMainWindow(owner); };
-    factories.global = Placeholder("TFrmGlobal", 39);
-    factories.analysis = Placeholder("TFrmAnalizza", 40);
+    extras_ = std::make_unique<ExtrasWiring>(app_, main_, shell);
+    factories.global = [this](QWidget* owner) -> QDialog* { return new TFrmGlobal(extras_->Analysis(), owner); };
+    factories.analysis = [this](QWidget* owner) -> QDialog* { return new TFrmAnalizza(extras_->Analysis(), owner); };
     options_ = std::make_unique<OptionsLauncher>(main_, shell, ProgramIcon(*app_.Modulo1));
     factories.options = [this](QWidget* owner) -> QDialog* { return options_->Make(owner); };
     factories.backup = [this](QWidget* owner) -> QDialog* {
         return new TFrmBackup(std::make_unique<BackupServices>(shell), owner);
     };
-    factories.about = Placeholder("TFrmAbout", 85);
+    factories.about = [this](QWidget* owner) -> QDialog* { return new TFrmAbout(app_.ProgramFolder(), owner); };
 
     // The windows made at start-up that a later part of the program builds.
     files_ = std::make_unique<FileEncryptionLauncher>(app_, main_, *this);
@@ -124,21 +129,7 @@ void WindowLaunchers::Wire()
     for (const auto& [id, context] : topics) {
         const int topic = context;
         QAction* action = main_.Action(id);
-        connect(action, &QAction::triggered, this,
-                [this, topic, action] { ShowHelp(topic, TFrmStandIn::CommandTitle(action->text())); });
-    }
-
-    // Every other command opens what a later version builds.
-    const ActionId pending[] = {ActionId::FilePrintSetup1, ActionId::FilePageSetup1,
-                                ActionId::Homenorv,        ActionId::Notizieinrilievo, ActionId::Chisiamo,
-                                ActionId::Ilforum,         ActionId::Newscomunicati,   ActionId::Paginaggiorna,
-                                ActionId::Paginadown,      ActionId::Norvupdator,      ActionId::Istituto1,
-                                ActionId::Istituto2};
-    for (ActionId id : pending) {
-        QAction* action = main_.Action(id);
-        connect(action, &QAction::triggered, this, [this, action] {
-            ShowNotBuilt(action->objectName(), TFrmStandIn::CommandTitle(action->text()));
-        });
+        connect(action, &QAction::triggered, this, [this, topic] { ShowHelp(topic); });
     }
 
     MainLayout& layout = main_.Layout();
@@ -147,13 +138,8 @@ void WindowLaunchers::Wire()
         const int page = i + 1;
         connect(layout.optionButtons[i], &QToolButton::clicked, this, [this, page] { ShowOptionsPage(page); });
     }
-    // The tip arrows: until tips are built, they say so like every unbuilt command.
-    const std::pair<QToolButton*, int> tipArrows[] = {{layout.Sbtipdown, 213}, {layout.Sbtipup, 214}};
-    for (const auto& [button, row] : tipArrows) {
-        const int titleRow = row;
-        connect(button, &QToolButton::clicked, this,
-                [this, titleRow] { ShowNotBuilt(QStringLiteral("Tips"), shell.Lingua(titleRow)); });
-    }
+    // Web links, the update program, printer setup and the tip arrows.
+    extras_->Wire();
 }
 
 void WindowLaunchers::ShowModal(const Factory& create)
@@ -172,10 +158,9 @@ void WindowLaunchers::ShowNotBuilt(const QString& command, const QString& title)
     ShowModal([command, title](QWidget* owner) -> QDialog* { return new TFrmStandIn(command, title, owner); });
 }
 
-void WindowLaunchers::ShowHelp(int context, const QString& title)
+void WindowLaunchers::ShowHelp(int context)
 {
-    (void)context; // the topics come with the help pages; until then every help command says so
-    ShowNotBuilt(QStringLiteral("Help"), title.isEmpty() ? FixedTexts::Text(FixedTexts::Id::HelpTitle) : title);
+    extras_->ShowHelp(context);
 }
 
 void WindowLaunchers::Preamble()
@@ -297,5 +282,5 @@ void WindowLaunchers::ShowRecipes()
 
 void WindowLaunchers::ShowHelpOnline()
 {
-    ShowHelp(48, TFrmStandIn::CommandTitle(main_.Action(ActionId::Helponline)->text()));
+    ShowHelp(48);
 }

@@ -9,6 +9,7 @@
 
 class AutoTypeLauncher;
 class FileEncryptionLauncher;
+class ExtrasWiring;
 class GeneratorLauncher;
 class OptionsLauncher;
 class NorvellaApp;
@@ -41,11 +42,11 @@ public:
     struct Factories {
         Factory setting;   // card parameters (Parametri)
         Factory generator; // the password generator for the main window and the tray (Vorlex)
-        Factory global;    // search in every card (Sicarc) - placeholder
-        Factory analysis;  // analysis of the selected password (Analipas) - placeholder
+        Factory global;    // the card's safety statistics (Sicarc)
+        Factory analysis;  // analysis of the selected password (Analipas)
         Factory options;   // options, on page Lab_opzioni (Opzioni, option buttons)
         Factory backup;    // backups (Backup)
-        Factory about;     // about the program (About) - placeholder
+        Factory about;     // about the program (About)
     };
 
     // app.FrmMain exists; shell is the main window's.
@@ -78,9 +79,8 @@ public:
     void ShowAbout();            // TFrmAbout
     void ShowRecipes();          // TFrmAutocompo
     void ShowHelpOnline();       // the online help (a help topic)
-    // Opens help topic `context`. Until the help pages are built: the window every unbuilt
-    // command opens, titled `title` (the command's caption) or as the help.
-    void ShowHelp(int context, const QString& title = QString());
+    // Opens the help window on the page of help topic `context`.
+    void ShowHelp(int context);
     // The modal window saying that `title` is not built yet; `command` names it for tests.
     void ShowNotBuilt(const QString& command, const QString& title);
 
@@ -92,6 +92,8 @@ public:
     GeneratorLauncher& Generator() { return *generator_; }
     // Auto-typing: the recipe player, the recipe window, the editor's page and Ctrl+T.
     AutoTypeLauncher& AutoType() { return *autoType_; }
+    // Help, tips, web links, the update check, the analysis windows, the about box, printer setup.
+    ExtrasWiring& Extras() { return *extras_; }
 
     // A placeholder titled after the caption of the command that opens it (language row), or a
     // fixed title; it reports its showing and hiding to the main window like a real one.
@@ -111,4 +113,5 @@ private:
     std::unique_ptr<AutoTypeLauncher> autoType_;
     std::unique_ptr<FileEncryptionLauncher> files_;
     std::unique_ptr<OptionsLauncher> options_;
+    std::unique_ptr<ExtrasWiring> extras_;
 };

@@ -24,10 +24,24 @@ const QColor kNavy(0, 0, 128);
 const QColor kCream(255, 251, 240);
 constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
+const QPrinter* g_setup = nullptr;
+
+// The paper of the printer setup (A4 without one).
+QPageSize Paper()
+{
+    return g_setup ? g_setup->pageLayout().pageSize() : QPageSize(QPageSize::A4);
+}
+
 void SetPage(QPrinter& printer, QPageLayout::Orientation orientation)
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(Paper(), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+}
+
+// A printer for one print, on the printer of the setup.
+void TakeSetup(QPrinter& printer)
+{
+    if (g_setup && g_setup->outputFormat() == QPrinter::NativeFormat && !g_setup->printerName().isEmpty())
+        printer.setPrinterName(g_setup->printerName());
 }
 
 QFont Font(const char* family, double points, bool bold = false)
@@ -76,6 +90,11 @@ void OfferPdfIn(QPrinter& printer, const QString& folder, const QString& name)
 }
 
 } // namespace
+
+void CardPrinter::UsePrinterSetup(const QPrinter* setup)
+{
+    g_setup = setup;
+}
 
 void CardPrinter::PaintCard(QPrinter& printer, const ReportRows& rows, const QStringList& headers)
 {
@@ -202,6 +221,7 @@ bool CardPrinter::PreviewCard(QWidget* parent, const ReportRows& rows, const QSt
                               const QString& pdfFolder)
 {
     QPrinter printer(QPrinter::HighResolution);
+    TakeSetup(printer);
     OfferPdfIn(printer, pdfFolder, QStringLiteral("Norvella"));
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(rows.HoldsClearPasswords()
@@ -218,6 +238,7 @@ bool CardPrinter::PreviewAlphabet(QWidget* parent, const PersonalAlphabet& alpha
                                   const QString& pdfFolder)
 {
     QPrinter printer(QPrinter::HighResolution);
+    TakeSetup(printer);
     OfferPdfIn(printer, pdfFolder, QStringLiteral("Alfabeto"));
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(language.Row(681));

@@ -17,6 +17,10 @@ class CardPrinter {
 public:
     static constexpr const char* kReportTitle = "Norvella Freeware Ver 4.0";
 
+    // The printer chosen in the printer and page setup (null: none): the prints that follow go
+    // to its printer, on its paper. The reports keep their own orientation and margins.
+    static void UsePrinterSetup(const QPrinter* setup);
+
     // Sets the page of the card report on the printer and paints every page.
     static void PaintCard(QPrinter& printer, const ReportRows& rows, const QStringList& headers);
     static void PaintAlphabet(QPrinter& printer, const PersonalAlphabet& alphabet, const LanguageTable& language);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+struct AnalysisServices;
+class PieChart;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+class SafetyRowsModel;
+class SafetyStatistics;
+
+// The card safety statistics window: every password of the open card with its stored strength
+// and its length, counted into poor, good and excellent, averaged, sorted and filtered; chosen
+// rows may show their clear password. The passwords are held under the statistics' own key
+// while the window is shown and dropped with it at hide.
+class TFrmGlobal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmGlobal(AnalysisServices& services, QWidget* parent = nullptr);
+    ~TFrmGlobal() override;
+
+    QLabel* Lab_titolo = nullptr;
+    QLabel* lab_sottotitolo = nullptr;
+    QLabel* Lab_nome = nullptr;
+    QLabel* lab_pas = nullptr;
+    QLabel* lab_glob = nullptr;
+    QLabel* lab_sel = nullptr;
+    QLabel* Lab_scarse = nullptr;
+    QLabel* Lab_buone = nullptr;
+    QLabel* Lab_ottime = nullptr;
+    QLabel* Lab_percent = nullptr;
+    QFrame* Shape2 = nullptr;
+    QLabel* Lab_meno = nullptr;
+    QLabel* Lab_piu = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Lab_grp = nullptr;
+    QLabel* Lab_resultval = nullptr;
+    QTreeView* Lv_pas = nullptr;
+    PieChart* Chart1 = nullptr;
+    QGroupBox* Gb1 = nullptr;
+    QRadioButton* RB1 = nullptr;
+    QRadioButton* RB2 = nullptr;
+    QComboBox* Cbfiltval = nullptr;
+    QComboBox* Cbval = nullptr;
+    QPushButton* Sbcres = nullptr;
+    QPushButton* Sbdec = nullptr;
+    QPushButton* Sbcreschr = nullptr;
+    QPushButton* SbDecreschr = nullptr;
+    QPushButton* Sbdecsin = nullptr;
+    QPushButton* Sbdectut = nullptr;
+    QPushButton* Sbripris = nullptr;
+    QPushButton* SbClose = nullptr;
+    QPushButton* SbHelp = nullptr;
+
+    // Null while the window is hidden.
+    const SafetyStatistics* Statistics() const { return statistics_.get(); }
+    SafetyRowsModel* Model() const { return model_; }
+    // The selected rows, in row order.
+    std::vector<int> SelectedRows() const;
+
+    void ApplyFormTexts();
+    void BuildSafetyRows();
+    void SetValueFilterRange();
+    void SetLengthFilterRange();
+    void ApplyRowFilter();
+    void ShowRowGroup();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void SortRows(bool byValue, bool ascending);
+    void SelectFirstRow();
+    void RevealSelected();
+
+    AnalysisServices& s_;
+    std::unique_ptr<SafetyStatistics> statistics_;
+    SafetyRowsModel* model_ = nullptr;
+};

@@ -1,0 +1,238 @@
+#include "app/ui/extraswiring.h"
+
+#include "analysis/ui/analysisservices.h"
+#include "analysis/ui/tfrmanalizza.h"
+#include "analysis/ui/tfrmglobal.h"
+#include "app/bulletin.h"
+#include "app/languagetable.h"
+#include "app/messageboxhost.h"
+#include "app/shellservices.h"
+#include "app/tipsfile.h"
+#include "app/tmodulo1.h"
+#include "app/updatenotice.h"
+#include "app/weblinks.h"
+#include "app/ui/mainlayout.h"
+#include "app/ui/norvellaapp.h"
+#include "app/ui/paperdialog.h"
+#include "app/ui/tfrmabout.h"
+#include "app/ui/tfrmhelp.h"
+#include "app/ui/tfrmmain.h"
+#include "card/cardsession.h"
+#include "foundation/clock.h"
+#include "foundation/fixedtexts.h"
+#include "services/siteopener.h"
+#include "services/webfetcher.h"
+#include "widgets/elidedlabel.h"
+#include "workspace/recordsummary.h"
+#include "workspace/ui/cardprinter.h"
+#include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/recordgridmodel.h"
+#include "workspace/ui/recordgridview.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// The check starts this long after the main window was shown: the network module is loaded
+// once the window is up and idle, never while the program starts.
+constexpr int kCheckDelayMs = 1000;
+
+void ShowTag(QLabel* label, Bulletin::Tag tag, const LanguageTable& language)
+{
+    QFont font = label->font();
+    switch (tag) {
+    case Bulletin::Tag::Ready:
+        label->setText(FixedTexts::Text(FixedTexts::Id::BulletinReady));
+        label->setStyleSheet(QString());
+        return;
+    case Bulletin::Tag::Read:
+        label->setText(language.Row(225));
+        label->setStyleSheet(QStringLiteral("QLabel { background: palette(button); color: navy; font-weight: normal; }"));
+        return;
+    case Bulletin::Tag::New:
+        label->setText(language.Row(226));
+        label->setStyleSheet(QStringLiteral("QLabel { background: red; color: white; font-weight: bold; }"));
+        return;
+    }
+}
+
+} // namespace
+
+ExtrasWiring::ExtrasWiring(NorvellaApp& app, TFrmMain& main, ShellServices& shell)
+    : app_(app), main_(main), shell_(shell), tips_(std::make_unique<TipOfTheDay>(app.ProgramFolder())),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    analysis_ = std::make_unique<AnalysisServices>(shell_, main.Session());
+    analysis_->selectedRecord = [&main] { return main.Workspace().SelectedRecord(); };
+    analysis_->cardName = [&main] { return main.Layout().Status1.value(1) ? main.Layout().Status1.value(1)->text() : QString(); };
+    app.hooks.checkUpdatesAndBulletin = [this] {
+        QTimer::singleShot(kCheckDelayMs, this, [this] { CheckUpdatesAndBulletin(); });
+    };
+    app.hooks.showNextTip = [this, &main] { main.Layout().stip->setPlainText(tips_->First()); };
+    CardPrinter::UsePrinterSetup(printer_.get());
+}
+
+ExtrasWiring::~ExtrasWiring()
+{
+    CardPrinter::UsePrinterSetup(nullptr);
+    if (help_)
+        delete help_.data();
+}
+
+void ExtrasWiring::Wire()
+{
+    TFrmMain& main = main_;
+    MainLayout& layout = main.Layout();
+    const ActionId links[] = {ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
+                              ActionId::Ilforum,  ActionId::Newscomunicati,   ActionId::Paginaggiorna,
+                              ActionId::Paginadown, ActionId::Istituto1,      ActionId::Istituto2};
+    for (ActionId id : links)
+        connect(main.Action(id), &QAction::triggered, this, [this, id] { OpenWebLink(id); });
+    connect(main.Action(ActionId::Norvupdator), &QAction::triggered, this, [this] { NorvupdatorExecute(); });
+    connect(main.Action(ActionId::FilePrintSetup1), &QAction::triggered, this, [this] { FilePrintSetup1Execute(); });
+    connect(main.Action(ActionId::FilePageSetup1), &QAction::triggered, this, [this] { FilePageSetup1Execute(); });
+    connect(layout.Sbtipup, &QToolButton::clicked, this, [this] { SbtipupClick(); });
+    connect(layout.Sbtipdown, &QToolButton::clicked, this, [this] { SbtipdownClick(); });
+    ShowTag(layout.Lab_new, Bulletin::Tag::Ready, app_.Language());
+    layout.Imglock->setMouseTracking(true);
+    layout.Imglock->installEventFilter(this);
+    RecordGridView* grid = main.Workspace().Lv_pas();
+    grid->viewport()->setMouseTracking(true);
+    grid->viewport()->installEventFilter(this);
+}
+
+void ExtrasWiring::ShowHelp(int context)
+{
+    if (!help_)
+        help_ = new TFrmHelp(app_.ProgramFolder(), nullptr);
+    help_->ShowTopic(context);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void ExtrasWiring::OpenWebLink(ActionId action)
+{
+    const std::optional<QUrl> address = WebLinks::AddressOf(action, Bulletin::Server(app_.ProgramFolder()));
+    if (address)
+        (void)shell_.sites.Open(*address); // the links report no failure
+}
+
+bool ExtrasWiring::NorvupdatorExecute()
+{
+    const QString path = app_.ProgramFolder() + QLatin1String(kUpdaterName);
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isExecutable())
+        return false;
+    // Started on its own, with nothing handed over; the program does not wait for it.
+    return QProcess::startDetached(path, {});
+}
+
+void ExtrasWiring::CheckUpdatesAndBulletin()
+{
+    if (notice_ || !app_.makeWebFetcher)
+        return;
+    fetcher_ = app_.makeWebFetcher();
+    if (!fetcher_)
+        return;
+    TFrmMain& main = main_;
+    MainLayout& layout = main.Layout();
+    UpdateNotice::Hooks hooks;
+    // Remote text, shown strictly as plain text.
+    hooks.showBulletin = [&layout](const QString& text) { layout.Memo4->setPlainText(text); };
+    hooks.showTag = [this, &layout](Bulletin::Tag tag) { ShowTag(layout.Lab_new, tag, app_.Language()); };
+    hooks.askUpdate = [this] {
+        return app_.Box().ShowCaptioned(MessageBoxHost::Type::Question,
+                                        FixedTexts::Text(FixedTexts::Id::UpdateQuestionCaption),
+                                        app_.Lingua(687) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
+               == MessageBoxHost::Answer::Ok;
+    };
+    hooks.startUpdater = [this] { NorvupdatorExecute(); };
+    hooks.today = [this] { return app_.Time().Now().date(); };
+    const QDate programDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+    notice_ = std::make_unique<UpdateNotice>(*fetcher_, Bulletin::Server(app_.ProgramFolder()),
+                                             app_.programDate.isValid() ? app_.programDate : programDate, std::move(hooks));
+    notice_->Start();
+}
+
+void ExtrasWiring::FilePrintSetup1Execute()
+{
+    QPrintDialog dialog(printer_.get(), &main_);
+    dialog.setObjectName(QStringLiteral("FilePrintSetup1"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.exec();
+}
+
+void ExtrasWiring::FilePageSetup1Execute()
+{
+    PaperDialog dialog(*printer_, &main_);
+    dialog.setWindowTitle(main_.Action(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
+    dialog.exec();
+}
+
+void ExtrasWiring::SbtipupClick()
+{
+    main_.Layout().stip->setPlainText(tips_->Next());
+}
+
+void ExtrasWiring::SbtipdownClick()
+{
+    QString tip;
+    if (tips_->Previous(tip))
+        main_.Layout().stip->setPlainText(tip);
+}
+
+bool ExtrasWiring::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        TFrmMain& main = main_;
+        if (watched == main.Layout().Imglock)
+            ShowLockHint();
+        else if (watched == main.Workspace().Lv_pas()->viewport())
+            ShowPasswordColumnHint(static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ExtrasWiring::ShowLockHint()
+{
+    TFrmMain& main = main_;
+    const QString path = main.Session().State().Lab_path;
+    QString hint;
+    if (!path.isEmpty() && main.State().Pan1)
+        hint = FixedTexts::Text(FixedTexts::Id::LockedToTheHours)
+                   .arg(QFileInfo(path).fileName(), app_.Time().Now().toString(QStringLiteral("hh.mm")));
+    main.Layout().Imglock->setToolTip(hint);
+}
+
+void ExtrasWiring::ShowPasswordColumnHint(const QPoint& at)
+{
+    TFrmMain& main = main_;
+    RecordGridView* grid = main.Workspace().Lv_pas();
+    QString hint;
+    const QModelIndex index = grid->indexAt(at);
+    if (main.State().Lab_fum && index.isValid() && index.column() == RecordGridModel::ColPassword) {
+        // The entry under the mouse, whose password the column shows.
+        const int record = grid->GridModel()->RecordAt(index.row());
+        const QList<EntryRecord>& records = main.Session().Card().records;
+        if (record >= 0 && record < records.size())
+            hint = RecordSummary::PasswordColumnHint(records.at(record), app_.Lingua(535), app_.Lingua(120));
+    }
+    grid->setToolTip(hint);
+}
+
+TFrmHelp* ExtrasWiring::HelpWindow() const
+{
+    return help_;
+}

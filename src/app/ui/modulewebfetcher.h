@@ -1,0 +1,24 @@
+#pragma once
+
+#include "services/webfetcher.h"
+
+#include <QLibrary>
+
+#include <memory>
+
+// The program's web fetcher: the real one lives in the network module beside the program
+// ("NorvellaNet.so"), loaded at the first fetch. Without the module every fetch fails, as
+// without a connection.
+class ModuleWebFetcher : public WebFetcher {
+public:
+    explicit ModuleWebFetcher(const QString& modulePath);
+    ~ModuleWebFetcher() override;
+    void Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs, Done done) override;
+
+    static QString ModuleFileName() { return QStringLiteral("NorvellaNet.so"); }
+
+private:
+    QLibrary library_;
+    std::unique_ptr<WebFetcher> fetcher_;
+    bool tried_ = false;
+};

@@ -1,0 +1,297 @@
+#include "programui.h"
+
+#include "analysis/safetystatistics.h"
+#include "analysis/ui/safetyrowsmodel.h"
+#include "analysis/ui/tfrmanalizza.h"
+#include "analysis/ui/tfrmglobal.h"
+#include "app/helptopics.h"
+#include "app/tipsfile.h"
+#include "app/ui/extraswiring.h"
+#include "app/ui/windowlaunchers.h"
+#include "app/ui/paperdialog.h"
+#include "app/ui/tfrmabout.h"
+#include "app/ui/tfrmhelp.h"
+#include "foundation/clock.h"
+#include "support/recordingsiteopener.h"
+#include "workspace/reportlayout.h"
+#include "workspace/ui/cardprinter.h"
+#include "workspace/ui/workspaceservices.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QListWidget>
+#include <QComboBox>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QPrinter>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+// Copies the help pages into the program folder, as the build does.
+void CopyHelpPages(const QString& folder)
+{
+    QDir().mkpath(folder + QStringLiteral("Aiuto"));
+    QDirIterator it(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Aiuto"));
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFileInfo(file).isFile())
+            QFile::copy(file, folder + QStringLiteral("Aiuto/") + QFileInfo(file).fileName());
+    }
+}
+
+struct Extras : ProgramUi {
+    Extras() { CopyHelpPages(Folder()); }
+    ExtrasWiring& Wiring() { return app->Launchers().Extras(); }
+};
+
+// A card of entries with the given passwords and stored strengths, the whole card in the grid.
+void CardWith(TFrmMain& main, const QList<std::pair<QString, QString>>& entries)
+{
+    main.CardCmds().NuovaschedaExecute();
+    for (const auto& [password, strength] : entries) {
+        AddEntry(main, password);
+        EntryRecord& r = main.Session().Card().records.last();
+        r.SetField(StrengthValue, strength);
+        r.SetField(SubstituteWord, QStringLiteral("sost-") + password);
+    }
+    main.RefreshCardViews();
+    ClickNode(main, 1);
+}
+
+// Every help command and help context opens its own page in the help window.
+TEST(Extras, HelpCommandsAndContextsOpenTheirPages)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    const std::pair<ActionId, int> commands[] = {{ActionId::Contenuti, 0},       {ActionId::Iniziareconnorvella, 21},
+                                                 {ActionId::Cifratura, 5},       {ActionId::Condizioniutilizzo, 29},
+                                                 {ActionId::Helponline, 48},     {ActionId::Cercaperargomento, 0}};
+    for (const auto& [action, context] : commands) {
+        main.Action(action)->trigger();
+        ASSERT_NE(f.Wiring().HelpWindow(), nullptr);
+        EXPECT_EQ(f.Wiring().HelpWindow()->CurrentPage(), HelpTopics::FileFor(context)) << context;
+    }
+    for (int context : HelpTopics::Contexts()) {
+        main.WorkspaceSvc().showHelp(context);
+        const QString page = f.Wiring().HelpWindow()->CurrentPage();
+        EXPECT_EQ(page, HelpTopics::FileFor(context)) << context;
+        EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Aiuto/") + page)) << context;
+        EXPECT_FALSE(f.Wiring().HelpWindow()->Browser->toPlainText().isEmpty()) << context;
+    }
+    // Every page of the contents is shipped.
+    for (const HelpTopics::Page& page : HelpTopics::Pages())
+        EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Aiuto/") + page.file)) << page.file.toStdString();
+    // A word of one page only finds that page.
+    TFrmHelp& help = *f.Wiring().HelpWindow();
+    help.Search(QStringLiteral("rielaborata"));
+    ASSERT_EQ(help.Results->count(), 1);
+    QTest::mouseClick(help.Results->viewport(), Qt::LeftButton, {},
+                      help.Results->visualItemRect(help.Results->item(0)).center());
+    EXPECT_EQ(help.CurrentPage(), QStringLiteral("parametri.html"));
+}
+
+// The web links hand the opener the https address of their page; the update command starts
+// the update program of the program folder, and nothing when it is missing.
+TEST(Extras, WebLinksAndTheUpdateProgram)
+{
+    RecordingSiteOpener sites;
+    AppFixture f({QStringLiteral("x")});
+    f.app->siteOpener = &sites;
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.Action(ActionId::Ilforum)->trigger();
+    main.Layout().linkButtons[0]->click(); // the bulletin's first button: the home page
+    ASSERT_EQ(sites.opened.size(), 2);
+    EXPECT_EQ(sites.opened[0], QUrl(QStringLiteral("https://www.norvella-software.it/forum/")));
+    EXPECT_EQ(sites.opened[1], QUrl(QStringLiteral("https://www.norvella-software.it/")));
+
+    EXPECT_FALSE(f.app->Launchers().Extras().NorvupdatorExecute());
+    const QString marker = f.Folder() + QStringLiteral("updater-ran");
+    QFile script(f.Folder() + QStringLiteral("Updater"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $# > \"$(dirname \"$0\")/updater-ran\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    main.Action(ActionId::Norvupdator)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 5000));
+    QFile ran(marker);
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll().trimmed(), QByteArray("0")); // nothing handed over
+}
+
+TEST(Extras, TipArrowsStepThroughTheTipsFile)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    const QStringList& tips = TipsFile::BuiltInTips();
+    EXPECT_EQ(main.Layout().stip->toPlainText(), tips.at(1)); // the start shows the tip after tip 0
+    main.Layout().Sbtipdown->click();                          // nothing before a step forward
+    EXPECT_EQ(main.Layout().stip->toPlainText(), tips.at(1));
+    main.Layout().Sbtipup->click();
+    EXPECT_EQ(main.Layout().stip->toPlainText(), tips.at(2));
+    main.Layout().Sbtipdown->click();
+    EXPECT_EQ(main.Layout().stip->toPlainText(), tips.at(1));
+    ASSERT_TRUE(QFile::remove(f.Folder() + QStringLiteral("Tips.ini")));
+    main.Layout().Sbtipup->click();
+    EXPECT_EQ(main.Layout().stip->toPlainText(), tips.at(1));
+}
+
+TEST(Extras, AboutBoxNamesTheProgramAndItsLibraries)
+{
+    Extras f;
+    QStringList parts;
+    QString notice;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* about = qobject_cast<TFrmAbout*>(modal);
+        ASSERT_NE(about, nullptr);
+        notice = about->Label2->text();
+        for (int i = 0; i < about->Lista->topLevelItemCount(); ++i)
+            parts << about->Lista->topLevelItem(i)->text(0) + QLatin1Char(' ') + about->Lista->topLevelItem(i)->text(2);
+    });
+    f.Main().Action(ActionId::About)->trigger();
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_TRUE(notice.endsWith(QString::number(QDate::currentDate().year())));
+    for (const char* name : {"Qt ", "Botan ", "libzip ", "Xlib ", "XTest "}) {
+        const QString prefix = QString::fromLatin1(name);
+        const auto it = std::find_if(parts.begin(), parts.end(), [&](const QString& p) { return p.startsWith(prefix); });
+        ASSERT_NE(it, parts.end()) << name;
+        EXPECT_GT(it->size(), prefix.size()) << name; // with its version
+    }
+}
+
+TEST(Extras, AnalysisWindowTakesTheSelectedEntryApart)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    CardWith(main, {{QStringLiteral("aab"), QStringLiteral("40")}, {QStringLiteral("ab{c"), QStringLiteral("x")}});
+    ClickRow(main, 1);
+    QStringList strip;
+    QString bits, colour;
+    std::vector<int> neighbours;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* w = qobject_cast<TFrmAnalizza*>(modal);
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < w->List_pasw->count(); ++i)
+            strip << w->List_pasw->item(i)->text();
+        bits = w->Lab_bit->text();
+        colour = w->JvGradient2->property("startColour").value<QColor>().name();
+        QTest::mouseClick(w->classOptions[1], Qt::LeftButton);
+        QTest::mouseClick(w->Sbseq, Qt::LeftButton);
+        neighbours = w->SelectedStrip();
+    });
+    main.Action(ActionId::Analipas)->trigger();
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(strip, QStringList({"a", "b", "{", "c"}));
+    EXPECT_EQ(bits, QStringLiteral("4 Chr 32 Bit"));
+    EXPECT_EQ(colour, QStringLiteral("#ff0000")); // a stored strength that is no number reads as 0
+    EXPECT_EQ(neighbours, (std::vector<int>{1, 3}));
+}
+
+TEST(Extras, StatisticsWindowRatesSortsAndReveals)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    CardWith(main, {{QStringLiteral("lungapassword"), QStringLiteral("75")},
+                    {QStringLiteral("pw"), QStringLiteral("30")},
+                    {QStringLiteral("media"), QStringLiteral("60")}});
+    QStringList counts, afterSort, restored;
+    QString average, passed;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* w = qobject_cast<TFrmGlobal*>(modal);
+        ASSERT_NE(w, nullptr);
+        counts = {w->Lab_scarse->text(), w->Lab_buone->text(), w->Lab_ottime->text(), w->Lab_meno->text(),
+                  w->Lab_piu->text()};
+        average = w->Lab_percent->text();
+        QAbstractItemModel* m = w->Lv_pas->model();
+        auto column = [m](int c) {
+            QStringList texts;
+            for (int r = 0; r < m->rowCount(); ++r)
+                texts << m->index(r, c).data().toString();
+            return texts;
+        };
+        QTest::mouseClick(w->Sbdectut, Qt::LeftButton);
+        QTest::mouseClick(w->SbDecreschr, Qt::LeftButton);
+        afterSort = column(SafetyRowsModel::PasswordColumn) + column(SafetyRowsModel::Chr);
+        QTest::mouseClick(w->Sbripris, Qt::LeftButton);
+        restored = column(SafetyRowsModel::PasswordColumn);
+        w->Cbfiltval->setCurrentIndex(4); // "> ="
+        w->Cbval->setCurrentIndex(w->Cbval->findText(QStringLiteral("60")));
+        w->ApplyRowFilter();
+        passed = w->Lab_resultval->text();
+    });
+    f.app->Launchers().ShowGlobal(); // the command as the menu runs it (a new card enables it at its save)
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(counts, QStringList({"1", "1", "1", "30", "75"}));
+    EXPECT_EQ(average, SafetyStatistics::AverageText(55));
+    EXPECT_EQ(afterSort, QStringList({"lungapassword", "media", "pw", "13", "5", "2"}));
+    EXPECT_EQ(restored, QStringList({"sost-lungapassword", "sost-media", "sost-pw"}));
+    EXPECT_EQ(passed, QStringLiteral("2"));
+}
+
+// The password column's hint follows NorvPaswColumnHint; the lock image tells when the card locked.
+TEST(Extras, PasswordColumnAndLockImageHints)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    CardWith(main, {{QStringLiteral("segreto"), QStringLiteral("60")}});
+    EntryRecord& r = main.Session().Card().records.first();
+    r.SetField(ExpiryStamp, QStringLiteral("01/02/2030 10.00.00"));
+    r.SetField(ExpiryFlag, QStringLiteral("S"));
+    RecordGridView* grid = main.Workspace().Lv_pas();
+    const QPoint cell = grid->visualRect(grid->model()->index(0, RecordGridModel::ColPassword)).center();
+    for (bool on : {true, false}) {
+        main.State().Lab_fum = on;
+        QTest::mouseMove(grid->viewport(), cell);
+        QMouseEvent move(QEvent::MouseMove, cell, grid->viewport()->mapToGlobal(cell), Qt::NoButton, {}, {});
+        QApplication::sendEvent(grid->viewport(), &move);
+        EXPECT_EQ(grid->toolTip(), on ? QStringLiteral(" ") + f.app->Lingua(535) + QStringLiteral(" 01/02/2030 10.00.00")
+                                      : QString());
+    }
+
+    ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(14, 5)));
+    f.app->SetClock(&clock);
+    main.Session().State().Lab_path = QStringLiteral("/home/utente/Schede/Banca.tlq");
+    main.State().Pan1 = true;
+    QLabel* lock = main.Layout().Imglock;
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), lock->mapToGlobal(QPointF(2, 2)), Qt::NoButton, {}, {});
+    QApplication::sendEvent(lock, &move);
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("Banca.tlq Locked to the hours: 14.05"));
+    f.app->SetClock(nullptr);
+}
+
+// The page setup's paper is the paper of the next print.
+TEST(Extras, PageSetupChoiceIsUsedByTheNextPrint)
+{
+    Extras f;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* setup = qobject_cast<PaperDialog*>(modal);
+        ASSERT_NE(setup, nullptr);
+        setup->Paper->setCurrentIndex(setup->Paper->findText(QPageSize::name(QPageSize::Letter)));
+        setup->accept();
+    }, false);
+    f.Main().Action(ActionId::FilePageSetup1)->trigger();
+    EXPECT_EQ(watcher.count, 1);
+    const QString pdf = f.Folder() + QStringLiteral("stampa.pdf");
+    ReportRows rows;
+    ASSERT_TRUE(CardPrinter::CardToPdf(pdf, rows, {}));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Letter landscape: 792 x 612 points.
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("/MediaBox");
+    ASSERT_GE(at, 0);
+    const QString box = QString::fromLatin1(bytes.mid(at, bytes.indexOf(']', at) - at + 1));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^/MediaBox \[0 0 792(\.0+)? 612(\.0+)?\]$)")).match(box).hasMatch())
+        << box.toStdString();
+}
+
+} // namespace
