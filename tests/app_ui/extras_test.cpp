@@ -79,7 +79,7 @@ TEST(Extras, HelpCommandsAndContextsOpenTheirPages)
         EXPECT_EQ(f.Wiring().HelpWindow()->CurrentPage(), HelpTopics::FileFor(context)) << context;
     }
     for (int context : HelpTopics::Contexts()) {
-        main.WorkspaceSvc().showHelp(context);
+        main.WorkspaceSvc().shell.ShowHelp(context);
         const QString page = f.Wiring().HelpWindow()->CurrentPage();
         EXPECT_EQ(page, HelpTopics::FileFor(context)) << context;
         EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Aiuto/") + page)) << context;

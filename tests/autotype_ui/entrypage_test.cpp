@@ -122,7 +122,7 @@ namespace {
 
 TEST_F(EntryPage, TheTemporaryListPageShowsTheSitesTheRecipeWindowSaved)
 {
-    services->tempLists = &tempLists;
+    services->shell.tempLists = &tempLists;
     TFrmAutocompo recipes(atServices);
     recipes.show();
     recipes.Memo1->setPlainText("uno");
