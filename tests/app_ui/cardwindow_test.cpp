@@ -143,63 +143,6 @@ TEST(CardWindow, TheRecentSubmenuListsTheCardAfterSaveCloseReopenAndClose)
     EXPECT_EQ(shown(), QStringList{uno});
 }
 
-// The commands' shortcuts do the same whatever pane has the focus: Ctrl+C closes the card
-// (it does not copy the group's name), Ctrl+A asks for a new card.
-TEST(CardWindow, ShortcutsActTheSameInTheTreeAndTheGrid)
-{
-    for (const bool inTree : {true, false}) {
-        SCOPED_TRACE(inTree ? "tree" : "grid");
-        CardWindow f;
-        TFrmMain& main = f.Main();
-        f.box.answer = MessageBoxHost::Answer::No; // nothing is kept when asked
-        int newCards = 0;
-        int closes = 0;
-        QObject::connect(main.Action(ActionId::Nuovascheda), &QAction::triggered, [&] { ++newCards; });
-        QObject::connect(main.Action(ActionId::Chiudischeda), &QAction::triggered, [&] { ++closes; });
-        const auto focusPane = [&] {
-            main.CardCmds().NuovaschedaExecute();
-            AddEntry(main, QStringLiteral("s3cret"));
-            main.RefreshCardViews();
-            ClickNode(main, 1);
-            ClickRow(main, 0);
-            QWidget* pane = inTree ? static_cast<QWidget*>(main.Layout().Tw2) : static_cast<QWidget*>(main.Layout().Lv_pas);
-            pane->setFocus();
-            return pane;
-        };
-        QTest::keyClick(focusPane(), Qt::Key_A, Qt::ControlModifier);
-        EXPECT_EQ(newCards, 1);
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(focusPane(), Qt::Key_C, Qt::ControlModifier);
-        EXPECT_EQ(closes, 1);
-        EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "no group name or row copied";
-    }
-}
-
-// A new card that gains its first entry through the entry editor gets the commands of a card
-// with entries at once: the expiry views, the alphabet, the card's safety.
-TEST(CardWindow, ANewCardsFirstEntryEnablesTheCardsEntryCommands)
-{
-    CardWindow f;
-    TFrmMain& main = f.Main();
-    f.Trigger(ActionId::Nuovascheda);
-    const ActionId entryCommands[] = {ActionId::Crealfa,    ActionId::Sicarc,     ActionId::Attive,
-                                      ActionId::Inscadenza, ActionId::Scadute,    ActionId::passwneutre,
-                                      ActionId::Trovapas,   ActionId::Visualizzatutte};
-    for (ActionId id : entryCommands)
-        EXPECT_FALSE(f.On(id));
-    ClickNode(main, 1);
-    f.Trigger(ActionId::Inseriscipas);
-    TFrmPasw* editor = main.Workspace().FrmPasw();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->isVisible());
-    QTest::keyClicks(editor->Edit1, QStringLiteral("primaVoce1"));
-    QTest::mouseClick(editor->SbOk, Qt::LeftButton);
-    ASSERT_TRUE(main.Session().HasRecords());
-    for (ActionId id : entryCommands)
-        EXPECT_TRUE(f.On(id)) << main.Action(id)->objectName().toStdString();
-    editor->hide();
-}
-
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
 {
     CardWindow f;

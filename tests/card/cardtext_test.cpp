@@ -429,6 +429,9 @@ TEST(CardText, HighBytesReadAsTheirCharactersInEitherForm)
 {
     CardModel card = SmallCard();
     for (int b = 0x7F; b <= 0xA0; ++b) {
+        // DEL and the undefined bytes are written as blanks (no card holds them).
+        if (Cp1252Codec::IsControl(Cp1252Codec::Decode(QByteArray(1, static_cast<char>(b))).at(0)))
+            continue;
         for (int k = 0; k < 18; ++k) {
             const QByteArray bytes = QByteArray(k, 'x') + char(b) + "end";
             EntryRecord r = Record(1, Cp1252Codec::Decode(bytes));

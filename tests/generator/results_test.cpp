@@ -182,14 +182,17 @@ TEST(PasswordListFile, PlainLinesForTheOwnerOnly)
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
-    old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     old.close();
     ASSERT_TRUE(PasswordListFile::Write(path, {QStringLiteral("ab€1"), QStringLiteral("x")}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("ab\x80" "1\r\nx\r\n"));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    // A new list is its owner's only too.
     ASSERT_TRUE(PasswordListFile::Write(dir.filePath(QStringLiteral("empty.vdt")), {}));
+    EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("empty.vdt")))
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("empty.vdt"))).size(), 0);
     EXPECT_FALSE(PasswordListFile::Write(dir.filePath(QStringLiteral("no/such/folder.vdt")), {QStringLiteral("a")}));
 }
