@@ -38,15 +38,10 @@ struct CodePage {
             toChar[static_cast<std::size_t>(b)] = c;
             toByte[c] = static_cast<std::uint8_t>(b);
         }
-        // Line breaks and every other control character inside a value are stored as blanks,
-        // as are the five characters that stand for bytes Windows-1252 leaves undefined: the
-        // damage checks of the reader flag those bytes, so they never reach the file.
-        for (char16_t c = 0; c < 0x20; ++c) {
-            if (c != u'\t')
-                toByte[c] = ' ';
-        }
-        for (char16_t c : {u'\x7F', u'\x81', u'\x8D', u'\x8F', u'\x90', u'\x9D'})
-            toByte[c] = ' ';
+        // Line breaks inside a value are stored as blanks; the fields take no other control
+        // character on input.
+        toByte[u'\r'] = ' ';
+        toByte[u'\n'] = ' ';
     }
 };
 
@@ -59,7 +54,7 @@ const CodePage& Cp1252()
 // Room past the end of a text that block-wise encoding and decoding may write into.
 constexpr std::size_t kBlockSlack = 16;
 
-// Writes n characters at p as Windows-1252 bytes at d; control characters become blanks. False when
+// Writes n characters at p as Windows-1252 bytes at d; line breaks become blanks. False when
 // a character has no Windows-1252 byte. Sixteen characters at a time while they are all
 // printable and stand for their own byte value; the blocks may read characters up to
 // `readEnd` and, when `slack` is set, write up to 15 bytes past the n (room the caller

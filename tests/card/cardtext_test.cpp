@@ -147,15 +147,11 @@ TEST(CardText, WriterRefusesTextWindows1252CannotHoldAndFlattensLineBreaks)
 
 TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
 {
-    // Every character a card stores (TAB, the printable ones and those of 0x80..0xFF that
-    // Windows-1252 defines), at each position within a block of sixteen, among plain letters:
-    // written as its own byte and read back as itself.
-    const auto controlOrUndefined = [](int b) {
-        return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-    };
+    // Every Windows-1252 character (line breaks aside), at each position within a block of
+    // sixteen, among plain letters: written as its own byte and read back as itself.
     QByteArray all;
     for (int b = 1; b < 256; ++b)
-        if (!controlOrUndefined(b))
+        if (b != '\r' && b != '\n')
             all.append(static_cast<char>(b));
     const QString allChars = Cp1252Codec::Decode(all);
     CardModel card = SmallCard();
@@ -176,9 +172,8 @@ TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
     ASSERT_TRUE(CardText::ParseCardPlaintext(AsBytes(text), back, key));
     EXPECT_EQ(back, card);
 
-    // A character without a byte refuses the text wherever it stands; a line break, any other
-    // control character and an undefined one become a blank anywhere, so the card the program
-    // wrote reads back without a damage warning.
+    // A character without a byte refuses the text wherever it stands; a line break becomes a
+    // blank anywhere, and the card the program wrote reads back without a damage warning.
     for (const char16_t bad : {u'\u4e2d', u'\u0080', u'\u0100', u'\uffff'}) {
         for (int k = 0; k < 34; ++k) {
             CardModel refused = SmallCard();
@@ -187,10 +182,8 @@ TEST(CardText, EveryCharacterAtEveryPositionIsWrittenAndReadExactly)
             EXPECT_FALSE(CardText::BuildCardPlaintext(refused, "K", out)) << k;
         }
     }
-    for (int b = 0; b < 256; ++b) {
-        if (!controlOrUndefined(b))
-            continue;
-        const QChar c = b < 0x80 ? QChar(b) : Cp1252Codec::Decode(QByteArray(1, static_cast<char>(b))).at(0);
+    for (const char b : {'\r', '\n'}) {
+        const QChar c = QLatin1Char(b);
         for (int k = 0; k < 17; ++k) {
             CardModel flat = SmallCard();
             flat.records[0].SetField(UserName, QString(k, QLatin1Char('z')) + c + QString(20, QLatin1Char('z')));
@@ -429,9 +422,6 @@ TEST(CardText, HighBytesReadAsTheirCharactersInEitherForm)
 {
     CardModel card = SmallCard();
     for (int b = 0x7F; b <= 0xA0; ++b) {
-        // DEL and the undefined bytes are written as blanks (no card holds them).
-        if (Cp1252Codec::IsControl(Cp1252Codec::Decode(QByteArray(1, static_cast<char>(b))).at(0)))
-            continue;
         for (int k = 0; k < 18; ++k) {
             const QByteArray bytes = QByteArray(k, 'x') + char(b) + "end";
             EntryRecord r = Record(1, Cp1252Codec::Decode(bytes));
