@@ -118,6 +118,11 @@ void EntryAutoTypingPage::ApplyTexts()
 
 bool EntryAutoTypingPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only the pointer's events reach the editor: the events a closing editor sends its
+    // children while it is taken down must not touch it.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseMove && type != QEvent::Enter)
+        return QObject::eventFilter(watched, event);
     if (watched == e_.Memo1->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease)
             Memo1Click();
