@@ -72,10 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SecureBytes again = CardContainer::Seal(c.ciphers, cipher, c.keyBlock, text);
     CardModel reopened;
     QString reopenedKey;
-    if (!CardFile::UnsealCard(again, c.masterKey, c.ciphers, 1, reopened, reopenedKey, number).ok())
+    const CardOutcome reopenedOutcome = CardFile::UnsealCard(again, c.masterKey, c.ciphers, 1, reopened, reopenedKey, number);
+    if (!reopenedOutcome.ok())
         std::abort(); // what was written opens
     SecureBytes second;
-    if (!CardText::BuildCardPlaintext(reopened, reopenedKey, second) || second != text)
+    if (!CardText::BuildCardPlaintext(reopened, reopenedKey, second))
+        std::abort();
+    // A text without signs of damage is a fixed point; a damaged one may have more passwords
+    // marked as damaged at each open (those within reach of the signs).
+    if (!reopenedOutcome.damage.Found() && second != text)
         std::abort();
     return 0;
 }

@@ -17,10 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // everything the reader gives back can be written
     CardModel again;
     QString againKey;
-    if (!CardText::ParseCardPlaintext(first, again, againKey))
+    QString error;
+    CardDamage damage;
+    if (!CardText::ParseCardPlaintext(first, again, againKey, &error, &damage))
         std::abort(); // the writer's text always reads back
     SecureBytes second;
-    if (!CardText::BuildCardPlaintext(again, againKey, second) || second != first)
-        std::abort(); // writing is a fixed point after one read
+    if (!CardText::BuildCardPlaintext(again, againKey, second))
+        std::abort();
+    // Writing is a fixed point after one read, for a text without signs of damage (a damaged
+    // one may have more passwords marked as damaged at each read).
+    if (!damage.Found() && second != first)
+        std::abort();
     return 0;
 }

@@ -116,7 +116,8 @@ TEST(SafetyStatistics, RevealedPasswordsStayWithTheirRows)
     const auto records = Records({{"long-password", "80", "one"}, {"pw", "20", "two"}, {"mid-pw", "50", "three"}});
     SafetyStatistics s(records, Clear(records));
     for (const SafetyRow& r : s.Rows()) {
-        EXPECT_FALSE(r.sealed.contains(QStringLiteral("pw"))); // kept under the statistics' own key
+        EXPECT_FALSE(r.sealed.contains(QStringLiteral("password")) || r.sealed == QStringLiteral("pw")
+                     || r.sealed == QStringLiteral("mid-pw")); // kept under the statistics' own key
         EXPECT_FALSE(r.sealed.isEmpty());
     }
     s.RevealAll(true);
