@@ -58,7 +58,9 @@ void FolderSearch::Finish(bool stopped)
 {
     if (worker_.joinable())
         worker_.join();
-    emit finished(stopped);
+    // A stop asked for after the last file but before the end was told still counts: the one who
+    // asked sees the search as stopped, whatever the worker's timing.
+    emit finished(stopped || stop_);
 }
 
 bool FolderSearch::Refused(const QString& folder, const QString& programFolder)
