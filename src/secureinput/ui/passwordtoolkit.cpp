@@ -35,6 +35,11 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
         field->installEventFilter(this);
         connect(field, &TAklEdit::cipherFailed, this, &PasswordToolkit::CipherFailed);
     }
+    // Typing into the confirmation does nothing while there is no password to confirm.
+    if (m_.confirmation) {
+        QPointer<TAklEdit> password = m_.password;
+        m_.confirmation->takesTyping = [password] { return password && password->PasswordLength() > 0; };
+    }
     if (m_.protectBox)
         connect(m_.protectBox, &QCheckBox::clicked, this, &PasswordToolkit::ProtectBoxClicked);
     if (m_.grids)
@@ -334,6 +339,29 @@ bool PasswordToolkit::TakePassword(const SecureBytes& utf8)
     const bool taken = WritePassword(AsBytes(bytes), true);
     SecureWipe(bytes);
     return taken;
+}
+
+bool PasswordToolkit::TakeGenerated(const GeneratedPassword& generated)
+{
+    if (!TakePassword(generated.utf8))
+        return false;
+    const int length = m_.password->PasswordLength();
+    StrengthRating rating;
+    rating.Total = generated.score;
+    rating.Length = length;
+    rating.Bits = 8 * length;
+    rating.BitsText = QString::number(rating.Bits) + QStringLiteral(" Bit Key");
+    rating.Class = StrengthMeter::ClassOf(generated.score);
+    rating.ClassWord = generated.ratingWord;
+    rating.BarColor = generated.rgb;
+    rating.PerChar = StrengthMeter::PerCharText(generated.score, length);
+    rating_ = rating;
+    verdict_ = {};
+    if (m_.meter) {
+        m_.meter->SetRating(rating_);
+        m_.meter->SetDictionaryText(QString());
+    }
+    return true;
 }
 
 bool PasswordToolkit::eventFilter(QObject* watched, QEvent* event)

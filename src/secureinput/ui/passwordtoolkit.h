@@ -4,6 +4,7 @@
 #include "secureinput/dictionarycheck.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/safetypanel.h"
+#include "services/generatorhook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -101,6 +102,10 @@ public:
     // cannot hold it (a character outside Windows-1252 or unprintable, more than 40, a cipher
     // failure).
     bool TakePassword(const SecureBytes& utf8);
+    // A password handed back by the generator: taken as TakePassword does, then the meter shows
+    // the generator's rating of it (its score not capped, its word and colour, 8 x the length in
+    // bits) until the password is changed again.
+    bool TakeGenerated(const GeneratedPassword& generated);
     // The same with Windows-1252 bytes, into the password field only or into both.
     bool WritePassword(ByteView cp1252, bool withConfirmation);
 

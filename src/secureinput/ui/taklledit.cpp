@@ -199,9 +199,14 @@ void TAklEdit::ReversePassword()
     Apply(text_.Reverse(Spot()));
 }
 
+bool TAklEdit::TakesTyping() const
+{
+    return !takesTyping || takesTyping();
+}
+
 void TAklEdit::TypeCharacter(QChar c)
 {
-    if (!Acceptable(c))
+    if (!Acceptable(c) || !TakesTyping())
         return;
     QByteArray byte = Cp1252Codec::Encode(QString(c));
     Apply(text_.Type(Spot(), static_cast<std::uint8_t>(byte.at(0))));
@@ -315,12 +320,14 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Backspace:
         ReleaseHeld();
-        Apply(text_.Backspace(Spot()));
+        if (TakesTyping())
+            Apply(text_.Backspace(Spot()));
         e->accept();
         return;
     case Qt::Key_Delete:
         ReleaseHeld();
-        Apply(text_.Delete(Spot()));
+        if (TakesTyping())
+            Apply(text_.Delete(Spot()));
         e->accept();
         return;
     case Qt::Key_Left:
@@ -375,7 +382,8 @@ void TAklEdit::keyReleaseEvent(QKeyEvent* e)
 void TAklEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    EmptyClipboardText();
+    if (emptiesClipboardOnFocus_)
+        EmptyClipboardText();
     SendBurst();
 }
 

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 class KeyInjector;
 
 // The password field of every password window. Its text lives only in a ProtectedText under a
@@ -40,6 +42,13 @@ public:
     bool AntiKeyloggerActive() const { return akl_; }
     // Where decoys are typed; null (the default) sends none.
     void SetKeyInjector(KeyInjector* keys) { keys_ = keys; }
+    // Whether taking the focus empties a text on the clipboard (on by default: nothing copied
+    // elsewhere can be pasted into a password field by a route the field does not see). A field
+    // whose window copies its own passwords under a countdown turns it off.
+    void SetEmptiesClipboardOnFocus(bool on) { emptiesClipboardOnFocus_ = on; }
+    // When set and false, the user's typing (characters, Backspace, Delete) changes nothing:
+    // the confirmation field waits for a password to confirm. The program's own writes still go in.
+    std::function<bool()> takesTyping;
 
     // The password for a consumer, Windows-1252 bytes in wiped memory; empty (and cipherFailed
     // emitted) on a cipher failure.
@@ -91,6 +100,7 @@ private:
     ProtectedText::Spot Spot() const;
     void Apply(const ProtectedText::Result& result);
     void ShowText(int caret);
+    bool TakesTyping() const;
     void TypeCharacter(QChar c);
     void TypeReal(const DecoyFilter::Characters& characters);
     void ReleaseHeld();
@@ -101,6 +111,7 @@ private:
     ProtectedText text_;
     bool protected_ = true;
     bool akl_ = false;
+    bool emptiesClipboardOnFocus_ = true;
     KeyInjector* keys_ = nullptr;
     QTimer expiry_;
 };

@@ -129,7 +129,7 @@ void TFrmPasw::SbvorlClick()
     if (!s_.openGenerator)
         return;
     QPointer<TFrmPasw> self(this);
-    s_.openGenerator(1, [self](const SecureBytes& utf8) { return self && self->kit_->TakePassword(utf8); });
+    s_.openGenerator(1, [self](const GeneratedPassword& g) { return self && self->kit_->TakeGenerated(g); });
 }
 
 StrengthFields TFrmPasw::RatingFields() const
