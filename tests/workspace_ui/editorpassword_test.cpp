@@ -8,6 +8,7 @@
 #include "crypto/tlbrijndael.h"
 #include "foundation/cp1252codec.h"
 #include "secureinput/strengthmeter.h"
+#include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/strengthbar.h"
 #include "secureinput/ui/strengthmeterwidget.h"
@@ -226,5 +227,20 @@ TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
         EXPECT_EQ(r.Field(StrengthValue), typeAfter ? QString::number(own.Total) : QStringLiteral("163"));
         EXPECT_EQ(r.Field(StrengthClass), typeAfter ? own.ClassWord : QStringLiteral("DIFFICILE"));
         EXPECT_EQ(r.Field(StrengthPerChar), typeAfter ? own.PerChar : QStringLiteral("04.08"));
+    }
+}
+
+// The user name is an anti-keylogger field like the password: both follow the option as the
+// editor shows.
+TEST_F(EditorPassword, TheUserNameFollowsTheAntiKeyloggerOption)
+{
+    TFrmPasw* e = OpenInsert();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        shellServices->antiKeylogger = [on] { return on; };
+        e->hide();
+        e->show();
+        EXPECT_EQ(e->EdUser->AntiKeyloggerActive(), on);
+        EXPECT_EQ(e->Edit1->AntiKeyloggerActive(), on);
     }
 }

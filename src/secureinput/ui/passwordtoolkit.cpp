@@ -1,5 +1,7 @@
 #include "secureinput/ui/passwordtoolkit.h"
 
+#include "secureinput/ui/akltextedit.h"
+
 #include "crypto/randomsource.h"
 #include "services/keyinjector.h"
 #include "autotype/keysyms.h"
@@ -99,14 +101,18 @@ void PasswordToolkit::SetKeyInjector(KeyInjector* keys, const QString& problem)
 {
     keys_ = problem.isEmpty() ? keys : nullptr;
     problem_ = problem;
-    for (TAklEdit* field : Fields() + m_.antiKeyloggerOnly)
+    for (TAklEdit* field : Fields())
+        field->SetKeyInjector(keys_);
+    for (AklTextEdit* field : m_.antiKeyloggerOnly)
         field->SetKeyInjector(keys_);
 }
 
 void PasswordToolkit::ApplyAntiKeylogger(bool on)
 {
     akl_ = on;
-    for (TAklEdit* field : Fields() + m_.antiKeyloggerOnly)
+    for (TAklEdit* field : Fields())
+        field->SetAntiKeyloggerActive(on);
+    for (AklTextEdit* field : m_.antiKeyloggerOnly)
         field->SetAntiKeyloggerActive(on);
     if (m_.slider) {
         m_.slider->setEnabled(on && keys_);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class AklTextEdit;
 class KeyInjector;
 class QAbstractButton;
 class QCheckBox;
@@ -45,7 +46,7 @@ public:
         QAbstractButton* reverse = nullptr;  // SbCont
         QAbstractButton* fill = nullptr;     // SbVer
         QList<QWidget*> lockedWhileFilling;  // Ok, Close: unusable until the fill ends
-        QList<TAklEdit*> antiKeyloggerOnly;  // other anti-keylogger edits (the user name)
+        QList<AklTextEdit*> antiKeyloggerOnly;  // clear-text anti-keylogger edits (the user name)
         StrengthMeterWidget* meter = nullptr;  // rates the password at every change
         QLabel* lengthLabel = nullptr;         // the length (and bits) of the password
         QComboBox* dictionaryChoice = nullptr; // Cbx3: 0 Italian, 1 English, 2 Latin

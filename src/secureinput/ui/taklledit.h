@@ -5,11 +5,10 @@
 #include "secureinput/protectedtext.h"
 
 #include <QLineEdit>
-#include <QSet>
-#include <QTimer>
 
 #include <functional>
 
+class DecoyBursts;
 class KeyInjector;
 
 // The password field of every password window. Its text lives only in a ProtectedText under a
@@ -39,9 +38,9 @@ public:
     bool ProtectedDisplay() const { return protected_; }
 
     void SetAntiKeyloggerActive(bool on);
-    bool AntiKeyloggerActive() const { return akl_; }
+    bool AntiKeyloggerActive() const;
     // Where decoys are typed; null (the default) sends none.
-    void SetKeyInjector(KeyInjector* keys) { keys_ = keys; }
+    void SetKeyInjector(KeyInjector* keys);
     // Whether taking the focus empties a text on the clipboard (on by default: nothing copied
     // elsewhere can be pasted into a password field by a route the field does not see). A field
     // whose window copies its own passwords under a countdown turns it off.
@@ -95,8 +94,6 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
-    // The keys the user holds down now (Qt key codes), which a decoy must not press again.
-    QSet<int> heldKeys_;
     ProtectedText::Spot Spot() const;
     void Apply(const ProtectedText::Result& result);
     void ShowText(int caret);
@@ -110,8 +107,6 @@ private:
 
     ProtectedText text_;
     bool protected_ = true;
-    bool akl_ = false;
     bool emptiesClipboardOnFocus_ = true;
-    KeyInjector* keys_ = nullptr;
-    QTimer expiry_;
+    DecoyBursts* bursts_;
 };
