@@ -89,12 +89,13 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
-bool SessionKeys::CanUnwrapSessionKey(const QString& wrapped) const
+int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped) const
 {
     try {
-        return UnwrapSessionKey(wrapped).size() == static_cast<std::size_t>(kSessionKeyLength);
+        const std::size_t length = UnwrapSessionKey(wrapped).size();
+        return length == 0 ? -1 : static_cast<int>(length);
     } catch (const CryptoError&) {
-        return false;
+        return -1;
     }
 }
 
