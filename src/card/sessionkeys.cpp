@@ -189,9 +189,12 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
     try {
         if (!records.isEmpty()) {
             LoadSessionKey();
-            FieldText::WideRoom room;
             for (at = 0; at < records.size(); ++at) {
-                c_.Lbrd.DecryptTextAppend(records.at(at).FieldView(Password).Wide(room), clear);
+                const FieldText stored = records.at(at).FieldView(Password);
+                if (stored.IsWide())
+                    c_.Lbrd.DecryptTextAppend(stored.Utf16(), clear);
+                else
+                    c_.Lbrd.DecryptTextAppend(stored.Latin1(), clear);
                 ends.push_back(clear.size());
             }
             at = -1;

@@ -120,7 +120,8 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
 TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     : QDialog(parent), services_(services),
       routines_(services.shell.random ? *services.shell.random : RandomSource::Default()),
-      analysis_(GeneratorTables::ClassSets()), dictionary_(services.shell.programFolder)
+      analysis_(GeneratorTables::ClassSets()), dictionary_(services.shell.programFolder),
+      suggestionWords_(services.shell.programFolder)
 {
     setObjectName(QStringLiteral("FrmGenera"));
     setWindowFlag(Qt::Tool);
@@ -689,7 +690,7 @@ void TFrmGenera::SbGenClick()
 void TFrmGenera::SuggestDictionaryWord()
 {
     RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::Default();
-    const auto s = DictionarySuggestion::Suggest(services_.shell.programFolder, Cbx3->currentIndex(), random, flagDizio_,
+    const auto s = DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), random, flagDizio_,
                                                  labCb_.toInt(), Spn_Max->value());
     // A missing or empty dictionary gives no suggestion; the run goes on.
     Lab_utildiz->setText(s ? s->text : QString());
