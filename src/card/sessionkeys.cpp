@@ -173,6 +173,33 @@ std::optional<SecureBytes> SessionKeys::TryDecryptPassword(const QString& stored
     }
 }
 
+void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const ClearVisitor& visit)
+{
+    if (records.isEmpty())
+        return;
+    bool keyed = true;
+    try {
+        LoadSessionKey();
+    } catch (const CryptoError&) {
+        keyed = false;
+    }
+    SecureBytes clear;
+    FieldText::WideRoom room;
+    for (int i = 0; i < records.size(); ++i) {
+        bool ok = keyed;
+        clear.clear();
+        if (ok) {
+            try {
+                c_.Lbrd.DecryptTextAppend(records.at(i).FieldView(Password).Wide(room), clear);
+            } catch (const CryptoError&) {
+                ok = false;
+            }
+        }
+        visit(i, ok ? &clear : nullptr);
+        Botan::secure_scrub_memory(clear.data(), clear.size());
+    }
+}
+
 ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)
 {
     ReencryptResult result;

@@ -13,7 +13,6 @@
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
-#include "app/ui/tfrmstandin.h"
 #include "app/ui/windowlaunchers.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
@@ -348,14 +347,8 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     main.State().Memo2.clear();
     main.show();
     QStringList opened;
-    ModalWatcher watcher([&](QWidget* modal) {
-        if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
-            opened << standIn->ClassName();
-        else
-            opened << modal->objectName();
-    });
-    // The window each command opens: a placeholder's class name ("TFrm...") until the real
-    // window arrives and changes its row to the window's own name.
+    ModalWatcher watcher([&](QWidget* modal) { opened << modal->objectName(); });
+    // The window each command opens, by its object name.
     struct Launch {
         ActionId command;
         const char* opened;
@@ -452,7 +445,7 @@ TEST(MainWindowDialogs, ToolBarTipsShowWhileTheMainWindowIsInactive)
     QToolTip::hideText();
 }
 
-TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
+TEST(MainWindowDialogs, HelpCommandsAndTipArrowsOpenNoModalWindow)
 {
     AppFixture f({QStringLiteral("x")});
     f.app->Create();
@@ -460,14 +453,9 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     main.State().Memo2.clear();
     main.show();
     QStringList titles;
-    ModalWatcher watcher([&](QWidget* modal) {
-        if (qobject_cast<TFrmStandIn*>(modal))
-            titles << modal->windowTitle();
-        else
-            titles << QStringLiteral("not a placeholder: ") + modal->objectName();
-    });
+    ModalWatcher watcher([&](QWidget* modal) { titles << modal->objectName(); });
 
-    // Help commands, the dialogs' help buttons and the tip arrows open no placeholder: help
+    // Help commands, the dialogs' help buttons and the tip arrows open no modal window: help
     // opens the help window (not modal), the arrows step through the tips.
     ExtrasWiring& extras = f.app->Launchers().Extras();
     const ActionId help[] = {ActionId::Contenuti,  ActionId::Cercaperargomento, ActionId::Iniziareconnorvella,

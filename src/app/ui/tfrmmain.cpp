@@ -27,7 +27,6 @@
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
-#include "app/ui/tfrmstandin.h"
 #include "platform/desktopsiteopener.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
@@ -1175,6 +1174,7 @@ void TFrmMain::ApplyView()
     m_layout->Lv_pas->SetGridLines(m_view.Grigliapas);
     ApplyListLooks(m_layout->Tw2, m_view.Listgroupcolor, m_view.Listgroupfont);
     ApplyListLooks(m_layout->Lv_pas, m_view.Listpasswcolor, m_view.Listpasswfont);
+    ApplyPanelColour(m_layout->Panel4, m_view.WorkBlockPanelsColor);
     Action(ActionId::Rigadistato)->setChecked(m_view.Rigadistato);
     Action(ActionId::Pannellonorvella)->setChecked(m_view.Pannellonorvella);
     Action(ActionId::Rigadiriepilogo)->setChecked(m_view.Rigadiriepilogo);

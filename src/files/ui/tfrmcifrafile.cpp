@@ -12,6 +12,7 @@
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
+#include "widgets/tfrmuac.h"
 #include "widgets/windowtitle.h"
 #include "workspace/temppasswordlists.h"
 
@@ -718,10 +719,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
         return;
     }
     // The next encryption run tries again.
-    s_.shell.box.Show(MessageBoxHost::Type::Warning,
-                      FixedText(FixedTexts::Id::DesktopRefusalSubtitle) + QStringLiteral(".\n")
-                          + FixedText(FixedTexts::Id::DesktopRefusalAdvice),
-                      MessageBoxHost::Buttons::Ok);
+    TFrmUac::ShowRefusal(s_.shell, QString(), this);
 }
 
 void TFrmCifrafile::StartRun(FileRun::Kind kind)
