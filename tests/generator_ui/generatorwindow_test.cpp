@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTimer>
+#include <QApplication>
+#include <QFileDialog>
+#include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -360,6 +364,34 @@ TEST_F(GeneratorWindow, SavedListIsPrivateAndGoesToFileEncryption)
     answer.clear(); // cancelled
     Click(window->SbSalva);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The program's own save dialog for the list: its "Cerca in" row keeps its width, and the
+// warning that the file is not encrypted is shown on a row of its own.
+TEST_F(GeneratorWindow, TheListSaveDialogShowsItsFieldsWholeAndTheWarning)
+{
+    Open();
+    Tick(2);
+    SetSpin(window->Spinum, 2);
+    Click(window->SbGen);
+    ASSERT_GT(window->Lw1->topLevelItemCount(), 0);
+    bool seen = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QTest::qWait(50);
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("listNote"));
+        if (lookIn && note) {
+            seen = true;
+            EXPECT_GE(lookIn->width(), lookIn->minimumSizeHint().width() + 40);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_TRUE(note->text().contains(QStringLiteral("non è cifrato")));
+        }
+        dialog->reject();
+    });
+    Click(window->SbSalva);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)

@@ -1030,9 +1030,16 @@ void TFrmGenera::SbSalvaClick()
         QFileDialog dialog(this, title, QStringLiteral("Lista"),
                            QStringLiteral("vdt Files (*.vdt);;doc Files (*.doc);;rtf Files (*.rtf);;txt Files (*.txt);;"
                                           "xls Files (*.xls)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("vdt"));
-        dialog.setLabelText(QFileDialog::FileType, FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted));
+        // The warning goes on a row of its own under the fields: as the caption of a field it
+        // widened the captions' column and squeezed "Cerca in" to its icon.
+        auto* note = new QLabel(FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted), &dialog);
+        note->setObjectName(QStringLiteral("listNote"));
+        note->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
