@@ -7,6 +7,7 @@
 #include "generator/ui/tfrmgenera.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/taklledit.h"
+#include "widgets/screenfit.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/workspacefixture.h"
 
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QApplication>
 #include <QFileDialog>
@@ -364,6 +367,23 @@ TEST_F(GeneratorWindow, SavedListIsPrivateAndGoesToFileEncryption)
     answer.clear(); // cancelled
     Click(window->SbSalva);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Once shown, the window holds its whole page wherever the screen leaves it room: no scroll bar
+// hides the charts or the list buttons, and the right edge is not cut.
+TEST_F(GeneratorWindow, TheShownWindowHoldsItsWholePageWhereTheScreenAllows)
+{
+    Open();
+    auto* body = window->findChild<QScrollArea*>(QStringLiteral("Body"));
+    ASSERT_NE(body, nullptr);
+    const QSize room = window->screen()->availableGeometry().size() - ScreenFit::kFrameAllowance;
+    QWidget* page = body->widget();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const bool wide = body->viewport()->width() >= page->minimumSizeHint().width() || window->width() >= room.width();
+        const bool tall = body->viewport()->height() >= page->sizeHint().height() || window->height() >= room.height();
+        return wide && tall;
+    }, 1000)) << window->width() << "x" << window->height() << " page " << page->sizeHint().width() << "x"
+              << page->sizeHint().height() << " room " << room.width() << "x" << room.height();
 }
 
 // The program's own save dialog for the list: its "Cerca in" row keeps its width, and the

@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -530,6 +531,8 @@ void TFrmGenera::showEvent(QShowEvent* event)
     ResetResultDisplay();
     ScreenFit::Fit(this, body_, body_->widget()->sizeHint(), kMinimumHeight);
     QDialog::showEvent(event);
+    // The page takes its last size only once shown, and the buttons under it need room too.
+    QTimer::singleShot(0, this, [this] { ScreenFit::Grow(this, body_); });
 }
 
 void TFrmGenera::hideEvent(QHideEvent* event)
