@@ -76,7 +76,12 @@ RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, st
         const std::size_t capacity = std::max(blockBytes_, size + kSlack);
         if (capacity > std::numeric_limits<quint32>::max())
             throw std::bad_alloc();
-        void* memory = std::malloc(sizeof(RecordTextBlock) + capacity);
+        // A large block starts on a large page, so that it lies in such pages whole.
+        const std::size_t bytes = sizeof(RecordTextBlock) + capacity;
+        const std::size_t alignment = HugePages::AlignmentFor(bytes);
+        void* memory = alignment > alignof(std::max_align_t)
+                         ? std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment)
+                         : std::malloc(bytes);
         if (!memory)
             throw std::bad_alloc();
         HugePages::Prepare(memory, sizeof(RecordTextBlock) + capacity);
@@ -124,6 +129,13 @@ bool FitsLatin1(QStringView text)
 
 void EntryRecord::Rebuild(std::span<const FieldText> fields)
 {
+    RecordTextBlock::Builder builder(0); // a block of the record's own size
+    RebuildIn(fields, builder);
+}
+
+template <typename Builder>
+void EntryRecord::RebuildIn(std::span<const FieldText> fields, Builder& builder)
+{
     if (fields.empty()) {
         ClearFields();
         return;
@@ -135,7 +147,6 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
         wide = wide || (f.IsWide() && !FitsLatin1(f.Utf16()));
     }
     const auto count = static_cast<quint32>(fields.size());
-    RecordTextBlock::Builder builder(0); // a block of the record's own size
     const RecordTextBlock::Builder::Room room = builder.Begin(count, characters, wide);
     std::size_t at = 0;
     for (quint32 i = 0; i < count; ++i) {
@@ -166,6 +177,19 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
     }
     // The fields may lie in this record's present block: it is let go only once they are copied.
     builder.Commit(*this, room);
+}
+
+void RecordTextBlock::Builder::SetField(EntryRecord& record, int i, QStringView value)
+{
+    if (i < 0)
+        return;
+    const int count = std::max(record.FieldCount(), i + 1);
+    FieldList fields;
+    record.ForEachField([&](int, FieldText f) { fields.append(f); });
+    while (fields.size() < count)
+        fields.append(kEmptyField);
+    fields[i] = value;
+    record.RebuildIn(fields, *this);
 }
 
 void EntryRecord::SetField(int i, QStringView value)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -31,14 +32,15 @@ struct FillFirstAllocator {
     }
     T* allocate(std::size_t n)
     {
-        T* p = static_cast<T*>(::operator new(n * sizeof(T)));
-        HugePages::Prepare(p, n * sizeof(T)); // before the fill touches it
+        const std::size_t bytes = n * sizeof(T);
+        T* p = static_cast<T*>(::operator new(bytes, std::align_val_t{HugePages::AlignmentFor(bytes)}));
+        HugePages::Prepare(p, bytes); // before the fill touches it
         return p;
     }
     void deallocate(T* p, std::size_t n) noexcept
     {
         Botan::secure_scrub_memory(p, n * sizeof(T));
-        ::operator delete(p);
+        ::operator delete(p, std::align_val_t{HugePages::AlignmentFor(n * sizeof(T))});
     }
     // Default-initialised, not value-initialised: no zeroing on resize.
     template <typename U>

@@ -11,6 +11,10 @@ class HugePages {
 public:
     // Buffers smaller than this are left as they are.
     static constexpr std::size_t kWorthIt = std::size_t(256) << 10;
+    // The size of a large page, and the alignment that lets a buffer of this size or more lie in
+    // such pages from its first byte.
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    static constexpr std::size_t AlignmentFor(std::size_t bytes) { return bytes >= kHugePage ? kHugePage : 16; }
 
     // For a buffer about to be written whole: advises 2 MiB pages for the whole 2 MiB pages
     // inside [p, p + bytes) and faults the range in at once. Pages already touched stay as they
