@@ -76,17 +76,17 @@ RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, st
         const std::size_t capacity = std::max(blockBytes_, size + kSlack);
         if (capacity > std::numeric_limits<quint32>::max())
             throw std::bad_alloc();
-        // A large block starts on a large page, so that it lies in such pages whole.
+        // A large block is mapped apart: laid in large pages and given back to the system
+        // when freed, whichever thread built it.
         const std::size_t bytes = sizeof(RecordTextBlock) + capacity;
-        const std::size_t alignment = HugePages::AlignmentFor(bytes);
-        void* memory = alignment > alignof(std::max_align_t)
-                         ? std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment)
-                         : std::malloc(bytes);
+        const bool mapped = bytes >= HugePages::kHugePage;
+        // Faulted in as it fills: the last block of a card is seldom full.
+        void* memory = mapped ? HugePages::Map(bytes, false) : std::malloc(bytes);
         if (!memory)
             throw std::bad_alloc();
-        HugePages::Prepare(memory, sizeof(RecordTextBlock) + capacity);
         block_ = new (memory) RecordTextBlock;
         block_->refs_.store(1, std::memory_order_relaxed);
+        block_->mappedPages_ = mapped ? static_cast<quint32>((bytes + 4095) / 4096) : 0;
         capacity_ = capacity;
         offset = 0;
     }
@@ -96,6 +96,14 @@ RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, st
     std::memcpy(p, &word, 4);
     used_ = offset + size;
     return Room{offset, p + 4, endWidth, p + head, p + size + kSlack};
+}
+
+void RecordTextBlock::Free()
+{
+    if (mappedPages_ != 0)
+        HugePages::Unmap(this, std::size_t{mappedPages_} * 4096);
+    else
+        std::free(this);
 }
 
 void RecordTextBlock::Builder::Commit(EntryRecord& record, const Room& room)

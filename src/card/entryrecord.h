@@ -344,7 +344,7 @@ public:
     void Unref()
     {
         if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            std::free(this);
+            Free();
     }
 
     // The width of the ends of a record of `characters` characters.
@@ -364,8 +364,9 @@ public:
 
 private:
     friend class EntryRecord;
+    void Free();
     std::atomic<int> refs_{0};
-    quint32 reserved_ = 0;
+    quint32 mappedPages_ = 0; // a large block is mapped apart (this many 4 KiB pages); else malloc'd
 };
 
 inline EntryRecord::TextLayout EntryRecord::Layout() const

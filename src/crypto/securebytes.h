@@ -21,7 +21,8 @@ using SecureBytes = Botan::secure_vector<std::uint8_t>;
 
 // Wipes memory when it is freed, as SecureBytes does, but leaves it as it comes when it is
 // made or grown: for a buffer filled whole right away (a file read into it), where zeroing
-// megabytes first is wasted work. A large one is asked for in 2 MiB pages.
+// megabytes first is wasted work. A large one is mapped apart (HugePages::Map): faulted in at
+// once, in 2 MiB pages where it can, and given back to the system when freed.
 template <typename T>
 struct FillFirstAllocator {
     using value_type = T;
@@ -33,14 +34,21 @@ struct FillFirstAllocator {
     T* allocate(std::size_t n)
     {
         const std::size_t bytes = n * sizeof(T);
-        T* p = static_cast<T*>(::operator new(bytes, std::align_val_t{HugePages::AlignmentFor(bytes)}));
-        HugePages::Prepare(p, bytes); // before the fill touches it
-        return p;
+        if (bytes >= HugePages::kHugePage) {
+            if (void* mapped = HugePages::Map(bytes))
+                return static_cast<T*>(mapped);
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(::operator new(bytes));
     }
     void deallocate(T* p, std::size_t n) noexcept
     {
-        Botan::secure_scrub_memory(p, n * sizeof(T));
-        ::operator delete(p, std::align_val_t{HugePages::AlignmentFor(n * sizeof(T))});
+        const std::size_t bytes = n * sizeof(T);
+        Botan::secure_scrub_memory(p, bytes);
+        if (bytes >= HugePages::kHugePage)
+            HugePages::Unmap(p, bytes);
+        else
+            ::operator delete(p);
     }
     // Default-initialised, not value-initialised: no zeroing on resize.
     template <typename U>
