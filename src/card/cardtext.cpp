@@ -1328,7 +1328,7 @@ QString CardDamage::Describe() const
 {
     static const char* const checks[] = {"none", "header counts", "image count not a number", "image lines",
                                           "bytes after the last line", "control character", "field count",
-                                          "password not whole cipher blocks"};
+                                          "password not whole cipher blocks", "session key length"};
     static const char* const sections[] = {"header", "tree", "entries", "alphabet", "key", "images", "end"};
     return QStringLiteral("%1 at line %2 (%3, group %4, record %5, field %6)")
         .arg(QLatin1String(checks[static_cast<int>(check)]))

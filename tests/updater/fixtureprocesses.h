@@ -18,6 +18,10 @@ public:
     // Copies the stand-in into folder as "Norvella" (executable).
     static bool Install(const QString& folder);
     // Starts folder/Norvella with the channel name (empty: no channel) and waits until it runs.
+    // How long a fixture program may take to start: generous, for sanitizer builds on a busy machine
+    // (a start that comes sooner ends the wait at once).
+    static constexpr int kStartTimeoutMs = 30000;
+
     qint64 Start(const QString& folder, const QString& channelName, bool ignoreTerm = false);
 
     QStringList LogLines() const;

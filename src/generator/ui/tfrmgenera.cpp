@@ -258,6 +258,9 @@ void TFrmGenera::Build()
     Edit2->SetProtectedDisplay(false);
     Edit2->setEchoMode(QLineEdit::Normal);
     Edit2->setReadOnly(true);
+    // Entering the custom field leaves the clipboard alone: a password just copied with the
+    // copy button stays there until its countdown ends.
+    Edit2->SetEmptiesClipboardOnFocus(false);
     Edit2->setFont(fixed);
     Sbuno = Button(panPas, "Sbuno", QStringLiteral("1"));
     Sbuno->setToolTip(QStringLiteral("Dictionary control 1"));
