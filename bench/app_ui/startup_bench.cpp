@@ -73,17 +73,6 @@ Moments RunOnce(const QString& exe, const QStringList& args, const QString& inst
     return m;
 }
 
-struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-};
-
-Spread SpreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), bench::Median(values), values.back()};
-}
 
 // The name the window manager on the display gives itself (_NET_WM_NAME of the window that
 // _NET_SUPPORTING_WM_CHECK names), or "none".
@@ -159,9 +148,9 @@ private:
 };
 
 struct Summary {
-    Spread main;
-    Spread shown;
-    Spread idle;
+    bench::Spread main;
+    bench::Spread shown;
+    bench::Spread idle;
 };
 
 struct Runs {
@@ -172,7 +161,7 @@ struct Runs {
         shown.push_back(m.shownMs);
         idle.push_back(m.idleMs);
     }
-    Summary Sum() const { return {SpreadOf(entry), SpreadOf(shown), SpreadOf(idle)}; }
+    Summary Sum() const { return {bench::SpreadOf(entry), bench::SpreadOf(shown), bench::SpreadOf(idle)}; }
 };
 
 void PrintRow(const char* what, const Summary& s)
