@@ -89,12 +89,13 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
-bool SessionKeys::CanUnwrapSessionKey(const QString& wrapped) const
+int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped) const
 {
     try {
-        return UnwrapSessionKey(wrapped).size() == static_cast<std::size_t>(kSessionKeyLength);
+        const std::size_t length = UnwrapSessionKey(wrapped).size();
+        return length == 0 ? -1 : static_cast<int>(length);
     } catch (const CryptoError&) {
-        return false;
+        return -1;
     }
 }
 
@@ -215,9 +216,12 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
     try {
         if (!records.isEmpty()) {
             LoadSessionKey();
-            FieldText::WideRoom room;
             for (at = 0; at < records.size(); ++at) {
-                c_.Lbrd.DecryptTextAppend(records.at(at).FieldView(Password).Wide(room), clear);
+                const FieldText stored = records.at(at).FieldView(Password);
+                if (stored.IsWide())
+                    c_.Lbrd.DecryptTextAppend(stored.Utf16(), clear);
+                else
+                    c_.Lbrd.DecryptTextAppend(stored.Latin1(), clear);
                 ends.push_back(clear.size());
             }
             at = -1;

@@ -92,8 +92,10 @@ public:
     // Wipes the wrapped master passphrase (card closed or replaced).
     void ForgetMasterPassphrase();
 
-    // True when the wrapped session key read from a card unwraps under SessionKeySecret.
-    bool CanUnwrapSessionKey(const QString& wrapped) const;
+    // The length of the session key a card's wrapped key line unwraps to under
+    // SessionKeySecret (kSessionKeyLength for every card this program writes); -1 when it does
+    // not unwrap or unwraps to nothing.
+    int UnwrappedSessionKeyLength(const QString& wrapped) const;
 
     // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.
     QString EncryptPassword(ByteView clear);

@@ -59,6 +59,7 @@ const Entry kTexts[] = {
     {Id::CardDamageWhereEntry, "voce %1"},
     {Id::CardDamageWhereFile, "struttura del file"},
     {Id::CardDamageWhereField, "campo %1"},
+    {Id::CardDamageWhereSessionKey, "chiave di sessione"},
     {Id::CardDamagePasswords,
      "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
      "password."},

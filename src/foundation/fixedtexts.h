@@ -46,6 +46,7 @@ public:
         CardDamageWhereEntry,   // %1 entry number
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
+        CardDamageWhereSessionKey, // the card's session key
         CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
         ConfigSetAside,         // %1 configuration file, %2 its copy, %3 what was wrong
         ConfigRepaired,         // %1 configuration file, %2 its copy

@@ -124,6 +124,9 @@ void NorvellaApp::Create()
 {
     Modulo1 = std::make_unique<TModulo1>(m_programFolder);
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
+    // Qt shows tool tips only over the active window, and some window managers leave the main
+    // window inactive when a dialog closes: its tool bars' tips would stay away until a click.
+    FrmMain->setAttribute(Qt::WA_AlwaysShowToolTips);
     // A damaged configuration file and a save that fails are told to the user, once each.
     // The message names the file, what became of it and where its copy is.
     FrmMain->Config().onProblem = [this](ConfigFile::Problem problem, const QString& detail) {

@@ -179,6 +179,8 @@ void WindowLaunchers::ShowAlphabet()
 
 void WindowLaunchers::ShowGlobal()
 {
+    // A running countdown ends first, whether the window opens or not.
+    main_.StopClipboardCountdown();
     if (main_.State().Pan1 || !main_.CardHasEntries())
         return;
     Preamble();
@@ -188,6 +190,7 @@ void WindowLaunchers::ShowGlobal()
 
 void WindowLaunchers::ShowAnalysis()
 {
+    main_.StopClipboardCountdown();
     if (main_.Workspace().SelectedRecord() < 0 || main_.State().Pan1)
         return;
     Preamble();
