@@ -22,7 +22,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "services/clipboardaccess.h"
 #include "services/qtcountdowntimer.h"
-#include "widgets/screenfit.h"
+#include "common/ui/screenfit.h"
 
 #include <QScrollArea>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "workspace/recorddeletion.h"
 #include "workspace/siteaddress.h"
 #include "workspace/ui/grouptreeview.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 #include "workspace/ui/recordgridmodel.h"
 #include "workspace/ui/recordgridview.h"
 #include "workspace/ui/tfrmclipbo.h"

@@ -1,4 +1,4 @@
-#include "widgets/screenfit.h"
+#include "common/ui/screenfit.h"
 
 #include <QApplication>
 #include <QFrame>
