@@ -10,6 +10,7 @@
 #include "card/cardcontainer.h"
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
+#include "support/testrandomsources.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/taklledit.h"
 #include "workspace/workspacefixture.h"
+#include "support/testrandomsources.h"
+#include "support/memoryclipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +25,6 @@
 #include <memory>
 
 namespace {
-
-struct FakeClipboard : ClipboardAccess {
-    bool SetText(const QString& t, bool s) override
-    {
-        text = t;
-        secret = s;
-        return true;
-    }
-    bool HoldsText() const override { return !text.isEmpty(); }
-    QString Text() const override { return text; }
-    void Clear() override { text.clear(); }
-    QString text;
-    bool secret = false;
-};
 
 class GeneratorWindow : public ::testing::Test {
 protected:
@@ -80,7 +68,7 @@ protected:
     }
 
     ShellFixture shell;
-    FakeClipboard clipboard;
+    MemoryClipboard clipboard;
     SeededRandomSource random{77};
     std::unique_ptr<GeneratorServices> services;
     std::unique_ptr<TFrmGenera> window;

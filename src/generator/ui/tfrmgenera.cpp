@@ -114,7 +114,7 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
 
 TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     : QDialog(parent), services_(services),
-      routines_(services.random ? *services.random : RandomSource::Default()),
+      routines_(services.random ? *services.random : RandomSource::System()),
       analysis_(GeneratorTables::ClassSets()), dictionary_(services.programFolder)
 {
     setObjectName(QStringLiteral("FrmGenera"));
@@ -681,7 +681,7 @@ void TFrmGenera::SbGenClick()
 
 void TFrmGenera::SuggestDictionaryWord()
 {
-    RandomSource& random = services_.random ? *services_.random : RandomSource::Default();
+    RandomSource& random = services_.random ? *services_.random : RandomSource::System();
     const auto s = DictionarySuggestion::Suggest(services_.programFolder, Cbx3->currentIndex(), random, flagDizio_,
                                                  labCb_.toInt(), Spn_Max->value());
     // A missing or empty dictionary gives no suggestion; the run goes on.
