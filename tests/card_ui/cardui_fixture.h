@@ -96,8 +96,8 @@ public:
     // The message texts shown since the last call.
     QStringList TakeMessages()
     {
-        QStringList t = box.texts;
-        box.texts.clear();
+        QStringList t = box.Texts();
+        box.shown.clear();
         return t;
     }
 
@@ -127,8 +127,8 @@ public:
     CardState& CardSt() { return session.State(); }
 
     QTemporaryDir dir;
-    FakeBox box;
-    FakePlayer player;
+    RecordingMessageBox box;
+    RecordingSoundPlayer player;
     ConfigFile config{Folder()};
     LanguageTable language{Folder()};
     EventSounds sounds{Folder(), player};

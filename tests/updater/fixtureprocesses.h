@@ -17,8 +17,11 @@ public:
 
     // Copies the stand-in into folder as "Norvella" (executable).
     static bool Install(const QString& folder);
-    // Starts folder/Norvella with the channel name (empty: no channel) and waits until it runs.
-    qint64 Start(const QString& folder, const QString& channelName, bool ignoreTerm = false);
+    // How a started stand-in behaves: answers "close" with "closed" and ends; answers "kept" and
+    // stays (the user kept the card open); holds the lock but never listens (still starting).
+    enum class Mode { Answers, KeepsOpen, Silent };
+    // Starts folder/Norvella on the channel name and waits until it runs.
+    qint64 Start(const QString& folder, const QString& channelName, Mode mode = Mode::Answers);
 
     QStringList LogLines() const;
     // Pids logged as started from executable that are still alive.

@@ -120,7 +120,7 @@ void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
     caption->setPalette(palette);
     slider->setEnabled(akl);
     if (akl)
-        slider->setValue(static_cast<int>(RandomSource::Default().Below(9)));
+        slider->setValue(static_cast<int>(RandomSource::System().Below(9)));
 }
 
 CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, const CardServices& services,

@@ -178,5 +178,5 @@ void TFrmSetting::SbantiClick()
 {
     // The progress bar's long count is shortened to one visible step.
     m_pb2->setValue(kProgressSteps);
-    m_labString->setText(AntiBruteForceString::Make(RandomSource::Default()));
+    m_labString->setText(AntiBruteForceString::Make(RandomSource::System()));
 }
