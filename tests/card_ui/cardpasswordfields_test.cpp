@@ -367,7 +367,7 @@ TEST(CardPasswordFields, TheSliderIsGreyedWithANoteWhereKeysCannotBeSent)
     EXPECT_EQ(f.CardSt().Lab_path, f.CardPath());
 
     RecordingKeyInjector keys;
-    f.services.keyInjector = &keys;
+    f.services.shell.keyInjector = &keys;
     WhileModal([&](QWidget* m) {
         auto* d = static_cast<TFrmSalva*>(m);
         EXPECT_TRUE(d->TrackBar1()->isEnabled());
