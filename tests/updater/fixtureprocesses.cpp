@@ -86,6 +86,19 @@ QList<qint64> FixtureProcesses::Alive(const QString& executable) const
     return pids;
 }
 
+void FixtureProcesses::End(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    for (QProcess* process : m_processes) {
+        if (process->processId() == pid) {
+            process->waitForFinished(5000);
+            return;
+        }
+    }
+    // Started by the update program: its parent is not this test, the system reaps it.
+    QTest::qWaitFor([pid] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 5000);
+}
+
 bool FixtureProcesses::WaitForStart(const QString& executable, int count, int timeoutMs) const
 {
     return QTest::qWaitFor(

@@ -28,6 +28,9 @@ public:
     QList<qint64> Alive(const QString& executable) const;
     bool IsAlive(qint64 pid) const;
     bool WaitForStart(const QString& executable, int count, int timeoutMs) const;
+    // Ends pid and waits until it is gone, reaped too: a dead holder of the channel's lock that
+    // is not yet reaped still counts as running for the next copy.
+    void End(qint64 pid);
 
 private:
     QString m_log;

@@ -17,7 +17,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <csignal>
 
 namespace {
 
@@ -286,7 +285,7 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         EXPECT_EQ(m_fixtures->Alive(exe).size(), 1);
         // Leave the channel to the next case's main program.
         for (const qint64 pid : m_fixtures->Alive(exe))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            m_fixtures->End(pid);
     }
 }
 
@@ -324,7 +323,7 @@ TEST_F(InstallRunTest, NothingIsInstalledWhileTheMainProgramRuns)
         EXPECT_EQ(m_fixtures->LogLines().filter(QStringLiteral("second ")).size(), 0) << "nothing started beside it";
         EXPECT_EQ(m_fixtures->Alive(exe), QList<qint64>{running});
         for (const qint64 pid : m_fixtures->Alive(exe))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            m_fixtures->End(pid);
     }
 }
 

@@ -4,7 +4,8 @@
 // own path and "raise" with "ok", and answers "close" with "closed" and ends, releasing the lock
 // as it exits. NORVELLA_FIXTURE_KEEP_OPEN=1 answers "kept" and stays, as when the user keeps an
 // unsaved card; NORVELLA_FIXTURE_NO_CHANNEL=1 holds the lock but never listens. Appends
-// "start <pid> <path>" (once it holds the lock and listens) and "close <pid>" lines to the file named by NORVELLA_FIXTURE_LOG.
+// "start <pid> <path>" (once it holds the lock and listens) and "close <pid>" lines to the file named by NORVELLA_FIXTURE_LOG,
+// and ends when that file is gone.
 #include "foundation/privateruntimefolder.h"
 
 #include <QCoreApplication>
@@ -76,5 +77,15 @@ int main(int argc, char** argv)
         }
     });
     Log("start " + pid + ' ' + QCoreApplication::applicationFilePath().toUtf8());
+    // A copy the update program started as its test ended (after the test's last look at the
+    // log) ends with the test's folder, so none outlives the test.
+    const QString log = qEnvironmentVariable("NORVELLA_FIXTURE_LOG");
+    QTimer orphan;
+    QObject::connect(&orphan, &QTimer::timeout, &app, [&app, log] {
+        if (!QFile::exists(log))
+            app.quit();
+    });
+    if (!log.isEmpty())
+        orphan.start(200);
     return app.exec();
 }
