@@ -42,7 +42,7 @@ struct Card {
     }
     SafetyStatistics::Decrypt Decrypt()
     {
-        return [this](int i) { return keys.TryDecryptPassword(records.at(i).Field(Password)); };
+        return [this](const SessionKeys::ClearVisitor& visit) { keys.VisitClearPasswords(records, visit); };
     }
 };
 

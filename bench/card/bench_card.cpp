@@ -4,7 +4,12 @@
 // build alone, the damage checks, re-encryption of every password, the key rounds the card code
 // spends at the default settings (reported apart: open and save above run one round), and the
 // peak memory of a process that opens the card.
-//   bench_card --entries=1000,10000,100000
+// The open is also timed cold: each run in a fresh process of its own (a child of this one),
+// where every buffer is memory the process touches for the first time, beside the raw
+// decryption of the same bytes in a fresh process, alternated run by run; cold and warm are
+// printed side by side with their min/median/max.
+//   bench_card --entries=1000,10000,100000[,1000000] [--cold-runs=11]
+//   bench_card --entries=100000 --write-card=FILE; bench_card --cold=open|raw --card=FILE
 #include "cardfixture.h"
 
 #include "app/configfile.h"
@@ -20,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -66,6 +73,62 @@ int OpenOnly(const QString& path)
                 static_cast<long long>(c.session.Card().records.size()));
     return 0;
 }
+
+// One cold run in this (fresh) process: "open" times the open of the card; "raw" reads the
+// file into a fresh buffer and times the raw chained decryption of its body. Prints the
+// milliseconds.
+int ColdRun(const std::string& what, const QString& path)
+{
+    if (what == "open") {
+        CardComponents c;
+        c.session.SetKeyRounds(1);
+        bool ok = false;
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const double s = bench::Seconds([&] { ok = c.session.Open(path, AsBytes(kMasterKey)).ok(); });
+        getrusage(RUSAGE_SELF, &after);
+        if (!ok)
+            return 1;
+        std::printf("%.6f %ld\n", s * 1e3, after.ru_minflt - before.ru_minflt);
+        return 0;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    SecureBytes body(static_cast<std::size_t>(file.size()));
+    if (file.read(reinterpret_cast<char*>(body.data()), file.size()) != file.size())
+        return 1;
+    CardComponents c;
+    const SecureBytes rawKey(32, 0x11);
+    const double s = bench::Seconds([&] {
+        c.rijndael1.SetupKey(rawKey.data(), 256);
+        CardContainer::DecryptCardBody(c.rijndael1, std::span(body).subspan(CardContainer::kCheckBlockSize));
+    });
+    std::printf("%.6f\n", s * 1e3);
+    return 0;
+}
+
+double ColdChild(const char* what, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--cold=") + QLatin1String(what), QStringLiteral("--card=") + path});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().split(' ').value(0).toDouble();
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.front(), bench::Median(v), v.back()};
+}
+
+int g_coldRuns = 11;
 
 struct Memory {
     long before = 0, peak = 0, after = 0;
@@ -135,6 +198,22 @@ SizeFigures RunSize(int entries)
     };
     const double once = bench::Seconds(open);
     const bench::Pair opening = bench::Alternate(bench::RoundsFor(once), rawDecrypt, open);
+    // Cold, in fresh processes, alternated with the warm open and the raw decryption in this one.
+    std::vector<double> coldRaw, coldOpen, warmOpen, coldOverRaw, coldOverWarm;
+    for (int i = 0; i < g_coldRuns; ++i) {
+        const double raw = ColdChild("raw", path);
+        const double cold = ColdChild("open", path);
+        const double warm = bench::Seconds(open) * 1e3;
+        if (raw <= 0 || cold <= 0) {
+            std::printf("%d entries: a cold run failed\n", entries);
+            break;
+        }
+        coldRaw.push_back(raw);
+        coldOpen.push_back(cold);
+        warmOpen.push_back(warm);
+        coldOverRaw.push_back(cold / raw);
+        coldOverWarm.push_back(cold / warm);
+    }
 
     const QString rawPath = dir.filePath(QStringLiteral("raw.tlq"));
     auto rawEncryptWrite = [&] {
@@ -190,13 +269,27 @@ SizeFigures RunSize(int entries)
     Line("open (read, check block, decrypt, parse, checks)", opening.subject);
     Line("  of which the text parse", parsing.subject);
     Line("  the text parse with the damage checks", checking.subject);
-    Ratio("open / raw decryption", opening, 5, entries >= 10000);
+    Ratio("open / raw decryption", opening, entries >= 1000000 ? 6 : 5, entries >= 10000);
+    if (!coldOpen.empty()) {
+        const Spread r = SpreadOf(coldRaw), co = SpreadOf(coldOpen), w = SpreadOf(warmOpen);
+        std::printf("  %-44s %10s %10s %10s  (%zu runs, alternated)\n", "cold and warm, ms", "min", "median", "max",
+                    coldOpen.size());
+        std::printf("  %-44s %10.3f %10.3f %10.3f\n", "raw decryption, fresh process", r.min, r.median, r.max);
+        std::printf("  %-44s %10.3f %10.3f %10.3f\n", "open, fresh process (cold)", co.min, co.median, co.max);
+        std::printf("  %-44s %10.3f %10.3f %10.3f\n", "open, this process (warm)", w.min, w.median, w.max);
+        const double overWarm = bench::Median(coldOverWarm), overRaw = bench::Median(coldOverRaw);
+        const bool judged = entries >= 10000 && entries <= 100000;
+        std::printf("  %-44s %10.2fx     goal <= 2x%s\n", "cold open / warm open", overWarm,
+                    judged ? (overWarm <= 2 ? ": met" : ": NOT MET") : " (set at 10,000 and 100,000 entries)");
+        std::printf("  %-44s %10.2fx     goal <= 5x%s\n", "cold open / raw decryption, fresh process", overRaw,
+                    judged ? (overRaw <= 5 ? ": met" : ": NOT MET") : " (set at 10,000 and 100,000 entries)");
+    }
     Line("raw chained encryption + atomic write", savingAs.yardstick);
     Line("save as (build, encrypt, atomic write)", savingAs.subject);
     Line("save (fresh session key, then as above)", saving.subject);
     Line("  of which the text build", building.subject);
-    Ratio("save as / raw encryption + write", savingAs, 5);
-    Ratio("save / raw encryption + write", saving, 5);
+    Ratio("save as / raw encryption + write", savingAs, entries >= 1000000 ? 3 : 5);
+    Ratio("save / raw encryption + write", saving, entries >= 1000000 ? 3 : 5);
     const double reencryptMs = bench::Median(reencrypt) * 1e3;
     std::printf("  %-44s %10.3f ms  goal < 100 ms at 100,000 entries%s\n", "re-encryption of every password",
                 reencryptMs, entries >= 100000 ? (reencryptMs < 100 ? ": met" : ": NOT MET") : "");
@@ -246,7 +339,22 @@ int main(int argc, char** argv)
     const std::string openOnly = bench::TakeOption(argc, argv, "open-only");
     if (!openOnly.empty())
         return OpenOnly(QString::fromStdString(openOnly));
+    const std::string cold = bench::TakeOption(argc, argv, "cold");
+    const std::string card = bench::TakeOption(argc, argv, "card");
+    if (!cold.empty())
+        return ColdRun(cold, QString::fromStdString(card));
+    if (const std::string runs = bench::TakeOption(argc, argv, "cold-runs"); !runs.empty())
+        g_coldRuns = std::max(1, std::atoi(runs.c_str()));
+    const std::string write = bench::TakeOption(argc, argv, "write-card");
     const std::vector<int> counts = bench::TakeEntryCounts(argc, argv, {10000});
+    if (!write.empty()) {
+        // The card of the first entry count, written for whole-process timings
+        // (bench_card --cold=open --card=FILE).
+        CardComponents c;
+        c.session.SetKeyRounds(1);
+        c.session.Card() = MakeCard(c.keys, kGroups, counts.front());
+        return c.session.SaveAs(QString::fromStdString(write), AsBytes(kMasterKey), 0).ok() ? 0 : 1;
+    }
     std::vector<SizeFigures> sizes;
     for (int n : counts)
         sizes.push_back(RunSize(n));

@@ -1,6 +1,8 @@
 // Backing up and restoring 1,000 cards of 100 KB each, side by side with `zip -r -P` and
 // `unzip -P` on the same files at the same compression level (the tools run as whole
-// processes, as a user would run them). The goal: at most 1.2 times the tools' time.
+// processes, as a user would run them), alternated round by round; prints each side's fastest,
+// median and slowest time and the median ratio. The goal: at most 1.2 times the tools' time.
+#include "benchsupport.h"
 #include "files/cardbackup.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
+#include <cstdio>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -57,92 +59,76 @@ bool Run(const QString& program, const QStringList& arguments, const QString& fo
     return process.waitForFinished(600000) && process.exitCode() == 0;
 }
 
-// Level 9 is the maximum of both; level 1 the fastest.
-void BM_Backup(benchmark::State& state)
+// The backup at one level beside `zip -r -P` at the same level, then the restore beside
+// `unzip -P`, alternated round by round.
+void CompareBackup(Fixture& f, const QString& zip, int level)
 {
-    Fixture& f = Cards();
-    const ZipLevel level = state.range(0) == 9 ? ZipLevel::Maximum : ZipLevel::Fastest;
+    const ZipLevel ours = level == 9 ? ZipLevel::Maximum : ZipLevel::Fastest;
     const QString archive = f.dir.filePath(QStringLiteral("norvella.zip"));
-    for (auto _ : state) {
-        if (!CardBackup::Backup(f.cards, archive, level, AsBytes(std::string_view(kPassword))))
-            state.SkipWithError("backup failed");
-    }
-    state.SetBytesProcessed(state.iterations() * qint64(kCards) * kCardBytes);
+    const QString toolArchive = f.dir.filePath(QStringLiteral("tool.zip"));
+    bool ok = true;
+    const bench::Pair p = bench::Alternate(
+        7,
+        [&] {
+            QFile::remove(toolArchive);
+            ok = Run(zip, {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-%1").arg(level), QStringLiteral("-P"),
+                           QString::fromLatin1(kPassword), toolArchive, QStringLiteral(".")},
+                     f.folder) && ok;
+        },
+        [&] { ok = CardBackup::Backup(f.cards, archive, ours, AsBytes(std::string_view(kPassword))) && ok; });
+    const QByteArray title = QStringLiteral("Backup of %1 cards of %2 KB, level %3").arg(kCards).arg(kCardBytes / 1024).arg(level).toUtf8();
+    bench::PrintPair(title.constData(), "zip -r -P", "Norvella", p, 1.2);
+    if (!ok)
+        std::printf("  a run failed: the figures are not to be trusted\n");
 }
 
-void BM_ZipTool(benchmark::State& state)
+void CompareRestore(Fixture& f, const QString& unzip)
 {
-    Fixture& f = Cards();
-    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
-    if (zip.isEmpty()) {
-        state.SkipWithError("zip is not installed");
-        return;
-    }
-    const QString archive = f.dir.filePath(QStringLiteral("tool.zip"));
-    for (auto _ : state) {
-        QFile::remove(archive);
-        if (!Run(zip, {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-%1").arg(state.range(0)), QStringLiteral("-P"),
-                       QString::fromLatin1(kPassword), archive, QStringLiteral(".")},
-                 f.folder))
-            state.SkipWithError("zip failed");
-    }
-    state.SetBytesProcessed(state.iterations() * qint64(kCards) * kCardBytes);
-}
-
-void BM_Restore(benchmark::State& state)
-{
-    Fixture& f = Cards();
     const QString archive = f.dir.filePath(QStringLiteral("restore.zip"));
     if (!CardBackup::Backup(f.cards, archive, ZipLevel::Fastest, AsBytes(std::string_view(kPassword)))) {
-        state.SkipWithError("backup failed");
+        std::printf("the archive to restore could not be made\n");
         return;
     }
     const QString dest = f.dir.filePath(QStringLiteral("norvella-out"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(dest).removeRecursively();
-        QDir().mkpath(dest);
-        state.ResumeTiming();
-        if (!CardBackup::Restore(archive, dest, AsBytes(std::string_view(kPassword)), nullptr, false))
-            state.SkipWithError("restore failed");
-    }
-    state.SetBytesProcessed(state.iterations() * qint64(kCards) * kCardBytes);
-}
-
-void BM_UnzipTool(benchmark::State& state)
-{
-    Fixture& f = Cards();
-    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
-    const QString archive = f.dir.filePath(QStringLiteral("restore.zip"));
-    if (unzip.isEmpty() || !CardBackup::Backup(f.cards, archive, ZipLevel::Fastest, AsBytes(std::string_view(kPassword)))) {
-        state.SkipWithError("unzip is not installed");
-        return;
-    }
-    const QString dest = f.dir.filePath(QStringLiteral("tool-out"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        QDir(dest).removeRecursively();
-        QDir().mkpath(dest);
-        state.ResumeTiming();
-        if (!Run(unzip, {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"), QString::fromLatin1(kPassword), archive,
-                         QStringLiteral("-d"), dest},
-                 f.dir.path()))
-            state.SkipWithError("unzip failed");
-    }
-    state.SetBytesProcessed(state.iterations() * qint64(kCards) * kCardBytes);
+    const QString toolDest = f.dir.filePath(QStringLiteral("tool-out"));
+    // Each side restores into an empty folder; emptying it is part of neither's time only in
+    // that both pay for it alike.
+    const auto fresh = [](const QString& folder) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    };
+    bool ok = true;
+    const bench::Pair p = bench::Alternate(
+        7,
+        [&] {
+            fresh(toolDest);
+            ok = Run(unzip, {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"), QString::fromLatin1(kPassword),
+                             archive, QStringLiteral("-d"), toolDest},
+                     f.dir.path()) && ok;
+        },
+        [&] {
+            fresh(dest);
+            ok = CardBackup::Restore(archive, dest, AsBytes(std::string_view(kPassword)), nullptr, false) && ok;
+        });
+    bench::PrintPair("Restore of the same archive", "unzip -P", "Norvella", p, 1.2);
+    if (!ok)
+        std::printf("  a run failed: the figures are not to be trusted\n");
 }
 
 } // namespace
 
-BENCHMARK(BM_Backup)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_ZipTool)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_UnzipTool)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (zip.isEmpty() || unzip.isEmpty()) {
+        std::printf("zip and unzip are needed beside the program's own backup: not found\n");
+        return 0;
+    }
+    Fixture& f = Cards();
+    for (const int level : {1, 9})
+        CompareBackup(f, zip, level);
+    CompareRestore(f, unzip);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Quick search per keystroke at 10,000 and 100,000 entries, with and without the password
 // fields (each decrypted into a wiped buffer), and the expiry count of a whole card.
 // Goals: without passwords < 5 ms at 10,000 and < 16.7 ms (one 60 Hz frame) at 100,000; with
-// passwords < 50 ms at 10,000; the expiry count of 100,000 entries within one frame.
+// passwords (as the tool-bar box runs it) < 50 ms at 10,000 and within one frame at 100,000; the
+// expiry count of 100,000 entries within one frame. On a busy machine run it with
+// --benchmark_repetitions=9 and read the minimum and the median.
 
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
@@ -68,7 +70,7 @@ void BM_QuickSearch(benchmark::State& state, bool passwords)
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = hits;
-    state.counters["goal_ms"] = passwords ? 50.0 : (state.range(0) == 10000 ? 5.0 : 16.7);
+    state.counters["goal_ms"] = state.range(0) == 10000 ? (passwords ? 50.0 : 5.0) : 16.7;
 }
 
 void BM_CountExpiries(benchmark::State& state)
@@ -85,6 +87,7 @@ void BM_CountExpiries(benchmark::State& state)
 } // namespace
 
 BENCHMARK_CAPTURE(BM_QuickSearch, without_passwords, false)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_QuickSearch, with_passwords, true)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Runs alternate with the search without passwords when repeated, so a busy moment slows both.
+BENCHMARK_CAPTURE(BM_QuickSearch, with_passwords, true)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountExpiries)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // Password generation at the largest length of each class code: the heaviest code in passwords
 // per second, and one click of the generate button (40 passwords, each with its analysis, its
-// precision check and a dictionary suggestion read from a letter file of 5,000 words) against one
-// 60 Hz frame. Draws come from the system CSPRNG, as in the program.
+// precision check and a dictionary suggestion drawn from the shipped Italian dictionary, or from
+// letter files of 5,000 words where the build made none) against one 60 Hz frame and the goal of
+// 5 ms. The window keeps the letter files it has read: its first click reads them, the clicks
+// after it do not. Draws come from the system CSPRNG, as in the program.
 
 #include "app/dictionaryfile.h"
 #include "crypto/randomsource.h"
@@ -25,6 +27,7 @@ namespace {
 
 constexpr int kClick = 40;
 constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kClickGoalMs = 5.0;
 
 // Seconds per password of a class code at its largest length.
 double SecondsPerPassword(int code, int passwords)
@@ -65,8 +68,8 @@ void BM_GenerateAtLargestLength(benchmark::State& st)
 }
 
 // One click's work outside the window's painting: per password the routine, the analysis, the
-// precision check and the suggestion.
-double ClickMs(int code, const QString& programFolder)
+// precision check and the suggestion, from the words the window holds.
+double ClickMs(int code, DictionaryWordCache& words)
 {
     RandomSource& random = RandomSource::System();
     GenerationRoutines g(random);
@@ -78,7 +81,7 @@ double ClickMs(int code, const QString& programFolder)
         ticked[static_cast<std::size_t>(d - 1)] = GeneratorTables::CodeHasClass(code, d);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kClick; ++i) {
-        benchmark::DoNotOptimize(DictionarySuggestion::Suggest(programFolder, 0, random, info->flagDizio, code, g.Spn_Max));
+        benchmark::DoNotOptimize(DictionarySuggestion::Suggest(words, 0, random, info->flagDizio, code, g.Spn_Max));
         benchmark::DoNotOptimize(g.GeneratePassword(code));
         benchmark::DoNotOptimize(analysis.AnalyseGeneratedPassword(g.Edit1, ticked, g.Spn_Max));
         const std::vector<int> used = g.UsedNumbers();
@@ -100,6 +103,26 @@ void WriteDictionary(const QString& programFolder)
     }
 }
 
+// The Italian dictionary the build made, or one of 5,000 words for every letter in scratch.
+QString DictionaryFolder(const QString& scratch)
+{
+    const QString shipped = QStringLiteral(NORVELLA_PROGRAM_DIR);
+    if (QFileInfo(DictionaryFile::PathOf(shipped, 0, QChar(u'A'))).size() > 0)
+        return shipped;
+    WriteDictionary(scratch);
+    return scratch;
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2], ms.back()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,23 +138,30 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    QTemporaryDir folder;
-    WriteDictionary(folder.path());
-    // Medians of 25 clicks of 40 passwords: the routines alone, and the whole click.
-    const auto median = [](auto measure) {
-        std::vector<double> ms;
-        for (int i = 0; i < 25; ++i)
-            ms.push_back(measure());
-        std::sort(ms.begin(), ms.end());
-        return ms[ms.size() / 2];
-    };
+    QTemporaryDir scratch;
+    const QString folder = DictionaryFolder(scratch.path());
+    std::printf("dictionary suggestions from %s\n", qPrintable(DictionaryFile::PathOf(folder, 0, QChar(u'A'))));
+    // 25 rounds, alternated: the routines alone, the first click of a fresh window (it reads the
+    // letter files it draws) and a click of a window that has read them.
     for (int code : {heaviest40, heaviest}) {
-        const double routines = median([code] { return SecondsPerPassword(code, kClick) * kClick * 1000.0; });
-        const double click = median([&] { return ClickMs(code, folder.path()); });
-        std::printf("class code %d at length %d: %.0f passwords/s; one click of %d passwords: routines %.2f ms, "
-                    "with analysis, precision and suggestion %.2f ms; goal: under one 60 Hz frame (%.2f ms): %s\n",
-                    code, GeneratorTables::FindClassCode(code)->maxLength, kClick / routines * 1000.0, kClick,
-                    routines, click, kFrameMs, click < kFrameMs ? "met" : "NOT met");
+        std::vector<double> routines, first, later;
+        DictionaryWordCache kept(folder);
+        (void)ClickMs(code, kept);
+        for (int i = 0; i < 25; ++i) {
+            routines.push_back(SecondsPerPassword(code, kClick) * kClick * 1000.0);
+            DictionaryWordCache fresh(folder);
+            first.push_back(ClickMs(code, fresh));
+            later.push_back(ClickMs(code, kept));
+        }
+        const Spread r = SpreadOf(routines), f = SpreadOf(first), l = SpreadOf(later);
+        std::printf("class code %d at length %d: %.0f passwords/s; one click of %d passwords (min/median/max ms):\n"
+                    "  routines alone          %6.2f %6.2f %6.2f\n"
+                    "  first click of a window %6.2f %6.2f %6.2f  (reads the letter files it draws)\n"
+                    "  later clicks            %6.2f %6.2f %6.2f  goal: median under %.0f ms: %s; "
+                    "under one 60 Hz frame (%.2f ms): %s\n",
+                    code, GeneratorTables::FindClassCode(code)->maxLength, kClick / r.median * 1000.0, kClick,
+                    r.min, r.median, r.max, f.min, f.median, f.max, l.min, l.median, l.max, kClickGoalMs,
+                    l.median < kClickGoalMs ? "met" : "NOT met", kFrameMs, l.max < kFrameMs ? "met" : "NOT met");
     }
     return 0;
 }

@@ -70,10 +70,28 @@ inline double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The fastest, the median and the slowest of a set of timings (seconds).
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+inline Spread SpreadOf(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {*low, Median(values), *high};
+}
+
 struct Pair {
     double yardstick = 0; // median seconds
     double subject = 0;   // median seconds
     double ratio = 0;     // median of the rounds' subject / yardstick
+    Spread yardstickSpread;
+    Spread subjectSpread;
+    int rounds = 0;
 };
 
 // Runs yardstick and subject one after the other, `rounds` times (after one warm-up of each),
@@ -95,7 +113,22 @@ inline Pair Alternate(int rounds, const std::function<void()>& yardstick, const 
         b.push_back(tb);
         r.push_back(ta > 0 ? tb / ta : 0);
     }
-    return {Median(a), Median(b), Median(r)};
+    return {Median(a), Median(b), Median(r), SpreadOf(a), SpreadOf(b), rounds};
+}
+
+// "name  min / median / max" of one side of a pair, in milliseconds.
+inline void PrintSpread(const char* name, const Spread& s)
+{
+    std::printf("  %-34s min %9.2f  median %9.2f  max %9.2f ms\n", name, s.min * 1e3, s.median * 1e3, s.max * 1e3);
+}
+
+// Both sides of a pair, the time ratio (below 1: the program is faster) and the goal it is held to.
+inline void PrintPair(const char* title, const char* yardstickName, const char* subjectName, const Pair& p, double goal)
+{
+    std::printf("%s (%d rounds, alternated)\n", title, p.rounds);
+    PrintSpread(yardstickName, p.yardstickSpread);
+    PrintSpread(subjectName, p.subjectSpread);
+    std::printf("  time ratio %.2f (goal at most %.2f): %s\n", p.ratio, goal, p.ratio <= goal ? "met" : "MISSED");
 }
 
 // Rounds enough for about `budget` seconds of both, at least 5 and at most 201.

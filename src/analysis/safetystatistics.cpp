@@ -10,33 +10,50 @@ SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decr
     : cipher_(std::make_unique<TLbRijndael>(cmCBC, ks256))
 {
     cipher_->RandomKey();
-    rows_.reserve(static_cast<std::size_t>(records.size()));
+    rows_.resize(static_cast<std::size_t>(records.size()));
+    // A password sealed here is as long as under the card's session key (the same format).
+    qsizetype substituteRoom = 0, sealedRoom = 0;
+    for (const EntryRecord& r : records) {
+        substituteRoom += r.FieldView(SubstituteWord).size();
+        sealedRoom += r.FieldView(Password).size();
+    }
+    substitutes_.reserve(substituteRoom);
+    sealed_.reserve(sealedRoom);
     double sum = 0;
     for (int i = 0; i < records.size(); ++i) {
         const EntryRecord& r = records.at(i);
-        SafetyRow row;
+        SafetyRow& row = rows_[static_cast<std::size_t>(i)];
         row.record = i;
-        row.strength = PasswordAnalysis::StoredStrength(r.Field(StrengthValue));
         bool ok = false;
+        row.strength = r.FieldView(StrengthValue).toInt(&ok);
+        if (!ok)
+            row.strength = PasswordAnalysis::StoredStrength(r.Field(StrengthValue));
         row.group = r.FieldView(GroupNodeIndex).toInt(&ok);
         if (!ok)
             row.group = -1;
         row.icon = r.FieldView(EntryIcon).toInt(&ok);
         if (!ok)
             row.icon = -1;
-        row.substitute = r.Field(SubstituteWord);
-        std::optional<SecureBytes> clear = decrypt ? decrypt(i) : std::nullopt;
-        if (clear) {
-            row.length = static_cast<int>(clear->size());
-            row.sealed = cipher_->EncryptText(AsBytes(*clear));
-        }
+        row.substituteAt = substitutes_.size();
+        r.FieldView(SubstituteWord).Visit([this](auto text) { substitutes_ += text; });
+        row.substituteSize = substitutes_.size() - row.substituteAt;
         switch (PasswordAnalysis::BandOf(row.strength)) {
         case PasswordAnalysis::Band::Red: ++poor; break;
         case PasswordAnalysis::Band::Yellow: ++good; break;
         case PasswordAnalysis::Band::Green: ++excellent; break;
         }
         sum += row.strength;
-        rows_.push_back(std::move(row));
+    }
+    if (decrypt) {
+        decrypt([this](int record, const SecureBytes* clear) {
+            if (clear == nullptr || record < 0 || record >= Count())
+                return;
+            SafetyRow& row = rows_[static_cast<std::size_t>(record)];
+            row.length = static_cast<int>(clear->size());
+            row.sealedAt = sealed_.size();
+            sealed_ += cipher_->EncryptText(AsBytes(*clear));
+            row.sealedSize = sealed_.size() - row.sealedAt;
+        });
     }
     if (!rows_.empty())
         average = sum / static_cast<double>(rows_.size());
@@ -92,11 +109,11 @@ void SafetyStatistics::RevealAll(bool revealed)
 
 SecureBytes SafetyStatistics::ClearPassword(int row) const
 {
-    const SafetyRow& r = rows_.at(static_cast<std::size_t>(row));
-    if (r.sealed.isEmpty())
+    const QStringView sealed = Sealed(row);
+    if (sealed.isEmpty())
         return {};
     try {
-        return cipher_->DecryptText(r.sealed);
+        return cipher_->DecryptText(sealed);
     } catch (const CryptoError&) {
         return {};
     }
@@ -106,12 +123,24 @@ QString SafetyStatistics::ShownText(int row) const
 {
     const SafetyRow& r = rows_.at(static_cast<std::size_t>(row));
     if (!r.revealed)
-        return r.substitute;
+        return Substitute(row).toString();
     const SecureBytes clear = ClearPassword(row);
     QByteArray bytes(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size()));
     const QString text = Cp1252Codec::Decode(bytes);
     SecureWipe(bytes);
     return text;
+}
+
+QStringView SafetyStatistics::Substitute(int row) const
+{
+    const SafetyRow& r = rows_.at(static_cast<std::size_t>(row));
+    return QStringView(substitutes_).sliced(r.substituteAt, r.substituteSize);
+}
+
+QStringView SafetyStatistics::Sealed(int row) const
+{
+    const SafetyRow& r = rows_.at(static_cast<std::size_t>(row));
+    return QStringView(sealed_).sliced(r.sealedAt, r.sealedSize);
 }
 
 PasswordAnalysis::Band SafetyStatistics::AverageBand(double average)

@@ -2,6 +2,7 @@
 
 #include "analysis/passwordanalysis.h"
 #include "card/entryrecord.h"
+#include "card/sessionkeys.h"
 #include "crypto/securebytes.h"
 
 #include <QList>
@@ -22,9 +23,12 @@ struct SafetyRow {
     int length = 0;      // characters of the clear password
     int group = -1;      // group node of the entry (-1 when the field is not a number)
     int icon = -1;       // the entry's picture
-    QString substitute;  // the entry's substitute word, shown while the password is hidden
-    QString sealed;      // the password under the statistics' own key (Base64 text)
     bool revealed = false;
+    // Where the row's texts lie in the statistics' text buffers (one buffer for all rows, not
+    // one string each): the substitute word, shown while the password is hidden, and the
+    // password under the statistics' own key (Base64 text; empty when it did not decrypt).
+    qsizetype substituteAt = 0, substituteSize = 0;
+    qsizetype sealedAt = 0, sealedSize = 0;
 };
 
 // The safety statistics of a card: every password rated by its stored strength, counted into
@@ -33,8 +37,9 @@ struct SafetyRow {
 // made for this object), so a renewal of the card's session key meanwhile changes nothing here.
 class SafetyStatistics {
 public:
-    // One record's clear password; nothing when its stored text does not decrypt.
-    using Decrypt = std::function<std::optional<SecureBytes>(int record)>;
+    // Hands every record's clear password to the visitor (a null one when its stored text does
+    // not decrypt); the card session's VisitClearPasswords.
+    using Decrypt = std::function<void(const SessionKeys::ClearVisitor&)>;
     enum class Column { Value, Length };
     enum class Operator { Greater, Less, Equal, LessOrEqual, GreaterOrEqual };
 
@@ -65,6 +70,8 @@ public:
     void RevealAll(bool revealed);
     // What a row shows: the substitute word, or the clear password once revealed.
     QString ShownText(int row) const;
+    QStringView Substitute(int row) const;
+    QStringView Sealed(int row) const;
     // A row's clear password (Windows-1252 bytes).
     SecureBytes ClearPassword(int row) const;
 
@@ -76,4 +83,6 @@ public:
 private:
     std::unique_ptr<TLbRijndael> cipher_;
     std::vector<SafetyRow> rows_;
+    QString substitutes_;
+    QString sealed_;
 };

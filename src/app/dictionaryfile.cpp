@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 QString DictionaryFile::SubFolder(int dictionary)
 {
@@ -73,17 +72,14 @@ QList<QByteArray> DictionaryFile::DrawWords(const QString& programFolder, int co
 {
     QList<QByteArray> words;
     // Each file is read once per call, however often it is drawn.
-    QHash<QString, QList<QByteArray>> loaded;
+    DictionaryWordCache loaded(programFolder);
     for (int i = 0; i < count; ++i) {
         QByteArray word;
         for (int attempt = 0; attempt < 8 && word.isEmpty(); ++attempt) {
             const int d = static_cast<int>(random.Below(kDictionaryCount));
-            const QString path = PathOf(programFolder, d, QChar(static_cast<char16_t>(u'A' + random.Below(26))));
-            auto it = loaded.find(path);
-            if (it == loaded.end())
-                it = loaded.insert(path, Load(path));
-            if (!it->isEmpty())
-                word = it->at(static_cast<qsizetype>(random.Below(static_cast<std::uint32_t>(it->size()))));
+            const DictionaryLetterWords& file = loaded.Letter(d, QChar(static_cast<char16_t>(u'A' + random.Below(26))));
+            if (!file.IsEmpty())
+                word = file.Word(static_cast<qsizetype>(random.Below(static_cast<std::uint32_t>(file.Count()))));
         }
         if (word.isEmpty()) {
             const int length = 4 + static_cast<int>(random.Below(7));
@@ -93,4 +89,33 @@ QList<QByteArray> DictionaryFile::DrawWords(const QString& programFolder, int co
         words << word;
     }
     return words;
+}
+
+DictionaryLetterWords DictionaryLetterWords::Load(const QString& path)
+{
+    DictionaryLetterWords words;
+    if (DictionaryFile::LoadBytes(path, words.bytes_))
+        words.lines_ = TextLines::Spans(words.bytes_);
+    return words;
+}
+
+QByteArray DictionaryLetterWords::Word(qsizetype i) const
+{
+    if (i < 0 || i >= Count())
+        return {};
+    const TextLines::Span& line = lines_[static_cast<std::size_t>(i)];
+    return bytes_.mid(line.start, line.length);
+}
+
+const DictionaryLetterWords& DictionaryWordCache::Letter(int dictionary, QChar letter)
+{
+    char16_t c = letter.unicode();
+    if (c >= u'a' && c <= u'z')
+        c = static_cast<char16_t>(c - (u'a' - u'A'));
+    if (dictionary < 0 || dictionary >= DictionaryFile::kDictionaryCount || c < u'A' || c > u'Z')
+        return none_;
+    std::optional<DictionaryLetterWords>& slot = loaded_[static_cast<std::size_t>(dictionary * kLetters + (c - u'A'))];
+    if (!slot)
+        slot = DictionaryLetterWords::Load(DictionaryFile::PathOf(folder_, dictionary, QChar(c)));
+    return *slot;
 }

@@ -4,6 +4,12 @@
 #include <QList>
 #include <QString>
 
+#include "foundation/textlines.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
 class RandomSource;
 
 // `DictionaryFile`: the word list of one language and one initial letter, in the program
@@ -36,4 +42,38 @@ public:
     // when no dictionary gives a word, a word of random letters stands in, so there are always
     // `count` words and none is empty.
     static QList<QByteArray> DrawWords(const QString& programFolder, int count, RandomSource& random);
+};
+
+// The lines of one letter file, read once: its unscrambled bytes and where each line lies, so a
+// word is drawn without splitting the file again. Line i is line i of DictionaryFile::Load.
+class DictionaryLetterWords {
+public:
+    // Nothing (no words) when the file is missing or unreadable.
+    static DictionaryLetterWords Load(const QString& path);
+
+    qsizetype Count() const { return static_cast<qsizetype>(lines_.size()); }
+    bool IsEmpty() const { return lines_.empty(); }
+    QByteArray Word(qsizetype i) const;
+
+private:
+    QByteArray bytes_;
+    std::vector<TextLines::Span> lines_;
+};
+
+// Every letter file of the dictionaries under one program folder, each read at its first use
+// and kept: whoever draws many words (the generator while its window is open, a key file's
+// decoys) reads a file once. Changes made to a file afterwards are not seen.
+class DictionaryWordCache {
+public:
+    explicit DictionaryWordCache(QString programFolder) : folder_(std::move(programFolder)) {}
+
+    const QString& ProgramFolder() const { return folder_; }
+    // The words of a dictionary (0..2) and initial "A".."Z" or "a".."z"; no words for any other.
+    const DictionaryLetterWords& Letter(int dictionary, QChar letter);
+
+private:
+    static constexpr int kLetters = 26;
+    QString folder_;
+    std::array<std::optional<DictionaryLetterWords>, DictionaryFile::kDictionaryCount * kLetters> loaded_;
+    DictionaryLetterWords none_;
 };

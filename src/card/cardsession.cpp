@@ -131,10 +131,17 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
         return Naming(read, path);
     if (!o.ok())
         return Naming(o, path);
-    if (!keys_.CanUnwrapSessionKey(staged.wrappedSessionKey)) {
+    const int keyLength = keys_.UnwrappedSessionKeyLength(staged.wrappedSessionKey);
+    if (keyLength < 0) {
         CardOutcome damaged =
             Failure(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"), FileCause::Damaged);
         return Naming(damaged, path);
+    }
+    // A key of another length still decrypts the passwords it encrypted: the card opens once
+    // the user has been told, and its next save gives it a key of the usual length.
+    if (keyLength != SessionKeys::kSessionKeyLength && !o.damage.Found()) {
+        o.damage.check = CardDamage::Check::SessionKeyLength;
+        o.damage.section = CardDamage::Section::Key;
     }
     try {
         staged.wrappedMasterPassphrase = keys_.WrapMaster(masterKey);

@@ -116,6 +116,8 @@ public:
     ReencryptResult Reencrypt();
     // One record's clear password; nothing when it does not decrypt.
     std::optional<SecureBytes> ClearPassword(int record);
+    // Every record's clear password at once (the session key unwrapped once; see SessionKeys).
+    void VisitClearPasswords(const SessionKeys::ClearVisitor& visit) { keys_.VisitClearPasswords(card_.records, visit); }
 
 signals:
     void changed(unsigned what);

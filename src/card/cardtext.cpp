@@ -1,6 +1,7 @@
 #include "card/cardtext.h"
 
 #include "foundation/cp1252codec.h"
+#include "foundation/hugepages.h"
 
 #include <QByteArray>
 
@@ -531,9 +532,15 @@ public:
     // serve from memory it keeps (a card opened again reuses the last one's), large enough
     // to hold a few hundred records.
     static constexpr std::size_t kTextBlock = 64 * 1024 - 64;
+    // A larger card's text goes into blocks of up to 4 MiB instead, each faulted in at once
+    // (in 2 MiB pages where it can): the small blocks of a card the allocator does not keep
+    // at hand cost a page fault per 4 KiB at every open.
+    static constexpr std::size_t kLargeTextBlock = (std::size_t(4) << 20) - 64;
 
     explicit RecordBuilder(ByteView text)
-        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data()), blocks_(kTextBlock)
+        : text_(text), end_(text.data() + text.size()), toChar_(Cp1252().toChar.data()),
+          blocks_(text.size() >= (std::size_t(1) << 20) ? std::min(kLargeTextBlock, text.size() + kTextBlock)
+                                                         : kTextBlock)
     {
         fields_.resize(EntryRecord::kFieldCount + 4);
     }
@@ -885,7 +892,11 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     size += static_cast<std::size_t>(wrappedSessionKey.size()) + 2
           + kNumberLine * static_cast<std::size_t>(images.size());
 
-    SecureBytes text(size + kBlockSlack);
+    // Room made first and sized after, so that a large text is laid in 2 MiB pages.
+    SecureBytes text;
+    text.reserve(size + kBlockSlack);
+    HugePages::Prepare(text.data(), text.capacity());
+    text.resize(size + kBlockSlack);
     std::uint8_t* d = text.data();
     const std::uint8_t* toByte = Cp1252().toByte.data();
     PutNumberLine(d, tree.size());
@@ -1010,6 +1021,7 @@ bool ReadLayout(ByteView text, qint64 entryLines, Reading& reading, QString* err
     }
 
     staged.records.reserve(std::min(e, most) / (1 + EntryRecord::kFieldCount) + 1);
+    HugePages::Prepare(staged.records.data(), static_cast<std::size_t>(staged.records.capacity()) * sizeof(EntryRecord));
     staged.groups.ListIndex.reserve(staged.records.capacity());
     RecordBuilder builder(text);
     EntryRecord* current = nullptr;
@@ -1318,7 +1330,7 @@ QString CardDamage::Describe() const
 {
     static const char* const checks[] = {"none", "header counts", "image count not a number", "image lines",
                                           "bytes after the last line", "control character", "field count",
-                                          "password not whole cipher blocks"};
+                                          "password not whole cipher blocks", "session key length"};
     static const char* const sections[] = {"header", "tree", "entries", "alphabet", "key", "images", "end"};
     return QStringLiteral("%1 at line %2 (%3, group %4, record %5, field %6)")
         .arg(QLatin1String(checks[static_cast<int>(check)]))

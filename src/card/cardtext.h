@@ -27,6 +27,7 @@ struct CardDamage {
         ControlCharacter, // a control character, a lone CR or LF, or a byte that is no character
         FieldCount,       // a record without 20 fields (14 in the older format), or a field line before any record
         PasswordNotBlocks, // a password field that is not Base64 of whole cipher blocks
+        SessionKeyLength, // the session key line unwraps to a key of another length than the writer's
     };
     enum class Section { Header, Tree, Entries, Alphabet, Key, Images, End };
 

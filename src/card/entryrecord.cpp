@@ -1,5 +1,7 @@
 #include "card/entryrecord.h"
 
+#include "foundation/hugepages.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -77,6 +79,7 @@ RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, st
         void* memory = std::malloc(sizeof(RecordTextBlock) + capacity);
         if (!memory)
             throw std::bad_alloc();
+        HugePages::Prepare(memory, sizeof(RecordTextBlock) + capacity);
         block_ = new (memory) RecordTextBlock;
         block_->refs_.store(1, std::memory_order_relaxed);
         capacity_ = capacity;

@@ -89,12 +89,13 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
-bool SessionKeys::CanUnwrapSessionKey(const QString& wrapped) const
+int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped) const
 {
     try {
-        return UnwrapSessionKey(wrapped).size() == static_cast<std::size_t>(kSessionKeyLength);
+        const std::size_t length = UnwrapSessionKey(wrapped).size();
+        return length == 0 ? -1 : static_cast<int>(length);
     } catch (const CryptoError&) {
-        return false;
+        return -1;
     }
 }
 
@@ -172,6 +173,33 @@ std::optional<SecureBytes> SessionKeys::TryDecryptPassword(const QString& stored
     }
 }
 
+void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const ClearVisitor& visit)
+{
+    if (records.isEmpty())
+        return;
+    bool keyed = true;
+    try {
+        LoadSessionKey();
+    } catch (const CryptoError&) {
+        keyed = false;
+    }
+    SecureBytes clear;
+    FieldText::WideRoom room;
+    for (int i = 0; i < records.size(); ++i) {
+        bool ok = keyed;
+        clear.clear();
+        if (ok) {
+            try {
+                c_.Lbrd.DecryptTextAppend(records.at(i).FieldView(Password).Wide(room), clear);
+            } catch (const CryptoError&) {
+                ok = false;
+            }
+        }
+        visit(i, ok ? &clear : nullptr);
+        Botan::secure_scrub_memory(clear.data(), clear.size());
+    }
+}
+
 ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)
 {
     ReencryptResult result;
@@ -188,9 +216,12 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
     try {
         if (!records.isEmpty()) {
             LoadSessionKey();
-            FieldText::WideRoom room;
             for (at = 0; at < records.size(); ++at) {
-                c_.Lbrd.DecryptTextAppend(records.at(at).FieldView(Password).Wide(room), clear);
+                const FieldText stored = records.at(at).FieldView(Password);
+                if (stored.IsWide())
+                    c_.Lbrd.DecryptTextAppend(stored.Utf16(), clear);
+                else
+                    c_.Lbrd.DecryptTextAppend(stored.Latin1(), clear);
                 ends.push_back(clear.size());
             }
             at = -1;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TLbRijndael;
@@ -92,14 +93,22 @@ public:
     // Wipes the wrapped master passphrase (card closed or replaced).
     void ForgetMasterPassphrase();
 
-    // True when the wrapped session key read from a card unwraps under SessionKeySecret.
-    bool CanUnwrapSessionKey(const QString& wrapped) const;
+    // The length of the session key a card's wrapped key line unwraps to under
+    // SessionKeySecret (kSessionKeyLength for every card this program writes); -1 when it does
+    // not unwrap or unwraps to nothing.
+    int UnwrappedSessionKeyLength(const QString& wrapped) const;
 
     // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.
     QString EncryptPassword(ByteView clear);
     SecureBytes DecryptPassword(const QString& stored);
     // The same without throwing: nothing when the stored text or the session key is damaged.
     std::optional<SecureBytes> TryDecryptPassword(const QString& stored);
+    // Every record's clear password in record order, the session key unwrapped once for all:
+    // visit(i, clear) with the bytes in wiped memory valid only during the call, or
+    // visit(i, nullptr) for a password that does not decrypt (all of them when the session
+    // key itself does not unwrap).
+    using ClearVisitor = std::function<void(int record, const SecureBytes* clear)>;
+    void VisitClearPasswords(const QList<EntryRecord>& records, const ClearVisitor& visit);
 
     // Re-encrypts every record's password under a fresh session key, all or nothing: the
     // passwords are decrypted into wiped memory, the new key is made, all are encrypted, and

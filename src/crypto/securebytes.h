@@ -3,6 +3,8 @@
 #include <botan/mem_ops.h>
 #include <botan/secmem.h>
 
+#include "foundation/hugepages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,7 +20,7 @@ using SecureBytes = Botan::secure_vector<std::uint8_t>;
 
 // Wipes memory when it is freed, as SecureBytes does, but leaves it as it comes when it is
 // made or grown: for a buffer filled whole right away (a file read into it), where zeroing
-// megabytes first is wasted work.
+// megabytes first is wasted work. A large one is asked for in 2 MiB pages.
 template <typename T>
 struct FillFirstAllocator {
     using value_type = T;
@@ -27,7 +29,12 @@ struct FillFirstAllocator {
     FillFirstAllocator(const FillFirstAllocator<U>&) noexcept
     {
     }
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    T* allocate(std::size_t n)
+    {
+        T* p = static_cast<T*>(::operator new(n * sizeof(T)));
+        HugePages::Prepare(p, n * sizeof(T)); // before the fill touches it
+        return p;
+    }
     void deallocate(T* p, std::size_t n) noexcept
     {
         Botan::secure_scrub_memory(p, n * sizeof(T));

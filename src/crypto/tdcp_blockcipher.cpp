@@ -136,21 +136,28 @@ void TDCP_blockcipher::DecryptChained(const std::uint8_t* in, std::uint8_t* out,
     RequireKeyed();
     const std::size_t b = B();
     const std::size_t n = size / b;
-    // Segment by segment: the cipher text is copied aside (the chain needs it once the output
-    // overwrites it; the copy also brings it into the cache fast), all its blocks are decrypted
-    // by one call, then the chain is XORed over the result.
+    // Segment by segment: all its blocks are decrypted by one call into the scratch buffer (the
+    // cipher text stays where it is), then the chain is XORed over the result into the output
+    // from the last block back, so that in place every cipher block is read before its own
+    // output overwrites it. The scratch buffer then holds clear text and is wiped at the end.
     const std::size_t segmentBlocks = kSegment / b;
+    std::uint8_t last[16];
     for (std::size_t done = 0; done < n;) {
         const std::size_t m = std::min(segmentBlocks, n - done);
+        const std::uint8_t* src = in + done * b;
         std::uint8_t* dst = out + done * b;
-        scratch_.resize(m * b);
-        std::memcpy(scratch_.data(), in + done * b, m * b);
-        cipher_->decrypt_n(scratch_.data(), dst, m);
-        xorblocks::XorBlock(dst, dst, chain_.data(), b);
-        xorblocks::XorBytes(dst + b, dst + b, scratch_.data(), (m - 1) * b);
-        std::memcpy(chain_.data(), scratch_.data() + (m - 1) * b, b);
+        scratch_.resize(std::max(scratch_.size(), m * b));
+        std::uint8_t* plain = scratch_.data();
+        cipher_->decrypt_n(src, plain, m);
+        std::memcpy(last, src + (m - 1) * b, b);
+        for (std::size_t i = m - 1; i > 0; --i)
+            xorblocks::XorBlock(dst + i * b, plain + i * b, src + (i - 1) * b, b);
+        xorblocks::XorBlock(dst, plain, chain_.data(), b);
+        std::memcpy(chain_.data(), last, b);
         done += m;
     }
+    if (n > 0)
+        Botan::secure_scrub_memory(scratch_.data(), scratch_.size());
     if (const std::size_t r = size % b)
         EncryptTail(in + n * b, out + n * b, r);
 }

@@ -61,7 +61,7 @@ private:
     std::unique_ptr<Botan::BlockCipher> cipher_;
     SecureBytes iv_;
     SecureBytes chain_;
-    // Cipher text of the segment being decrypted by DecryptChained (never a secret).
+    // Clear text of the segment being decrypted by DecryptChained, wiped before it returns.
     std::vector<std::uint8_t> scratch_;
 };
 

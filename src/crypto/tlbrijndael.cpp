@@ -377,7 +377,8 @@ QString Base64Encode(ByteView data)
 }
 
 // The most bytes a Base64 text of this length decodes to.
-std::size_t Base64DecodedMost(QStringView text)
+template <typename Text>
+std::size_t Base64DecodedMost(Text text)
 {
     return static_cast<std::size_t>(text.size() / 4 * 3);
 }
@@ -385,11 +386,22 @@ std::size_t Base64DecodedMost(QStringView text)
 // Groups of four characters; "=" only in the third and fourth place of the last group
 // ("x=" is not accepted in place of "=="). Anything else is "Invalid Base64 Character".
 // Writes at most Base64DecodedMost bytes at out; returns the count.
-std::size_t Base64Decode(QStringView text, std::uint8_t* out)
+// The characters' codes: UTF-16 units, or Latin-1 bytes.
+const char16_t* Units(QStringView text)
+{
+    return text.utf16();
+}
+const std::uint8_t* Units(QLatin1StringView text)
+{
+    return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+template <typename Text>
+std::size_t Base64Decode(Text text, std::uint8_t* out)
 {
     if (text.size() % 4 != 0)
         InvalidBase64();
-    const char16_t* p = text.utf16();
+    const auto* p = Units(text);
     std::uint8_t* o = out;
     for (qsizetype g = 0; g < text.size(); g += 4, p += 4) {
         const bool last = g + 4 == text.size();
@@ -397,7 +409,8 @@ std::size_t Base64Decode(QStringView text, std::uint8_t* out)
         std::uint32_t v = 0;
         std::uint32_t bad = 0;
         for (int i = 0; i < 4 - pad; ++i) {
-            const std::uint32_t value = p[i] < 256 ? kBase64Values[p[i]] : 0xFF;
+            const auto unit = static_cast<std::uint32_t>(p[i]);
+            const std::uint32_t value = unit < 256 ? kBase64Values[unit] : 0xFF;
             bad |= value;
             v |= value << (18 - 6 * i);
         }
@@ -559,6 +572,17 @@ SecureBytes TLbRijndael::DecryptText(QStringView base64) const
 }
 
 void TLbRijndael::DecryptTextAppend(QStringView base64, SecureBytes& out) const
+{
+    DecryptBase64Append(base64, out);
+}
+
+void TLbRijndael::DecryptTextAppend(QLatin1StringView base64, SecureBytes& out) const
+{
+    DecryptBase64Append(base64, out);
+}
+
+template <typename Text>
+void TLbRijndael::DecryptBase64Append(Text base64, SecureBytes& out) const
 {
     const std::size_t most = Base64DecodedMost(base64);
     std::uint8_t small[kSmallText];

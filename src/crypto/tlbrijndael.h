@@ -49,6 +49,7 @@ public:
     // As DecryptText, the plain bytes appended to out (many short texts into one buffer). On
     // failure out may hold part of them: the caller wipes or drops it.
     void DecryptTextAppend(QStringView base64, SecureBytes& out) const;
+    void DecryptTextAppend(QLatin1StringView base64, SecureBytes& out) const;
     void EncryptStreamTo(QIODevice& in, QIODevice& out) const;
     void DecryptStreamTo(QIODevice& in, QIODevice& out) const;
     void EncryptFileTo(const QString& inFile, const QString& outFile) const;
@@ -71,6 +72,8 @@ private:
     // The AES transform keyed with the current key, built on first use after a key change.
     Botan::BlockCipher& Cipher() const;
     void DropCipher();
+    template <typename Text>
+    void DecryptBase64Append(Text base64, SecureBytes& out) const;
 
     TLbCipherMode mode_;
     TLbKeySizeRDL keySize_;

@@ -16,7 +16,6 @@ const Entry kTexts[] = {
      "Norvella richiede una sessione grafica del desktop (X11 o Wayland): nessuno schermo disponibile."},
     {Id::ReadOnlyProgramFolder,
      "Non è possibile scrivere nella cartella del programma %1: impostazioni e schede sono conservate in %2."},
-    {Id::NotBuiltYet, "%1: questa funzione non è ancora disponibile; arriverà con una prossima versione."},
     {Id::HelpTitle, "Guida di Norvella"},
     {Id::SiteNotWeb, "\"%1\" non è un indirizzo web (http:// o https://)"},
     {Id::NoBrowser, "Impossibile avviare un browser web per aprire \"%1\""},
@@ -53,11 +52,6 @@ const Entry kTexts[] = {
     {Id::GroupIconsFree, "Libere"},
     {Id::ClipboardValueGone, "Valore copiato non più negli appunti"},
     {Id::ClipboardImage, "[immagine]"},
-    {Id::AlphabetMatrixWindow, "Matrice alfabeto personale"},
-    {Id::PrintPreviewWindow, "Anteprima e stampa password"},
-    {Id::FolderPickerWindow, "Selezionare la cartella da cifrare"},
-    {Id::VirtualCharactersWindow, "Caratteri virtuali"},
-    {Id::ChangesWindow, "Norvella modifiche"},
     {Id::CardLooksDamaged,
      "La scheda sembra danneggiata (%1): alcuni dati potrebbero essere persi o errati. Aprirla comunque? "
      "Nulla verrà riscritto nel file finché non la salvi."},
@@ -65,6 +59,7 @@ const Entry kTexts[] = {
     {Id::CardDamageWhereEntry, "voce %1"},
     {Id::CardDamageWhereFile, "struttura del file"},
     {Id::CardDamageWhereField, "campo %1"},
+    {Id::CardDamageWhereSessionKey, "chiave di sessione"},
     {Id::CardDamagePasswords,
      "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
      "password."},
@@ -174,6 +169,7 @@ const Entry kTexts[] = {
      "Controllare di poter scrivere nelle cartelle ~/.local/share/applications, ~/.local/share/mime e "
      "~/.config/autostart (proprietario e permessi) e che il disco non sia pieno o in sola lettura.\n"
      "Poi ripetere l'operazione; il desktop può chiedere di uscire e rientrare nella sessione."},
+    {Id::DesktopRefusalHint, "Permessi delle cartelle del desktop: correggere e %1 la sessione"},
     {Id::OptionsAbfaCardIndicator, "Indicatore anti-forza bruta acceso per le schede (solo l'indicatore)"},
     {Id::OptionsAbfaKeyFileIndicator, "Indicatore anti-forza bruta acceso per i file chiave (solo l'indicatore)"},
     {Id::OptionsClipboardValuesAlwaysCleared,

@@ -10,7 +10,6 @@ public:
     enum class Id {
         NoDesktopSession,       // no display: the program cannot start
         ReadOnlyProgramFolder,  // %1 program folder, %2 where settings and cards go instead
-        NotBuiltYet,            // %1 the command or window
         HelpTitle,              // the help window when no command names it
         SiteNotWeb,             // %1 the site as written
         NoBrowser,              // %1 the address
@@ -42,16 +41,12 @@ public:
         GroupIconsFree,
         ClipboardValueGone,
         ClipboardImage,         // the clipboard viewer shows a picture
-        AlphabetMatrixWindow,
-        PrintPreviewWindow,
-        FolderPickerWindow,
-        VirtualCharactersWindow,
-        ChangesWindow,
         CardLooksDamaged,       // %1 where: the group and the entry
         CardDamageWhereGroup,   // %1 group number
         CardDamageWhereEntry,   // %1 entry number
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
+        CardDamageWhereSessionKey, // the card's session key
         CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
         ConfigSetAside,         // %1 configuration file, %2 its copy, %3 what was wrong
         ConfigRepaired,         // %1 configuration file, %2 its copy
@@ -123,6 +118,7 @@ public:
         DesktopPlaceUnknown,     // the desktop names no folder for a shortcut
         DesktopRefusalSubtitle,  // the refusal dialog: what the program wanted to change
         DesktopRefusalAdvice,    // the refusal dialog: what the user can do
+        DesktopRefusalHint,      // %1 the language's "riavviare": the refusal dialog's memo hint
         OptionsAbfaCardIndicator,    // the options' anti-brute-force switches: what they do
         OptionsAbfaKeyFileIndicator,
         OptionsClipboardValuesAlwaysCleared, // what the program does with its values at the end

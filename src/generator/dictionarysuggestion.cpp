@@ -25,7 +25,7 @@ QString DictionarySuggestion::LengthText(int k, int length)
     return QString::number(k);
 }
 
-std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const QString& programFolder,
+std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(DictionaryWordCache& dictionaries,
                                                                           int dictionary, RandomSource& random,
                                                                           bool flagDizio, int classCode, int length)
 {
@@ -33,15 +33,15 @@ std::optional<DictionarySuggestion::Result> DictionarySuggestion::Suggest(const 
         return std::nullopt;
     const bool upper = random.Below(2) == 1;
     const int letter = static_cast<int>(random.Below(26));
-    const QList<QByteArray> words =
-        DictionaryFile::Load(DictionaryFile::PathOf(programFolder, dictionary, QChar(u'A' + letter)));
-    if (words.isEmpty())
+    const DictionaryLetterWords& words = dictionaries.Letter(dictionary, QChar(u'A' + letter));
+    if (words.IsEmpty())
         return std::nullopt;
-    const int index = static_cast<int>(random.Below(static_cast<std::uint32_t>(words.size())));
-    if (words.at(index).isEmpty())
+    const int index = static_cast<int>(random.Below(static_cast<std::uint32_t>(words.Count())));
+    const QByteArray word = words.Word(index);
+    if (word.isEmpty())
         return std::nullopt; // a blank line is no word
     Result result;
-    result.text = Format(Cp1252Codec::Decode(words.at(index)), index, upper, flagDizio, classCode);
+    result.text = Format(Cp1252Codec::Decode(word), index, upper, flagDizio, classCode);
     result.lengthText = LengthText(static_cast<int>(result.text.size()), length);
     result.letter = QChar(QLatin1Char('A').unicode() + letter);
     return result;

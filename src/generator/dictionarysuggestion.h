@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class DictionaryWordCache;
 class RandomSource;
 
 // The dictionary suggestion shown beside a generated password: a word of the chosen dictionary
@@ -22,8 +23,9 @@ public:
     static QString Format(const QString& word, int index, bool upper, bool flagDizio, int classCode);
     // Its length k against the length setting: "k + (L-k)", "k - (k-L)" or "k".
     static QString LengthText(int k, int length);
-    // Draws a coin and a letter, reads that letter's file of dictionary (0 Italian, 1 English,
-    // 2 Latin) and draws a word. Nothing when the file is missing, unreadable or empty.
-    static std::optional<Result> Suggest(const QString& programFolder, int dictionary, RandomSource& random,
+    // Draws a coin and a letter, takes that letter's file of dictionary (0 Italian, 1 English,
+    // 2 Latin) from the cache (read there at its first use) and draws a word. Nothing when the
+    // file is missing, unreadable or empty.
+    static std::optional<Result> Suggest(DictionaryWordCache& dictionaries, int dictionary, RandomSource& random,
                                          bool flagDizio, int classCode, int length);
 };

@@ -1,6 +1,7 @@
 #include "widgets/tfrmuac.h"
 
 #include "app/languagetable.h"
+#include "app/shellservices.h"
 #include "foundation/fixedtexts.h"
 
 #include <QLabel>
@@ -34,11 +35,24 @@ TFrmUac::TFrmUac(const LanguageTable& language, QString detail, QWidget* parent)
     resize(460, 260);
 }
 
+void TFrmUac::ShowRefusal(const ShellServices& shell, const QString& detail, QWidget* parent)
+{
+    TFrmUac uac(shell.language, detail, parent);
+    uac.onShown = shell.onDialogShown;
+    uac.onClosed = shell.onDialogClosed;
+    if (shell.showModal)
+        shell.showModal(&uac);
+    else
+        uac.exec();
+}
+
 void TFrmUac::showEvent(QShowEvent* event)
 {
     m_title.title->setText(language_.Row(639));
     m_title.subtitle->setText(FixedTexts::Text(FixedTexts::Id::DesktopRefusalSubtitle));
     m_labSol->setText(language_.Row(641) + QStringLiteral(":"));
+    // What to do, in short, over the advice (the language's own word for "restart").
+    m_memo1->setToolTip(FixedTexts::Text(FixedTexts::Id::DesktopRefusalHint).arg(language_.Row(643).toLower()));
     if (onShown)
         onShown();
     QDialog::showEvent(event);

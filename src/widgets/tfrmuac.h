@@ -7,6 +7,7 @@
 #include <functional>
 
 class LanguageTable;
+struct ShellServices;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,6 +19,9 @@ class TFrmUac : public QDialog {
     Q_OBJECT
 public:
     TFrmUac(const LanguageTable& language, QString detail, QWidget* parent = nullptr);
+    // Shows the dialog modally through the shell's modal host, the main window dimmed meanwhile:
+    // what the options window and the file-encryption window do when the desktop refuses.
+    static void ShowRefusal(const ShellServices& shell, const QString& detail, QWidget* parent);
 
     std::function<void()> onShown;
     std::function<void()> onClosed;

@@ -7,6 +7,13 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
 
+#include <algorithm>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace {
 
@@ -53,15 +60,92 @@ bool Contains(const ValueChar* value, std::size_t valueSize, const TextChar* tex
     return false;
 }
 
-bool FindInField(FieldText value, QStringView text, bool ignoreCase)
-{
-    const auto textSize = static_cast<std::size_t>(text.size());
-    if (value.IsWide())
-        return Contains(value.Utf16().utf16(), static_cast<std::size_t>(value.size()), text.utf16(), textSize,
-                        ignoreCase);
-    return Contains(value.Latin1().data(), static_cast<std::size_t>(value.size()), text.utf16(), textSize,
-                    ignoreCase);
-}
+// The search text made ready once for a walk over many fields: as Latin-1 bytes (folded when
+// case is ignored), since most fields are stored so; a text Latin-1 cannot hold is in no such
+// field.
+class Needle {
+public:
+    Needle(QStringView text, bool ignoreCase) : text_(text), fold_(ignoreCase)
+    {
+        latin1_ = true;
+        for (const QChar c : text) {
+            if (c.unicode() > 0xFF) {
+                latin1_ = false;
+                break;
+            }
+            bytes_.push_back(static_cast<std::uint8_t>(Fold(c.unicode(), fold_)));
+        }
+        if (!bytes_.empty()) {
+            first_ = bytes_[0];
+            letter_ = fold_ && first_ >= 'a' && first_ <= 'z';
+        }
+    }
+
+    bool In(FieldText value) const
+    {
+        if (value.IsWide())
+            return Contains(value.Utf16().utf16(), static_cast<std::size_t>(value.size()), text_.utf16(),
+                            static_cast<std::size_t>(text_.size()), fold_);
+        return InLatin1(reinterpret_cast<const std::uint8_t*>(value.Latin1().data()),
+                        static_cast<std::size_t>(value.size()));
+    }
+
+private:
+    bool InLatin1(const std::uint8_t* value, std::size_t size) const
+    {
+        const std::size_t m = bytes_.size();
+        if (!latin1_ || m == 0 || m > size)
+            return false;
+        // Places where the first character may start, sixteen at a time: a byte ORed with
+        // 0x20 equals a lower-case letter exactly when it is that letter in either case.
+        const std::size_t starts = size - m + 1;
+        for (std::size_t at = 0; at < starts; at += 16) {
+            std::uint32_t mask = Candidates(value, size, at);
+            if (starts - at < 16)
+                mask &= (1u << (starts - at)) - 1;
+            while (mask != 0) {
+                const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                std::size_t j = 1;
+                while (j < m && Fold(value[i + j], fold_) == bytes_[j])
+                    ++j;
+                if (j == m)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Bit k set where byte k of the n (at most 16) bytes from at may be the first character.
+    std::uint32_t Candidates(const std::uint8_t* value, std::size_t size, std::size_t at) const
+    {
+        const std::size_t n = std::min<std::size_t>(16, size - at);
+#if defined(__SSE2__)
+        // Sixteen bytes that end within the field: from at, or the field's last sixteen.
+        if (size >= 16) {
+            const std::size_t from = n == 16 ? at : size - 16;
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + from));
+            if (letter_)
+                chunk = _mm_or_si128(chunk, _mm_set1_epi8(0x20));
+            const auto mask = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(first_)))));
+            return mask >> (at - from);
+        }
+#endif
+        std::uint32_t mask = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if ((letter_ ? (value[at + k] | 0x20) : value[at + k]) == first_)
+                mask |= 1u << k;
+        return mask;
+    }
+
+    QStringView text_;
+    bool fold_;
+    bool latin1_ = false;
+    std::vector<std::uint8_t> bytes_;
+    std::uint8_t first_ = 0;
+    bool letter_ = false; // the first character is a letter whose case is ignored
+};
 
 } // namespace
 
@@ -106,25 +190,33 @@ SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const Se
         }
     }
     const TLbRijndael& lbrd = keys.Lbrd();
-    const QStringView text = query.text;
     const bool fold = query.ignoreCase;
+    const Needle text(query.text, fold);
+    // One wiped buffer for every clear password of the walk, emptied after each comparison.
+    SecureBytes clear;
+    clear.reserve(256);
 
     for (int i = 0; i < card.records.size(); ++i) {
         const EntryRecord& r = card.records.at(i);
         if (!wholeCard && r.GroupIndex() != query.group)
             continue;
-        auto in = [&](int field) { return FindInField(r.FieldView(field), text, fold); };
+        auto in = [&](int field) { return text.In(r.FieldView(field)); };
         bool hit = (f.identifier && in(Identifier)) || (f.site && in(Site)) || (f.userName && in(UserName))
                 || (f.substituteWord && in(SubstituteWord)) || (f.entryStamp && in(EntryStamp))
                 || (f.expiryStamp && in(ExpiryStamp)) || (groupName && in(GroupName));
         if (!hit && passwords) {
             try {
-                FieldText::WideRoom room;
-                const SecureBytes clear = lbrd.DecryptText(r.FieldView(Password).Wide(room));
+                const FieldText stored = r.FieldView(Password);
+                if (stored.IsWide())
+                    lbrd.DecryptTextAppend(stored.Utf16(), clear);
+                else
+                    lbrd.DecryptTextAppend(stored.Latin1(), clear);
                 hit = FindInBytes(AsBytes(clear), AsBytes(needle), fold);
             } catch (const CryptoError&) {
                 out.unreadable.append(i);
             }
+            Botan::secure_scrub_memory(clear.data(), clear.size());
+            clear.clear();
         }
         if (hit)
             out.hits.append(i);

@@ -33,9 +33,11 @@ QList<EntryRecord> Records(std::initializer_list<Entry> entries)
 
 SafetyStatistics::Decrypt Clear(const QList<EntryRecord>& records)
 {
-    return [records](int i) -> std::optional<SecureBytes> {
-        const QByteArray bytes = records.at(i).Field(Password).toLatin1();
-        return ToSecure(AsBytes(bytes));
+    return [records](const SessionKeys::ClearVisitor& visit) {
+        for (int i = 0; i < records.size(); ++i) {
+            const SecureBytes clear = ToSecure(AsBytes(records.at(i).Field(Password).toLatin1()));
+            visit(i, &clear);
+        }
     };
 }
 
@@ -115,10 +117,11 @@ TEST(SafetyStatistics, RevealedPasswordsStayWithTheirRows)
 {
     const auto records = Records({{"long-password", "80", "one"}, {"pw", "20", "two"}, {"mid-pw", "50", "three"}});
     SafetyStatistics s(records, Clear(records));
-    for (const SafetyRow& r : s.Rows()) {
-        EXPECT_FALSE(r.sealed.contains(QStringLiteral("password")) || r.sealed == QStringLiteral("pw")
-                     || r.sealed == QStringLiteral("mid-pw")); // kept under the statistics' own key
-        EXPECT_FALSE(r.sealed.isEmpty());
+    for (int i = 0; i < s.Count(); ++i) {
+        const QStringView sealed = s.Sealed(i);
+        EXPECT_FALSE(sealed.contains(QStringLiteral("password")) || sealed == QStringLiteral("pw")
+                     || sealed == QStringLiteral("mid-pw")); // kept under the statistics' own key
+        EXPECT_FALSE(sealed.isEmpty());
     }
     s.RevealAll(true);
     s.Sort(SafetyStatistics::Column::Length, false);
@@ -134,7 +137,7 @@ TEST(SafetyStatistics, RevealedPasswordsStayWithTheirRows)
 TEST(SafetyStatistics, DamagedPasswordCountsAsEmpty)
 {
     const auto records = Records({{"abc", "60", "w"}});
-    const SafetyStatistics s(records, [](int) { return std::optional<SecureBytes>(); });
+    const SafetyStatistics s(records, [](const SessionKeys::ClearVisitor& visit) { visit(0, nullptr); });
     EXPECT_EQ(s.Rows().at(0).length, 0);
     EXPECT_TRUE(s.ClearPassword(0).empty());
 }

@@ -33,8 +33,9 @@ TEST(GeneratorLaunch, MenuAndTrayOpenTheGenerator)
     EXPECT_EQ(routing, QList<int>({0, 0}));
 }
 
-// A password field asks through its services' hook: Ok hands the generated password to the
-// caller's take, and Lab_gen names the caller while the window is open.
+// A password field asks through its services' hook: Ok hands the generated password and the
+// generator's rating of it to the caller's take, and Lab_gen names the caller while the window
+// is open.
 TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
 {
     ProgramUi f;
@@ -48,9 +49,15 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
         SCOPED_TRACE(c.caller);
         ASSERT_TRUE(*c.hook);
         QString taken, generated;
+        GeneratedPassword handed;
+        StrengthRating rating;
         int routing = -1;
-        const PasswordTaker take = [&](const SecureBytes& utf8) {
-            taken = QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
+        const PasswordTaker take = [&](const GeneratedPassword& g) {
+            handed.length = g.length;
+            handed.score = g.score;
+            handed.ratingWord = g.ratingWord;
+            handed.rgb = g.rgb;
+            taken = QString::fromUtf8(reinterpret_cast<const char*>(g.utf8.data()), static_cast<qsizetype>(g.utf8.size()));
             return true;
         };
         ModalWatcher watcher(
@@ -62,6 +69,7 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
                     QTest::mouseClick(g->cb[1], Qt::LeftButton, {}, QPoint(5, 5));
                 QTest::mouseClick(g->SbGen, Qt::LeftButton);
                 generated = g->Edit1->text();
+                rating = g->Figures().Rating;
                 QTest::mouseClick(g->SbOk, Qt::LeftButton);
             },
             false);
@@ -70,6 +78,11 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
         EXPECT_EQ(routing, c.caller);
         EXPECT_FALSE(generated.isEmpty());
         EXPECT_EQ(taken, generated);
+        EXPECT_EQ(handed.length, generated.size());
+        EXPECT_EQ(handed.score, rating.Total);
+        EXPECT_EQ(handed.ratingWord, rating.ClassWord);
+        EXPECT_EQ(handed.rgb, rating.BarColor);
+        EXPECT_FALSE(handed.ratingWord.isEmpty());
         EXPECT_EQ(main.State().Lab_gen, 0);
     }
 }

@@ -160,7 +160,9 @@ TEST(Inactivity, ActivityKeepsTheCardOpen)
     EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
 }
 
-TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksNothing)
+// Inactivity action 2 with lock-on-minimise on a card locked by hand runs the lock command,
+// which asks for the master key, before the program is minimised.
+TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksForTheKeyFirst)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
@@ -170,10 +172,15 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksNothing)
     ASSERT_TRUE(f.Locked());
     main.StartInactivity();
     {
-        ModalWatcher w([](QWidget*) {});
+        QString statusWhileAsking;
+        ModalWatcher w([&](QWidget* m) {
+            EXPECT_NE(qobject_cast<TFrmApri*>(m), nullptr);
+            statusWhileAsking = main.State().Lab_status;
+        });
         f.TickWhileRunning(1, 300);
         w.Settle();
-        EXPECT_EQ(w.count, 0);
+        EXPECT_EQ(w.count, 1);
+        EXPECT_EQ(statusWhileAsking, QStringLiteral("0"));
     }
     EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));
     EXPECT_TRUE(f.Locked());
@@ -213,6 +220,34 @@ TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
     EXPECT_TRUE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
     EXPECT_TRUE(main.State().Lab_rip);
+}
+
+// Minimising starts the idle minutes again; the seconds go on.
+TEST(Inactivity, MinimisingResetsTheMinutesOnly)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.State().LblMin = QStringLiteral("03");
+    main.State().Lbsc = QStringLiteral("37");
+    main.Lock().MinimizeApplication();
+    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+    EXPECT_EQ(main.State().Lbsc, QStringLiteral("37"));
+}
+
+// The inactivity lock leaves a card without entries usable (the timer stops all the same);
+// the lock command locks it.
+TEST(Inactivity, ACardWithoutEntriesIsNotLockedByInactivity)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.Card().records.clear();
+    main.StartInactivity();
+    f.TickWhileRunning(1, 300);
+    EXPECT_FALSE(f.Locked());
+    EXPECT_FALSE(main.Timer(1)->IsActive());
+    EXPECT_TRUE(main.Action(ActionId::Chiudischeda)->isEnabled());
+    main.Action(ActionId::Bloccosche)->trigger();
+    EXPECT_TRUE(f.Locked());
 }
 
 TEST(Inactivity, DeactivationLocksWhenAsked)

@@ -13,7 +13,6 @@
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
-#include "app/ui/tfrmstandin.h"
 #include "app/ui/windowlaunchers.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
@@ -37,6 +36,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace {
 
@@ -347,14 +347,8 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     main.State().Memo2.clear();
     main.show();
     QStringList opened;
-    ModalWatcher watcher([&](QWidget* modal) {
-        if (auto* standIn = qobject_cast<TFrmStandIn*>(modal))
-            opened << standIn->ClassName();
-        else
-            opened << modal->objectName();
-    });
-    // The window each command opens: a placeholder's class name ("TFrm...") until the real
-    // window arrives and changes its row to the window's own name.
+    ModalWatcher watcher([&](QWidget* modal) { opened << modal->objectName(); });
+    // The window each command opens, by its object name.
     struct Launch {
         ActionId command;
         const char* opened;
@@ -392,7 +386,66 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     EXPECT_EQ(page, 8);
 }
 
-TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
+// "Analisi password" and "Sicurezza archivio" end a running clipboard countdown first, also
+// when they then open nothing (no row selected, the card covered).
+TEST(MainWindowDialogs, AnalysisAndCardSafetyEndACountdownFirst)
+{
+    const std::pair<const char*, void (WindowLaunchers::*)()> commands[] = {
+        {"Analipas", &WindowLaunchers::ShowAnalysis}, {"Sicarc", &WindowLaunchers::ShowGlobal}};
+    for (const auto& [name, launch] : commands) {
+        SCOPED_TRACE(name);
+        AppFixture f({QStringLiteral("x")});
+        f.app->Create();
+        TFrmMain& main = f.Main();
+        main.State().Memo2.clear();
+        main.show();
+        main.CardCmds().NuovaschedaExecute();
+        AddEntry(main, QStringLiteral("s3cret"));
+        main.RefreshCardViews();
+        ClickNode(main, 1);
+        ClickRow(main, 0);
+        main.Action(ActionId::Clipbo)->trigger();
+        ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
+        ASSERT_TRUE(main.Timer(2)->IsActive());
+        main.Layout().Lv_pas->clearSelection();
+        main.State().Pan1 = true;
+        ModalWatcher watcher([](QWidget*) {});
+        (f.app->Launchers().*launch)();
+        EXPECT_EQ(watcher.count, 0);
+        EXPECT_FALSE(main.Timer(2)->IsActive());
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+        main.State().Pan1 = false;
+    }
+}
+
+// The tool bars' tips show while another window is the active one (as the main window is left
+// by some window managers after a dialog closes).
+TEST(MainWindowDialogs, ToolBarTipsShowWhileTheMainWindowIsInactive)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QToolButton* button = nullptr;
+    for (QToolButton* b : main.findChildren<QToolButton*>())
+        if (!button && b->isVisible() && !b->toolTip().isEmpty())
+            button = b;
+    ASSERT_NE(button, nullptr);
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(main.isActiveWindow());
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), button->toolTip());
+    QToolTip::hideText();
+}
+
+TEST(MainWindowDialogs, HelpCommandsAndTipArrowsOpenNoModalWindow)
 {
     AppFixture f({QStringLiteral("x")});
     f.app->Create();
@@ -400,14 +453,9 @@ TEST(MainWindowDialogs, UnbuiltCommandsSaySoInAWindowTitledAsTheCommand)
     main.State().Memo2.clear();
     main.show();
     QStringList titles;
-    ModalWatcher watcher([&](QWidget* modal) {
-        if (qobject_cast<TFrmStandIn*>(modal))
-            titles << modal->windowTitle();
-        else
-            titles << QStringLiteral("not a placeholder: ") + modal->objectName();
-    });
+    ModalWatcher watcher([&](QWidget* modal) { titles << modal->objectName(); });
 
-    // Help commands, the dialogs' help buttons and the tip arrows open no placeholder: help
+    // Help commands, the dialogs' help buttons and the tip arrows open no modal window: help
     // opens the help window (not modal), the arrows step through the tips.
     ExtrasWiring& extras = f.app->Launchers().Extras();
     const ActionId help[] = {ActionId::Contenuti,  ActionId::Cercaperargomento, ActionId::Iniziareconnorvella,
@@ -584,7 +632,7 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
     };
     const Case cases[] = {
         {"clean card from a file", false, false, false, false, {}, 0},
-        {"untouched new card", true, false, false, false, {}, 0},
+        {"untouched new card", true, false, false, false, {QStringLiteral("Creata una nuova scheda: memorizzare?")}, 1},
         {"new card with an entry", true, true, false, false, {QStringLiteral("Creata una nuova scheda: memorizzare?")}, 1},
         {"changed card", false, false, true, false, {QStringLiteral("Scheda modificata: memorizzare?")}, 0},
         // The save command is withdrawn while the card is locked; its changes are not.
@@ -618,8 +666,9 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
         main.close();
         EXPECT_EQ(f.box.Texts(), c.asked) << c.what;
         EXPECT_EQ(watcher.count, c.dialogs) << c.what;
-        // A new card the user wanted saved but whose dialog was closed keeps the program open.
-        EXPECT_EQ(main.isVisible(), c.dialogs == 1) << c.what;
+        // A new card the user wanted saved but whose dialog was closed keeps the program open
+        // while it holds something the close would lose.
+        EXPECT_EQ(main.isVisible(), c.dialogs == 1 && c.addEntry) << c.what;
         main.hide();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/ui/options/tfrmopzioni.h"
 #include "appfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,8 @@ TEST(OptionsLaunch, ListColourAndFontShowOnScreenAfterOk)
     main.State().Memo2.clear();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // The work panels start in the desktop's light 3-D colour (the stored system colour).
+    EXPECT_EQ(main.Layout().Pan1->palette().color(QPalette::Window).rgb(), QApplication::palette().color(QPalette::Midlight).rgb());
     ModalWatcher watcher(
         [&](QWidget* modal) {
             auto* options = qobject_cast<TFrmOpzioni*>(modal);
@@ -55,6 +58,7 @@ TEST(OptionsLaunch, ListColourAndFontShowOnScreenAfterOk)
             f.app->FrmMain->Config().SetLine(55, QStringLiteral("Listpasswcolor = %1").arg(0x00ff00));
             f.app->FrmMain->Config().SetLine(59, QStringLiteral("ListpasswfontStyle(fsBold) = True"));
             f.app->FrmMain->Config().SetLine(47, QStringLiteral("Listgroupcolor = %1").arg(0xff0000));
+            f.app->FrmMain->Config().SetLine(63, QStringLiteral("WorkBlockPanelsColor = %1").arg(0x0000ff));
             QTest::mouseClick(options->SbOk(), Qt::LeftButton);
         },
         false);
@@ -62,4 +66,7 @@ TEST(OptionsLaunch, ListColourAndFontShowOnScreenAfterOk)
     EXPECT_EQ(main.Layout().Lv_pas->palette().color(QPalette::Base), QColor(0, 0xff, 0));
     EXPECT_TRUE(main.Layout().Lv_pas->font().bold());
     EXPECT_EQ(main.Layout().Tw2->palette().color(QPalette::Base), QColor(0, 0, 0xff));
+    for (QWidget* panel : {main.Layout().Panel4, main.Layout().Pan1, main.Layout().Pan2})
+        EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0xff, 0, 0)) << qPrintable(panel->objectName());
+    EXPECT_TRUE(main.Layout().Panel4->autoFillBackground());
 }

@@ -83,7 +83,7 @@ TEST_F(EntryPage, ClearEmptiesThePageTheUserNameAndThePassword)
     QTest::keyClicks(editor->Edit1, "segreto");
     QTest::mouseClick(Quick("Enter"), Qt::LeftButton);
     QTest::mouseClick(page->Sbpul, Qt::LeftButton);
-    for (QLineEdit* e : {editor->EdSito, editor->Edlogin, editor->EdUser})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{editor->EdSito, editor->Edlogin, editor->EdUser})
         EXPECT_TRUE(e->text().isEmpty()) << qPrintable(e->objectName());
     EXPECT_TRUE(editor->Memo1->toPlainText().isEmpty());
     EXPECT_EQ(editor->Edit1->PasswordLength(), 0);

@@ -1,5 +1,7 @@
 #include "cardfixture.h"
 
+#include "card/cardcontainer.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -210,5 +212,53 @@ TEST_F(CardSessionTest, UnlockTellsAWrongKeyFromAnUncheckableOne)
         EXPECT_EQ(c.session.Unlock(AsBytes(k.key)).result, k.expected) << k.name;
         EXPECT_EQ(c.session.IsLocked(), k.expected != CardResult::Ok) << k.name;
         c.keys.WrappedMasterPassphrase = held;
+    }
+}
+
+// A card whose stored session key has another length than the writer's still opens, with the
+// damage warning naming the key, and its passwords read under that key; its next save gives it
+// a key of the usual length. A key line that does not unwrap at all is refused.
+TEST_F(CardSessionTest, ASessionKeyOfAnotherLengthOpensWithAWarning)
+{
+    struct Case {
+        int length; // 0: a key line that does not unwrap
+        bool opens;
+        CardDamage::Check check;
+    };
+    const Case cases[] = {
+        {41, true, CardDamage::Check::None},
+        {20, true, CardDamage::Check::SessionKeyLength},
+        {64, true, CardDamage::Check::SessionKeyLength},
+        {0, false, CardDamage::Check::None},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.length);
+        c.Rinpas.KeyFromPassphrase(AsBytes(std::string_view("test session secret")));
+        const QString wrapped = k.length > 0 ? c.Rinpas.EncryptText(AsBytes(std::string(std::size_t(k.length), 'k')))
+                                             : QStringLiteral("bm90IGEga2V5");
+        if (k.length > 0)
+            c.keys.WrappedSessionKey = wrapped;
+        const CardModel card = MakeCard(c.keys, 2, 4);
+        SecureBytes bytes;
+        ASSERT_TRUE(CardFile::SealCard(card, wrapped, CardContainer::MasterPassphrase(AsBytes(kKey)), 1, c.ciphers, 3,
+                                       bytes).ok());
+        const QString path = Path(QStringLiteral("key%1.tlq").arg(k.length));
+        ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+
+        StagedCard staged;
+        const CardOutcome o = c.session.Read(path, AsBytes(kKey), staged);
+        ASSERT_EQ(o.ok(), k.opens) << o.detail.toStdString();
+        if (!k.opens) {
+            EXPECT_EQ(o.result, CardResult::CannotOpenFile);
+            continue;
+        }
+        EXPECT_EQ(o.damage.check, k.check);
+        c.session.Commit(std::move(staged));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
+        ASSERT_TRUE(c.session.Save().ok());
+        EXPECT_EQ(c.keys.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey), SessionKeys::kSessionKeyLength);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
     }
 }

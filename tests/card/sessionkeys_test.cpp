@@ -133,3 +133,27 @@ TEST(SessionKeys, AFailedReencryptionChangesNothing)
     for (int i = 0; i < card.records.size(); ++i)
         EXPECT_EQ(Bytes(c.keys.DecryptPassword(card.records[i].Field(Password))), ClearPassword(i).toLatin1());
 }
+
+TEST(SessionKeys, VisitingEveryPasswordMarksTheDamagedOnesOnly)
+{
+    CardComponents c;
+    CardModel card = MakeCard(c.keys, 2, 6, false);
+    card.records[2].SetField(Password, "not base64!");
+    std::vector<QByteArray> seen;
+    c.keys.VisitClearPasswords(card.records, [&](int record, const SecureBytes* clear) {
+        EXPECT_EQ(record, static_cast<int>(seen.size()));
+        seen.push_back(clear ? Bytes(*clear) : QByteArray("<damaged>"));
+    });
+    ASSERT_EQ(seen.size(), std::size_t(card.records.size()));
+    for (int i = 0; i < card.records.size(); ++i)
+        EXPECT_EQ(seen[std::size_t(i)], i == 2 ? QByteArray("<damaged>") : ClearPassword(i).toLatin1()) << i;
+
+    // A session key that does not unwrap leaves every password unread, and nothing throws.
+    c.keys.WrappedSessionKey = QStringLiteral("AAAA");
+    int visited = 0;
+    c.keys.VisitClearPasswords(card.records, [&](int, const SecureBytes* clear) {
+        EXPECT_EQ(clear, nullptr);
+        ++visited;
+    });
+    EXPECT_EQ(visited, card.records.size());
+}

@@ -223,6 +223,25 @@ TEST(CardLifecycle, NewCardOverAChangedCardFromAFileAsksOnce)
     EXPECT_TRUE(f.TakeMessages().isEmpty());
 }
 
+// Opening another card while a new card never saved is shown asks about it, untouched too,
+// while the save command is enabled; No goes on to the file choice.
+TEST(CardLifecycle, OpenOverANewCardNeverSavedAsksAboutIt)
+{
+    for (const bool saveEnabled : {true, false}) {
+        SCOPED_TRACE(saveEnabled);
+        CardUi f;
+        f.commands.NuovaschedaExecute();
+        f.services.EnableActions({ActionId::Salvscheda}, saveEnabled);
+        f.TakeMessages();
+        f.box.answer = MessageBoxHost::Answer::No;
+        const qsizetype choices = f.requests.size();
+        f.commands.AprischedaExecute();
+        EXPECT_EQ(f.TakeMessages(),
+                  saveEnabled ? QStringList({QStringLiteral("Creata una nuova scheda: memorizzare?")}) : QStringList());
+        EXPECT_EQ(f.requests.size(), choices + 1);
+    }
+}
+
 TEST(CardLifecycle, OpenDialogClosedAtOnceLeavesNoCard)
 {
     CardUi f;

@@ -166,6 +166,24 @@ TEST(CardPasswordFields, ATypedKeyIsHeldNowhereInClear)
     EXPECT_EQ(f.CardSt().Lab_path, f.CardPath());
 }
 
+// Typing into the confirmation changes nothing while the key field is empty; once there is a
+// key, the confirmation takes keys.
+TEST(CardPasswordFields, TheConfirmationTakesNoTypingBeforeTheKey)
+{
+    CardUi f;
+    f.commands.NuovaschedaExecute();
+    WhileModal([&](QWidget* m) {
+        auto* d = static_cast<TFrmSalva*>(m);
+        Type(d->Edit3(), QStringLiteral("prima"));
+        QTest::keyClick(d->Edit3(), Qt::Key_Backspace);
+        EXPECT_EQ(d->Edit3()->PasswordLength(), 0);
+        Type(d->Edit1(), QStringLiteral("chiave-7"));
+        Type(d->Edit3(), QStringLiteral("chiave-7"));
+        EXPECT_EQ(PasswordOf(d->Edit3()), QStringLiteral("chiave-7"));
+        d->reject();
+    }, [&] { f.services.showNewCardDialog(0); });
+}
+
 // The new-card dialog rates the key at every change; a dictionary word is "FACILE".
 TEST(CardPasswordFields, TheMeterRatesTheKeyAndADictionaryWordIsEasy)
 {
@@ -318,7 +336,9 @@ TEST(CardPasswordFields, TheGeneratorFillsBothKeyFieldsOrNone)
         f.services.openGenerator = [&](int who, const PasswordTaker& take) {
             caller = who;
             const QByteArray utf8 = c.generated.toUtf8();
-            answer = take(SecureBytes(utf8.begin(), utf8.end()));
+            GeneratedPassword g;
+            g.utf8.assign(utf8.begin(), utf8.end());
+            answer = take(g);
         };
         WhileModal([&](QWidget* m) {
             auto* d = static_cast<TFrmSalva*>(m);

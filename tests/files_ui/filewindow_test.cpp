@@ -229,6 +229,8 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
         ++asked;
         return DI::RegisterType(roots, DI::FileType::Encrypted, program);
     };
+    QStringList modals;
+    shellServices->showModal = [&](QDialog* dialog) { modals << dialog->objectName(); };
     const auto encrypt = [&](const char* name) {
         handedOver = {folder.Write(QString::fromLatin1(name), "x")};
         Show();
@@ -241,9 +243,7 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
     const QString blocker = roots.dataHome + QStringLiteral("/mime");
     Touch(blocker);
     encrypt("a.bin");
-    ASSERT_GE(shell.box.shown.size(), 2);
-    EXPECT_TRUE(shell.box.shown[shell.box.shown.size() - 2].text.contains(
-        FixedTexts::Text(FixedTexts::Id::DesktopRefusalAdvice)));
+    EXPECT_EQ(modals, QStringList{"FrmUac"});
     EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
     EXPECT_FALSE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 QList<int> Hits(const CardModel& card, SessionFixture& s, const SearchQuery& q)
@@ -44,6 +46,45 @@ TEST(CardSearch, FindInMemoFoldsOnlyAtoZ)
     for (const Case& c : cases)
         EXPECT_EQ(CardSearch::FindInMemo(c.value, c.text, c.ignoreCase), c.found)
             << QString::fromUtf16(c.value).toStdString() << " / " << QString::fromUtf16(c.text).toStdString();
+}
+
+// The search of the fields as the card holds them (Latin-1, or UTF-16 for a record holding a
+// character beyond it) finds what the plain character search finds, at every length and every
+// place, up to a field's last character: short and long texts, case folded or not, first
+// characters that are letters and that are not.
+TEST(CardSearch, FieldSearchAgreesWithThePlainSearchAtEveryLengthAndPlace)
+{
+    SessionFixture s;
+    const QString alphabet = QStringLiteral("aAbBzZ@`[{0 .\u00E0\u00C0\u00FF");
+    std::mt19937 draw(7);
+    CardModel card = MakeCard({});
+    QStringList values;
+    for (int i = 0; i < 400; ++i) {
+        const int length = static_cast<int>(draw() % 41);
+        QString value;
+        for (int k = 0; k < length; ++k)
+            value += alphabet.at(static_cast<qsizetype>(draw() % static_cast<unsigned>(alphabet.size())));
+        if (i % 7 == 0 && length > 0)
+            value[static_cast<qsizetype>(draw() % static_cast<unsigned>(length))] = QChar(0x20AC); // a wide record
+        EntryRecord r = MakeRecord(s, "x", 2, "Internet");
+        r.SetField(Identifier, value);
+        card.records.append(r);
+        values << value;
+    }
+    SearchQuery q;
+    q.fields = Only(&SearchFields::identifier);
+    for (const char16_t* text : {u"a", u"A", u"ab", u"BAa", u"@", u"`a", u"z\u00E0", u"\u00C0", u"0 .", u"\u20ACa",
+                                 u"aAbBzZ@`[{0 .\u00E0\u00C0\u00FFa"}) {
+        for (const bool ignoreCase : {true, false}) {
+            q.text = QString::fromUtf16(text);
+            q.ignoreCase = ignoreCase;
+            QList<int> expected;
+            for (int i = 0; i < values.size(); ++i)
+                if (CardSearch::FindInMemo(values.at(i), q.text, ignoreCase))
+                    expected << i;
+            EXPECT_EQ(Hits(card, s, q), expected) << q.text.toStdString() << (ignoreCase ? " (case ignored)" : "");
+        }
+    }
 }
 
 TEST(CardSearch, QuickSearchFindsEachOfItsSevenFieldsOnce)

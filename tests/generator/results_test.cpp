@@ -1,4 +1,5 @@
 #include "app/configfile.h"
+#include "app/dictionaryfile.h"
 #include "foundation/inireader.h"
 #include "app/languagetable.h"
 #include "crypto/randomsource.h"
@@ -57,14 +58,16 @@ TEST(DictionarySuggestion, DrawsFromTheChosenDictionary)
 {
     QTemporaryDir dir;
     SeededRandomSource random(17);
+    DictionaryWordCache none(dir.path());
     for (int i = 0; i < 20; ++i)
-        EXPECT_FALSE(DictionarySuggestion::Suggest(dir.path(), 0, random, false, 2, 10));
+        EXPECT_FALSE(DictionarySuggestion::Suggest(none, 0, random, false, 2, 10));
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         WriteDictionary(dir.path(), QStringLiteral("Dizionari/Inglese/uk%1.vdt").arg(QChar(letter)),
                         letter == 'Q' ? QByteArray("\r\n") : QByteArray("house\r\nhome\r\n"));
+    DictionaryWordCache words(dir.path());
     int made = 0;
     for (int i = 0; i < 200; ++i) {
-        const auto s = DictionarySuggestion::Suggest(dir.path(), 1, random, false, 2, 5);
+        const auto s = DictionarySuggestion::Suggest(words, 1, random, false, 2, 5);
         if (!s) {
             continue;
         }
@@ -74,6 +77,35 @@ TEST(DictionarySuggestion, DrawsFromTheChosenDictionary)
     }
     EXPECT_GT(made, 150);
     EXPECT_LT(made, 200);
+}
+
+// The cache gives a letter file's lines as the file reader does (every kind of line end, blank
+// lines, a last line without an end, either case of the initial), and reads each file once.
+TEST(DictionaryWordCache, GivesTheFileLinesAndReadsEachFileOnce)
+{
+    QTemporaryDir dir;
+    const QByteArray text("casa\r\ncane\n\r\ngatto\rmela\r\n\r\ncas\xe0\r\nultima");
+    WriteDictionary(dir.path(), QStringLiteral("Dizionari/Italiano/itC.vdt"), text);
+    const QString path = DictionaryFile::PathOf(dir.path(), 0, QLatin1Char('C'));
+    const QList<QByteArray> expected = DictionaryFile::Load(path);
+    ASSERT_EQ(expected.size(), 8);
+
+    DictionaryWordCache cache(dir.path());
+    const DictionaryLetterWords& upper = cache.Letter(0, QLatin1Char('C'));
+    ASSERT_EQ(upper.Count(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(upper.Word(i), expected.at(i)) << i;
+    EXPECT_EQ(&cache.Letter(0, QLatin1Char('c')), &upper);
+    EXPECT_TRUE(upper.Word(-1).isEmpty());
+    EXPECT_TRUE(upper.Word(expected.size()).isEmpty());
+
+    // Gone from the disk, the file's words stay with the cache that read them.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(cache.Letter(0, QLatin1Char('C')).Count(), expected.size());
+    EXPECT_TRUE(DictionaryWordCache(dir.path()).Letter(0, QLatin1Char('C')).IsEmpty());
+    const std::pair<int, char16_t> others[] = {{3, u'C'}, {-1, u'C'}, {0, u'1'}, {0, u'\u00C0'}};
+    for (const auto& [dictionary, letter] : others)
+        EXPECT_TRUE(cache.Letter(dictionary, QChar(letter)).IsEmpty());
 }
 
 TEST(GeneratorSettings, LoadClampsAndSaveWritesItsLines)

@@ -1,12 +1,13 @@
 #include "app/shellservices.h"
 #include "crypto/randomsource.h"
 #include "generator/generatortables.h"
-#include "generator/handback.h"
+#include "services/generatorhook.h"
 #include "generator/ui/generatorcharts.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/taklledit.h"
+#include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/workspacefixture.h"
 #include "support/memoryclipboard.h"
 #include "support/recordingsiteopener.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +267,31 @@ TEST_F(GeneratorWindow, CopiesAreSecretAndCleared)
     EXPECT_EQ(window->Edit2->text(), before);
     EXPECT_TRUE(clipboard.text.isEmpty());
     EXPECT_FALSE(window->Clipboard().Running());
+}
+
+// Clicking into the custom field after copying the generated password with the copy button
+// leaves the password on the desktop clipboard while the countdown runs.
+TEST_F(GeneratorWindow, EnteringTheCustomFieldKeepsACopiedPassword)
+{
+    QtClipboardAccess desktop;
+    shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box,
+                                                    shell.sounds, desktop, sites, shell.dir.path());
+    services = std::make_unique<GeneratorServices>(*shellServices);
+    Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Tick(12);
+    Click(window->SbGen);
+    Click(window->Sbclip);
+    const QString copied = QGuiApplication::clipboard()->text();
+    ASSERT_FALSE(copied.isEmpty());
+    ASSERT_EQ(copied, window->Edit1->text());
+    QTest::mouseClick(window->Edit2, Qt::LeftButton);
+    ASSERT_TRUE(window->Edit2->hasFocus());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+    EXPECT_TRUE(window->Clipboard().Running());
+    window.reset();
+    desktop.Clear();
 }
 
 // A window closed while its copy counts down leaves the clearing to the program, or clears the

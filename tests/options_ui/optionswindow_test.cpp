@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -193,10 +194,19 @@ TEST_F(OptionsWindow, ARefusedRegistrationShowsTheRefusalAndKeepsTheFlag)
     QFile blocker(services.desktopRoots.dataHome + "/applications");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    // The dialog is shown for real once, to read its memo's hint.
+    QString hint;
+    shellServices.showModal = [&](QDialog* dialog) {
+        modals << dialog->objectName();
+        dialog->show();
+        hint = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toolTip();
+        dialog->hide();
+    };
     Open(8);
     window->page8->Cb5->setChecked(false);
     Click(window->page8->Sbas);
     EXPECT_EQ(modals, QStringList{"FrmUac"});
+    EXPECT_EQ(hint, QStringLiteral("Permessi delle cartelle del desktop: correggere e riavviare la sessione"));
     EXPECT_FALSE(window->page8->Lab_scheda);
     EXPECT_TRUE(shell.box.shown.isEmpty());
     Click(window->SbOk());

@@ -1,6 +1,7 @@
 #include "autotype/keysyms.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
+#include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,6 +36,43 @@ public:
     }
     int typed = 0;
 };
+
+// Waits until neither the field's length nor the decoys sent have changed for a while.
+void Settle(const std::function<int()>& length, const CountingInjector& decoys)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = length();
+    int keys = decoys.typed;
+    while (quiet.elapsed() < 2500) {
+        QTest::qWait(50);
+        if (length() != seen || decoys.typed != keys) {
+            seen = length();
+            keys = decoys.typed;
+            quiet.restart();
+        }
+    }
+}
+
+// The user's keys: `typed` all at once, before the field has handled any, then "zz1" one key at
+// a time, each followed by its burst.
+void TypeFastThenSlow(X11KeyInjector& user, const QString& typed, const std::function<void()>& settle)
+{
+    user.BeginTyping();
+    for (QChar c : typed)
+        user.TypeKeysym(c == QLatin1Char(' ') ? Keysyms::Space : c.unicode());
+    user.EndTyping();
+    user.Sync();
+    settle();
+    for (QChar c : QStringLiteral("zz1")) {
+        user.BeginTyping();
+        user.TypeKeysym(c.unicode());
+        user.EndTyping();
+        user.Sync();
+        QTest::qWait(150);
+    }
+    settle();
+}
 
 } // namespace
 
@@ -72,40 +111,55 @@ TEST(DecoysThroughX, FieldEndsWithExactlyTheTypedText)
     field->setFocus();
 
     const QString typed = QStringLiteral("k3y 0fxabcd9");
-    auto settle = [&] {
-        // Until no key has arrived for a while.
-        QElapsedTimer quiet;
-        quiet.start();
-        int length = field->PasswordLength();
-        int keys = decoys.typed;
-        while (quiet.elapsed() < 2500) {
-            QTest::qWait(50);
-            if (field->PasswordLength() != length || decoys.typed != keys) {
-                length = field->PasswordLength();
-                keys = decoys.typed;
-                quiet.restart();
-            }
-        }
-    };
+    const auto settle = [&] { Settle([&] { return field->PasswordLength(); }, decoys); };
     settle(); // the burst of the focus
-    // Fast: every key sent at once, before the field has handled any.
-    user.BeginTyping();
-    for (QChar c : typed)
-        user.TypeKeysym(c == QLatin1Char(' ') ? Keysyms::Space : c.unicode());
-    user.EndTyping();
-    user.Sync();
-    settle();
-    // Slow: one key at a time, each followed by its burst.
-    for (QChar c : QStringLiteral("zz1")) {
-        user.BeginTyping();
-        user.TypeKeysym(c.unicode());
-        user.EndTyping();
-        user.Sync();
-        QTest::qWait(150);
-    }
-    settle();
+    TypeFastThenSlow(user, typed, settle);
     EXPECT_GT(decoys.typed, 0);
     const SecureBytes bytes = field->Password();
     EXPECT_EQ(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
               typed + QStringLiteral("zz1"));
+}
+
+// The user-name field of a password window: decoys go out through the X server while its mode
+// is on, and the field ends with exactly what the user typed.
+TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
+{
+    ASSERT_TRUE(kOnX);
+    std::shared_ptr<X11Display> display = X11Display::Open();
+    if (!display->Handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
+            FAIL() << "NORVELLA_X11_TESTS=1 but no X display opens";
+        GTEST_SKIP() << "no X display; run through scripts/test";
+    }
+    CountingInjector decoys(display);
+    X11KeyInjector user(X11Display::Open());
+    ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
+
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* password = new TAklEdit(&dialog);
+    auto* userName = new AklTextEdit(&dialog);
+    column->addWidget(userName);
+    column->addWidget(password);
+    PasswordToolkit::Members m;
+    m.password = password;
+    m.antiKeyloggerOnly = {userName};
+    PasswordToolkit kit(m);
+    kit.SetKeyInjector(&decoys, QString());
+    kit.ApplyAntiKeylogger(true);
+    ASSERT_TRUE(userName->AntiKeyloggerActive());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    userName->setFocus();
+
+    const QString typed = QStringLiteral("mario r0ssi");
+    const auto settle = [&] { Settle([&] { return static_cast<int>(userName->text().size()); }, decoys); };
+    settle();
+    const int focusBurst = decoys.typed;
+    EXPECT_GT(focusBurst, 0);
+    EXPECT_TRUE(userName->text().isEmpty());
+    TypeFastThenSlow(user, typed, settle);
+    EXPECT_GT(decoys.typed, focusBurst);
+    EXPECT_EQ(userName->text(), typed + QStringLiteral("zz1"));
 }

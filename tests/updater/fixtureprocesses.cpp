@@ -55,7 +55,7 @@ qint64 FixtureProcesses::Start(const QString& folder, const QString& channelName
     process->setProgram(executable);
     process->start();
     m_processes << process;
-    if (!process->waitForStarted(5000) || !WaitForStart(executable, before + 1, 5000))
+    if (!process->waitForStarted(kStartTimeoutMs) || !WaitForStart(executable, before + 1, kStartTimeoutMs))
         return -1;
     return process->processId();
 }

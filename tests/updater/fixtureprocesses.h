@@ -17,6 +17,10 @@ public:
 
     // Copies the stand-in into folder as "Norvella" (executable).
     static bool Install(const QString& folder);
+    // How long a fixture program may take to start: generous, for sanitizer builds on a busy machine
+    // (a start that comes sooner ends the wait at once).
+    static constexpr int kStartTimeoutMs = 30000;
+
     // How a started stand-in behaves: answers "close" with "closed" and ends; answers "kept" and
     // stays (the user kept the card open); holds the lock but never listens (still starting).
     enum class Mode { Answers, KeepsOpen, Silent };

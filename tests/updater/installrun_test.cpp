@@ -187,7 +187,7 @@ TEST_F(InstallRunTest, InstallsASignedPackageAndRestartsTheMainProgram)
 
     EXPECT_TRUE(LogHas(QStringLiteral("close %1").arg(running))) << "asked to close through the channel";
     EXPECT_FALSE(m_fixtures->IsAlive(running));
-    EXPECT_TRUE(m_fixtures->WaitForStart(exe, 2, 5000)) << "started again";
+    EXPECT_TRUE(m_fixtures->WaitForStart(exe, 2, FixtureProcesses::kStartTimeoutMs)) << "started again";
     EXPECT_EQ(m_fixtures->Alive(exe).size(), 1);
 
     EXPECT_EQ(ReadFile(exe), FixtureBytes());
@@ -277,7 +277,7 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
 
         if (c.mainClosed) {
             EXPECT_TRUE(LogHas(QStringLiteral("close %1").arg(running)));
-            EXPECT_TRUE(m_fixtures->WaitForStart(exe, 2, 5000)) << "the closed main program is started again";
+            EXPECT_TRUE(m_fixtures->WaitForStart(exe, 2, FixtureProcesses::kStartTimeoutMs)) << "the closed main program is started again";
         } else {
             EXPECT_FALSE(LogHas(QStringLiteral("close %1").arg(running))) << "nothing is closed for a bad package";
             EXPECT_TRUE(m_fixtures->IsAlive(running));

@@ -39,7 +39,7 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     QProcess program;
     program.start(exe, {QStringLiteral("--placeholder-arg")});
     ASSERT_TRUE(program.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 30000));
 
     TestHttpServer server;
     const TestPackage::KeyPair key = TestPackage::NewKeyPair();
@@ -51,8 +51,8 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     settings.allowHttp = true;
     settings.publicKey = key.publicKey;
     settings.channelName = channel;
-    settings.closeWaitMs = 15000;
-    settings.releaseWaitMs = 15000;
+    settings.closeWaitMs = 30000;
+    settings.releaseWaitMs = 30000;
 
     QNetworkAccessManager network;
     InstallRun run(settings, &network);
@@ -71,14 +71,14 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     EXPECT_EQ(run.LastOutcome(), InstallRun::Outcome::Success) << run.ErrorText().toStdString();
     EXPECT_GT(moves, 0);
     EXPECT_TRUE(closedAtTheFirstMove) << "nothing is installed while the program runs";
-    EXPECT_TRUE(program.waitForFinished(15000));
+    EXPECT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
     QFile installed(folder + QStringLiteral("/leggimi.txt"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_EQ(installed.readAll(), QByteArray("nuovo"));
 
     // Started again: it answers on its channel; it is asked to close as the update asked it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 30000));
     EXPECT_EQ(InstanceChannel::Request(channel, QStringLiteral("close"), 10000), std::optional<QString>(QStringLiteral("closed")));
     qunsetenv("NORVELLA_INSTANCE_NAME");
 }

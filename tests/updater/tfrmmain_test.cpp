@@ -257,7 +257,7 @@ TEST_F(TFrmMainTest, UpdateRunsTheStepsInstallsAndRestarts)
     EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Procedura completata"));
     EXPECT_TRUE(w->lab_sic->isVisibleTo(w.get()));
     EXPECT_TRUE(m_fixtures->LogLines().contains(QStringLiteral("close %1").arg(running)));
-    EXPECT_TRUE(m_fixtures->WaitForStart(m_folder + QStringLiteral("/Norvella"), 2, 5000));
+    EXPECT_TRUE(m_fixtures->WaitForStart(m_folder + QStringLiteral("/Norvella"), 2, FixtureProcesses::kStartTimeoutMs));
     QFile readme(m_folder + QStringLiteral("/readme.txt"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     EXPECT_EQ(readme.readAll(), QByteArray("nuovo"));

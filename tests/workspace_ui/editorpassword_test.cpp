@@ -8,7 +8,9 @@
 #include "crypto/tlbrijndael.h"
 #include "foundation/cp1252codec.h"
 #include "secureinput/strengthmeter.h"
+#include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/strengthbar.h"
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
@@ -167,7 +169,9 @@ TEST_F(EditorPassword, TheGeneratorFillsThePasswordOrLeavesIt)
     services->openGenerator = [&](int who, const PasswordTaker& take) {
         caller = who;
         const QByteArray utf8 = generated.toUtf8();
-        answer = take(SecureBytes(utf8.begin(), utf8.end()));
+        GeneratedPassword g;
+        g.utf8.assign(utf8.begin(), utf8.end());
+        answer = take(g);
     };
     e->hide();
     e->show();
@@ -182,4 +186,61 @@ TEST_F(EditorPassword, TheGeneratorFillsThePasswordOrLeavesIt)
     QTest::mouseClick(e->Sbvorl, Qt::LeftButton);
     EXPECT_FALSE(answer);
     EXPECT_EQ(PasswordOf(e->Edit1), QStringLiteral("Nuova-\u00e0-41"));
+}
+
+// The generator's rating comes with its password: the meter shows it (score not capped, the
+// generator's word and colour, 8 x the length in bits) and the entry stores it; a key typed
+// afterwards rates the password with the editor's own meter again.
+TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
+{
+    TFrmPasw* e = OpenInsert();
+    const QString generated = QStringLiteral("aB3$eF6&hJ9(kM2)pQ5!sT8?vW1+yZ4-cD7*gH0=");
+    services->openGenerator = [&](int, const PasswordTaker& take) {
+        const QByteArray utf8 = generated.toUtf8();
+        GeneratedPassword g;
+        g.utf8.assign(utf8.begin(), utf8.end());
+        g.length = static_cast<int>(generated.size());
+        g.score = 163;
+        g.ratingWord = QStringLiteral("DIFFICILE");
+        g.rgb = 0x12AB34;
+        EXPECT_TRUE(take(g));
+    };
+    // The generator button is enabled as the editor shows.
+    e->hide();
+    e->show();
+    for (bool typeAfter : {false, true}) {
+        SCOPED_TRACE(typeAfter ? "typed after" : "as generated");
+        QTest::mouseClick(e->Sbvorl, Qt::LeftButton);
+        QString stored = generated;
+        if (typeAfter) {
+            QTest::keyClick(e->Edit1, Qt::Key_Backspace);
+            stored.chop(1);
+        }
+        const StrengthRating own = StrengthMeter::EvaluateStrength(stored);
+        EXPECT_EQ(e->Meter->Pan0()->text(), typeAfter ? own.ClassWord : QStringLiteral("DIFFICILE"));
+        EXPECT_EQ(e->Meter->Pan1()->text(), typeAfter ? own.BitsText : QStringLiteral("320 Bit Key"));
+        if (!typeAfter)
+            EXPECT_EQ(e->Meter->Bar()->StartColor(), QColor(0x12, 0xAB, 0x34));
+        QTest::mouseClick(e->SbOk, Qt::LeftButton);
+        const EntryRecord& r = card.records.last();
+        EXPECT_EQ(session.Decrypt(r.Field(Password)), stored.toLatin1());
+        EXPECT_EQ(r.Field(StrengthValue), typeAfter ? QString::number(own.Total) : QStringLiteral("163"));
+        EXPECT_EQ(r.Field(StrengthClass), typeAfter ? own.ClassWord : QStringLiteral("DIFFICILE"));
+        EXPECT_EQ(r.Field(StrengthPerChar), typeAfter ? own.PerChar : QStringLiteral("04.08"));
+    }
+}
+
+// The user name is an anti-keylogger field like the password: both follow the option as the
+// editor shows.
+TEST_F(EditorPassword, TheUserNameFollowsTheAntiKeyloggerOption)
+{
+    TFrmPasw* e = OpenInsert();
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        shellServices->antiKeylogger = [on] { return on; };
+        e->hide();
+        e->show();
+        EXPECT_EQ(e->EdUser->AntiKeyloggerActive(), on);
+        EXPECT_EQ(e->Edit1->AntiKeyloggerActive(), on);
+    }
 }

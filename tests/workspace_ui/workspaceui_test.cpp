@@ -83,6 +83,32 @@ TEST_F(WorkspaceUi, ColumnsFitTheRowsShownAndKeepTheWidthsTheUserGave)
     EXPECT_LT(grid->columnWidth(RecordGridModel::ColUserName), 300);
 }
 
+// Columns fit their content again when it changes: the password column takes the width of the
+// decoded passwords and gives it back when they are hidden; grid lines on or off elide nothing.
+TEST_F(WorkspaceUi, ColumnsFollowDecodedPasswordsAndGridLines)
+{
+    const QString longPassword = QStringLiteral("Una-password-lunga-davvero-2026");
+    QList<EntryRecord> records = DefaultRecords(session);
+    records[1] = MakeRecord(session, "B", 2, "Internet", longPassword);
+    Open(MakeCard(records));
+    RecordGridView* grid = ws->Lv_pas();
+    const QFontMetrics metrics = grid->fontMetrics();
+    ClickNode(2);
+    const int hidden = grid->columnWidth(RecordGridModel::ColPassword);
+    ASSERT_LT(hidden, metrics.horizontalAdvance(longPassword));
+    ws->TuttepasExecute();
+    EXPECT_GE(grid->columnWidth(RecordGridModel::ColPassword), metrics.horizontalAdvance(longPassword));
+    ws->NascondiExecute();
+    EXPECT_EQ(grid->columnWidth(RecordGridModel::ColPassword), hidden);
+
+    for (bool lines : {true, false, true}) {
+        SCOPED_TRACE(lines);
+        grid->SetGridLines(lines);
+        for (int c = 0; c < RecordGridModel::ColumnCount; ++c)
+            EXPECT_EQ(grid->columnWidth(c), grid->FittedWidth(c)) << c;
+    }
+}
+
 TEST_F(WorkspaceUi, AClickReencryptsOnceAfterTheGridHasShownItsEffect)
 {
     Open();

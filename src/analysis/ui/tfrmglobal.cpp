@@ -274,8 +274,8 @@ void TFrmGlobal::BuildSafetyRows()
 {
     model_->SetStatistics(nullptr);
     CardSession& session = s_.session;
-    statistics_ = std::make_unique<SafetyStatistics>(session.Card().records,
-                                                     [&session](int record) { return session.ClearPassword(record); });
+    statistics_ = std::make_unique<SafetyStatistics>(
+        session.Card().records, [&session](const SessionKeys::ClearVisitor& visit) { session.VisitClearPasswords(visit); });
     model_->SetStatistics(statistics_.get());
     const SafetyStatistics& st = *statistics_;
     Lab_nome->setText(s_.cardName ? s_.cardName() : QString());

@@ -94,7 +94,7 @@ void CardLock::InactivityReached()
     case 0:
         if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !m_main.Workspace().State().Lab_del) {
             m_main.App().Sounds().PlaySongLockCard();
-            m_main.CardCmds().BloccoscheExecute();
+            m_main.CardCmds().InactivityLock();
             m_main.StopInactivity();
         }
         break;
@@ -105,8 +105,8 @@ void CardLock::InactivityReached()
         }
         break;
     case 2:
-        // A card locked already stays so: no unlock question while the user is away.
-        if (st.Lab_icolok && !IsLocked())
+        // On a card locked already the lock command asks for the master key first.
+        if (st.Lab_icolok)
             m_main.CardCmds().BloccoscheExecute();
         MinimizeApplication();
         break;
@@ -130,7 +130,8 @@ void CardLock::ApplicationEvents1Minimize()
         separator->setVisible(true);
     st.Lab_status = QStringLiteral("1");
     m_main.StopInactivity();
-    m_main.ResetInactivity();
+    // The minutes only: the seconds go on from where they were.
+    st.LblMin = QStringLiteral("00");
     if (m_main.CardSt().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
         m_main.CardCmds().BloccoscheExecute();
     m_main.RefreshStatus();

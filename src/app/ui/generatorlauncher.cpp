@@ -51,7 +51,7 @@ GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
     s.handBack = [take = std::move(take)](const GeneratedPassword& password) {
         // The caller writes all of its fields or none; the generator closes either way.
         if (take)
-            (void)take(password.utf8);
+            (void)take(password);
     };
     s.clearClipboardLater = [this](int secondsLeft) {
         const QByteArray copied = ClipboardDigest();

@@ -15,7 +15,6 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
-#include "app/ui/tfrmstandin.h"
 #include "app/ui/windowlaunchers.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
@@ -121,15 +120,13 @@ QString NorvellaApp::Lingua(int row) const
     return m_language->Row(row);
 }
 
-TFrmStandIn* NorvellaApp::StandIn(const QString& className, FixedTexts::Id title)
-{
-    return m_launchers->StandIn(className, FixedTexts::Text(title));
-}
-
 void NorvellaApp::Create()
 {
     Modulo1 = std::make_unique<TModulo1>(m_programFolder);
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
+    // Qt shows tool tips only over the active window, and some window managers leave the main
+    // window inactive when a dialog closes: its tool bars' tips would stay away until a click.
+    FrmMain->setAttribute(Qt::WA_AlwaysShowToolTips);
     // A damaged configuration file and a save that fails are told to the user, once each.
     // The message names the file, what became of it and where its copy is.
     FrmMain->Config().onProblem = [this](ConfigFile::Problem problem, const QString& detail) {
@@ -148,8 +145,6 @@ void NorvellaApp::Create()
         }
     };
     m_launchers = std::make_unique<WindowLaunchers>(*this, *FrmMain, FrmMain->Shell());
-    FrmStalfa = StandIn(QStringLiteral("TFrmStalfa"), FixedTexts::Id::AlphabetMatrixWindow);
-    FrmStpasw = StandIn(QStringLiteral("TFrmStpasw"), FixedTexts::Id::PrintPreviewWindow);
 
     FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
     // The splash instance that is never shown: its only duty is to clear the clipboard.
@@ -162,11 +157,6 @@ void NorvellaApp::Create()
     m_centring = new DesktopCentring(FrmMain);
     m_centring->Keep(FrmSalva);
     m_centring->Keep(FrmApri);
-
-    TFrmStandIn* shell = StandIn(QStringLiteral("TFrmShell"), FixedTexts::Id::FolderPickerWindow);
-    shell->onShow = nullptr;
-    shell->onHide = nullptr;
-    FrmShell = shell;
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->State().Lab_virtual; };
@@ -182,14 +172,6 @@ void NorvellaApp::Create()
     };
     FrmGlass = new TFrmGlass(std::move(glass), FrmMain);
 
-    TFrmStandIn* virtualHolder = StandIn(QStringLiteral("TFrmVirtual"), FixedTexts::Id::VirtualCharactersWindow);
-    virtualHolder->onShow = nullptr;
-    virtualHolder->onHide = nullptr;
-    FrmVirtual = virtualHolder;
-    TFrmStandIn* uac = StandIn(QStringLiteral("TFrmUac"), FixedTexts::Id::ChangesWindow);
-    uac->onShow = [this] { FrmMain->GrayForm1()->Gray(); };
-    uac->onHide = [this] { FrmMain->GrayForm1()->Ungray(); };
-    FrmUac = uac;
     TFrmLanguage::Hooks language;
     language.saveLayout = [this] { FrmMain->SaveLayoutSettings(); };
     language.applyLanguage = [this] { FrmMain->ApplyLanguage(); };

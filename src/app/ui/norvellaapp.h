@@ -28,7 +28,6 @@ class TFrmGlass;
 class TFrmLanguage;
 class TFrmMain;
 class TFrmSalva;
-class TFrmStandIn;
 class KeyInjector;
 class TModulo1;
 class WindowLaunchers;
@@ -100,23 +99,17 @@ public:
     // The data module: shared cipher components, secrets and image lists.
     std::unique_ptr<TModulo1> Modulo1;
     TFrmMain* FrmMain = nullptr;
-    QPointer<QDialog> FrmStalfa;
-    QPointer<QDialog> FrmStpasw;
     QPointer<TFrmSalva> FrmSalva;
     QPointer<QDialog> FrmCifrafile;
     QPointer<TFrmApri> FrmApri;
-    QPointer<QDialog> FrmShell;
     QPointer<TFrmGlass> FrmGlass;
-    QPointer<QDialog> FrmVirtual;
     QPointer<QDialog> FrmAutocompo;
-    QPointer<QDialog> FrmUac;
     QPointer<TFrmLanguage> FrmLanguage;
 
     // Makes and opens the windows (made by Create).
     WindowLaunchers& Launchers() { return *m_launchers; }
 
 private:
-    TFrmStandIn* StandIn(const QString& className, FixedTexts::Id title);
 
     QString m_programFolder;
     QStringList m_parameters;

@@ -27,7 +27,6 @@
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
-#include "app/ui/tfrmstandin.h"
 #include "platform/desktopsiteopener.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
@@ -1160,9 +1159,10 @@ void TFrmMain::ApplyView()
     m_layout->Sb1->setVisible(m_view.Rigadiriepilogo);
     m_layout->ToolBar2->setVisible(m_view.Barrapulsanti);
     m_layout->Panscheda->setVisible(m_view.Pannelloscheda);
-    m_layout->Lv_pas->setShowGrid(m_view.Grigliapas);
+    m_layout->Lv_pas->SetGridLines(m_view.Grigliapas);
     ApplyListLooks(m_layout->Tw2, m_view.Listgroupcolor, m_view.Listgroupfont);
     ApplyListLooks(m_layout->Lv_pas, m_view.Listpasswcolor, m_view.Listpasswfont);
+    ApplyPanelColour(m_layout->Panel4, m_view.WorkBlockPanelsColor);
     Action(ActionId::Rigadistato)->setChecked(m_view.Rigadistato);
     Action(ActionId::Pannellonorvella)->setChecked(m_view.Pannellonorvella);
     Action(ActionId::Rigadiriepilogo)->setChecked(m_view.Rigadiriepilogo);
@@ -1422,8 +1422,11 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     m_grayForm2->Gray();
     // Unsaved changes are never dropped silently: not while the card is locked, and not when
     // the inactivity timer closes the program (the card is covered while the question waits).
-    if (CardDirty()) {
-        if (m_state.LblMin == m_state.Lab_minat && !m_state.Pan1)
+    // A new card never saved is asked about while the save command is enabled, untouched too,
+    // unless the inactivity timer closes the program (then only what would be lost is).
+    const bool fromInactivity = m_state.LblMin == m_state.Lab_minat;
+    if (CardDirty() || (!fromInactivity && m_cardServices->OffersSave())) {
+        if (fromInactivity && !m_state.Pan1)
             m_cardActions->Cover();
         if (!AskSaveCard()) {
             m_grayForm2->Ungray();

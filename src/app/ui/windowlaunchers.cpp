@@ -21,7 +21,6 @@
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
-#include "app/ui/tfrmstandin.h"
 #include "card/ui/cardservices.h"
 #include "card/ui/tfrmsalva.h"
 #include "card/ui/tfrmsetting.h"
@@ -81,27 +80,6 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
 
 WindowLaunchers::~WindowLaunchers() = default;
 
-WindowLaunchers::Factory WindowLaunchers::Placeholder(const char* className, int titleRow)
-{
-    const QString name = QString::fromLatin1(className);
-    return [this, name, titleRow](QWidget* owner) -> QDialog* { return StandIn(name, titleRow, owner); };
-}
-
-TFrmStandIn* WindowLaunchers::StandIn(const QString& className, const QString& title, QWidget* owner)
-{
-    auto* standIn = new TFrmStandIn(className, title, owner ? owner : &main_);
-    standIn->onShow = [this] { main_.OnDialogShown(); };
-    standIn->onHide = [this] { main_.OnDialogClosed(); };
-    return standIn;
-}
-
-TFrmStandIn* WindowLaunchers::StandIn(const QString& className, int titleRow, QWidget* owner)
-{
-    TFrmStandIn* standIn = StandIn(className, TFrmStandIn::CommandTitle(shell.Lingua(titleRow)), owner);
-    standIn->titleOf = [this, titleRow] { return TFrmStandIn::CommandTitle(shell.Lingua(titleRow)); };
-    return standIn;
-}
-
 void WindowLaunchers::Wire()
 {
     auto on = [this](ActionId id, void (WindowLaunchers::*launch)()) {
@@ -153,11 +131,6 @@ void WindowLaunchers::ShowModal(const Factory& create)
     form->exec();
 }
 
-void WindowLaunchers::ShowNotBuilt(const QString& command, const QString& title)
-{
-    ShowModal([command, title](QWidget* owner) -> QDialog* { return new TFrmStandIn(command, title, owner); });
-}
-
 void WindowLaunchers::ShowHelp(int context)
 {
     extras_->ShowHelp(context);
@@ -206,6 +179,8 @@ void WindowLaunchers::ShowAlphabet()
 
 void WindowLaunchers::ShowGlobal()
 {
+    // A running countdown ends first, whether the window opens or not.
+    main_.StopClipboardCountdown();
     if (main_.State().Pan1 || !main_.CardHasEntries())
         return;
     Preamble();
@@ -215,6 +190,7 @@ void WindowLaunchers::ShowGlobal()
 
 void WindowLaunchers::ShowAnalysis()
 {
+    main_.StopClipboardCountdown();
     if (main_.Workspace().SelectedRecord() < 0 || main_.State().Pan1)
         return;
     Preamble();

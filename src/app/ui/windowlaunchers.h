@@ -16,7 +16,6 @@ class NorvellaApp;
 class QDialog;
 class QWidget;
 class TFrmMain;
-class TFrmStandIn;
 struct ShellServices;
 
 // Makes and opens the program's windows: the commands of the menus, the tool bars and the panels
@@ -81,8 +80,6 @@ public:
     void ShowHelpOnline();       // the online help (a help topic)
     // Opens the help window on the page of help topic `context`.
     void ShowHelp(int context);
-    // The modal window saying that `title` is not built yet; `command` names it for tests.
-    void ShowNotBuilt(const QString& command, const QString& title);
 
     // Runs a window made on demand modally, owned by the main window, and frees it when its
     // modal loop ends, by an exception too (which then reaches the caller).
@@ -95,17 +92,11 @@ public:
     // Help, tips, web links, the update check, the analysis windows, the about box, printer setup.
     ExtrasWiring& Extras() { return *extras_; }
 
-    // A placeholder titled after the caption of the command that opens it (language row), or a
-    // fixed title; it reports its showing and hiding to the main window like a real one.
-    TFrmStandIn* StandIn(const QString& className, int titleRow, QWidget* owner = nullptr);
-    TFrmStandIn* StandIn(const QString& className, const QString& title, QWidget* owner = nullptr);
-
     ShellServices& shell;
 
 private:
     // Stops a running clipboard countdown and removes the search group.
     void Preamble();
-    Factory Placeholder(const char* className, int titleRow);
 
     NorvellaApp& app_;
     TFrmMain& main_;

@@ -35,7 +35,7 @@ bool CardActions::Ask(int row)
 
 bool CardActions::AskToKeepChanges()
 {
-    if (!s_.CardDirty())
+    if (!s_.OffersSave())
         return true;
     if (s_.session.State().Lab_Opcl) {
         if (!Ask(230))
@@ -97,7 +97,7 @@ void CardActions::AprischedaExecute()
     if (s_.session.IsLocked())
         return;
     // The card being left is offered for saving before the file is chosen.
-    if (s_.CardDirty() && !AskToKeepChanges())
+    if (s_.OffersSave() && !AskToKeepChanges())
         return;
 
     const int previousMode = card.Lab_mod;
@@ -164,11 +164,23 @@ void CardActions::CloseCard(bool fromInactivity)
 
 void CardActions::BloccoscheExecute()
 {
+    Lock(true);
+}
+
+void CardActions::InactivityLock()
+{
+    Lock(false);
+}
+
+void CardActions::Lock(bool withoutEntries)
+{
     CardServices::Call(s_.dropPendingClipboard);
     CardServices::Call(s_.removeSearchGroup);
     CardServices::Call(s_.beforeLock);
-    // A card without entries is locked like any other.
+    // The command locks a card without entries like any other.
     if (!s_.ActionEnabled(ActionId::Bloccosche))
+        return;
+    if (!withoutEntries && !s_.session.HasRecords())
         return;
     if (s_.state.Pan1 && s_.session.IsLocked()) {
         // Already locked: the same command asks for the master key.

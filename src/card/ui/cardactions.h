@@ -25,6 +25,9 @@ public:
     // The lock command: locks an open card (the window hides it on the session's
     // notification); on a locked card it asks for the master key.
     void BloccoscheExecute();
+    // The same for the inactivity timer, which leaves a card without entries usable (the
+    // preamble still runs: the clipboard emptied, the search group gone).
+    void InactivityLock();
     // Before a question about the card while nobody may be watching: locks a card that can be
     // locked, otherwise shows the cover panels. Uncover takes back a cover that is no lock.
     void Cover();
@@ -54,6 +57,7 @@ public:
     QString CardsFolder() const;
 
 private:
+    void Lock(bool withoutEntries);
     bool Ask(int row);
 
     CardServices& s_;

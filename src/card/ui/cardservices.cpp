@@ -20,3 +20,8 @@ bool CardServices::CardDirty() const
 {
     return session.HasUnsavedWork(NewCardGroups());
 }
+
+bool CardServices::OffersSave() const
+{
+    return CardDirty() || (session.State().Lab_Opcl && ActionEnabled(ActionId::Salvscheda));
+}

@@ -70,6 +70,10 @@ struct CardServices {
     GroupModel NewCardGroups() const;
     // True while the open card holds changes a close would lose.
     bool CardDirty() const;
+    // True when leaving the card (closing the program, opening another) asks about saving it:
+    // changes a close would lose, or a new card never saved while the save command is enabled,
+    // untouched or not.
+    bool OffersSave() const;
     void EnableActions(std::initializer_list<ActionId> actions, bool on) const
     {
         if (enableActions)

@@ -111,7 +111,7 @@ void RecentCardsMenu::ChooseRecent(int j)
     card.Lab_mod = 2;
     card.Lab_path = item->data().toString();
     ChosenRecentPath = card.Lab_path;
-    if (s_.CardDirty() && !s_.session.IsLocked())
+    if (s_.OffersSave() && !s_.session.IsLocked())
         OpenRecentCard();
     else if (s_.showOpenDialog)
         s_.showOpenDialog(0);

@@ -366,7 +366,8 @@ bool TFrmApri::OpenDamagedCard(const CardDamage& damage)
         if (damage.field >= 0 && damage.record >= 0)
             where << FixedTexts::Text(Id::CardDamageWhereField).arg(damage.field + 1);
         if (where.isEmpty())
-            where << FixedTexts::Text(Id::CardDamageWhereFile);
+            where << FixedTexts::Text(damage.section == CardDamage::Section::Key ? Id::CardDamageWhereSessionKey
+                                                                                 : Id::CardDamageWhereFile);
     }
     QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(where.join(QStringLiteral("; ")));
     if (!passwords.isEmpty())

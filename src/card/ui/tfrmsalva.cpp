@@ -216,7 +216,7 @@ void TFrmSalva::SbvorlClick()
         return;
     // The generated key goes into both key fields, or into neither.
     QPointer<TFrmSalva> self(this);
-    s_.openGenerator(2, [self](const SecureBytes& utf8) { return self && self->m_kit->TakePassword(utf8); });
+    s_.openGenerator(2, [self](const GeneratedPassword& g) { return self && self->m_kit->TakePassword(g.utf8); });
 }
 
 void TFrmSalva::ApplyFormTexts()

@@ -12,6 +12,7 @@
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
+#include "widgets/tfrmuac.h"
 #include "widgets/windowtitle.h"
 #include "workspace/temppasswordlists.h"
 
@@ -673,7 +674,7 @@ void TFrmCifrafile::SbvorlClick()
     if (Busy() || list_.IsEmpty() || list_.ListKind() != FileList::Kind::Encrypt || !s_.openGenerator)
         return;
     QPointer<TFrmCifrafile> self(this);
-    s_.openGenerator(3, [self](const SecureBytes& utf8) { return self && self->kit_->TakePassword(utf8); });
+    s_.openGenerator(3, [self](const GeneratedPassword& g) { return self && self->kit_->TakePassword(g.utf8); });
 }
 
 bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
@@ -718,10 +719,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
         return;
     }
     // The next encryption run tries again.
-    s_.shell.box.Show(MessageBoxHost::Type::Warning,
-                      FixedText(FixedTexts::Id::DesktopRefusalSubtitle) + QStringLiteral(".\n")
-                          + FixedText(FixedTexts::Id::DesktopRefusalAdvice),
-                      MessageBoxHost::Buttons::Ok);
+    TFrmUac::ShowRefusal(s_.shell, QString(), this);
 }
 
 void TFrmCifrafile::StartRun(FileRun::Kind kind)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/handback.h"
+#include "services/generatorhook.h"
 
 #include <QString>
 

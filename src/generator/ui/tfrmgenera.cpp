@@ -120,7 +120,8 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
 TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     : QDialog(parent), services_(services),
       routines_(services.shell.random ? *services.shell.random : RandomSource::System()),
-      analysis_(GeneratorTables::ClassSets()), dictionary_(services.shell.programFolder)
+      analysis_(GeneratorTables::ClassSets()), dictionary_(services.shell.programFolder),
+      suggestionWords_(services.shell.programFolder)
 {
     setObjectName(QStringLiteral("FrmGenera"));
     setWindowFlag(Qt::Tool);
@@ -257,6 +258,9 @@ void TFrmGenera::Build()
     Edit2->SetProtectedDisplay(false);
     Edit2->setEchoMode(QLineEdit::Normal);
     Edit2->setReadOnly(true);
+    // Entering the custom field leaves the clipboard alone: a password just copied with the
+    // copy button stays there until its countdown ends.
+    Edit2->SetEmptiesClipboardOnFocus(false);
     Edit2->setFont(fixed);
     Sbuno = Button(panPas, "Sbuno", QStringLiteral("1"));
     Sbuno->setToolTip(QStringLiteral("Dictionary control 1"));
@@ -686,7 +690,7 @@ void TFrmGenera::SbGenClick()
 void TFrmGenera::SuggestDictionaryWord()
 {
     RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::System();
-    const auto s = DictionarySuggestion::Suggest(services_.shell.programFolder, Cbx3->currentIndex(), random, flagDizio_,
+    const auto s = DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), random, flagDizio_,
                                                  labCb_.toInt(), Spn_Max->value());
     // A missing or empty dictionary gives no suggestion; the run goes on.
     Lab_utildiz->setText(s ? s->text : QString());

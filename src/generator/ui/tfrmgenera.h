@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dictionaryfile.h"
 #include "generator/generationroutines.h"
 #include "generator/generatorclipboard.h"
 #include "secureinput/dictionarycheck.h"
@@ -174,6 +175,8 @@ private:
     GeneratedPasswordFigures figures_; // of the last generated password
     int labCon_ = 0;                   // Lab_Con
     DictionaryCheck dictionary_;
+    // The suggestions' letter files, each read once while the window is open.
+    DictionaryWordCache suggestionWords_;
     std::unique_ptr<QtCountdownTimer> countdown_; // Timer1
     std::unique_ptr<GeneratorClipboard> clip_;
     std::unique_ptr<PasswordToolkit> kit_; // runs the custom password field

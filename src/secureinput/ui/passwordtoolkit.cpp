@@ -1,5 +1,7 @@
 #include "secureinput/ui/passwordtoolkit.h"
 
+#include "secureinput/ui/akltextedit.h"
+
 #include "crypto/randomsource.h"
 #include "services/keyinjector.h"
 #include "autotype/keysyms.h"
@@ -34,6 +36,11 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
     for (TAklEdit* field : Fields()) {
         field->installEventFilter(this);
         connect(field, &TAklEdit::cipherFailed, this, &PasswordToolkit::CipherFailed);
+    }
+    // Typing into the confirmation does nothing while there is no password to confirm.
+    if (m_.confirmation) {
+        QPointer<TAklEdit> password = m_.password;
+        m_.confirmation->takesTyping = [password] { return password && password->PasswordLength() > 0; };
     }
     if (m_.protectBox)
         connect(m_.protectBox, &QCheckBox::clicked, this, &PasswordToolkit::ProtectBoxClicked);
@@ -94,14 +101,18 @@ void PasswordToolkit::SetKeyInjector(KeyInjector* keys, const QString& problem)
 {
     keys_ = problem.isEmpty() ? keys : nullptr;
     problem_ = problem;
-    for (TAklEdit* field : Fields() + m_.antiKeyloggerOnly)
+    for (TAklEdit* field : Fields())
+        field->SetKeyInjector(keys_);
+    for (AklTextEdit* field : m_.antiKeyloggerOnly)
         field->SetKeyInjector(keys_);
 }
 
 void PasswordToolkit::ApplyAntiKeylogger(bool on)
 {
     akl_ = on;
-    for (TAklEdit* field : Fields() + m_.antiKeyloggerOnly)
+    for (TAklEdit* field : Fields())
+        field->SetAntiKeyloggerActive(on);
+    for (AklTextEdit* field : m_.antiKeyloggerOnly)
         field->SetAntiKeyloggerActive(on);
     if (m_.slider) {
         m_.slider->setEnabled(on && keys_);
@@ -334,6 +345,29 @@ bool PasswordToolkit::TakePassword(const SecureBytes& utf8)
     const bool taken = WritePassword(AsBytes(bytes), true);
     SecureWipe(bytes);
     return taken;
+}
+
+bool PasswordToolkit::TakeGenerated(const GeneratedPassword& generated)
+{
+    if (!TakePassword(generated.utf8))
+        return false;
+    const int length = m_.password->PasswordLength();
+    StrengthRating rating;
+    rating.Total = generated.score;
+    rating.Length = length;
+    rating.Bits = 8 * length;
+    rating.BitsText = QString::number(rating.Bits) + QStringLiteral(" Bit Key");
+    rating.Class = StrengthMeter::ClassOf(generated.score);
+    rating.ClassWord = generated.ratingWord;
+    rating.BarColor = generated.rgb;
+    rating.PerChar = StrengthMeter::PerCharText(generated.score, length);
+    rating_ = rating;
+    verdict_ = {};
+    if (m_.meter) {
+        m_.meter->SetRating(rating_);
+        m_.meter->SetDictionaryText(QString());
+    }
+    return true;
 }
 
 bool PasswordToolkit::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 #include "secureinput/dictionarycheck.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/safetypanel.h"
+#include "services/generatorhook.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class AklTextEdit;
 class KeyInjector;
 class QAbstractButton;
 class QCheckBox;
@@ -44,7 +46,7 @@ public:
         QAbstractButton* reverse = nullptr;  // SbCont
         QAbstractButton* fill = nullptr;     // SbVer
         QList<QWidget*> lockedWhileFilling;  // Ok, Close: unusable until the fill ends
-        QList<TAklEdit*> antiKeyloggerOnly;  // other anti-keylogger edits (the user name)
+        QList<AklTextEdit*> antiKeyloggerOnly;  // clear-text anti-keylogger edits (the user name)
         StrengthMeterWidget* meter = nullptr;  // rates the password at every change
         QLabel* lengthLabel = nullptr;         // the length (and bits) of the password
         QComboBox* dictionaryChoice = nullptr; // Cbx3: 0 Italian, 1 English, 2 Latin
@@ -101,6 +103,10 @@ public:
     // cannot hold it (a character outside Windows-1252 or unprintable, more than 40, a cipher
     // failure).
     bool TakePassword(const SecureBytes& utf8);
+    // A password handed back by the generator: taken as TakePassword does, then the meter shows
+    // the generator's rating of it (its score not capped, its word and colour, 8 x the length in
+    // bits) until the password is changed again.
+    bool TakeGenerated(const GeneratedPassword& generated);
     // The same with Windows-1252 bytes, into the password field only or into both.
     bool WritePassword(ByteView cp1252, bool withConfirmation);
 

@@ -1,10 +1,7 @@
 #include "secureinput/ui/taklledit.h"
 
 #include "foundation/cp1252codec.h"
-#include "crypto/randomsource.h"
-#include "services/keyinjector.h"
-#include "autotype/keysyms.h"
-#include "secureinput/decoytext.h"
+#include "secureinput/ui/decoybursts.h"
 
 #include <memory>
 #include <vector>
@@ -14,43 +11,18 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
-namespace {
-
-// A burst shorter than this could be mistaken for keys the user typed just before it.
-constexpr int kShortestBurst = 3;
-
-// How long an injected burst may take to come back.
-constexpr int kBurstTimeoutMs = 1500;
-
-DecoyFilter& Filter()
-{
-    static DecoyFilter filter(kBurstTimeoutMs);
-    return filter;
-}
-
-qint64 Now()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
-
 void TAklEdit::SetRandomSource(RandomSource& source)
 {
-    random_ = &source;
     text_.SetRandomSource(source);
+    bursts_->SetRandomSource(source);
 }
 
-TAklEdit::TAklEdit(QWidget* parent) : QLineEdit(parent)
+TAklEdit::TAklEdit(QWidget* parent) : QLineEdit(parent), bursts_(new DecoyBursts(this))
 {
     setMaxLength(kMaxLength);
     setEchoMode(QLineEdit::Password);
@@ -59,17 +31,9 @@ TAklEdit::TAklEdit(QWidget* parent) : QLineEdit(parent)
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    expiry_.setSingleShot(true);
-    connect(&expiry_, &QTimer::timeout, this, [] { Filter().Expire(Now()); });
 }
 
-TAklEdit::~TAklEdit()
-{
-    // The decoys of a burst this field sent will never come back to it: a field built later must
-    // not wait for them.
-    if (expiry_.isActive())
-        Filter().Forget();
-}
+TAklEdit::~TAklEdit() = default;
 
 bool TAklEdit::Acceptable(QChar c)
 {
@@ -137,9 +101,17 @@ bool TAklEdit::SetProtectedDisplay(bool on)
 
 void TAklEdit::SetAntiKeyloggerActive(bool on)
 {
-    akl_ = on;
-    if (!on)
-        Filter().Forget();
+    bursts_->SetActive(on);
+}
+
+bool TAklEdit::AntiKeyloggerActive() const
+{
+    return bursts_->Active();
+}
+
+void TAklEdit::SetKeyInjector(KeyInjector* keys)
+{
+    bursts_->SetKeyInjector(keys);
 }
 
 SecureBytes TAklEdit::Password()
@@ -179,7 +151,7 @@ bool TAklEdit::WritePasswords(const QList<TAklEdit*>& fields, ByteView clear)
 
 void TAklEdit::Wipe()
 {
-    Filter().Forget();
+    bursts_->Forget();
     text_.Wipe();
     setText(QString());
     emit passwordEdited();
@@ -205,9 +177,14 @@ void TAklEdit::ReversePassword()
     Apply(text_.Reverse(Spot()));
 }
 
+bool TAklEdit::TakesTyping() const
+{
+    return !takesTyping || takesTyping();
+}
+
 void TAklEdit::TypeCharacter(QChar c)
 {
-    if (!Acceptable(c))
+    if (!Acceptable(c) || !TakesTyping())
         return;
     QByteArray byte = Cp1252Codec::Encode(QString(c));
     Apply(text_.Type(Spot(), static_cast<std::uint8_t>(byte.at(0))));
@@ -222,35 +199,12 @@ void TAklEdit::TypeReal(const DecoyFilter::Characters& characters)
 
 void TAklEdit::ReleaseHeld()
 {
-    TypeReal(Filter().Release());
+    TypeReal(bursts_->Release());
 }
 
 void TAklEdit::SendBurst()
 {
-    if (!akl_ || !keys_ || Filter().Pending() || !hasFocus() || !window()->isActiveWindow())
-        return;
-    // Decoys typed while the user holds a modifier would come back changed.
-    if (keys_->HeldModifiers() != 0 || !keys_->Problem().isEmpty())
-        return;
-    QString burst = DecoyText(*random_).Burst();
-    // The server does not press a key that is already down: a decoy on a key the user still
-    // holds would never come back, and the rest of its burst would be taken for typing.
-    burst.removeIf([this](QChar c) { return heldKeys_.contains(c.toUpper().unicode()); });
-    if (burst.size() < kShortestBurst)
-        return;
-    // Decoy letters are typed as plain keys: small letters, capitals under Caps Lock.
-    const bool caps = keys_->CapsLock();
-    QString sent;
-    keys_->BeginTyping();
-    for (QChar c : burst) {
-        const QChar typed = caps ? c.toUpper() : c.toLower();
-        if (!keys_->TypeKeysym(c == QLatin1Char(' ') ? Keysyms::Space : c.toLower().unicode()))
-            break;
-        sent += typed;
-    }
-    keys_->EndTyping();
-    Filter().Expect(caps ? sent : sent.toLower(), Now());
-    expiry_.start(kBurstTimeoutMs + 100);
+    bursts_->Send();
 }
 
 bool TAklEdit::IsClipboardRoute(const QKeyEvent* e)
@@ -287,8 +241,7 @@ bool TAklEdit::event(QEvent* e)
 
 void TAklEdit::keyPressEvent(QKeyEvent* e)
 {
-    if (!e->isAutoRepeat())
-        heldKeys_.insert(e->key());
+    bursts_->KeyDown(e);
     if (IsClipboardRoute(e)) {
         if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste))
             EmptyClipboardText();
@@ -321,12 +274,14 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Backspace:
         ReleaseHeld();
-        Apply(text_.Backspace(Spot()));
+        if (TakesTyping())
+            Apply(text_.Backspace(Spot()));
         e->accept();
         return;
     case Qt::Key_Delete:
         ReleaseHeld();
-        Apply(text_.Delete(Spot()));
+        if (TakesTyping())
+            Apply(text_.Delete(Spot()));
         e->accept();
         return;
     case Qt::Key_Left:
@@ -356,16 +311,8 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
     // keep the decoys going without end, and would race the user's next key.
     bool real = false;
     for (QChar c : typed) {
-        if (!Acceptable(c))
-            continue;
-        if (Filter().Pending()) {
-            const DecoyFilter::Characters known = Filter().Arrived(c, Now());
-            real = real || !known.empty();
-            TypeReal(known);
-        } else {
-            TypeCharacter(c);
-            real = true;
-        }
+        if (Acceptable(c))
+            TypeReal(bursts_->Arrived(c, &real));
     }
     if (real)
         SendBurst();
@@ -373,15 +320,15 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
 
 void TAklEdit::keyReleaseEvent(QKeyEvent* e)
 {
-    if (!e->isAutoRepeat())
-        heldKeys_.remove(e->key());
+    bursts_->KeyUp(e);
     QLineEdit::keyReleaseEvent(e);
 }
 
 void TAklEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    EmptyClipboardText();
+    if (emptiesClipboardOnFocus_)
+        EmptyClipboardText();
     SendBurst();
 }
 
@@ -390,7 +337,7 @@ void TAklEdit::focusOutEvent(QFocusEvent* e)
     // No burst starts without the focus; one on its way is still recognised by the next
     // field, or forgotten when it is overdue.
     ReleaseHeld();
-    heldKeys_.clear();
+    bursts_->FocusLost();
     QLineEdit::focusOutEvent(e);
 }
 

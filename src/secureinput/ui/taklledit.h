@@ -6,9 +6,10 @@
 #include "secureinput/protectedtext.h"
 
 #include <QLineEdit>
-#include <QSet>
-#include <QTimer>
 
+#include <functional>
+
+class DecoyBursts;
 class KeyInjector;
 
 // The password field of every password window. Its text lives only in a ProtectedText under a
@@ -38,9 +39,16 @@ public:
     bool ProtectedDisplay() const { return protected_; }
 
     void SetAntiKeyloggerActive(bool on);
-    bool AntiKeyloggerActive() const { return akl_; }
+    bool AntiKeyloggerActive() const;
     // Where decoys are typed; null (the default) sends none.
-    void SetKeyInjector(KeyInjector* keys) { keys_ = keys; }
+    void SetKeyInjector(KeyInjector* keys);
+    // Whether taking the focus empties a text on the clipboard (on by default: nothing copied
+    // elsewhere can be pasted into a password field by a route the field does not see). A field
+    // whose window copies its own passwords under a countdown turns it off.
+    void SetEmptiesClipboardOnFocus(bool on) { emptiesClipboardOnFocus_ = on; }
+    // When set and false, the user's typing (characters, Backspace, Delete) changes nothing:
+    // the confirmation field waits for a password to confirm. The program's own writes still go in.
+    std::function<bool()> takesTyping;
 
     // The password for a consumer, Windows-1252 bytes in wiped memory; empty (and cipherFailed
     // emitted) on a cipher failure.
@@ -89,11 +97,10 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
-    // The keys the user holds down now (Qt key codes), which a decoy must not press again.
-    QSet<int> heldKeys_;
     ProtectedText::Spot Spot() const;
     void Apply(const ProtectedText::Result& result);
     void ShowText(int caret);
+    bool TakesTyping() const;
     void TypeCharacter(QChar c);
     void TypeReal(const DecoyFilter::Characters& characters);
     void ReleaseHeld();
@@ -102,9 +109,7 @@ private:
     static void EmptyClipboardText();
 
     ProtectedText text_;
-    RandomSource* random_ = &RandomSource::System();
     bool protected_ = true;
-    bool akl_ = false;
-    KeyInjector* keys_ = nullptr;
-    QTimer expiry_;
+    bool emptiesClipboardOnFocus_ = true;
+    DecoyBursts* bursts_;
 };

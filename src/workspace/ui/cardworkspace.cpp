@@ -683,6 +683,8 @@ void CardWorkspace::DecodeRows(const QList<int>& rows)
             SecureWipe(clear);
         }
     }
+    // The password column takes the width of the clear texts.
+    grid_->FitColumns();
     state_.decoded = model_->HasDecoded();
     UpdateEnabling();
 }
@@ -703,6 +705,7 @@ void CardWorkspace::NascondiExecute()
     if (!s_.CardShown())
         return;
     model_->HidePasswords();
+    grid_->FitColumns();
     state_.decoded = false;
     UpdateEnabling();
 }

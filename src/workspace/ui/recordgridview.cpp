@@ -151,6 +151,12 @@ void RecordGridView::FitColumns()
     fitting_ = false;
 }
 
+void RecordGridView::SetGridLines(bool on)
+{
+    setShowGrid(on);
+    FitColumns();
+}
+
 void RecordGridView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

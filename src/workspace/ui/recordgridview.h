@@ -31,6 +31,10 @@ public:
     void SetUserWidths(const QList<int>& widths);
     // Fits the columns the user did not size to the header and the rows in view.
     void FitColumns();
+    // The width FitColumns gives a column the user did not size.
+    int FittedWidth(int column) const;
+    // Grid lines on or off; the lines take room in every cell, so the columns are fitted again.
+    void SetGridLines(bool on);
 
     // Text dragged out of a row's user-name or password column; a null QString refuses the
     // drag. secret marks a password for clipboard managers.
@@ -51,8 +55,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int FittedWidth(int column) const;
-
     QList<int> userWidths_;
     bool fitting_ = false;
     int pressColumn_ = -1;

@@ -89,6 +89,7 @@ void TFrmPasw::BuildPasswordToolkit()
     m.dictionaryChoice = Cbx3;
     m.checkOne = Sbuno;
     m.checkAll = Sbtutti;
+    m.antiKeyloggerOnly = {EdUser};
     kit_ = std::make_unique<PasswordToolkit>(m);
 
     connect(Edit1, &TAklEdit::passwordEdited, this, [this] { passwordTouched_ = true; });
@@ -129,7 +130,7 @@ void TFrmPasw::SbvorlClick()
     if (!s_.openGenerator)
         return;
     QPointer<TFrmPasw> self(this);
-    s_.openGenerator(1, [self](const SecureBytes& utf8) { return self && self->kit_->TakePassword(utf8); });
+    s_.openGenerator(1, [self](const GeneratedPassword& g) { return self && self->kit_->TakeGenerated(g); });
 }
 
 StrengthFields TFrmPasw::RatingFields() const
@@ -276,7 +277,11 @@ void TFrmPasw::Build()
     Lab_tab = new QLabel(QStringLiteral("User + TAB + Passw (5 Chr Min) + TAB"), this);
     layout->addWidget(Lab_tab);
     auto* credentials = new QFormLayout;
-    EdUser = NamedEdit(this, "EdUser", EntryEditorLogic::kMaxUserName);
+    // The user name is typed with decoys too while the anti-keylogger option is on.
+    EdUser = new AklTextEdit(this);
+    EdUser->setObjectName(QStringLiteral("EdUser"));
+    EdUser->setMaxLength(EntryEditorLogic::kMaxUserName);
+    ControlCharFilter::Install(EdUser);
     credentials->addRow(QString(), EdUser);
     Edit1 = new TAklEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crypto/securebytes.h"
+#include "secureinput/ui/akltextedit.h"
 #include "workspace/entryaccept.h"
 #include "workspace/entryoptions.h"
 
@@ -118,7 +119,7 @@ public:
     QLineEdit* Edlogin = nullptr;
     QCheckBox* Cb_stringa = nullptr;
     QLabel* Lab_tab = nullptr;
-    QLineEdit* EdUser = nullptr;
+    AklTextEdit* EdUser = nullptr;
     TAklEdit* Edit1 = nullptr;
     QToolButton* SbReveal = nullptr;
     QCheckBox* cb1 = nullptr;

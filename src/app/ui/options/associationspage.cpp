@@ -127,13 +127,7 @@ void AssociationsPage::PageShown()
 
 void AssociationsPage::ShowRefusal(const QString& detail)
 {
-    TFrmUac uac(s_.shell.language, detail, this);
-    uac.onShown = s_.shell.onDialogShown;
-    uac.onClosed = s_.shell.onDialogClosed;
-    if (s_.shell.showModal)
-        s_.shell.showModal(&uac);
-    else
-        uac.exec();
+    TFrmUac::ShowRefusal(s_.shell, detail, this);
 }
 
 void AssociationsPage::Register()

@@ -33,3 +33,14 @@ void ApplyListLooks(QWidget* list, int colour, const StoredFont& font)
     f.setStrikeOut(font.StrikeOut);
     list->setFont(f);
 }
+
+void ApplyPanelColour(QWidget* panel, int colour)
+{
+    if (!panel)
+        return;
+    QPalette palette = QApplication::palette(panel);
+    const QRgb light = palette.color(QPalette::Midlight).rgb() & 0xffffffu;
+    palette.setColor(QPalette::Window, QColor::fromRgb(ListAppearance::Rgb(colour, light)));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+}
