@@ -71,7 +71,8 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     EXPECT_EQ(run.LastOutcome(), InstallRun::Outcome::Success) << run.ErrorText().toStdString();
     EXPECT_GT(moves, 0);
     EXPECT_TRUE(closedAtTheFirstMove) << "nothing is installed while the program runs";
-    EXPECT_TRUE(program.waitForFinished(30000));
+    // waitForFinished answers false for a process already seen to end.
+    EXPECT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
     QFile installed(folder + QStringLiteral("/leggimi.txt"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
