@@ -1,10 +1,12 @@
 // Time from process start to the main window shown and to the first idle of the event loop,
-// for Norvella started with a parameter (so without the splash) and for a minimal Qt Widgets
-// window built with the same flags. Each run is a whole new process, and the two programs run
-// alternately, run by run, so a busy machine slows both alike; the summary gives medians (and
-// quartiles). Measured on the offscreen platform and, when DISPLAY is set (an Xvfb), on X, where
-// the time to the window shown includes connecting to the display.
-//   bench_app_ui_startup [--runs=30]
+// for Norvella started as a user starts it (no parameter: the main window with its splash) and
+// for a minimal Qt Widgets window built with the same flags. Each run is a whole new process,
+// and the two programs run alternately, run by run, so a busy machine slows both alike; the
+// summary gives min/median/max. Measured on the offscreen platform and on X: on the display
+// DISPLAY names, or, with --xvfb=:N, on an Xvfb the benchmark starts on display :N with a
+// window manager (--wm=COMMAND, matchbox-window-manager by default), the same for both
+// programs. The window manager that runs on the display is named in the output.
+//   bench_app_ui_startup [--runs=30] [--xvfb=:N [--wm=matchbox-window-manager]]
 // NORVELLA_BENCH_EXE runs another build of Norvella instead of the one next to the benchmark;
 // NORVELLA_BENCH_PLATFORM measures on that platform only.
 #include "benchsupport.h"
@@ -13,10 +15,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,23 +73,84 @@ Moments RunOnce(const QString& exe, const QStringList& args, const QString& inst
     return m;
 }
 
-struct Spread {
-    double p25 = 0;
-    double median = 0;
-    double p75 = 0;
-};
 
-Spread SpreadOf(std::vector<double> values)
+// The name the window manager on the display gives itself (_NET_WM_NAME of the window that
+// _NET_SUPPORTING_WM_CHECK names), or "none".
+QString WindowManagerName(const QString& display)
 {
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[size_t(q * double(values.size() - 1) + 0.5)]; };
-    return {at(0.25), at(0.5), at(0.75)};
+    auto prop = [&](const QStringList& args) {
+        QProcess xprop;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        xprop.setProcessEnvironment(env);
+        xprop.start(QStringLiteral("xprop"), args);
+        return xprop.waitForFinished(5000) ? QString::fromLocal8Bit(xprop.readAllStandardOutput()) : QString();
+    };
+    const QString check = prop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    const qsizetype hash = check.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return QStringLiteral("none");
+    const QString id = check.mid(hash + 1).trimmed();
+    const QString name = prop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")});
+    const qsizetype quote = name.indexOf(QLatin1Char('"'));
+    return quote < 0 ? QStringLiteral("unnamed (window %1)").arg(id) : name.mid(quote + 1).chopped(2);
 }
 
+// An Xvfb on display with a window manager, for the time of the benchmark.
+class XSession {
+public:
+    bool Start(const QString& display, const QString& wm)
+    {
+        server_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        if (!server_.waitForStarted(5000))
+            return false;
+        if (!WaitFor([&] { return Reachable(display); }))
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        manager_.setProcessEnvironment(env);
+        const QStringList words = QProcess::splitCommand(wm);
+        manager_.start(words.value(0), words.mid(1));
+        if (!manager_.waitForStarted(5000))
+            return false;
+        return WaitFor([&] { return WindowManagerName(display) != QStringLiteral("none"); });
+    }
+    ~XSession()
+    {
+        for (QProcess* p : {&manager_, &server_}) {
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+
+private:
+    static bool Reachable(const QString& display)
+    {
+        QProcess info;
+        info.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display});
+        return info.waitForFinished(5000) && info.exitCode() == 0;
+    }
+    static bool WaitFor(const std::function<bool()>& ready)
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (ready())
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    QProcess server_;
+    QProcess manager_;
+};
+
 struct Summary {
-    Spread main;
-    Spread shown;
-    Spread idle;
+    bench::Spread main;
+    bench::Spread shown;
+    bench::Spread idle;
 };
 
 struct Runs {
@@ -96,14 +161,14 @@ struct Runs {
         shown.push_back(m.shownMs);
         idle.push_back(m.idleMs);
     }
-    Summary Sum() const { return {SpreadOf(entry), SpreadOf(shown), SpreadOf(idle)}; }
+    Summary Sum() const { return {bench::SpreadOf(entry), bench::SpreadOf(shown), bench::SpreadOf(idle)}; }
 };
 
 void PrintRow(const char* what, const Summary& s)
 {
     std::printf("%-28s %9.1f ms %9.1f ms %9.1f ms\n", what, s.main.median, s.shown.median, s.idle.median);
-    std::printf("%-28s %5.1f-%-5.1f ms %5.1f-%-5.1f ms %5.1f-%-5.1f ms\n", "  (quartiles)", s.main.p25, s.main.p75,
-                s.shown.p25, s.shown.p75, s.idle.p25, s.idle.p75);
+    std::printf("%-28s %5.1f-%-5.1f ms %5.1f-%-5.1f ms %5.1f-%-5.1f ms\n", "  (min-max)", s.main.min, s.main.max,
+                s.shown.min, s.shown.max, s.idle.min, s.idle.max);
 }
 
 }  // namespace
@@ -113,6 +178,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::string runsArg = bench::TakeOption(argc, argv, "runs");
     const int runs = runsArg.empty() ? 30 : std::max(1, std::atoi(runsArg.c_str()));
+    const std::string xvfb = bench::TakeOption(argc, argv, "xvfb");
+    std::string wm = bench::TakeOption(argc, argv, "wm");
+    if (wm.empty())
+        wm = "matchbox-window-manager -use_titlebar yes";
+    XSession x;
+    if (!xvfb.empty()) {
+        if (!x.Start(QString::fromStdString(xvfb), QString::fromStdString(wm))) {
+            std::fprintf(stderr, "cannot start Xvfb %s with %s\n", xvfb.c_str(), wm.c_str());
+            return 1;
+        }
+        qputenv("DISPLAY", QByteArray::fromStdString(xvfb));
+    }
     // Norvella runs from a copy in its own folder, so its files land there.
     QTemporaryDir folder;
     const QString norvella = folder.path() + QStringLiteral("/Norvella");
@@ -136,7 +213,8 @@ int main(int argc, char** argv)
 
     for (const QString& platform : platforms) {
         const QString instance = QStringLiteral("NorvellaBench-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        const QStringList args = {QStringLiteral("--bench")};
+        // A normal start: any parameter that is not a card opens the file-encryption window.
+        const QStringList args;
         // Warm-up: first-run files, page cache.
         RunOnce(minimal, {}, instance, platform);
         RunOnce(norvella, args, instance, platform);
@@ -159,9 +237,12 @@ int main(int argc, char** argv)
         }
         const Summary sa = a.Sum(), sb = b.Sum();
         std::printf("\n== Platform %s, %d runs each, alternated ==\n", qPrintable(platform), runs);
+        if (platform == QStringLiteral("xcb"))
+            std::printf("display %s, window manager: %s\n", qgetenv("DISPLAY").constData(),
+                        qPrintable(WindowManagerName(qEnvironmentVariable("DISPLAY"))));
         std::printf("%-28s %12s %12s %12s   (medians)\n", "process start to", "main()", "window shown", "first idle");
         PrintRow("minimal Qt Widgets window", sa);
-        PrintRow("Norvella (parameter)", sb);
+        PrintRow("Norvella (normal start)", sb);
         const double shownRatio = sb.shown.median / sa.shown.median, idleRatio = sb.idle.median / sa.idle.median;
         std::printf("%-28s %11.2fx %11.2fx %11.2fx   (goal: within 1.5x: %s)\n", "ratio of medians",
                     sb.main.median / sa.main.median, shownRatio, idleRatio,

@@ -10,9 +10,12 @@
 #include "platform/x11keyinjector.h"
 #include "platform/x11windowsystem.h"
 #include "targetwindow.h"
+#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -156,6 +159,68 @@ void BM_TypeRemappedCharactersReuse(benchmark::State& state)
 }
 BENCHMARK(BM_TypeRemappedCharactersReuse)->Arg(16)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The same 200 characters typed by the program (a recipe at zero pacing, the window found by
+// its title and activated) and by `xdotool search --name ... windowactivate --sync type --delay 0`
+// (the same steps), alternated round by round; each run ends when the target window holds the
+// whole text. Layout characters, then characters the layout lacks (both remap spare key codes;
+// the program keeps its borrowed codes between typings, as it does in use).
+void CompareWithXdotool()
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    Rig& rig = TheRig();
+    if (xdotool.isEmpty() || !rig.ready) {
+        std::printf("\nxdotool or the X display is missing: the comparison with xdotool is skipped\n");
+        return;
+    }
+    std::printf("\n== 200 characters at zero pacing beside xdotool type --delay 0, same window ==\n");
+    struct Text {
+        const char* name;
+        QString text;
+    };
+    QString layout, remapped;
+    for (int i = 0; i < 200; ++i) {
+        layout.append(QChar(u'a' + i % 26));
+        remapped.append(QChar(static_cast<char16_t>(0x0100 + i % 40)));
+    }
+    const Text texts[] = {{"layout characters", layout}, {"remapped characters", remapped}};
+    rig.keys.SetGiveBackTime(600000);
+    for (const Text& t : texts) {
+        AutoTypeEngine::Job job;
+        job.site = QStringLiteral("Bench target");
+        job.texts = QStringList{t.text};
+        job.recipe = QStringLiteral("testo-0");
+        // Whether each side's every run delivered the whole text (a short wait past the end: a
+        // tool that drops characters never completes it), and the least it delivered.
+        bool toolOk = true, ours = true;
+        qsizetype toolLeast = t.text.size();
+        const auto typed = [&](bool& ok, int waitMs) {
+            const QString got = rig.target.WaitForText(t.text, waitMs);
+            ok = ok && got == t.text;
+            rig.target.Clear();
+            return got.size();
+        };
+        const bench::Pair p = bench::Alternate(
+            9,
+            [&] {
+                QProcess::execute(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Bench target$"),
+                                            QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("type"),
+                                            QStringLiteral("--delay"), QStringLiteral("0"), t.text});
+                toolLeast = std::min(toolLeast, typed(toolOk, 1000));
+            },
+            [&] {
+                ours = rig.engine.SbTestClick(job) == AutoTypeEngine::Outcome::Passed && ours;
+                typed(ours, 20000);
+            });
+        const QByteArray title = QByteArray(t.name) + ", 200";
+        bench::PrintPair(title.constData(), "xdotool type --delay 0", "Norvella", p, 1.5);
+        if (!toolOk)
+            std::printf("  xdotool's text arrived incomplete (at least %lld of %lld characters; its time includes a 1 s wait)\n",
+                        static_cast<long long>(toolLeast), static_cast<long long>(t.text.size()));
+        if (!ours)
+            std::printf("  Norvella's text arrived incomplete: its figures are not to be trusted\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,6 +232,7 @@ int main(int argc, char** argv)
     if (!X11Display::Open()->Handle())
         std::fprintf(stderr, "bench_autotype needs an X display: set DISPLAY (an Xvfb with a window manager)\n");
     benchmark::RunSpecifiedBenchmarks();
+    CompareWithXdotool();
     benchmark::Shutdown();
     return 0;
 }

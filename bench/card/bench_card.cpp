@@ -118,15 +118,6 @@ double ColdChild(const char* what, const QString& path)
     return child.readAllStandardOutput().trimmed().split(' ').value(0).toDouble();
 }
 
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread SpreadOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), bench::Median(v), v.back()};
-}
 
 int g_coldRuns = 11;
 
@@ -271,7 +262,7 @@ SizeFigures RunSize(int entries)
     Line("  the text parse with the damage checks", checking.subject);
     Ratio("open / raw decryption", opening, entries >= 1000000 ? 6 : 5, entries >= 10000);
     if (!coldOpen.empty()) {
-        const Spread r = SpreadOf(coldRaw), co = SpreadOf(coldOpen), w = SpreadOf(warmOpen);
+        const bench::Spread r = bench::SpreadOf(coldRaw), co = bench::SpreadOf(coldOpen), w = bench::SpreadOf(warmOpen);
         std::printf("  %-44s %10s %10s %10s  (%zu runs, alternated)\n", "cold and warm, ms", "min", "median", "max",
                     coldOpen.size());
         std::printf("  %-44s %10.3f %10.3f %10.3f\n", "raw decryption, fresh process", r.min, r.median, r.max);
@@ -292,7 +283,7 @@ SizeFigures RunSize(int entries)
     Ratio("save / raw encryption + write", saving, entries >= 1000000 ? 3 : 5);
     const double reencryptMs = bench::Median(reencrypt) * 1e3;
     std::printf("  %-44s %10.3f ms  goal < 100 ms at 100,000 entries%s\n", "re-encryption of every password",
-                reencryptMs, entries >= 100000 ? (reencryptMs < 100 ? ": met" : ": NOT MET") : "");
+                reencryptMs, entries == 100000 ? (reencryptMs < 100 ? ": met" : ": NOT MET") : "");
 
     out.memory = MeasureOpen(path);
     return out;

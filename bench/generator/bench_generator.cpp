@@ -6,6 +6,7 @@
 // after it do not. Draws come from the system CSPRNG, as in the program.
 
 #include "app/dictionaryfile.h"
+#include "benchsupport.h"
 #include "crypto/randomsource.h"
 #include "generator/dictionarysuggestion.h"
 #include "generator/generationroutines.h"
@@ -113,15 +114,6 @@ QString DictionaryFolder(const QString& scratch)
     return scratch;
 }
 
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread SpreadOf(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms.front(), ms[ms.size() / 2], ms.back()};
-}
 
 } // namespace
 
@@ -153,7 +145,7 @@ int main(int argc, char** argv)
             first.push_back(ClickMs(code, fresh));
             later.push_back(ClickMs(code, kept));
         }
-        const Spread r = SpreadOf(routines), f = SpreadOf(first), l = SpreadOf(later);
+        const bench::Spread r = bench::SpreadOf(routines), f = bench::SpreadOf(first), l = bench::SpreadOf(later);
         std::printf("class code %d at length %d: %.0f passwords/s; one click of %d passwords (min/median/max ms):\n"
                     "  routines alone          %6.2f %6.2f %6.2f\n"
                     "  first click of a window %6.2f %6.2f %6.2f  (reads the letter files it draws)\n"

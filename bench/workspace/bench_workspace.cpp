@@ -3,7 +3,9 @@
 // drives it (model reset, column fit, selection, summary row, and one paint of the visible
 // rows), and the resident memory with the card in the grid. The re-encryption triggers are on
 // as a fresh configuration sets them: the mouse triggers re-encrypt every password after the
-// paint, timed apart. Each figure is the median of its runs, printed beside its goal.
+// paint, on a worker; timed apart are the longest the event loop is held by it (starting it,
+// putting its result in place: goal one 60 Hz frame) and the time until it is done. Each figure
+// is the median of its runs, printed beside its goal.
 
 #include "app/configfile.h"
 #include "app/shellservices.h"
@@ -32,9 +34,12 @@
 #include <QHBoxLayout>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
-#include <utility>
 #include <string_view>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -102,24 +107,38 @@ struct Bench {
     }
     // The grid as the user sees it after the fill.
     void Paint() { ws->Lv_pas()->viewport()->repaint(); }
-    // The work the click left for after the paint (the re-encryption).
-    void AfterPaint() { QApplication::processEvents(); }
+    // The work the click left for after the paint (the re-encryption), as the event loop runs
+    // it: the longest single turn of the loop, in milliseconds.
+    double AfterPaint()
+    {
+        double longest = bench::Seconds([] { QApplication::processEvents(); }) * 1e3;
+        while (session.ReencryptionRunning()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            longest = std::max(longest, bench::Seconds([] { QApplication::processEvents(); }) * 1e3);
+        }
+        return longest;
+    }
 };
 
-// The median time of `runs` runs of work (after one warm-up).
-// The median times of `runs` runs of work and of what follows it (after one warm-up).
-std::pair<double, double> MedianMs(int runs, const std::function<void()>& work,
-                                   const std::function<void()>& after = [] {})
+struct Medians {
+    double work = 0;    // the click, fill and paint
+    double longest = 0; // the longest turn of the event loop after it
+    double done = 0;    // until the work left for after the paint was done
+};
+
+// The medians of `runs` runs of work and of what follows it (after one warm-up).
+Medians MedianMs(int runs, const std::function<void()>& work, const std::function<double()>& after = [] { return 0.0; })
 {
     work();
-    after();
-    std::vector<double> times;
-    std::vector<double> afterTimes;
+    (void)after();
+    std::vector<double> times, longest, done;
     for (int i = 0; i < runs; ++i) {
         times.push_back(bench::Seconds(work) * 1e3);
-        afterTimes.push_back(bench::Seconds(after) * 1e3);
+        double turn = 0;
+        done.push_back(bench::Seconds([&] { turn = after(); }) * 1e3);
+        longest.push_back(turn);
     }
-    return {bench::Median(times), bench::Median(afterTimes)};
+    return {bench::Median(times), bench::Median(longest), bench::Median(done)};
 }
 
 void Report(const char* what, double ms, double goal)
@@ -132,20 +151,21 @@ void RunSize(int entries)
     Bench b(entries);
     const int runs = entries >= 100000 ? 15 : 41;
     std::printf("\n== %d entries in 13 groups ==\n", entries);
-    const auto after = [&] { b.AfterPaint(); };
+    const auto after = [&] { return b.AfterPaint(); };
     const auto whole = MedianMs(runs, [&] {
         b.ws->State().view = GridView::Group; // the toggle shows the whole card from a group
         b.ws->VisualizzatutteExecute();
         b.Paint();
     }, after);
-    Report("whole card shown (toggle, fill, paint)", whole.first, 16.7);
-    std::printf("  %-46s %9.3f ms\n", "  then the toggle's re-encryption", whole.second);
+    Report("whole card shown (toggle, fill, paint)", whole.work, 16.7);
+    Report("  then the toggle's re-encryption, longest turn", whole.longest, 16.7);
+    std::printf("  %-46s %9.3f ms\n", "  ... done after", whole.done);
     b.ws->Tw2()->SelectNode(2);
     const auto group = MedianMs(runs, [&] {
         b.ws->FillGroupGrid();
         b.Paint();
     });
-    Report("one group filled and painted", group.first, 5.0);
+    Report("one group filled and painted", group.work, 5.0);
     int node = 1;
     const auto switching = MedianMs(runs, [&] {
         b.ws->Tw2()->SelectNode(node);
@@ -153,8 +173,9 @@ void RunSize(int entries)
         b.Paint();
         node = node % 13 + 1;
     }, after);
-    Report("switch to another group (click, fill, paint)", switching.first, 5.0);
-    std::printf("  %-46s %9.3f ms\n", "  then the click's re-encryption", switching.second);
+    Report("switch to another group (click, fill, paint)", switching.work, 5.0);
+    Report("  then the click's re-encryption, longest turn", switching.longest, 16.7);
+    std::printf("  %-46s %9.3f ms\n", "  ... done after", switching.done);
     // Sizes run in one process, smallest first: the peak so far is this size's.
     std::printf("  %-46s %9.1f MB (peak so far %.1f MB)\n", "resident with the card in the grid",
                 bench::StatusKb("VmRSS") / 1024.0, bench::StatusKb("VmHWM") / 1024.0);

@@ -41,6 +41,7 @@ CardSession::CardSession(SessionComponents components, ByteView sessionKeySecret
 
 CardSession::~CardSession()
 {
+    CancelReencryption();
     keys_.ForgetMasterPassphrase();
     SecureWipe(keys_.WrappedSessionPassphrase);
 }
@@ -84,6 +85,7 @@ void CardSession::RunOnWorker(const std::function<void()>& job, const std::funct
 
 void CardSession::New(GroupModel groups)
 {
+    CancelReencryption();
     card_.Clear();
     card_.groups = std::move(groups);
     keys_.ForgetMasterPassphrase();
@@ -155,6 +157,7 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
 
 void CardSession::Commit(StagedCard&& staged)
 {
+    CancelReencryption();
     card_ = std::move(staged.card);
     keys_.WrappedSessionKey = staged.wrappedSessionKey;
     keys_.ForgetMasterPassphrase();
@@ -182,6 +185,7 @@ CardOutcome CardSession::Open(const QString& path, ByteView masterKey)
 
 void CardSession::Close()
 {
+    CancelReencryption();
     card_.Clear();
     keys_.ForgetMasterPassphrase();
     keys_.lab_cripta = 2;
@@ -210,6 +214,7 @@ CardOutcome CardSession::WriteSealed(const QString& path, const SecureBytes& byt
 
 CardOutcome CardSession::Save()
 {
+    FinishReencryption();
     // The fresh session key and the passwords under it are made here, on a copy; the records
     // keep theirs until the file is written.
     SessionKeyRenewal renewal;
@@ -221,10 +226,8 @@ CardOutcome CardSession::Save()
         return Failure(CardResult::CannotPerform, QStringLiteral("The card has no file name"));
 
     CardModel snapshot = card_;
-    if (renewed.ok) {
-        for (qsizetype i = 0; i < snapshot.records.size(); ++i)
-            snapshot.records[i].SetField(Password, renewal.Password(i));
-    }
+    if (renewed.ok)
+        snapshot.records = SessionKeys::RecordsWithPasswords(card_.records, renewal);
     const QString& sessionKey = renewed.ok ? renewal.wrappedSessionKey : keys_.WrappedSessionKey;
     SecureBytes master;
     try {
@@ -267,6 +270,7 @@ CardOutcome CardSession::Save()
 
 CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cipherNumber)
 {
+    FinishReencryption();
     state_.Lab_Alg = cipherNumber;
     QString wrapped;
     try {
@@ -321,6 +325,7 @@ void CardSession::Lock()
 {
     if (locked_)
         return;
+    CancelReencryption();
     locked_ = true;
     Notify(Locked);
 }
@@ -356,10 +361,55 @@ ReencryptResult CardSession::Reencrypt()
         skipped.error = QStringLiteral("Key rounds in progress");
         return skipped;
     }
+    FinishReencryption();
     ReencryptResult result = keys_.ReencryptPasswords(card_.records);
     if (result.ok)
         Notify(Reencrypted);
     return result;
+}
+
+bool CardSession::ReencryptInBackground()
+{
+    if (busy_ || locked_ || background_.Running() || card_.records.isEmpty())
+        return false;
+    SessionKeys::RenewalKeys keys;
+    try {
+        keys = keys_.MakeRenewalKeys();
+    } catch (const CryptoError&) {
+        return false;
+    }
+    background_.Start(card_.records, keys_.WrappedSessionKey, std::move(keys), [this] {
+        // On the worker: the result is taken on this session's thread.
+        QMetaObject::invokeMethod(this, [this] { FinishReencryption(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void CardSession::FinishReencryption()
+{
+    if (!background_.Running())
+        return;
+    BackgroundReencryption::Outcome o = background_.Take();
+    if (!o.result.ok || o.wrappedKeyBefore != keys_.WrappedSessionKey)
+        return;
+    QList<EntryRecord>& records = card_.records;
+    const qsizetype n = records.size();
+    if (o.before.size() != n || o.after.size() != n)
+        return;
+    // Unchanged when the list was never written since (it still shares the copy's elements);
+    // else record by record (a record that was not touched still shares its text).
+    if (o.before.constData() != records.constData()) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (!(o.before.at(i) == records.at(i)))
+                return;
+    }
+    // The copy let go first, so that the records are written where they lie (no detach).
+    o.before.clear();
+    for (qsizetype i = 0; i < n; ++i)
+        records[i] = std::move(o.after[i]);
+    keys_.WrappedSessionKey.swap(o.wrappedKeyAfter);
+    keys_.CountReencryption();
+    Notify(Reencrypted);
 }
 
 std::optional<SecureBytes> CardSession::ClearPassword(int record)

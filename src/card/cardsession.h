@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/backgroundreencryption.h"
 #include "card/cardfile.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
@@ -112,8 +113,19 @@ public:
     // The content changed without being an edit (views refill).
     void ContentChanged() { Notify(Content); }
     // Every password under a fresh session key (counted, chart stamped); nothing happens while
-    // the worker runs.
+    // the worker runs. A re-encryption running in the background is settled first.
     ReencryptResult Reencrypt();
+    // The same on a worker thread, for the triggers a click fires: the card and its keys stay
+    // as they are (every password readable under the present key) until the result is put in
+    // place, at once, on this thread (announced as Reencrypted). A result that no longer fits
+    // (a record changed, added or removed meanwhile, or the key renewed) is dropped, and the
+    // next trigger tries again. A save waits for it; a lock, a close or another card cancels
+    // it. False when it was not started: no records, key rounds running, one already running,
+    // or the session key does not unwrap.
+    bool ReencryptInBackground();
+    bool ReencryptionRunning() const { return background_.Running(); }
+    // Waits for a background re-encryption and puts its result in place when it still fits.
+    void FinishReencryption();
     // One record's clear password; nothing when it does not decrypt.
     std::optional<SecureBytes> ClearPassword(int record);
     // Every record's clear password at once (the session key unwrapped once; see SessionKeys).
@@ -128,6 +140,7 @@ private:
     // started, before the wait for it.
     void RunOnWorker(const std::function<void()>& job, const std::function<void()>& meanwhile = {});
     CardOutcome WriteSealed(const QString& path, const SecureBytes& bytes);
+    void CancelReencryption() { background_.Cancel(); }
 
     SessionKeys keys_;
     CardModel card_;
@@ -137,4 +150,5 @@ private:
     bool busy_ = false;
     int keyRounds_ = 1;
     WorkerWait wait_;
+    BackgroundReencryption background_;
 };

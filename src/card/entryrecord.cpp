@@ -76,12 +76,17 @@ RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, st
         const std::size_t capacity = std::max(blockBytes_, size + kSlack);
         if (capacity > std::numeric_limits<quint32>::max())
             throw std::bad_alloc();
-        void* memory = std::malloc(sizeof(RecordTextBlock) + capacity);
+        // A large block is mapped apart: laid in large pages and given back to the system
+        // when freed, whichever thread built it.
+        const std::size_t bytes = sizeof(RecordTextBlock) + capacity;
+        const bool mapped = bytes >= HugePages::kHugePage;
+        // Faulted in as it fills: the last block of a card is seldom full.
+        void* memory = mapped ? HugePages::Map(bytes, false) : std::malloc(bytes);
         if (!memory)
             throw std::bad_alloc();
-        HugePages::Prepare(memory, sizeof(RecordTextBlock) + capacity);
         block_ = new (memory) RecordTextBlock;
         block_->refs_.store(1, std::memory_order_relaxed);
+        block_->mappedPages_ = mapped ? static_cast<quint32>((bytes + 4095) / 4096) : 0;
         capacity_ = capacity;
         offset = 0;
     }
@@ -91,6 +96,14 @@ RecordTextBlock::Builder::Room RecordTextBlock::Builder::Begin(quint32 count, st
     std::memcpy(p, &word, 4);
     used_ = offset + size;
     return Room{offset, p + 4, endWidth, p + head, p + size + kSlack};
+}
+
+void RecordTextBlock::Free()
+{
+    if (mappedPages_ != 0)
+        HugePages::Unmap(this, std::size_t{mappedPages_} * 4096);
+    else
+        std::free(this);
 }
 
 void RecordTextBlock::Builder::Commit(EntryRecord& record, const Room& room)
@@ -124,6 +137,13 @@ bool FitsLatin1(QStringView text)
 
 void EntryRecord::Rebuild(std::span<const FieldText> fields)
 {
+    RecordTextBlock::Builder builder(0); // a block of the record's own size
+    RebuildIn(fields, builder);
+}
+
+template <typename Builder>
+void EntryRecord::RebuildIn(std::span<const FieldText> fields, Builder& builder)
+{
     if (fields.empty()) {
         ClearFields();
         return;
@@ -135,7 +155,6 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
         wide = wide || (f.IsWide() && !FitsLatin1(f.Utf16()));
     }
     const auto count = static_cast<quint32>(fields.size());
-    RecordTextBlock::Builder builder(0); // a block of the record's own size
     const RecordTextBlock::Builder::Room room = builder.Begin(count, characters, wide);
     std::size_t at = 0;
     for (quint32 i = 0; i < count; ++i) {
@@ -166,6 +185,19 @@ void EntryRecord::Rebuild(std::span<const FieldText> fields)
     }
     // The fields may lie in this record's present block: it is let go only once they are copied.
     builder.Commit(*this, room);
+}
+
+void RecordTextBlock::Builder::SetField(EntryRecord& record, int i, QStringView value)
+{
+    if (i < 0)
+        return;
+    const int count = std::max(record.FieldCount(), i + 1);
+    FieldList fields;
+    record.ForEachField([&](int, FieldText f) { fields.append(f); });
+    while (fields.size() < count)
+        fields.append(kEmptyField);
+    fields[i] = value;
+    record.RebuildIn(fields, *this);
 }
 
 void EntryRecord::SetField(int i, QStringView value)

@@ -267,6 +267,9 @@ private:
     [[gnu::always_inline]] TextLayout Layout() const;
     // The fields replaced by `fields`, in a block of this record's own.
     void Rebuild(std::span<const FieldText> fields);
+    // The same, laid in the builder's blocks (a RecordTextBlock::Builder).
+    template <typename Builder>
+    void RebuildIn(std::span<const FieldText> fields, Builder& builder);
 
     RecordTextBlock* block_ = nullptr; // shared, immutable; null when the record has no fields
     quint32 offset_ = 0;               // of the record's text in the block
@@ -324,6 +327,9 @@ public:
         }
         // The record begun last becomes `record`'s text (the record holds no text before).
         void Commit(EntryRecord& record, const Room& room);
+        // Field i of the record becomes value, the record's text laid in this builder's blocks
+        // (records rebuilt together share them, as the records of an opened card do).
+        void SetField(EntryRecord& record, int i, QStringView value);
 
     private:
         RecordTextBlock* block_ = nullptr;
@@ -338,7 +344,7 @@ public:
     void Unref()
     {
         if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            std::free(this);
+            Free();
     }
 
     // The width of the ends of a record of `characters` characters.
@@ -358,8 +364,9 @@ public:
 
 private:
     friend class EntryRecord;
+    void Free();
     std::atomic<int> refs_{0};
-    quint32 reserved_ = 0;
+    quint32 mappedPages_ = 0; // a large block is mapped apart (this many 4 KiB pages); else malloc'd
 };
 
 inline EntryRecord::TextLayout EntryRecord::Layout() const

@@ -7,6 +7,7 @@
 
 #include <QTime>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -203,6 +204,36 @@ void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const C
 ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)
 {
     ReencryptResult result;
+    try {
+        SecureBytes oldKey;
+        if (!records.isEmpty())
+            oldKey = UnwrapSessionKey(WrappedSessionKey);
+        QString wrapped = NewWrappedSessionKey();
+        const SecureBytes newKey = UnwrapSessionKey(wrapped);
+        result = RenewPasswords(records, oldKey, newKey, c_.Lbrd, out);
+        if (result.ok)
+            out.wrappedSessionKey.swap(wrapped);
+    } catch (const CryptoError& e) {
+        result.ok = false;
+        result.error = QString::fromLatin1(e.what());
+    }
+    return result;
+}
+
+SessionKeys::RenewalKeys SessionKeys::MakeRenewalKeys()
+{
+    RenewalKeys keys;
+    keys.oldKey = UnwrapSessionKey(WrappedSessionKey);
+    keys.wrappedNewKey = NewWrappedSessionKey();
+    keys.newKey = UnwrapSessionKey(keys.wrappedNewKey);
+    return keys;
+}
+
+ReencryptResult SessionKeys::RenewPasswords(const QList<EntryRecord>& records, ByteView oldKey, ByteView newKey,
+                                            TLbRijndael& cipher, SessionKeyRenewal& out,
+                                            const std::atomic<bool>* stop)
+{
+    ReencryptResult result;
     // Every password in the clear, back to back in one wiped buffer (one allocation, not one
     // per record), password i ending at ends[i]. Base64 is at least 4/3 of the bytes it holds.
     SecureBytes clear;
@@ -212,22 +243,29 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
     clear.reserve(most);
     std::vector<std::size_t> ends;
     ends.reserve(static_cast<std::size_t>(records.size()));
+    auto stopped = [stop](qsizetype i) {
+        return stop && (i & 1023) == 0 && stop->load(std::memory_order_relaxed);
+    };
     int at = -1;
     try {
         if (!records.isEmpty()) {
-            LoadSessionKey();
+            cipher.KeyFromPassphrase(oldKey);
             for (at = 0; at < records.size(); ++at) {
+                if (stopped(at)) {
+                    result.ok = false;
+                    result.error = QStringLiteral("Stopped");
+                    return result;
+                }
                 const FieldText stored = records.at(at).FieldView(Password);
                 if (stored.IsWide())
-                    c_.Lbrd.DecryptTextAppend(stored.Utf16(), clear);
+                    cipher.DecryptTextAppend(stored.Utf16(), clear);
                 else
-                    c_.Lbrd.DecryptTextAppend(stored.Latin1(), clear);
+                    cipher.DecryptTextAppend(stored.Latin1(), clear);
                 ends.push_back(clear.size());
             }
             at = -1;
         }
         SessionKeyRenewal made;
-        made.wrappedSessionKey = NewWrappedSessionKey();
         made.passwordEnds.reserve(records.size());
         // A password's cipher text is as long under any key: the old fields give the room.
         qsizetype room = 0;
@@ -235,10 +273,15 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
             room += r.FieldView(Password).size();
         made.passwordText.reserve(room);
         if (!records.isEmpty()) {
-            c_.Lbrd.KeyFromPassphrase(UnwrapSessionKey(made.wrappedSessionKey));
+            cipher.KeyFromPassphrase(newKey);
             std::size_t start = 0;
             for (const std::size_t end : ends) {
-                made.passwordText += c_.Lbrd.EncryptText(ByteView(clear.data() + start, end - start));
+                if (stopped(made.passwordEnds.size())) {
+                    result.ok = false;
+                    result.error = QStringLiteral("Stopped");
+                    return result;
+                }
+                made.passwordText += cipher.EncryptText(ByteView(clear.data() + start, end - start));
                 made.passwordEnds.append(made.passwordText.size());
                 start = end;
             }
@@ -254,9 +297,37 @@ ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, S
 
 void SessionKeys::ApplyRenewal(QList<EntryRecord>& records, SessionKeyRenewal&& renewal)
 {
-    for (qsizetype i = 0; i < records.size() && i < renewal.Count(); ++i)
-        records[i].SetField(Password, renewal.Password(i));
+    QList<EntryRecord> renewed = RecordsWithPasswords(records, renewal);
+    // Record by record, so that the records stay where they lie.
+    for (qsizetype i = 0; i < records.size() && i < renewed.size(); ++i)
+        records[i] = std::move(renewed[i]);
     WrappedSessionKey.swap(renewal.wrappedSessionKey);
+}
+
+QList<EntryRecord> SessionKeys::RecordsWithPasswords(const QList<EntryRecord>& records,
+                                                     const SessionKeyRenewal& renewal, const std::atomic<bool>* stop)
+{
+    // Blocks of about the card's size, up to 4 MiB each (records hold about 300 bytes).
+    const std::size_t blockBytes =
+        std::clamp<std::size_t>(static_cast<std::size_t>(records.size()) * 320, 64 * 1024, (std::size_t(4) << 20) - 64);
+    RecordTextBlock::Builder builder(blockBytes);
+    QList<EntryRecord> out;
+    out.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if ((i & 1023) == 0 && stop && stop->load(std::memory_order_relaxed))
+            return {};
+        EntryRecord r = records.at(i);
+        if (i < renewal.Count())
+            builder.SetField(r, Password, renewal.Password(i));
+        out.append(std::move(r));
+    }
+    return out;
+}
+
+void SessionKeys::CountReencryption()
+{
+    ++lab_cripta;
+    Chart3Title = QStringLiteral(" Norvella encryption archive: ") + QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
 }
 
 ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)
@@ -271,9 +342,7 @@ ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)
 ReencryptResult SessionKeys::ReencryptPasswords(QList<EntryRecord>& records)
 {
     ReencryptResult result = RenewSessionKey(records);
-    if (result.ok) {
-        ++lab_cripta;
-        Chart3Title = QStringLiteral(" Norvella encryption archive: ") + QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
-    }
+    if (result.ok)
+        CountReencryption();
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -121,6 +122,32 @@ public:
     // renewal and puts it in place only once the file is written.
     ReencryptResult PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out);
     void ApplyRenewal(QList<EntryRecord>& records, SessionKeyRenewal&& renewal);
+
+    // What a renewal made elsewhere needs: the clear present and new session keys and the new
+    // one wrapped (throws CryptoError when the present one does not unwrap or the new one
+    // cannot be made). The draws are made here, on the caller's thread.
+    struct RenewalKeys {
+        SecureBytes oldKey;
+        SecureBytes newKey;
+        QString wrappedNewKey;
+        RenewalKeys() = default;
+        RenewalKeys(RenewalKeys&&) = default;
+        RenewalKeys& operator=(RenewalKeys&&) = default;
+        ~RenewalKeys() { SecureWipe(wrappedNewKey); }
+    };
+    RenewalKeys MakeRenewalKeys();
+    // Every password of records decrypted under the clear key oldKey and encrypted under newKey
+    // with the cipher given (keyed here), all or nothing: touches nothing else, so a worker may
+    // run it with a cipher instance of its own. A stop asked for ends it without a result.
+    static ReencryptResult RenewPasswords(const QList<EntryRecord>& records, ByteView oldKey, ByteView newKey,
+                                          TLbRijndael& cipher, SessionKeyRenewal& out,
+                                          const std::atomic<bool>* stop = nullptr);
+    // The records again, each with its password from the renewal (made from these records),
+    // their text laid in shared blocks as an opened card's is; nothing when a stop is asked for.
+    static QList<EntryRecord> RecordsWithPasswords(const QList<EntryRecord>& records, const SessionKeyRenewal& renewal,
+                                                   const std::atomic<bool>* stop = nullptr);
+    // The counter and the chart's stamp of a re-encryption done.
+    void CountReencryption();
 
     TLbRijndael& Lbrd() { return c_.Lbrd; }
 

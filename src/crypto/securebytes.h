@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -20,7 +21,8 @@ using SecureBytes = Botan::secure_vector<std::uint8_t>;
 
 // Wipes memory when it is freed, as SecureBytes does, but leaves it as it comes when it is
 // made or grown: for a buffer filled whole right away (a file read into it), where zeroing
-// megabytes first is wasted work. A large one is asked for in 2 MiB pages.
+// megabytes first is wasted work. A large one is mapped apart (HugePages::Map): faulted in at
+// once, in 2 MiB pages where it can, and given back to the system when freed.
 template <typename T>
 struct FillFirstAllocator {
     using value_type = T;
@@ -31,14 +33,22 @@ struct FillFirstAllocator {
     }
     T* allocate(std::size_t n)
     {
-        T* p = static_cast<T*>(::operator new(n * sizeof(T)));
-        HugePages::Prepare(p, n * sizeof(T)); // before the fill touches it
-        return p;
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= HugePages::kHugePage) {
+            if (void* mapped = HugePages::Map(bytes))
+                return static_cast<T*>(mapped);
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(::operator new(bytes));
     }
     void deallocate(T* p, std::size_t n) noexcept
     {
-        Botan::secure_scrub_memory(p, n * sizeof(T));
-        ::operator delete(p);
+        const std::size_t bytes = n * sizeof(T);
+        Botan::secure_scrub_memory(p, bytes);
+        if (bytes >= HugePages::kHugePage)
+            HugePages::Unmap(p, bytes);
+        else
+            ::operator delete(p);
     }
     // Default-initialised, not value-initialised: no zeroing on resize.
     template <typename U>

@@ -28,3 +28,36 @@ void HugePages::Prepare(void* p, std::size_t bytes) noexcept
         (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #endif
 }
+
+void* HugePages::Map(std::size_t bytes, bool whole) noexcept
+{
+    if (bytes == 0)
+        return nullptr;
+    // Mapped with a large page's room to spare, then trimmed to start on one.
+    const std::size_t size = (bytes + 4095) & ~std::size_t{4095};
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+    if (aligned > start)
+        (void)::munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + size;
+    const std::uintptr_t end = start + size + kHugePage;
+    if (end > tail)
+        (void)::munmap(reinterpret_cast<void*>(tail), end - tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    if (whole)
+        Prepare(p, size);
+#if defined(MADV_HUGEPAGE)
+    else if (size >= kHugePage)
+        (void)::madvise(p, size & ~(kHugePage - 1), MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void HugePages::Unmap(void* p, std::size_t bytes) noexcept
+{
+    if (p && bytes)
+        (void)::munmap(p, (bytes + 4095) & ~std::size_t{4095});
+}

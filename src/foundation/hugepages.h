@@ -11,6 +11,17 @@ class HugePages {
 public:
     // Buffers smaller than this are left as they are.
     static constexpr std::size_t kWorthIt = std::size_t(256) << 10;
+    // The size of a large page.
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+    // Memory of its own for a large buffer (bytes >= kHugePage): mapped apart from the
+    // allocator, starting on a large page and laid in large pages where the system offers them;
+    // faulted in at once when it is to be written whole (`whole`), else a large page at a time
+    // as it is touched. Unmap gives it back to the system at once, whichever thread made it
+    // (the allocator would keep a worker's memory in that worker's arena). Nothing when the
+    // system refuses.
+    static void* Map(std::size_t bytes, bool whole = true) noexcept;
+    static void Unmap(void* p, std::size_t bytes) noexcept;
 
     // For a buffer about to be written whole: advises 2 MiB pages for the whole 2 MiB pages
     // inside [p, p + bytes) and faults the range in at once. Pages already touched stay as they

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "widgets/elidedlabel.h"
+
 #include <QWidgetAction>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -386,6 +388,20 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     EXPECT_EQ(page, 8);
 }
 
+namespace {
+
+// A new card with one entry holding `password`, its row selected.
+void ShowOneEntrySelected(TFrmMain& main, const QString& password)
+{
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, password);
+    main.RefreshCardViews();
+    ClickNode(main, 1);
+    ClickRow(main, 0);
+}
+
+} // namespace
+
 // "Analisi password" and "Sicurezza archivio" end a running clipboard countdown first, also
 // when they then open nothing (no row selected, the card covered).
 TEST(MainWindowDialogs, AnalysisAndCardSafetyEndACountdownFirst)
@@ -399,11 +415,7 @@ TEST(MainWindowDialogs, AnalysisAndCardSafetyEndACountdownFirst)
         TFrmMain& main = f.Main();
         main.State().Memo2.clear();
         main.show();
-        main.CardCmds().NuovaschedaExecute();
-        AddEntry(main, QStringLiteral("s3cret"));
-        main.RefreshCardViews();
-        ClickNode(main, 1);
-        ClickRow(main, 0);
+        ShowOneEntrySelected(main, QStringLiteral("s3cret"));
         main.Action(ActionId::Clipbo)->trigger();
         ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
         ASSERT_TRUE(main.Timer(2)->IsActive());
@@ -525,6 +537,31 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
 }
 
 // ---------------------------------------------------------------- view and status
+
+// In a small window the summary row's texts are whole or cut with "…", never cut mid-word.
+TEST(MainWindowView, SummaryTextsFitOrEndInAnEllipsisInASmallWindow)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    ShowOneEntrySelected(main, QStringLiteral("segreto-lungo-2026"));
+    main.resize(500, 500);
+    QTest::qWait(50);
+    const MainLayout& l = main.Layout();
+    int cut = 0;
+    for (QLabel* label : {l.Lab_nodi, l.Lab_pass, l.Lab_group, l.Lab_valut, l.Lab_dizionari, l.Lab_acqui, l.Lab_ins,
+                          l.Lab_scad, l.Lab_desc, l.Lab_clipbo}) {
+        if (label->text().isEmpty() || !label->isVisible())
+            continue;
+        const bool whole = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
+        auto* elided = qobject_cast<ElidedLabel*>(label);
+        EXPECT_TRUE(whole || (elided && elided->Elided())) << label->objectName().toStdString();
+        cut += whole ? 0 : 1;
+    }
+    EXPECT_GT(cut, 0); // the window is small enough to cut some
+}
 
 TEST(MainWindowView, ViewTogglesStackInOrderAndWriteTheirLines)
 {
@@ -682,11 +719,7 @@ TEST(MainWindowClose, AValueWaitingToBeClearedLeavesTheClipboardAtClose)
     main.show();
     main.State().Lab_pulclip = false;
     main.State().Lab_clpval = false;
-    main.CardCmds().NuovaschedaExecute();
-    AddEntry(main, QStringLiteral("s3cret"));
-    main.RefreshCardViews();
-    ClickNode(main, 1);
-    ClickRow(main, 0);
+    ShowOneEntrySelected(main, QStringLiteral("s3cret"));
     main.Action(ActionId::Clipbo)->trigger();
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     main.close();

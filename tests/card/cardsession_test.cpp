@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -212,6 +214,164 @@ TEST_F(CardSessionTest, UnlockTellsAWrongKeyFromAnUncheckableOne)
         EXPECT_EQ(c.session.Unlock(AsBytes(k.key)).result, k.expected) << k.name;
         EXPECT_EQ(c.session.IsLocked(), k.expected != CardResult::Ok) << k.name;
         c.keys.WrappedMasterPassphrase = held;
+    }
+}
+
+namespace {
+
+// Waits for a background re-encryption to be put in place by the event loop, as the program's
+// loop would do it.
+void SettleByEvents(CardSession& session)
+{
+    for (int i = 0; i < 1000000 && session.ReencryptionRunning(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    ASSERT_FALSE(session.ReencryptionRunning());
+}
+
+void ExpectEveryPassword(CardSession& session, const QList<QString>& clear)
+{
+    ASSERT_EQ(session.Card().records.size(), clear.size());
+    for (int i = 0; i < clear.size(); ++i) {
+        const auto p = session.ClearPassword(i);
+        ASSERT_TRUE(p) << i;
+        ASSERT_EQ(Bytes(*p), clear.at(i).toLatin1()) << i;
+    }
+}
+
+QList<QString> ClearPasswords(int entries)
+{
+    QList<QString> clear;
+    for (int i = 0; i < entries; ++i)
+        clear << ClearPassword(i);
+    return clear;
+}
+
+} // namespace
+
+// A re-encryption on the worker leaves the card as it was (every password readable under the
+// present key) until its result is put in place on this thread, all at once: then every
+// password is under the new key, the other fields are as they were, and it is counted and
+// announced once.
+TEST_F(CardSessionTest, ABackgroundReencryptionChangesEveryPasswordAtOnce)
+{
+    constexpr int kEntries = 3000;
+    SaveNew(Path("bg.tlq"), kEntries);
+    const CardModel before = c.session.Card();
+    const QString keyBefore = c.keys.WrappedSessionKey;
+    const int countBefore = c.keys.lab_cripta;
+    Notifications note(c.session);
+
+    ASSERT_TRUE(c.session.ReencryptInBackground());
+    EXPECT_FALSE(c.session.ReencryptInBackground()) << "one at a time";
+    // Nothing changes until this thread takes the result, however far the worker is.
+    EXPECT_EQ(c.keys.WrappedSessionKey, keyBefore);
+    ExpectEveryPassword(c.session, ClearPasswords(kEntries));
+    EXPECT_EQ(c.session.Card(), before);
+
+    SettleByEvents(c.session);
+    EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Reencrypted});
+    EXPECT_NE(c.keys.WrappedSessionKey, keyBefore);
+    EXPECT_EQ(c.keys.lab_cripta, countBefore + 1);
+    EXPECT_FALSE(c.session.IsModified());
+    ExpectEveryPassword(c.session, ClearPasswords(kEntries));
+    for (int i = 0; i < kEntries; ++i) {
+        const EntryRecord& now = c.session.Card().records.at(i);
+        const EntryRecord& was = before.records.at(i);
+        ASSERT_NE(now.Field(Password), was.Field(Password)) << i;
+        for (int f = 0; f < EntryRecord::kFieldCount; ++f) {
+            if (f != Password) {
+                ASSERT_EQ(now.Field(f), was.Field(f)) << i << " field " << f;
+            }
+        }
+        ASSERT_EQ(now.GroupTag, was.GroupTag);
+    }
+}
+
+// The card changed while the worker ran: its result no longer fits and is dropped whole; the
+// card keeps its key and every password, the changed ones included, stays readable. The
+// changes are made while the worker reads its copy of the records (the thread checker's case).
+TEST_F(CardSessionTest, ABackgroundResultThatNoLongerFitsIsDropped)
+{
+    constexpr int kEntries = 20000;
+    SaveNew(Path("drop.tlq"), kEntries);
+    struct Change {
+        const char* what;
+        std::function<void(CardSession&, QList<QString>&)> make;
+    };
+    const Change changes[] = {
+        {"a password edited",
+         [](CardSession& s, QList<QString>& clear) {
+             clear[7] = QStringLiteral("edited");
+             s.Card().records[7].SetField(Password, s.Keys().EncryptPassword(AsBytes(std::string_view("edited"))));
+         }},
+        {"another field edited",
+         [](CardSession& s, QList<QString>&) { s.Card().records[kEntries - 1].SetField(Identifier, QStringLiteral("x")); }},
+        {"a record added",
+         [](CardSession& s, QList<QString>& clear) {
+             EntryRecord r = s.Card().records.at(0);
+             s.Card().records.append(r);
+             clear << clear.at(0);
+         }},
+        {"a record removed",
+         [](CardSession& s, QList<QString>& clear) {
+             s.Card().records.removeAt(3);
+             clear.removeAt(3);
+         }},
+        {"the key renewed", [](CardSession& s, QList<QString>&) { ASSERT_TRUE(s.Reencrypt().ok); }},
+    };
+    QList<QString> clear = ClearPasswords(kEntries);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ASSERT_TRUE(c.session.ReencryptInBackground());
+        change.make(c.session, clear);
+        const QString keyAfterChange = c.keys.WrappedSessionKey;
+        const int countAfterChange = c.keys.lab_cripta;
+        SettleByEvents(c.session);
+        EXPECT_EQ(c.keys.WrappedSessionKey, keyAfterChange);
+        EXPECT_EQ(c.keys.lab_cripta, countAfterChange);
+        ExpectEveryPassword(c.session, clear);
+    }
+}
+
+// A save during a re-encryption waits for it and writes the card under the new key; a lock, a
+// close or another card cancels it: nothing is put in place afterwards.
+TEST_F(CardSessionTest, SaveWaitsForABackgroundReencryptionLockAndCloseCancelIt)
+{
+    constexpr int kEntries = 5000;
+    const QString path = Path("save.tlq");
+    SaveNew(path, kEntries);
+    Notifications note(c.session);
+
+    const int countBefore = c.keys.lab_cripta;
+    ASSERT_TRUE(c.session.ReencryptInBackground());
+    ASSERT_TRUE(c.session.Save().ok());
+    EXPECT_FALSE(c.session.ReencryptionRunning());
+    EXPECT_EQ(c.keys.lab_cripta, countBefore + 1);
+    EXPECT_EQ(note.Take(), (QList<unsigned>{CardSession::Reencrypted, CardSession::Saved}));
+    CardComponents reader;
+    ASSERT_TRUE(reader.session.Open(path, AsBytes(kKey)).ok());
+    ExpectEveryPassword(reader.session, ClearPasswords(kEntries));
+
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "lock");
+        const QString keyBefore = c.keys.WrappedSessionKey;
+        ASSERT_TRUE(c.session.ReencryptInBackground());
+        if (close)
+            c.session.Close();
+        else
+            c.session.Lock();
+        EXPECT_FALSE(c.session.ReencryptionRunning());
+        EXPECT_FALSE(c.session.ReencryptInBackground()) << "nothing starts on a locked or closed card";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.keys.WrappedSessionKey, keyBefore);
+        const QList<unsigned> seen = note.Take();
+        EXPECT_FALSE(seen.contains(CardSession::Reencrypted));
+        if (!close) {
+            ASSERT_TRUE(c.session.Unlock(AsBytes(kKey)).ok());
+            ExpectEveryPassword(c.session, ClearPasswords(kEntries));
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "cardui_fixture.h"
 
 #include "app/tmodulo1.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 #include "workspace/ui/recordgridmodel.h"
 #include "workspace/ui/recordgridview.h"
 

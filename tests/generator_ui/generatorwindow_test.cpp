@@ -7,6 +7,7 @@
 #include "generator/ui/tfrmgenera.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/taklledit.h"
+#include "widgets/screenfit.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/workspacefixture.h"
 #include "support/memoryclipboard.h"
@@ -16,6 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QApplication>
+#include <QFileDialog>
+#include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -347,6 +354,51 @@ TEST_F(GeneratorWindow, SavedListIsPrivateAndGoesToFileEncryption)
     answer.clear(); // cancelled
     Click(window->SbSalva);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Once shown, the window holds its whole page wherever the screen leaves it room: no scroll bar
+// hides the charts or the list buttons, and the right edge is not cut.
+TEST_F(GeneratorWindow, TheShownWindowHoldsItsWholePageWhereTheScreenAllows)
+{
+    Open();
+    auto* body = window->findChild<QScrollArea*>(QStringLiteral("Body"));
+    ASSERT_NE(body, nullptr);
+    const QSize room = window->screen()->availableGeometry().size() - ScreenFit::kFrameAllowance;
+    QWidget* page = body->widget();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const bool wide = body->viewport()->width() >= page->minimumSizeHint().width() || window->width() >= room.width();
+        const bool tall = body->viewport()->height() >= page->sizeHint().height() || window->height() >= room.height();
+        return wide && tall;
+    }, 1000)) << window->width() << "x" << window->height() << " page " << page->sizeHint().width() << "x"
+              << page->sizeHint().height() << " room " << room.width() << "x" << room.height();
+}
+
+// The program's own save dialog for the list: its "Cerca in" row keeps its width, and the
+// warning that the file is not encrypted is shown on a row of its own.
+TEST_F(GeneratorWindow, TheListSaveDialogShowsItsFieldsWholeAndTheWarning)
+{
+    Open();
+    Tick(2);
+    SetSpin(window->Spinum, 2);
+    Click(window->SbGen);
+    ASSERT_GT(window->Lw1->topLevelItemCount(), 0);
+    bool seen = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QTest::qWait(50);
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        auto* note = dialog->findChild<QLabel*>(QStringLiteral("listNote"));
+        if (lookIn && note) {
+            seen = true;
+            EXPECT_GE(lookIn->width(), lookIn->minimumSizeHint().width() + 40);
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_TRUE(note->text().contains(QStringLiteral("non è cifrato")));
+        }
+        dialog->reject();
+    });
+    Click(window->SbSalva);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)

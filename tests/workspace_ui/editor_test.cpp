@@ -350,8 +350,16 @@ TEST_F(Editor, GroupPickerIsBuiltInMemoryAndTurnsTheNextAcceptIntoAnInsert)
     ws->ModipaswExecute();
     TFrmPasw* e = ws->FrmPasw();
     ASSERT_TRUE(e->ModifyMode());
+    // The picker opens over the fields: Ok and Chiudi stay where they were, uncovered.
+    const QPoint ok = e->SbOk->mapTo(e, QPoint());
+    const int pageHeight = e->Body->widget()->height();
     QTest::mouseClick(e->SbGrp, Qt::LeftButton);
     ASSERT_TRUE(e->Tw1->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e->SbOk->mapTo(e, QPoint()), ok);
+    EXPECT_EQ(e->Body->widget()->height(), pageHeight);
+    EXPECT_LE(e->Tw1->geometry().bottom(), e->SbOk->y());
+    EXPECT_GT(e->Tw1->height(), 3 * e->Tw1->sizeHintForRow(0));
     EXPECT_FALSE(QFileInfo::exists(QDir(shell.dir.path()).filePath("List.tmp")));
     EXPECT_EQ(e->Tw1->SelectedNode(), 2);
     QCoreApplication::processEvents();

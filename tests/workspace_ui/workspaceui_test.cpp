@@ -119,6 +119,8 @@ TEST_F(WorkspaceUi, AClickReencryptsOnceAfterTheGridHasShownItsEffect)
     ClickNode(3);
     EXPECT_EQ(GridIdentifiers(), QStringList{"C"}); // the fill does not wait for the keys
     QCoreApplication::processEvents();
+    EXPECT_EQ(session.keys.WrappedSessionKey, key) << "the keys change on the worker, then all at once";
+    SettleReencryption();
     EXPECT_EQ(session.keys.lab_cripta, counted + 1);
     EXPECT_NE(session.keys.WrappedSessionKey, key);
     ws->PaswselExecute();
@@ -458,6 +460,7 @@ TEST_F(WorkspaceUi, DecodeShowsClearPasswordsUntilReplaced)
     triggers.Lab_ev5 = true;
     const QString oldKey = session.keys.WrappedSessionKey;
     ws->TuttepasExecute();
+    SettleReencryption();
     EXPECT_NE(session.keys.WrappedSessionKey, oldKey);
     EXPECT_EQ(m.index(1, RecordGridModel::ColPassword).data().toString(), "passB22");
     ClickNode(3); // a new fill hides them again

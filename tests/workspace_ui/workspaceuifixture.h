@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <thread>
 
 // A window holding the workspace's tree and grid over a card, with recording fakes. Dialogs
 // are shown without a modal loop so the test drives them.
@@ -116,6 +117,17 @@ protected:
     QMimeData* RowDrag()
     {
         return ws->GridModel().mimeData(ws->Lv_pas()->selectionModel()->selectedRows());
+    }
+
+    // Lets a re-encryption a click started on the worker finish and be put in place by the
+    // event loop, as the program's loop does.
+    void SettleReencryption()
+    {
+        for (int i = 0; i < 1000000 && session.card.ReencryptionRunning(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::yield();
+        }
+        ASSERT_FALSE(session.card.ReencryptionRunning());
     }
 
     SessionFixture session;

@@ -4,8 +4,8 @@
 #include "app/imagelist.h"
 #include "card/cardsession.h"
 #include "foundation/cp1252codec.h"
-#include "widgets/piechart.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/piechart.h"
+#include "common/ui/windowtitle.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "analysis/ui/safetyrowsmodel.h"
 #include "app/imagelist.h"
 #include "card/cardsession.h"
-#include "widgets/piechart.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/piechart.h"
+#include "common/ui/windowtitle.h"
 
 #include <QComboBox>
 #include <QFrame>

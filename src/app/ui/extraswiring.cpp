@@ -22,7 +22,7 @@
 #include "foundation/fixedtexts.h"
 #include "services/siteopener.h"
 #include "services/webfetcher.h"
-#include "widgets/elidedlabel.h"
+#include "common/ui/elidedlabel.h"
 #include "workspace/recordsummary.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/cardworkspace.h"

@@ -3,6 +3,7 @@
 #include "app/ui/mainactions.h"
 #include "app/ui/panelcharts.h"
 #include "workspace/ui/grouptreeview.h"
+#include "widgets/elidedlabel.h"
 #include "workspace/ui/recordgridview.h"
 
 #include <QGroupBox>
@@ -236,8 +237,9 @@ void MainLayout::BuildSummaryRow(QWidget* parent)
         }
         auto* lines = new QVBoxLayout;
         lines->setSpacing(0);
-        *upperLabel = Named(new QLabel(frame), upper);
-        *lowerLabel = Named(new QLabel(frame), lower);
+        // A narrow window cuts the texts with "…" (the whole text in the tip), never mid-word.
+        *upperLabel = Named(new ElidedLabel(frame), upper);
+        *lowerLabel = Named(new ElidedLabel(frame), lower);
         lines->addWidget(*upperLabel);
         lines->addWidget(*lowerLabel);
         inner->addLayout(lines, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/elidedlabel.h"
+#include "common/ui/elidedlabel.h"
 
 #include <QList>
 

@@ -10,7 +10,7 @@
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/templistpage.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "autotype/ui/recipeinstructionbar.h"
 
 #include "autotype/recipebuilder.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "autotype/recipebuilder.h"
 #include "autotype/ui/autotypeservices.h"
 #include "autotype/ui/recipeinstructionbar.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -19,8 +19,8 @@
 #include "secureinput/ui/virtualgridpage.h"
 #include "workspace/entryeditorlogic.h"
 #include "workspace/temppasswordlists.h"
-#include "widgets/iconcache.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/iconcache.h"
+#include "common/ui/windowtitle.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "card/ui/carddialogparts.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/windowtitle.h"
 #include "crypto/securebytes.h"
 
 #include <QDialog>

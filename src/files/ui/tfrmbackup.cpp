@@ -9,8 +9,8 @@
 #include "foundation/fixedtexts.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
-#include "widgets/iconcache.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/iconcache.h"
+#include "common/ui/windowtitle.h"
 
 #include <QApplication>
 #include <QButtonGroup>

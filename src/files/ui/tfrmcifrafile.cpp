@@ -12,8 +12,8 @@
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
-#include "widgets/tfrmuac.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/tfrmuac.h"
+#include "common/ui/windowtitle.h"
 #include "workspace/temppasswordlists.h"
 
 #include <QCheckBox>

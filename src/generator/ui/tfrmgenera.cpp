@@ -22,7 +22,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "services/clipboardaccess.h"
 #include "services/qtcountdowntimer.h"
-#include "widgets/screenfit.h"
+#include "common/ui/screenfit.h"
 
 #include <QScrollArea>
 #include <QApplication>
@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -530,6 +531,8 @@ void TFrmGenera::showEvent(QShowEvent* event)
     ResetResultDisplay();
     ScreenFit::Fit(this, body_, body_->widget()->sizeHint(), kMinimumHeight);
     QDialog::showEvent(event);
+    // The page takes its last size only once shown, and the buttons under it need room too.
+    QTimer::singleShot(0, this, [this] { ScreenFit::Grow(this, body_); });
 }
 
 void TFrmGenera::hideEvent(QHideEvent* event)
@@ -1030,9 +1033,16 @@ void TFrmGenera::SbSalvaClick()
         QFileDialog dialog(this, title, QStringLiteral("Lista"),
                            QStringLiteral("vdt Files (*.vdt);;doc Files (*.doc);;rtf Files (*.rtf);;txt Files (*.txt);;"
                                           "xls Files (*.xls)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("vdt"));
-        dialog.setLabelText(QFileDialog::FileType, FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted));
+        // The warning goes on a row of its own under the fields: as the caption of a field it
+        // widened the captions' column and squeezed "Cerca in" to its icon.
+        auto* note = new QLabel(FixedTexts::Text(FixedTexts::Id::GeneratedListNotEncrypted), &dialog);
+        note->setObjectName(QStringLiteral("listNote"));
+        note->setWordWrap(true);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }

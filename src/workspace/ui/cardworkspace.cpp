@@ -14,7 +14,7 @@
 #include "workspace/recorddeletion.h"
 #include "workspace/siteaddress.h"
 #include "workspace/ui/grouptreeview.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 #include "workspace/ui/recordgridmodel.h"
 #include "workspace/ui/recordgridview.h"
 #include "workspace/ui/tfrmclipbo.h"
@@ -180,9 +180,10 @@ void CardWorkspace::Warn(const QString& text)
 void CardWorkspace::Reencrypt(ReencryptTrigger trigger)
 {
     if (s_.triggers.Fires(trigger, s_.card.HasRecords() && s_.CardShown()))
-        // All or nothing: a failure (a damaged password, key rounds running) changes nothing
-        // and the next trigger tries again.
-        (void)s_.session.Reencrypt();
+        // On a worker, so that the click is never held up; the passwords change key all at once
+        // when it is done. All or nothing: a failure (a damaged password, key rounds running,
+        // the card changed meanwhile) changes nothing and the next trigger tries again.
+        (void)s_.session.ReencryptInBackground();
 }
 
 void CardWorkspace::ReencryptAfterPaint(ReencryptTrigger trigger)

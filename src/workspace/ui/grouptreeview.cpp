@@ -1,7 +1,7 @@
 #include "workspace/ui/grouptreeview.h"
 
 #include "card/groupmodel.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 #include "workspace/ui/recordgridmodel.h"
 
 #include <QDataStream>

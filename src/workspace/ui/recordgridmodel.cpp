@@ -4,7 +4,7 @@
 #include "card/cardmodel.h"
 #include "crypto/securebytes.h"
 #include "workspace/expiryindicator.h"
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 
 #include <QColor>
 #include <QDataStream>

@@ -5,8 +5,8 @@
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
-#include "widgets/controlcharfilter.h"
-#include "widgets/iconcache.h"
+#include "common/ui/controlcharfilter.h"
+#include "common/ui/iconcache.h"
 #include "workspace/ui/workspaceservices.h"
 
 #include <QCheckBox>

@@ -17,9 +17,9 @@
 #include "workspace/substituteworddraw.h"
 #include "workspace/workspacestate.h"
 #include "workspace/ui/grouptreeview.h"
-#include "widgets/controlcharfilter.h"
-#include "widgets/iconcache.h"
-#include "widgets/screenfit.h"
+#include "common/ui/controlcharfilter.h"
+#include "common/ui/iconcache.h"
+#include "common/ui/screenfit.h"
 #include "workspace/ui/templistpage.h"
 #include "workspace/ui/workspaceservices.h"
 #include "secureinput/ui/passwordhost.h"
@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -173,14 +174,15 @@ void TFrmPasw::Build()
     groupRow->addWidget(Listgrup, 1);
     groupRow->addWidget(SbGrp);
     layout->addLayout(groupRow);
-    Tw1 = new GroupTreeView(this);
+    // The picker drops down over the fields under the group row, outside the layout: opening
+    // it moves nothing, so Ok and Chiudi stay where they are.
+    Tw1 = new GroupTreeView(page);
     Tw1->setObjectName(QStringLiteral("Tw1"));
     Tw1->setDragDropMode(QAbstractItemView::NoDragDrop);
     Tw1->setDragEnabled(false);
     Tw1->setAcceptDrops(false);
     Tw1->setContextMenuPolicy(Qt::NoContextMenu);
     Tw1->hide();
-    layout->addWidget(Tw1);
 
     Pagina = new QTabWidget(this);
     // Every tab caption shows whole: the window is at least as wide as the tab strip.
@@ -717,6 +719,17 @@ void TFrmPasw::SbGrpClick()
     Tw1->Rebuild(s_.card.groups, icons_);
     Tw1->expandAll();
     Tw1->SelectNode(state_.Lab_start);
+    // Under the group row, as wide as it, as tall as its groups need but above Ok and Chiudi
+    // and within the part of the page in view.
+    const QRect row = Listgrupico->geometry().united(Listgrup->geometry()).united(SbGrp->geometry());
+    const int top = row.bottom() + 2;
+    const int bottom = std::min(Body->verticalScrollBar()->value() + Body->viewport()->height(), SbOk->y()) - 4;
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(Tw1); *it; ++it)
+        ++rows;
+    const int wanted = rows * std::max(Tw1->sizeHintForRow(0), 1) + 2 * Tw1->frameWidth() + 2;
+    Tw1->setGeometry(row.left(), top, row.width(), std::max(std::min(wanted, bottom - top), 60));
+    Tw1->raise();
     Tw1->show();
     Tw1->setFocus();
 }

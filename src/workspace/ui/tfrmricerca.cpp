@@ -4,7 +4,7 @@
 #include "app/languagetable.h"
 #include "app/messages.h"
 #include "card/cardmodel.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/windowtitle.h"
 #include "workspace/searchoptions.h"
 #include "workspace/ui/findingservices.h"
 #include "workspace/ui/workspaceservices.h"

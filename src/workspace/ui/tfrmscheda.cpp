@@ -5,7 +5,7 @@
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/windowtitle.h"
 #include "crypto/randomsource.h"
 #include "foundation/fixedtexts.h"
 #include "workspace/personalalphabet.h"

@@ -7,7 +7,7 @@
 #include "app/ui/options/optionsservices.h"
 #include "foundation/fixedtexts.h"
 #include "services/clipboardaccess.h"
-#include "widgets/tfrmuac.h"
+#include "common/ui/tfrmuac.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/optionssettings.h"
-#include "widgets/windowtitle.h"
+#include "common/ui/windowtitle.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/windowtitle.h"
+#include "common/ui/windowtitle.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "widgets/screenfit.h"
+#include "common/ui/screenfit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -71,4 +71,33 @@ void ScreenFit::Fit(QWidget* window, QScrollArea* body, const QSize& preferred, 
                            std::min(minimumHeight, fitted.height()));
     window->resize(fitted);
     window->move(free.center() - QPoint((fitted.width() + frame.width()) / 2, (fitted.height() + frame.height()) / 2));
+}
+
+void ScreenFit::Grow(QWidget* window, QScrollArea* body)
+{
+    QRect free;
+    QSize frame;
+    if (!FreeArea(window, free, frame) || !body->widget())
+        return;
+    const QSize page = body->widget()->sizeHint().expandedTo(body->widget()->minimumSizeHint());
+    const QSize lacking = (page - body->viewport()->size()).expandedTo(QSize(0, 0));
+    if (lacking.width() == 0 && lacking.height() == 0)
+        return;
+    const QSize room = free.size() - frame;
+    QSize grown = (window->size() + lacking).boundedTo(room);
+    // A page still cut in one direction keeps a scroll bar there: room for it in the other.
+    const int scrollBar = body->verticalScrollBar()->sizeHint().width();
+    if (window->height() + lacking.height() > room.height())
+        grown.setWidth(std::min(grown.width() + scrollBar, room.width()));
+    if (window->width() + lacking.width() > room.width())
+        grown.setHeight(std::min(grown.height() + scrollBar, room.height()));
+    if (grown == window->size())
+        return;
+    window->resize(grown);
+    QRect placed(window->pos(), grown + frame);
+    placed.moveRight(std::min(placed.right(), free.right()));
+    placed.moveBottom(std::min(placed.bottom(), free.bottom()));
+    placed.moveLeft(std::max(placed.left(), free.left()));
+    placed.moveTop(std::max(placed.top(), free.top()));
+    window->move(placed.topLeft());
 }

@@ -1,4 +1,4 @@
-#include "widgets/piechart.h"
+#include "common/ui/piechart.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,4 +1,4 @@
-#include "widgets/windowtitle.h"
+#include "common/ui/windowtitle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "widgets/iconcache.h"
+#include "common/ui/iconcache.h"
 
 #include "app/imagelist.h"
 

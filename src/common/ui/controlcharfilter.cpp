@@ -1,4 +1,4 @@
-#include "widgets/controlcharfilter.h"
+#include "common/ui/controlcharfilter.h"
 
 #include "foundation/cp1252codec.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/elidedlabel.h"
+#include "common/ui/elidedlabel.h"
 
 #include <QPainter>
 #include <QStyle>

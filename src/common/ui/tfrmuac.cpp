@@ -1,4 +1,4 @@
-#include "widgets/tfrmuac.h"
+#include "common/ui/tfrmuac.h"
 
 #include "app/languagetable.h"
 #include "app/shellservices.h"

@@ -20,6 +20,9 @@ public:
     // Sizes the window after its show has filled it, before it is mapped, and centres it on its
     // screen, leaving room for the window manager's frame.
     static void Fit(QWidget* window, QScrollArea* body, const QSize& preferred, int minimumHeight);
+    // After the show: grows the window by what its page still lacks in view, as far as the
+    // screen allows, and keeps it on the screen.
+    static void Grow(QWidget* window, QScrollArea* body);
 
     static constexpr QSize kFrameAllowance{8, 32};
 };
