@@ -10,6 +10,7 @@
 #include "cardfixture.h"
 
 #include "crypto/randomsource.h"
+#include "support/testrandomsources.h"
 
 #include <QFile>
 #include <QTemporaryDir>

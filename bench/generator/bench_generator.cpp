@@ -33,7 +33,7 @@ constexpr double kClickGoalMs = 5.0;
 // Seconds per password of a class code at its largest length.
 double SecondsPerPassword(int code, int passwords)
 {
-    GenerationRoutines g(RandomSource::Default());
+    GenerationRoutines g(RandomSource::System());
     g.Spn_Max = GeneratorTables::FindClassCode(code)->maxLength;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < passwords; ++i)
@@ -61,7 +61,7 @@ int HeaviestCode(bool only40)
 void BM_GenerateAtLargestLength(benchmark::State& st)
 {
     const int code = static_cast<int>(st.range(0));
-    GenerationRoutines g(RandomSource::Default());
+    GenerationRoutines g(RandomSource::System());
     g.Spn_Max = GeneratorTables::FindClassCode(code)->maxLength;
     for (auto _ : st)
         benchmark::DoNotOptimize(g.GeneratePassword(code));
@@ -72,7 +72,7 @@ void BM_GenerateAtLargestLength(benchmark::State& st)
 // precision check and the suggestion, from the words the window holds.
 double ClickMs(int code, DictionaryWordCache& words)
 {
-    RandomSource& random = RandomSource::Default();
+    RandomSource& random = RandomSource::System();
     GenerationRoutines g(random);
     GeneratedPasswordAnalysis analysis(GeneratorTables::ClassSets());
     const auto* info = GeneratorTables::FindClassCode(code);

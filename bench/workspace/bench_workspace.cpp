@@ -12,17 +12,17 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
-#include "app/soundplayer.h"
-#include "app/messageboxhost.h"
 #include "app/tmodulo1.h"
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/tlbrijndael.h"
+#include "support/manualtimer.h"
+#include "support/memoryclipboard.h"
+#include "support/recordingmessagebox.h"
 #include "support/recordingsiteopener.h"
-#include "services/clipboardaccess.h"
-#include "services/countdowntimer.h"
+#include "support/recordingsoundplayer.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/grouptreeview.h"
 #include "workspace/ui/recordgridview.h"
@@ -43,29 +43,11 @@
 
 namespace {
 
-struct NoSound : SoundPlayer {
-    void Play(const QString&) override {}
-};
-struct NoBox : MessageBoxHost {
-    Answer Show(Type, const QString&, Buttons) override { return Answer::Yes; }
-};
-struct NoClipboard : ClipboardAccess {
-    bool SetText(const QString&, bool) override { return true; }
-    bool HoldsText() const override { return false; }
-    QString Text() const override { return {}; }
-    void Clear() override {}
-};
-struct NoTimer : CountdownTimer {
-    void Start() override {}
-    void Stop() override {}
-    bool IsActive() const override { return false; }
-};
-
 struct Bench {
     QTemporaryDir dir;
     ConfigFile config{dir.path()};
-    NoSound player;
-    NoBox box;
+    RecordingSoundPlayer player;
+    RecordingMessageBox box;
     EventSounds sounds{dir.path(), player};
     LanguageTable language{dir.path()};
     Messages messages{language, box, sounds};
@@ -76,8 +58,8 @@ struct Bench {
     CardModel& card = session.Card();
     RecordingSiteOpener sites;
     ReencryptionTriggers triggers;
-    NoClipboard clipboard;
-    NoTimer timer;
+    MemoryClipboard clipboard;
+    ManualTimer timer;
     QWidget window;
     std::unique_ptr<ShellServices> shell;
     std::unique_ptr<WorkspaceServices> services;
@@ -86,6 +68,7 @@ struct Bench {
     explicit Bench(int entries)
     {
         config.EnsureIniFile();
+        box.answer = MessageBoxHost::Answer::Yes;
         // As a fresh configuration sets them: mouse events with the left button re-encrypt.
         triggers.Lab_ev1 = triggers.Lab_even1 = true;
         if (!session.MakeSessionKeys())

@@ -262,7 +262,9 @@ struct ByteMasks {
     return m;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// NORVELLA_PORTABLE_SCAN leaves the AVX2 form out, so the portable one runs on every processor
+// (a build of the card tests uses it to run them over that form too).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(NORVELLA_PORTABLE_SCAN)
 #define NORVELLA_AVX2_SCAN 1
 // The same 32 bytes at a time, where the processor has AVX2.
 [[gnu::target("avx2")]] ByteMasks ScanBlockAvx2(const std::uint8_t* p)

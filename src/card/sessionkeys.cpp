@@ -40,11 +40,11 @@ const QByteArray& SessionKeys::List_mia()
     return pool;
 }
 
-SecureBytes SessionKeys::Draw(int count)
+SecureBytes SessionKeys::Draw(int count) const
 {
     const QByteArray& pool = List_mia();
     SecureBytes out(static_cast<std::size_t>(count));
-    RandomSource& rng = RandomSource::Default();
+    RandomSource& rng = c_.Rin1.Random();
     for (auto& b : out)
         b = static_cast<std::uint8_t>(pool.at(rng.Below(static_cast<std::uint32_t>(pool.size()))));
     return out;

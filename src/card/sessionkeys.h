@@ -53,7 +53,8 @@ struct SessionKeyRenewal {
 //  - WrappedSessionKey: 41 random pool characters under Rinpas keyed from SessionKeySecret;
 //    the entries' passwords are encrypted under it; stored in the card.
 //  - WrappedMasterPassphrase: the open card's master passphrase under the session passphrase.
-// The draws come from RandomSource::Default(), uniform over the pool List_mia.
+// The draws come from the random source of the components (Rin1's: the data module gives its
+// components one source), uniform over the pool List_mia.
 class SessionKeys {
 public:
     static constexpr int kSessionPassphraseLength = 91;
@@ -154,7 +155,7 @@ private:
     // A new wrapped session key, not yet stored (throws on failure).
     QString NewWrappedSessionKey();
     SecureBytes UnwrapSessionKey(const QString& wrapped) const;
-    static SecureBytes Draw(int count);
+    SecureBytes Draw(int count) const;
 
     SessionComponents c_;
     SecureBytes sessionKeySecret_;

@@ -5,13 +5,7 @@
 #include <botan/exceptn.h>
 #include <botan/system_rng.h>
 
-#include <mutex>
 #include <stdexcept>
-
-namespace {
-std::mutex g_mutex;
-std::shared_ptr<RandomSource> g_override;
-}
 
 std::uint32_t RandomSource::Below(std::uint32_t n)
 {
@@ -36,19 +30,10 @@ std::uint8_t RandomSource::Byte()
     return b;
 }
 
-RandomSource& RandomSource::Default()
+RandomSource& RandomSource::System()
 {
     static SystemRandomSource system;
-    std::lock_guard lock(g_mutex);
-    if (g_override)
-        return *g_override;
     return system;
-}
-
-void RandomSource::SetDefault(std::shared_ptr<RandomSource> source)
-{
-    std::lock_guard lock(g_mutex);
-    g_override = std::move(source);
 }
 
 void SystemRandomSource::Fill(std::uint8_t* out, std::size_t count)
@@ -57,17 +42,5 @@ void SystemRandomSource::Fill(std::uint8_t* out, std::size_t count)
         Botan::system_rng().randomize(out, count);
     } catch (const Botan::Exception& e) {
         throw CryptoError(std::string("System random source failed: ") + e.what());
-    }
-}
-
-void SeededRandomSource::Fill(std::uint8_t* out, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        state_ += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        z ^= z >> 31;
-        out[i] = static_cast<std::uint8_t>(z);
     }
 }

@@ -5,7 +5,9 @@
 #include <memory>
 
 // Source of random bytes for keys, generated passwords, grids and decoys.
-// The program uses the system CSPRNG; tests install a seeded source with SetDefault.
+// The program uses the system CSPRNG (System()); what needs a source it can be given takes one
+// (a cipher component, a protected field, the generator), so tests hand their own to that
+// object alone. Nothing replaces the source of the whole process.
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
@@ -17,24 +19,12 @@ public:
     std::uint32_t Below(std::uint32_t n);
     std::uint8_t Byte();
 
-    // The process-wide source. Never null: the system source unless a test replaced it.
-    static RandomSource& Default();
-    // Installs a replacement (tests); nullptr goes back to the system source.
-    static void SetDefault(std::shared_ptr<RandomSource> source);
+    // The operating system's source, one for the process.
+    static RandomSource& System();
 };
 
 // The operating system's CSPRNG (getrandom), through Botan.
 class SystemRandomSource final : public RandomSource {
 public:
     void Fill(std::uint8_t* out, std::size_t count) override;
-};
-
-// Reproducible stream for tests only (splitmix64); never used for real secrets.
-class SeededRandomSource final : public RandomSource {
-public:
-    explicit SeededRandomSource(std::uint64_t seed) : state_(seed) {}
-    void Fill(std::uint8_t* out, std::size_t count) override;
-
-private:
-    std::uint64_t state_;
 };

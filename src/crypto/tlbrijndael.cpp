@@ -255,14 +255,13 @@ std::uint8_t MillisecondCounterLowByte()
 // card's passwords ask for one seed block each, so its bytes are taken a piece at a time
 // from a per-thread reserve (each byte handed out once, and wiped from the reserve as it
 // goes). Any other source (a test's seeded one) is asked directly, in the same order.
-void FillSeedBytes(std::uint8_t* out, std::size_t count)
+void FillSeedBytes(RandomSource& source, std::uint8_t* out, std::size_t count)
 {
     struct Reserve {
         std::array<std::uint8_t, 1024> bytes{};
         std::size_t used = sizeof bytes;
         ~Reserve() { Botan::secure_scrub_memory(bytes.data(), bytes.size()); }
     };
-    RandomSource& source = RandomSource::Default();
     thread_local Reserve reserve;
     if (dynamic_cast<SystemRandomSource*>(&source) == nullptr || count > reserve.bytes.size()) {
         source.Fill(out, count);
@@ -280,11 +279,11 @@ void FillSeedBytes(std::uint8_t* out, std::size_t count)
 
 // The chained mode's first block before encryption: two readings of the millisecond counter
 // and fourteen random bytes. The reader never looks at it.
-void MakeSeedBlock(std::uint8_t* block)
+void MakeSeedBlock(RandomSource& random, std::uint8_t* block)
 {
     block[0] = MillisecondCounterLowByte();
     block[1] = MillisecondCounterLowByte();
-    FillSeedBytes(block + 2, kBlock - 2);
+    FillSeedBytes(random, block + 2, kBlock - 2);
 }
 
 // Size of the stream form of `size` clear bytes: the seed block (chained mode), the whole
@@ -295,13 +294,13 @@ std::size_t CipherSizeFor(std::size_t size, bool cbc)
 }
 
 // Writes the stream form of plain (CipherSizeFor bytes) at out.
-void EncryptTo(const Botan::BlockCipher& c, bool cbc, ByteView plain, std::uint8_t* out)
+void EncryptTo(const Botan::BlockCipher& c, RandomSource& random, bool cbc, ByteView plain, std::uint8_t* out)
 {
     const std::size_t n = plain.size() / kBlock, r = plain.size() % kBlock;
     std::uint8_t chain[kBlock] = {};
     std::uint8_t* o = out;
     if (cbc) {
-        MakeSeedBlock(o);
+        MakeSeedBlock(random, o);
         c.encrypt_n(o, o, 1);
         std::memcpy(chain, o, kBlock);
         o += kBlock;
@@ -431,7 +430,7 @@ std::size_t Base64Decode(Text text, std::uint8_t* out)
 // ---- TLbRijndael ----------------------------------------------------------------------------
 
 TLbRijndael::TLbRijndael(TLbCipherMode mode, TLbKeySizeRDL keySize)
-    : mode_(mode), keySize_(keySize), key_(32, 0)
+    : mode_(mode), keySize_(keySize), key_(32, 0), random_(&RandomSource::System())
 {
 }
 
@@ -470,7 +469,7 @@ void TLbRijndael::KeyFromPassphrase(ByteView passphrase)
 void TLbRijndael::RandomKey()
 {
     std::fill(key_.begin(), key_.end(), 0);
-    RandomSource::Default().Fill(key_.data(), static_cast<std::size_t>(KeyLength()));
+    random_->Fill(key_.data(), static_cast<std::size_t>(KeyLength()));
     DropCipher();
 }
 
@@ -521,7 +520,7 @@ SecureBytes TLbRijndael::EncryptBytes(ByteView plain) const
     const Botan::BlockCipher& c = Cipher();
     const bool cbc = mode_ == cmCBC;
     SecureBytes out(CipherSizeFor(plain.size(), cbc));
-    EncryptTo(c, cbc, plain, out.data());
+    EncryptTo(c, *random_, cbc, plain, out.data());
     return out;
 }
 
@@ -561,7 +560,7 @@ QString TLbRijndael::EncryptText(ByteView plain) const
         return Base64Encode(AsBytes(EncryptBytes(plain)));
     // Cipher text only: nothing to wipe.
     std::uint8_t coded[kSmallText];
-    EncryptTo(Cipher(), cbc, plain, coded);
+    EncryptTo(Cipher(), *random_, cbc, plain, coded);
     return Base64Encode(ByteView(coded, size));
 }
 
@@ -603,7 +602,7 @@ void TLbRijndael::EncryptStreamTo(QIODevice& in, QIODevice& out) const
     const bool cbc = mode_ == cmCBC;
     std::uint8_t chain[kBlock] = {};
     if (cbc) {
-        MakeSeedBlock(chain);
+        MakeSeedBlock(*random_, chain);
         c.encrypt_n(chain, chain, 1);
         WriteAll(out, chain, kBlock);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto/randomsource.h"
 #include "crypto/securebytes.h"
 
 #include <QIODevice>
@@ -40,7 +41,7 @@ public:
     const SecureBytes& Key() const { return key_; }
 
     void KeyFromPassphrase(ByteView passphrase);
-    void RandomKey(); // from RandomSource::Default()
+    void RandomKey(); // from Random()
     void WipeKey();   // zeroes the key
 
     QString EncryptText(ByteView plain) const;
@@ -60,6 +61,10 @@ public:
     SecureBytes DecryptBytes(ByteView cipher) const;
     void DecryptBytesAppend(ByteView cipher, SecureBytes& out) const;
 
+    // Where random keys and the chained mode's seed bytes come from (the system's unless set).
+    RandomSource& Random() const { return *random_; }
+    void SetRandomSource(RandomSource& source) { random_ = &source; }
+
     // The key derivation's own digest: the first `size` (<= 256) bytes.
     static SecureBytes PassphraseDigest(ByteView data, std::size_t size = 256);
 
@@ -74,4 +79,5 @@ private:
     TLbKeySizeRDL keySize_;
     SecureBytes key_;
     mutable std::unique_ptr<Botan::BlockCipher> aes_;
+    RandomSource* random_;
 };

@@ -12,15 +12,3 @@ public:
     // The system's local time.
     static Clock& System();
 };
-
-// A clock that stands still until it is set or advanced.
-class ManualClock : public Clock {
-public:
-    explicit ManualClock(const QDateTime& now) : now_(now) {}
-    QDateTime Now() const override { return now_; }
-    void Set(const QDateTime& now) { now_ = now; }
-    void AddSecs(qint64 seconds) { now_ = now_.addSecs(seconds); }
-
-private:
-    QDateTime now_;
-};

@@ -11,6 +11,11 @@ ProtectedText::ProtectedText() : aes_(std::make_unique<TLbRijndael>(cmCBC, ks256
     EnsureKey();
 }
 
+void ProtectedText::SetRandomSource(RandomSource& source)
+{
+    aes_->SetRandomSource(source);
+}
+
 ProtectedText::~ProtectedText()
 {
     Wipe();

@@ -2,6 +2,8 @@
 
 #include "crypto/securebytes.h"
 
+class RandomSource;
+
 #include <memory>
 
 class TLbRijndael;
@@ -34,6 +36,8 @@ public:
     };
 
     ProtectedText();
+    // Where the random key and the cipher's seed bytes come from (the system's unless set).
+    void SetRandomSource(RandomSource& source);
     ~ProtectedText();
     ProtectedText(const ProtectedText&) = delete;
     ProtectedText& operator=(const ProtectedText&) = delete;

@@ -128,10 +128,11 @@ void InstallRun::Verify()
 
 void InstallRun::OnMainClosed(bool ok)
 {
-    m_mainClosed = m_main->WasRunning();
+    // Only a main program that did end is started again.
+    m_mainClosed = ok && m_main->WasRunning();
     emit StepFinished(Step::CloseMain, ok);
     if (!ok) {
-        End(Outcome::CloseFailed, QStringLiteral("the main program did not end"));
+        End(Outcome::CloseFailed, m_main->ErrorText());
         return;
     }
     Install();
@@ -196,6 +197,7 @@ void InstallRun::End(Outcome outcome, const QString& error)
         const bool started = m_main->StartMainProgram();
         emit StepFinished(Step::Restart, started);
     }
+    m_main->ReleaseMainLock();
     m_critical = false;
     m_running = false;
     emit Finished(outcome);

@@ -1,6 +1,8 @@
 #include "instancechannel.h"
 
-#include "singleinstancelock.h"
+#include "foundation/privateruntimefolder.h"
+
+#include <QFile>
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -9,8 +11,8 @@ std::optional<QString> InstanceChannel::Request(const QString& channelName, cons
 {
     QDeadlineTimer deadline(timeoutMs);
     // The main program's socket in the private folder, and only when it is this user's.
-    const QString path = SingleInstanceLock::InPrivateFolder(channelName);
-    if (path.isEmpty() || !SingleInstanceLock::OwnedByMe(path))
+    const QString path = PrivateRuntimeFolder::ChannelPath(channelName);
+    if (path.isEmpty() || !PrivateRuntimeFolder::OwnedByMe(QFile::encodeName(path)))
         return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(path);

@@ -1,3 +1,4 @@
+#include "foundation/privateruntimefolder.h"
 #include "singleinstancelock.h"
 #include "tfrmmain.h"
 #include "updatesettings.h"
@@ -42,6 +43,12 @@ int main(int argc, char** argv)
     const UpdateSettings settings = UpdateSettings::Load(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
 
     // One update program per user: a second start ends at once and leaves the first alone.
+    // Without a private folder for the locks nothing could keep the main program from starting
+    // during an install: the program says so and does not start.
+    if (settings.lockFilePath.isEmpty() || PrivateRuntimeFolder::ChannelLockPath(settings.channelName).isEmpty()) {
+        std::fprintf(stderr, "%s\n", PrivateRuntimeFolder::UnavailableText().toUtf8().constData());
+        return 1;
+    }
     SingleInstanceLock lock(settings.lockFilePath);
     if (!lock.TryAcquire())
         return 0;

@@ -1,74 +1,30 @@
 #include "mainprogramcontrol.h"
 
+#include "foundation/privateruntimefolder.h"
 #include "instancechannel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
-
-#include <cerrno>
-#include <csignal>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
 const int PollIntervalMs = 100;
 const int ChannelTimeoutMs = 3000;
-const int KillWaitMs = 3000;
-
-QString ProcessExecutable(qint64 pid)
-{
-    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
-    char buffer[4096];
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    QString path = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(n)));
-    const QString deleted = QStringLiteral(" (deleted)");
-    if (path.endsWith(deleted) && !QFileInfo::exists(path))
-        path.chop(deleted.size());
-    return path;
-}
-
-bool OwnedByMe(qint64 pid)
-{
-    struct stat info;
-    const QByteArray dir = "/proc/" + QByteArray::number(pid);
-    return ::stat(dir.constData(), &info) == 0 && info.st_uid == ::getuid();
-}
-
-// Sends a signal to pid only if it still is the process we mean; a process handle (pidfd) makes
-// sure the check and the signal reach the same process even if the id is reused meanwhile.
-bool SignalIfStillMain(qint64 pid, const QString& executable, int signal)
-{
-#if defined(SYS_pidfd_open) && defined(SYS_pidfd_send_signal)
-    const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
-    if (fd >= 0) {
-        bool sent = false;
-        if (OwnedByMe(pid) && ProcessExecutable(pid) == executable)
-            sent = ::syscall(SYS_pidfd_send_signal, static_cast<int>(fd), signal, nullptr, 0) == 0;
-        ::close(static_cast<int>(fd));
-        return sent;
-    }
-    if (errno != ENOSYS)
-        return false;
-#endif
-    if (!OwnedByMe(pid) || ProcessExecutable(pid) != executable)
-        return false;
-    return ::kill(static_cast<pid_t>(pid), signal) == 0;
-}
+const qsizetype MaxAnswerBytes = 64;
 
 } // namespace
 
 MainProgramControl::MainProgramControl(const UpdateSettings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings)
+    : QObject(parent), m_settings(settings), m_mainLock(PrivateRuntimeFolder::ChannelLockPath(settings.channelName))
 {
     m_poll.setInterval(PollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &MainProgramControl::Poll);
 }
+
+MainProgramControl::~MainProgramControl() = default;
 
 QString MainProgramControl::ExecutablePath() const
 {
@@ -80,97 +36,121 @@ QString MainProgramControl::ExecutablePath() const
            QLatin1String(UpdateSettings::MainExecutableName);
 }
 
-QList<qint64> MainProgramControl::RunningInstances(const QString& executablePath)
-{
-    QList<qint64> pids;
-    const qint64 self = ::getpid();
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric || pid == self || !OwnedByMe(pid))
-            continue;
-        if (ProcessExecutable(pid) == executablePath)
-            pids << pid;
-    }
-    return pids;
-}
-
 void MainProgramControl::CloseAll()
 {
-    const QString executable = ExecutablePath();
-    m_forced.clear();
     m_closeRequested = false;
-    m_wasRunning = !RunningInstances(executable).isEmpty();
-
-    // Only an instance that runs from this program folder is asked to close; the channel is per
-    // user, so it may belong to a copy of the program in another folder.
-    const std::optional<QString> where = InstanceChannel::Request(m_settings.channelName, QStringLiteral("where"), ChannelTimeoutMs);
-    if (where && !where->isEmpty() && QFileInfo(*where).canonicalFilePath() == executable) {
-        const std::optional<QString> answer = InstanceChannel::Request(m_settings.channelName, QStringLiteral("close"), ChannelTimeoutMs);
-        m_closeRequested = answer.has_value();
-        m_wasRunning = true;
-    }
-
-    m_phase = m_closeRequested ? Phase::WaitingForClose : Phase::Terminating;
-    if (m_phase == Phase::Terminating)
-        SignalRemaining(SIGTERM);
+    m_wasRunning = false;
+    m_error.clear();
     m_phaseClock.start();
     m_poll.start();
-    QMetaObject::invokeMethod(this, &MainProgramControl::Poll, Qt::QueuedConnection);
+    // A free lock: no main program runs, and none can start until the lock is released.
+    if (m_mainLock.TryAcquire()) {
+        QMetaObject::invokeMethod(this, [this] { Finish(true); }, Qt::QueuedConnection);
+        return;
+    }
+    // Only a main program that runs from this program folder is asked to close; the channel is
+    // per user, so it may belong to a copy of the program in another folder, which is left alone
+    // (this folder's copy cannot run beside it).
+    const std::optional<QString> where = InstanceChannel::Request(m_settings.channelName, QStringLiteral("where"), ChannelTimeoutMs);
+    if (where && !where->isEmpty() && QFileInfo(*where).canonicalFilePath() != ExecutablePath()) {
+        QMetaObject::invokeMethod(this, [this] { Finish(true); }, Qt::QueuedConnection);
+        return;
+    }
+    m_wasRunning = true;
+    if (where) {
+        AskToClose();
+        return;
+    }
+    // The lock is held but nobody answers yet (a main program starting): wait for the lock or
+    // for the channel.
+    m_phase = Phase::WaitingForLock;
 }
 
-void MainProgramControl::SignalRemaining(int signal)
+void MainProgramControl::AskToClose()
 {
-    const QString executable = ExecutablePath();
-    for (const qint64 pid : RunningInstances(executable)) {
-        if (SignalIfStillMain(pid, executable, signal) && !m_forced.contains(pid))
-            m_forced << pid;
+    m_phase = Phase::WaitingForAnswer;
+    m_phaseClock.restart();
+    m_answer.clear();
+    m_closeRequested = true;
+    const QString path = PrivateRuntimeFolder::ChannelPath(m_settings.channelName);
+    if (path.isEmpty() || !PrivateRuntimeFolder::OwnedByMe(QFile::encodeName(path))) {
+        m_phase = Phase::WaitingForLock;   // the lock tells whether it still runs
+        return;
     }
+    m_socket = new QLocalSocket(this);
+    connect(m_socket, &QLocalSocket::readyRead, this, &MainProgramControl::OnAnswer);
+    connect(m_socket, &QLocalSocket::disconnected, this, &MainProgramControl::OnAnswer);
+    connect(m_socket, &QLocalSocket::errorOccurred, this, &MainProgramControl::OnAnswer);
+    m_socket->connectToServer(path);
+    if (m_socket)   // a connection refused at once has been handled already
+        m_socket->write("close\n");
+}
+
+void MainProgramControl::OnAnswer()
+{
+    if (m_phase != Phase::WaitingForAnswer || !m_socket)
+        return;
+    m_answer += m_socket->read(MaxAnswerBytes);
+    const qsizetype end = m_answer.indexOf('\n');
+    if (end < 0 && m_socket->state() == QLocalSocket::ConnectedState && m_answer.size() < MaxAnswerBytes)
+        return;
+    const QByteArray answer = m_answer.left(end).trimmed();
+    m_socket->disconnect(this);
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    if (answer == "kept") {
+        Finish(false, QStringLiteral("the main program was kept open"));
+        return;
+    }
+    // "closed": the main program is ending and its lock goes with it. A channel that broke
+    // without an answer leaves the lock to tell whether the program still runs.
+    m_phase = Phase::WaitingForLock;
+    m_phaseClock.restart();
+    Poll();
 }
 
 void MainProgramControl::Poll()
 {
-    if (m_phase == Phase::Idle)
-        return;
-    if (RunningInstances(ExecutablePath()).isEmpty()) {
-        Finish(true);
-        return;
-    }
-    const qint64 elapsed = m_phaseClock.elapsed();
     switch (m_phase) {
-    case Phase::WaitingForClose:
-        if (elapsed >= m_settings.closeWaitMs) {
-            SignalRemaining(SIGTERM);
-            m_phase = Phase::Terminating;
-            m_phaseClock.restart();
-        }
-        break;
-    case Phase::Terminating:
-        if (elapsed >= m_settings.terminateWaitMs) {
-            SignalRemaining(SIGKILL);
-            m_phase = Phase::Killing;
-            m_phaseClock.restart();
-        }
-        break;
-    case Phase::Killing:
-        if (elapsed >= KillWaitMs)
-            Finish(false);
-        break;
     case Phase::Idle:
-        break;
+        return;
+    case Phase::WaitingForAnswer:
+        if (m_phaseClock.elapsed() >= m_settings.closeWaitMs)
+            Finish(false, QStringLiteral("the main program did not close in time"));
+        return;
+    case Phase::WaitingForLock:
+        if (m_mainLock.TryAcquire()) {
+            Finish(true);
+        } else if (!m_closeRequested && InstanceChannel::Request(m_settings.channelName, QStringLiteral("where"), PollIntervalMs)) {
+            AskToClose();
+        } else if (m_phaseClock.elapsed() >= (m_closeRequested ? m_settings.releaseWaitMs : m_settings.closeWaitMs)) {
+            Finish(false, QStringLiteral("the main program is still running"));
+        }
+        return;
     }
 }
 
-void MainProgramControl::Finish(bool ok)
+void MainProgramControl::Finish(bool ok, const QString& error)
 {
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
     m_poll.stop();
     m_phase = Phase::Idle;
+    m_error = error;
     emit Finished(ok);
+}
+
+void MainProgramControl::ReleaseMainLock()
+{
+    m_mainLock.Release();
 }
 
 bool MainProgramControl::StartMainProgram()
 {
+    ReleaseMainLock();
     const QString executable = m_settings.MainExecutablePath();
     if (!QFileInfo(executable).isFile())
         return false;

@@ -1,33 +1,39 @@
 #pragma once
 
+#include "singleinstancelock.h"
 #include "updatesettings.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
 #include <QTimer>
 
-// The running main programs of this program folder: asks them to close through the main
-// program's single-instance channel (so the user can save), waits, and forces only those that
-// remain, of this user, whose executable is the main executable of this program folder.
-// Processes of other folders and other users are never touched.
+class QLocalSocket;
+
+// The main program of this program folder, as the update program sees it: only through the main
+// program's single-instance channel and lock, both in the user's private folder (the main
+// program is not dumpable, so nothing under /proc tells about it). CloseAll asks a running main
+// program to close, waits for its answer "closed" (given once it has closed its card, asked about
+// unsaved work and is ending), then for its lock, and keeps that lock until ReleaseMainLock: no
+// main program can start while the update is installed. A copy of the program in another folder
+// that holds the channel is left alone.
 class MainProgramControl : public QObject
 {
     Q_OBJECT
 public:
     explicit MainProgramControl(const UpdateSettings& settings, QObject* parent = nullptr);
+    ~MainProgramControl() override;
 
-    // Process ids of this user whose executable is executablePath (also after that file was
-    // replaced or deleted); the calling process is never listed.
-    static QList<qint64> RunningInstances(const QString& executablePath);
-
-    // Starts the closing; Finished(true) when no instance of this folder runs any more.
+    // Starts the closing; Finished(true) when no main program of this user runs and the lock is
+    // held, or when the one that runs is of another folder; Finished(false) otherwise
+    // (ErrorText() says why).
     void CloseAll();
-    // Some instance of this folder was running when CloseAll started.
+    // A main program of this folder was running when CloseAll started.
     bool WasRunning() const { return m_wasRunning; }
     bool CloseWasRequested() const { return m_closeRequested; }
-    // Instances that had to be ended by a signal.
-    QList<qint64> ForcedInstances() const { return m_forced; }
+    QString ErrorText() const { return m_error; }
+    // Lets a main program start again.
+    void ReleaseMainLock();
 
     // Starts the main program of this folder, detached and visible; false when it is missing or
     // does not start.
@@ -37,18 +43,22 @@ signals:
     void Finished(bool allClosed);
 
 private:
-    enum class Phase { Idle, WaitingForClose, Terminating, Killing };
+    enum class Phase { Idle, WaitingForAnswer, WaitingForLock };
 
     void Poll();
-    void SignalRemaining(int signal);
-    void Finish(bool ok);
+    void OnAnswer();
+    void AskToClose();
+    void Finish(bool ok, const QString& error = QString());
     QString ExecutablePath() const;
 
     UpdateSettings m_settings;
+    SingleInstanceLock m_mainLock;
+    QLocalSocket* m_socket = nullptr;
+    QByteArray m_answer;
     QTimer m_poll;
     QElapsedTimer m_phaseClock;
     Phase m_phase = Phase::Idle;
     bool m_wasRunning = false;
     bool m_closeRequested = false;
-    QList<qint64> m_forced;
+    QString m_error;
 };

@@ -1,5 +1,6 @@
 #include "packageinstaller.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -22,6 +24,7 @@ struct PackageInstaller::Entry
     QString path;          // safe relative path
     bool directory = false;
     bool executable = false;
+    bool keep = false;     // the installed file was changed by the user: it stays as it is
     zip_uint64_t size = 0;
 };
 
@@ -73,13 +76,27 @@ ZipHandle OpenArchive(const QString& path, QString* error)
     return ZipHandle(archive);
 }
 
-// Files of the user that live in the program folder and that no update may replace: the
-// settings of both programs and the cards (in "Schede" or anywhere else).
+// Files of the user that live in the program folder and that no update may write: the settings
+// of both programs, the cards (in "Schede" or anywhere else), key files, encrypted files and
+// their archives, recipe lists and the copies kept aside as damaged.
 bool IsUserFile(const QString& relativePath)
 {
     const QString path = relativePath.toLower();
+    static const char* const userExtensions[] = {".tlq", ".srd", ".criptato", ".hkj", ".lst", ".damaged"};
     return path == QLatin1String("norvella.ini") || path == QLatin1String("updater.ini") ||
-           path.startsWith(QLatin1String("schede/")) || path.endsWith(QLatin1String(".tlq"));
+           path.startsWith(QLatin1String("schede/")) ||
+           std::any_of(std::begin(userExtensions), std::end(userExtensions),
+                       [&](const char* extension) { return path.endsWith(QLatin1String(extension)); });
+}
+
+// The SHA-256 of a file as lower-case hex; empty when it cannot be read.
+QByteArray FileDigest(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex();
 }
 
 // A language pack that is already in "Lingue" (whatever the case of its name) is the user's:
@@ -135,6 +152,46 @@ PackageInstaller::PackageInstaller(const QString& programFolder, PackageLimits l
     m_folder = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : info.canonicalFilePath();
     if (!m_folder.endsWith(QLatin1Char('/')))
         m_folder += QLatin1Char('/');
+}
+
+std::optional<PackageInstaller::Manifest> PackageInstaller::ParseManifest(const QByteArray& text)
+{
+    Manifest manifest;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype space = line.indexOf("  ");
+        if (space != 64)
+            return std::nullopt;
+        const QByteArray digest = line.left(space).toLower();
+        if (QByteArray::fromHex(digest).toHex() != digest)
+            return std::nullopt;
+        const std::optional<QString> path = SafeRelativePath(QString::fromUtf8(line.mid(space + 2)));
+        if (!path || path->isEmpty() || manifest.contains(*path))
+            return std::nullopt;
+        manifest.insert(*path, digest);
+    }
+    return manifest;
+}
+
+QByteArray PackageInstaller::MakeManifest(const QList<QPair<QString, QByteArray>>& files)
+{
+    QByteArray text;
+    for (const auto& [path, data] : files)
+        text += QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "  " + path.toUtf8() + '\n';
+    return text;
+}
+
+void PackageInstaller::ReadInstalledManifest()
+{
+    m_installedManifest.reset();
+    QFile file(m_folder + QLatin1String(ManifestName));
+    const QFileInfo info(file.fileName());
+    if (!info.isFile() || info.isSymLink() || info.size() > MaxManifestBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    m_installedManifest = ParseManifest(file.read(MaxManifestBytes));
 }
 
 bool PackageInstaller::Fail(Failure failure, const QString& error)
@@ -218,16 +275,70 @@ bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
     }
     if (std::none_of(entries.cbegin(), entries.cend(), [](const Entry& e) { return !e.directory; }))
         return Fail(Failure::Damaged, QStringLiteral("the package holds no files"));
+    if (!ReadPackageManifest(archive, entries))
+        return false;
     return CheckEntries(entries);
 }
 
-bool PackageInstaller::CheckEntries(const QList<Entry>& entries)
+bool PackageInstaller::ReadPackageManifest(void* handle, const QList<Entry>& entries)
 {
+    zip_t* archive = static_cast<zip_t*>(handle);
+    const QString name = QLatin1String(ManifestName);
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&](const Entry& e) { return !e.directory && e.path == name; });
+    if (found == entries.cend())
+        return Fail(Failure::Damaged, QStringLiteral("the package has no \"%1\"").arg(name));
+    if (found->size > static_cast<zip_uint64_t>(MaxManifestBytes))
+        return Fail(Failure::TooLarge, QStringLiteral("\"%1\" is too large").arg(name));
+    ZipFileHandle in(zip_fopen_index(archive, found->index, 0));
+    QByteArray text(static_cast<qsizetype>(found->size), '\0');
+    if (!in || zip_fread(in.get(), text.data(), found->size) != static_cast<zip_int64_t>(found->size))
+        return Fail(Failure::Damaged, QStringLiteral("cannot read \"%1\"").arg(name));
+    std::optional<Manifest> manifest = ParseManifest(text);
+    if (!manifest)
+        return Fail(Failure::Damaged, QStringLiteral("\"%1\" is not a list of files").arg(name));
+    // The list and the files agree both ways: nothing unlisted is installed.
+    qsizetype files = 0;
+    for (const Entry& entry : entries) {
+        if (entry.directory || entry.path == name)
+            continue;
+        ++files;
+        if (!manifest->contains(entry.path))
+            return Fail(Failure::Damaged, QStringLiteral("\"%1\" is not in \"%2\"").arg(entry.path, name));
+    }
+    if (files != manifest->size())
+        return Fail(Failure::Damaged, QStringLiteral("\"%1\" lists files the package does not hold").arg(name));
+    m_packageManifest = std::move(*manifest);
+    return true;
+}
+
+bool PackageInstaller::CheckEntries(QList<Entry>& entries)
+{
+    ReadInstalledManifest();
+    const QString manifestName = QLatin1String(ManifestName);
     zip_uint64_t unpacked = 0;
+    // The names in each folder of the program folder, by their case-folded spelling.
+    QHash<QString, QHash<QString, QString>> existingNames;
+    auto existingSpelling = [&](const QString& relative) {
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        const QString parent = slash < 0 ? QString() : relative.left(slash);
+        auto names = existingNames.find(parent);
+        if (names == existingNames.end()) {
+            QHash<QString, QString> byFolded;
+            for (const QString& name : QDir(m_folder + parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                byFolded.insert(name.toCaseFolded(), name);
+            names = existingNames.insert(parent, byFolded);
+        }
+        const QString base = relative.mid(slash + 1);
+        const QFileInfo exact(m_folder + relative);
+        if (exact.exists() || exact.isSymLink())
+            return base;
+        return names->value(base.toCaseFolded(), base);
+    };
     // Every path and each of its folders by its case-folded spelling: two spellings of one
     // name would land on one file on a case-blind file system and differ on this one.
     QHash<QString, QString> spellings;
-    for (const Entry& entry : entries) {
+    for (Entry& entry : entries) {
         // Compared before adding, so that sizes near 2^64 cannot wrap the sum around.
         const auto bound = static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes);
         if (entry.size > bound - unpacked)
@@ -243,8 +354,23 @@ bool PackageInstaller::CheckEntries(const QList<Entry>& entries)
                 spellings.insert(prefix.toCaseFolded(), prefix);
             else if (*known != prefix)
                 return Fail(Failure::Unsafe, QStringLiteral("\"%1\" and \"%2\" differ only by case").arg(*known, prefix));
+            // Nor may it differ only by case from what is in the program folder already.
+            const QString existing = existingSpelling(prefix);
+            if (existing != prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1))
+                return Fail(Failure::Unsafe, QStringLiteral("\"%1\" differs only by case from \"%2\" in the program folder")
+                                                 .arg(prefix, existing));
         } while (end >= 0);
         unpacked += entry.size;
+        // With a list of the installed program, only the files it ships are replaced: a file it
+        // does not list is the user's, and one the user changed (words added to a dictionary)
+        // stays as it is.
+        const QFileInfo target(m_folder + entry.path);
+        if (entry.directory || entry.path == manifestName || !m_installedManifest || !(target.exists() || target.isSymLink()))
+            continue;
+        const auto shipped = m_installedManifest->constFind(entry.path);
+        if (shipped == m_installedManifest->cend())
+            return Fail(Failure::UserData, QStringLiteral("the package would replace \"%1\", which the program did not install").arg(entry.path));
+        entry.keep = target.isFile() && !target.isSymLink() && FileDigest(target.filePath()) != *shipped;
     }
     return true;
 }
@@ -278,6 +404,7 @@ bool PackageInstaller::Install(const QByteArray& package)
     m_failure = Failure::None;
     m_error.clear();
     m_installed.clear();
+    m_kept.clear();
     m_keptFolder.clear();
     QString error;
     const ZipHandle archive = OpenArchive(package, &error);
@@ -291,6 +418,7 @@ bool PackageInstaller::Install(const QString& packagePath)
     m_failure = Failure::None;
     m_error.clear();
     m_installed.clear();
+    m_kept.clear();
     m_keptFolder.clear();
     QString error;
     const ZipHandle archive = OpenArchive(packagePath, &error);
@@ -314,6 +442,10 @@ bool PackageInstaller::InstallFrom(void* handle)
     QStringList files;
     QStringList folders;
     for (const Entry& entry : entries) {
+        if (entry.keep) {
+            m_kept << entry.path;
+            continue;
+        }
         if (entry.directory) {
             if (!QDir().mkpath(stage + entry.path))
                 return Fail(Failure::WriteFailed, QStringLiteral("cannot stage folder \"%1\"").arg(entry.path));
@@ -332,6 +464,7 @@ bool PackageInstaller::InstallFrom(void* handle)
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
         char buffer[65536];
         zip_uint64_t total = 0;
+        QCryptographicHash digest(QCryptographicHash::Sha256);
         for (;;) {
             const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
             if (n < 0)
@@ -344,10 +477,13 @@ bool PackageInstaller::InstallFrom(void* handle)
                 return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is longer than it says").arg(entry.path));
             if (out.write(buffer, n) != n)
                 return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+            digest.addData(QByteArrayView(buffer, static_cast<qsizetype>(n)));
             total += static_cast<zip_uint64_t>(n);
         }
         if (total != entry.size)
             return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is incomplete").arg(entry.path));
+        if (entry.path != QLatin1String(ManifestName) && digest.result().toHex() != m_packageManifest.value(entry.path))
+            return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" differs from the package's list").arg(entry.path));
         if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
         const bool executable = entry.executable || IsExecutableFile(m_folder + entry.path);

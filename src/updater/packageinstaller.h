@@ -4,15 +4,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+#include <QList>
+#include <QPair>
+
 #include <functional>
 #include <optional>
 
 // Installs an update package (a ZIP archive on disk, or in memory, already verified) over the
 // program folder without ever leaving a half-installed or escaped file:
 //  1. every entry is checked first: absolute names, names with "..", links and other special
-//     files, two names that differ only by case, more entries or more unpacked bytes than the
-//     limits, and any file of the user's own data (cards, "Norvella.ini", "Updater.ini", a
-//     language pack already in "Lingue") reject the whole package;
+//     files, two names that differ only by case (from each other or from what is in the program
+//     folder), more entries or more unpacked bytes than the limits, any file of the user's own
+//     data (cards, key files, encrypted files, recipe lists, ".damaged" copies, "Norvella.ini",
+//     "Updater.ini", a language pack already in "Lingue"), and a package whose list of files
+//     ("Norvella.manifest": a SHA-256 and a path a line) does not match its entries reject the
+//     whole package. Where the program folder holds the list of the installed program, a file
+//     it does not list is the user's and rejects the package too, and a listed file the user
+//     changed (its digest differs) is kept as it is; the package's list is installed with it;
 //  2. the entries are extracted into a staging folder inside the program folder;
 //  3. the staged files are moved into place by rename, each replaced file first moved into a
 //     backup folder; any failure moves everything back, and only a complete install drops the
@@ -30,6 +39,14 @@ class PackageInstaller
 {
 public:
     enum class Failure { None, Damaged, Unsafe, TooLarge, UserData, WriteFailed, RollbackIncomplete };
+    // The list of the files a package ships, installed beside them.
+    static constexpr const char* ManifestName = "Norvella.manifest";
+    static constexpr qint64 MaxManifestBytes = qint64(1) << 20;
+    using Manifest = QHash<QString, QByteArray>;   // relative path -> lower-case hex SHA-256
+    // Nothing when the text is not a valid list.
+    static std::optional<Manifest> ParseManifest(const QByteArray& text);
+    // The list for these files (relative path, content), as the release packaging writes it.
+    static QByteArray MakeManifest(const QList<QPair<QString, QByteArray>>& files);
 
     explicit PackageInstaller(const QString& programFolder, PackageLimits limits = {});
 
@@ -48,6 +65,7 @@ public:
     Failure LastFailure() const { return m_failure; }
     QString ErrorText() const { return m_error; }
     QStringList InstalledFiles() const { return m_installed; }   // relative paths of the last install
+    QStringList KeptFiles() const { return m_kept; }             // changed by the user, left as they were
 
     // The entry's path relative to the program folder ('/'-separated, "." and empty parts
     // dropped, '\' taken as a separator), or nothing when the name is not safe to extract.
@@ -56,7 +74,9 @@ public:
 private:
     struct Entry;
     bool ReadEntries(void* archive, QList<Entry>& entries);
-    bool CheckEntries(const QList<Entry>& entries);
+    bool ReadPackageManifest(void* archive, const QList<Entry>& entries);
+    void ReadInstalledManifest();
+    bool CheckEntries(QList<Entry>& entries);
     bool InstallFrom(void* archive);
     bool Fail(Failure failure, const QString& error);
 
@@ -67,4 +87,7 @@ private:
     Failure m_failure = Failure::None;
     QString m_error;
     QStringList m_installed;
+    QStringList m_kept;
+    Manifest m_packageManifest;
+    std::optional<Manifest> m_installedManifest;
 };

@@ -1,37 +1,9 @@
 #include "singleinstancelock.h"
 
-#include <QDir>
+#include "foundation/privateruntimefolder.h"
+
 #include <QFile>
-
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-SingleInstanceLock::OwnerLookup& OwnerOverride()
-{
-    static SingleInstanceLock::OwnerLookup lookup;
-    return lookup;
-}
-
-bool Inspect(const QByteArray& path, struct stat& info)
-{
-    if (path.isEmpty() || ::lstat(path.constData(), &info) != 0)
-        return false;
-    if (OwnerOverride())
-        info.st_uid = OwnerOverride()(path, info.st_uid);
-    return true;
-}
-
-bool IsPrivateFolder(const QByteArray& path)
-{
-    struct stat info {};
-    return Inspect(path, info) && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
-
-} // namespace
+#include <QLockFile>
 
 SingleInstanceLock::SingleInstanceLock(const QString& lockFilePath) : m_path(lockFilePath)
 {
@@ -44,47 +16,26 @@ SingleInstanceLock::SingleInstanceLock(const QString& lockFilePath) : m_path(loc
 
 SingleInstanceLock::~SingleInstanceLock()
 {
-    if (m_lock && m_lock->isLocked())
-        m_lock->unlock();
+    Release();
 }
 
 bool SingleInstanceLock::TryAcquire()
 {
     if (!m_lock)
-        return true;   // without a private folder a planted lock could keep the program from starting
-    const QByteArray path = QFile::encodeName(m_path);
-    struct stat planted {};
-    if (Inspect(path, planted) && (planted.st_uid != ::getuid() || !S_ISREG(planted.st_mode)))
-        ::unlink(path.constData());
+        return false;
+    if (m_lock->isLocked())
+        return true;
+    PrivateRuntimeFolder::RemovePlantedLock(QFile::encodeName(m_path));
     return m_lock->tryLock(0);
 }
 
-void SingleInstanceLock::SetOwnerLookup(OwnerLookup lookup)
+bool SingleInstanceLock::IsHeld() const
 {
-    OwnerOverride() = std::move(lookup);
+    return m_lock && m_lock->isLocked();
 }
 
-QString SingleInstanceLock::PrivateFolder()
+void SingleInstanceLock::Release()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
-        return QFile::decodeName(runtime);
-    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/norvella-" + QByteArray::number(::getuid());
-    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return {};
-    return IsPrivateFolder(folder) ? QFile::decodeName(folder) : QString();
-}
-
-QString SingleInstanceLock::InPrivateFolder(const QString& name)
-{
-    if (name.startsWith(QLatin1Char('/')))
-        return name;
-    const QString folder = PrivateFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
-}
-
-bool SingleInstanceLock::OwnedByMe(const QString& path)
-{
-    struct stat info {};
-    return Inspect(QFile::encodeName(path), info) && info.st_uid == ::getuid();
+    if (m_lock && m_lock->isLocked())
+        m_lock->unlock();
 }

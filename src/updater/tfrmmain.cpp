@@ -78,7 +78,7 @@ QString OutcomeText(InstallRun::Outcome outcome)
     case InstallRun::Outcome::PackageRejected:
         return QStringLiteral("Pacchetto danneggiato o non sicuro: nessun file modificato");
     case InstallRun::Outcome::CloseFailed:
-        return QStringLiteral("Impossibile chiudere Norvella: nessun file modificato");
+        return QStringLiteral("Norvella è ancora aperto: chiuderlo e ripetere l'aggiornamento (nessun file modificato)");
     case InstallRun::Outcome::InstallFailed:
         return QStringLiteral("Installazione non riuscita: file originali ripristinati");
     case InstallRun::Outcome::RestoreIncomplete:

@@ -1,6 +1,6 @@
 #include "updatesettings.h"
 
-#include "singleinstancelock.h"
+#include "foundation/privateruntimefolder.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -23,7 +23,6 @@ const char* const ServerFolder = "/download/Portable/";
 
 // Names of the single-instance channels can be redirected, so that tests never reach a real
 // running program of the same user.
-const char* const ChannelOverrideVariable = "NORVELLA_INSTANCE_NAME";
 const char* const LockOverrideVariable = "NORVELLA_UPDATER_LOCK";
 
 QString WithTrailingSlash(const QString& folder)
@@ -86,12 +85,10 @@ UpdateSettings UpdateSettings::Defaults(const QString& programFolder)
     s.baseUrl = NormalisedBase(QString::fromLatin1(DefaultBaseUrl));
     s.publicKey = BuiltInPublicKey();
     const QString uid = QString::number(getuid());
-    s.channelName = qEnvironmentVariableIsSet(ChannelOverrideVariable)
-                        ? qEnvironmentVariable(ChannelOverrideVariable)
-                        : QStringLiteral("Norvella-") + uid;
+    s.channelName = PrivateRuntimeFolder::DefaultChannelName();
     s.lockFilePath = qEnvironmentVariableIsSet(LockOverrideVariable)
                          ? qEnvironmentVariable(LockOverrideVariable)
-                         : SingleInstanceLock::InPrivateFolder(QStringLiteral("Updater-") + uid + QStringLiteral(".lock"));
+                         : PrivateRuntimeFolder::Locate(QStringLiteral("Updater-") + uid + QStringLiteral(".lock"));
     return s;
 }
 

@@ -28,8 +28,8 @@ public:
     QString lockFilePath;                  // lock file that keeps the update program to one instance; empty: none
     int tickIntervalMs = 1000;             // step machine of the window
     int transferTimeoutMs = 30000;         // a download with no data for this long fails
-    int closeWaitMs = 60000;               // how long the main program may take to close on request
-    int terminateWaitMs = 5000;            // after SIGTERM, before SIGKILL
+    int closeWaitMs = 120000;              // how long the user may take to close the main program on request
+    int releaseWaitMs = 10000;             // after its answer "closed", until its lock is free
 
     // Bounds on what the server and the package may make the program hold or write. The package
     // bounds come from "Updater.ini" ("MaxPackageSize", "MaxPackageEntries", "MaxUnpackedSize" in

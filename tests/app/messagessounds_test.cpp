@@ -3,7 +3,8 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
-#include "recordingfakes.h"
+#include "support/recordingmessagebox.h"
+#include "support/recordingsoundplayer.h"
 
 #include <gtest/gtest.h>
 

@@ -32,9 +32,9 @@
 #include <memory>
 
 // The main window's timer n (1 .. 5), as the program fixture makes them.
-inline TickingTimer& Ticker(TFrmMain& main, int n)
+inline ManualTimer& Ticker(TFrmMain& main, int n)
 {
-    return static_cast<TickingTimer&>(*main.Timer(n));
+    return static_cast<ManualTimer&>(*main.Timer(n));
 }
 
 // A fresh program in a temporary program folder.
@@ -49,7 +49,7 @@ public:
         app->capsLockOn = [] { return false; };
         // The main window's timers tick when the test says so.
         app->makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
-            return std::make_unique<TickingTimer>(std::move(onTick));
+            return std::make_unique<ManualTimer>(std::move(onTick));
         };
     }
     ~AppFixture()
@@ -68,8 +68,8 @@ public:
     }
 
     QTemporaryDir dir;
-    FakeBox box;
-    FakePlayer player;
+    RecordingMessageBox box;
+    RecordingSoundPlayer player;
     std::unique_ptr<NorvellaApp> app;
 };
 

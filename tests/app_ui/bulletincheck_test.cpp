@@ -5,6 +5,7 @@
 #include "app/ui/windowlaunchers.h"
 #include "app/ui/qtwebfetcher.h"
 #include "foundation/clock.h"
+#include "support/manualclock.h"
 #include "updater/testhttpserver.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST(BulletinCheck, NewerReleaseAsksAndOkStartsTheUpdateProgram)
         f.box.answer = answer;
         f.Check();
         ASSERT_EQ(f.box.captions, QStringList({QStringLiteral("Norvella Freeware Ver 4.0 Professional: Updator")}));
-        EXPECT_EQ(f.box.texts.last(), f.app->Lingua(687) + QStringLiteral("?"));
+        EXPECT_EQ(f.box.Texts().last(), f.app->Lingua(687) + QStringLiteral("?"));
         EXPECT_EQ(f.UpdaterRan(), answer == MessageBoxHost::Answer::Ok);
         EXPECT_FALSE(QFileInfo::exists(f.Folder() + QStringLiteral("Downloads")));
     }

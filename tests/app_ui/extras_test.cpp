@@ -12,6 +12,7 @@
 #include "app/ui/tfrmabout.h"
 #include "app/ui/tfrmhelp.h"
 #include "foundation/clock.h"
+#include "support/manualclock.h"
 #include "support/recordingsiteopener.h"
 #include "workspace/reportlayout.h"
 #include "workspace/ui/cardprinter.h"

@@ -6,6 +6,7 @@
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/manualclock.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ public:
         staged.wrappedSessionKey = main.Keys().WrappedSessionKey;
         staged.wrappedMasterPassphrase = main.Keys().WrapMaster(AsBytes(QByteArray("chiave-vera")));
         main.Session().Commit(std::move(staged));
-        box.texts.clear();
+        box.shown.clear();
     }
     ~LockFixture()
     {
@@ -112,7 +113,7 @@ TEST(Inactivity, LockAndUnlockByHand)
         main.Action(ActionId::Bloccosche)->trigger();
         EXPECT_EQ(w.count, 1);
     }
-    EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("La password non corrisponde!")}));
+    EXPECT_EQ(f.box.Texts(), QStringList({QStringLiteral("La password non corrisponde!")}));
     EXPECT_TRUE(f.Locked());
     main.State().LblMin = QStringLiteral("03");
     {
@@ -270,7 +271,7 @@ TEST(Inactivity, ClosingTheCardOnInactivityAsksWithTheCardCovered)
         f.box.onShow = [&](const QString&) { coveredWhileAsking = main.State().Pan1 && main.Session().IsLocked(); };
         f.box.answer = save ? MessageBoxHost::Answer::Yes : MessageBoxHost::Answer::No;
         f.TickWhileRunning(1, 300);
-        EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
+        EXPECT_EQ(f.box.Texts(), QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
         EXPECT_TRUE(coveredWhileAsking);
         EXPECT_TRUE(main.Card().groups.nodes.isEmpty());
         EXPECT_FALSE(main.Session().IsLocked());
@@ -288,7 +289,7 @@ TEST(Inactivity, EndingTheProgramOnInactivityAsksForUnsavedChanges)
     f.box.onShow = [&](const QString&) { covered = main.State().Pan1; };
     f.box.answer = MessageBoxHost::Answer::Yes;
     f.TickWhileRunning(1, 300);
-    EXPECT_EQ(f.box.texts, QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
+    EXPECT_EQ(f.box.Texts(), QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
     EXPECT_TRUE(covered);
     EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Banca.tlq")));
     EXPECT_FALSE(main.isVisible());

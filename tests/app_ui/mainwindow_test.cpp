@@ -138,7 +138,7 @@ TEST(MainWindowStart, WithAPackChosenTheCaptionsComeFromThePack)
     EXPECT_EQ(f.Main().Layout().TipArea->currentWidget(), f.Main().Layout().Pantip);
     EXPECT_EQ(f.Main().Layout().Lab_pack->text(), QStringLiteral("English language packs is active"));
     EXPECT_EQ(f.Main().Layout().gbpack->title(), QStringLiteral("Norvella Language packs: 1"));
-    EXPECT_TRUE(f.box.texts.isEmpty());
+    EXPECT_TRUE(f.box.Texts().isEmpty());
 }
 
 TEST(MainWindowStart, ADamagedPackLeavesItalianAndSaysSo)
@@ -151,8 +151,8 @@ TEST(MainWindowStart, ADamagedPackLeavesItalianAndSaysSo)
     });
     f.app->Create();
     f.Main().show();
-    ASSERT_EQ(f.box.texts.size(), 1);
-    EXPECT_EQ(f.box.texts[0], QStringLiteral("Errori nel file Pack !"));
+    ASSERT_EQ(f.box.Texts().size(), 1);
+    EXPECT_EQ(f.box.Texts()[0], QStringLiteral("Errori nel file Pack !"));
     EXPECT_EQ(TopMenu(f.Main(), "File1")->title(), QStringLiteral("&File"));
     EXPECT_NE(f.Main().Layout().TipArea->currentWidget(), f.Main().Layout().Pantip);
 }
@@ -695,13 +695,13 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
             if (c.locked)
                 main.Session().Lock();
         }
-        f.box.texts.clear();
+        f.box.shown.clear();
         f.box.answer = MessageBoxHost::Answer::Yes;
         ModalWatcher watcher([](QWidget*) {});
         if (!c.newCard)
             f.box.answer = MessageBoxHost::Answer::No;
         main.close();
-        EXPECT_EQ(f.box.texts, c.asked) << c.what;
+        EXPECT_EQ(f.box.Texts(), c.asked) << c.what;
         EXPECT_EQ(watcher.count, c.dialogs) << c.what;
         // A new card the user wanted saved but whose dialog was closed keeps the program open
         // while it holds something the close would lose.

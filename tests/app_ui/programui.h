@@ -39,8 +39,8 @@ public:
     // The message texts shown since the last call.
     QStringList TakeMessages()
     {
-        QStringList t = box.texts;
-        box.texts.clear();
+        QStringList t = box.Texts();
+        box.shown.clear();
         return t;
     }
 

@@ -132,10 +132,10 @@ TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
 
     // Delete asks first; Cancel keeps the report.
     w->ListView1->topLevelItem(0)->setSelected(true);
-    shell.box.nextAnswer = MessageBoxHost::Answer::Cancel;
+    shell.box.answer = MessageBoxHost::Answer::Cancel;
     QTest::mouseClick(w->SbDelete, Qt::LeftButton);
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 1);
-    shell.box.nextAnswer = MessageBoxHost::Answer::Ok;
+    shell.box.answer = MessageBoxHost::Answer::Ok;
     QTest::mouseClick(w->SbDelete, Qt::LeftButton);
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 
@@ -437,7 +438,9 @@ TEST_F(CardFileTest, DamagedCardsNeverOpenAsSound)
 // and no password shown as another password: the ones within reach no longer decrypt.
 TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
 {
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(5));
+    SeededRandomSource seeded(5);
+    for (TLbRijndael* component : {&c.Lbr1, &c.Rin1, &c.Rinpas, &c.Lbrd})
+        component->SetRandomSource(seeded);
     struct Place {
         const char* name;
         QByteArray line; // the flip lands in the cipher block that holds this line's end
@@ -501,7 +504,6 @@ TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
         }
         WriteAll(path, good);
     }
-    RandomSource::SetDefault(nullptr);
 }
 
 // One bound for reading and for saving: a card the reader would refuse is never written, and

@@ -5,6 +5,7 @@
 #include "crypto/tencodedstream.h"
 #include "crypto/tlbrijndael.h"
 #include "crypto/tlbsha1.h"
+#include "support/testrandomsources.h"
 
 #include <QDir>
 #include <QFile>

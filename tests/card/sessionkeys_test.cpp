@@ -3,6 +3,7 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbsha1.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,6 @@
 namespace {
 
 QByteArray Bytes(const SecureBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size())); }
-
-// A source that works for a while and then fails, to break key making in the middle.
-class FailingSource final : public RandomSource {
-public:
-    explicit FailingSource(int goodFills) : left_(goodFills) {}
-    void Fill(std::uint8_t* out, std::size_t count) override
-    {
-        if (left_-- <= 0)
-            throw CryptoError("random source failed");
-        inner_.Fill(out, count);
-    }
-
-private:
-    int left_;
-    SeededRandomSource inner_{3};
-};
 
 } // namespace
 
@@ -58,9 +43,10 @@ TEST(SessionKeys, MadeValuesHaveTheirSizesAndDifferEachTime)
 
     // A failure while making a key keeps the previous one.
     const QString kept = c.keys.WrappedSessionKey;
-    RandomSource::SetDefault(std::make_shared<FailingSource>(0));
+    FailingRandomSource failing;
+    c.Rin1.SetRandomSource(failing);
     EXPECT_FALSE(c.keys.MakeSessionKey());
-    RandomSource::SetDefault(nullptr);
+    c.Rin1.SetRandomSource(RandomSource::System());
     EXPECT_EQ(c.keys.WrappedSessionKey, kept);
 }
 
@@ -134,9 +120,12 @@ TEST(SessionKeys, AFailedReencryptionChangesNothing)
     // A failure to make the new key, after every password was decrypted.
     card.records = MakeCard(c.keys, 3, 12, false).records;
     const auto good = card.records;
-    RandomSource::SetDefault(std::make_shared<FailingSource>(5));
+    FailingRandomSource failing(5);
+    for (TLbRijndael* component : {&c.Rin1, &c.Rinpas, &c.Lbrd})
+        component->SetRandomSource(failing);
     r = c.keys.ReencryptPasswords(card.records);
-    RandomSource::SetDefault(nullptr);
+    for (TLbRijndael* component : {&c.Rin1, &c.Rinpas, &c.Lbrd})
+        component->SetRandomSource(RandomSource::System());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.damagedRecord, -1);
     EXPECT_EQ(card.records, good);

@@ -12,6 +12,7 @@
 #include "support/cleartextprobe.h"
 #include "support/protectedfieldtext.h"
 #include "support/recordingkeyinjector.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,6 @@ void FillApriWith(QWidget* m, const QString& key, Way way)
 }
 
 // A source that fails, as a broken system generator would.
-class FailingRandom : public RandomSource {
-public:
-    void Fill(std::uint8_t*, std::size_t) override { throw CryptoError("no randomness"); }
-};
-
 } // namespace
 
 // Every host dialog takes the key by keys, by the grids and by both, with protected typing on
@@ -391,7 +387,7 @@ TEST(CardPasswordFields, TheSliderIsGreyedWithANoteWhereKeysCannotBeSent)
     EXPECT_EQ(f.CardSt().Lab_path, f.CardPath());
 
     RecordingKeyInjector keys;
-    f.services.keyInjector = &keys;
+    f.services.shell.keyInjector = &keys;
     WhileModal([&](QWidget* m) {
         auto* d = static_cast<TFrmSalva*>(m);
         EXPECT_TRUE(d->TrackBar1()->isEnabled());
@@ -410,9 +406,10 @@ TEST(CardPasswordFields, ACipherFailureEmptiesBothFieldsAndSaysSo)
         Type(d->Edit1(), QStringLiteral("chiave-rotta"));
         Type(d->Edit3(), QStringLiteral("chiave-rott"));
         // The system's random source fails while the next character is encrypted.
-        RandomSource::SetDefault(std::make_shared<FailingRandom>());
+        FailingRandomSource failing;
+        d->Edit3()->SetRandomSource(failing);
         QTest::keyClicks(d->Edit3(), QStringLiteral("a"));
-        RandomSource::SetDefault(nullptr);
+        d->Edit3()->SetRandomSource(RandomSource::System());
         QTest::mouseClick(d->SbOk(), Qt::LeftButton);
         EXPECT_EQ(d->Edit1()->PasswordLength(), 0);
         EXPECT_EQ(d->Edit3()->PasswordLength(), 0);

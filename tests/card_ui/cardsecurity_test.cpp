@@ -3,6 +3,7 @@
 #include "app/antibruteforcestring.h"
 #include "card/ui/tfrmsetting.h"
 #include "crypto/randomsource.h"
+#include "support/testrandomsources.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -131,7 +132,6 @@ TEST(CardSecurity, KeyRoundsShownClampedAsTheConfigurationSetsThem)
 TEST(CardSecurity, AntiBruteForceStringIsRegeneratedAndSavedAtEveryHide)
 {
     CardUi f;
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(5));
     QString made;
     RunSetting(f, [&](TFrmSetting& w) {
         // The template's string with one blank in front.
@@ -140,7 +140,6 @@ TEST(CardSecurity, AntiBruteForceStringIsRegeneratedAndSavedAtEveryHide)
         QTest::mouseClick(w.Sbanti(), Qt::LeftButton);
         made = w.LabString()->text();
     });
-    RandomSource::SetDefault(nullptr);
     ASSERT_TRUE(made.startsWith(QLatin1Char(' ')));
     EXPECT_GE(made.size(), 22);
     EXPECT_LE(made.size(), 64);

@@ -19,7 +19,9 @@
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
 #include "crypto/tlbrijndael.h"
+#include "support/recordingsiteopener.h"
 #include "support/widgetfakes.h"
+#include "workspace/workspacefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ public:
         QObject::connect(&session, &CardSession::changed, &window, [this](unsigned what) { Follow(what); });
 
         services.window = &window;
-        services.chooseFile = [this](QWidget*, const FileRequest& request) {
+        services.shell.chooseFile = [this](QWidget*, const FileRequest& request) {
             requests.append(request);
             folderThere.append(QDir(request.folder).exists());
             return answers.isEmpty() ? QString() : answers.takeFirst();
@@ -73,7 +75,7 @@ public:
                 disabled[a] = !on;
         };
         services.actionEnabled = [this](ActionId a) { return !disabled.value(a, false); };
-        services.reloadSettings = [this] {
+        services.shell.reloadSettings = [this] {
             LoadSettings(config, state, view);
             state.KeyRounds = kFastRounds;
         };
@@ -96,8 +98,8 @@ public:
     // The message texts shown since the last call.
     QStringList TakeMessages()
     {
-        QStringList t = box.texts;
-        box.texts.clear();
+        QStringList t = box.Texts();
+        box.shown.clear();
         return t;
     }
 
@@ -127,8 +129,8 @@ public:
     CardState& CardSt() { return session.State(); }
 
     QTemporaryDir dir;
-    FakeBox box;
-    FakePlayer player;
+    RecordingMessageBox box;
+    RecordingSoundPlayer player;
     ConfigFile config{Folder()};
     LanguageTable language{Folder()};
     EventSounds sounds{Folder(), player};
@@ -141,7 +143,10 @@ public:
     QMenu recentMenu{&window};
     QList<QAction*> recentItems;
     QHash<ActionId, bool> disabled;
-    CardServices services{session, state, config, language, messages, box, sounds, Folder()};
+    MemoryClipboard clipboard;
+    RecordingSiteOpener sites;
+    ShellServices shell{config, language, messages, box, sounds, clipboard, sites, Folder()};
+    CardServices services{shell, session, state};
     RecentCardsMenu recent{services, [this](int j) { return recentItems.value(j); }};
     CardActions commands{services, recent};
     TFrmSalva salva{services, commands, &window};

@@ -5,6 +5,7 @@
 #include "crypto/tdcp_blockcipher.h"
 #include "crypto/tlbrijndael.h"
 #include "crypto/tlbsha1.h"
+#include "support/testrandomsources.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -104,14 +105,14 @@ TEST(TLbRijndael, KeyIsThePrefixOfTheDigestForEachKeySize)
 
 TEST(TLbRijndael, RandomKeyComesFromTheRandomSource)
 {
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(5));
+    SeededRandomSource seeded(5);
     TLbRijndael lb(cmECB, ks128);
+    lb.SetRandomSource(seeded);
     lb.RandomKey();
     SeededRandomSource same(5);
     Bytes expect(32, 0);
     same.Fill(expect.data(), 16);
     EXPECT_EQ(ToBytes(lb.Key()), expect);
-    RandomSource::SetDefault(nullptr);
 }
 
 // ---- text mode ------------------------------------------------------------------------------
@@ -171,12 +172,12 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TextMode,
 
 TEST(TLbRijndael, ChainedFormatIsSeedThenCbcWithTheCountBlock)
 {
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(11));
+    SeededRandomSource seeded(11);
     TLbRijndael lb(cmCBC, ks256);
+    lb.SetRandomSource(seeded);
     lb.KeyFromPassphrase(AsBytes(std::string_view("abc")));
     const Bytes plain = Pattern(20);
     const Bytes cipher = ToBytes(lb.EncryptBytes(View(plain)));
-    RandomSource::SetDefault(nullptr);
     ASSERT_EQ(cipher.size(), 48u);
 
     // Read back with the block component: the first block is the encrypted seed, the rest is
@@ -252,8 +253,9 @@ class StreamFormat : public ::testing::TestWithParam<std::tuple<TLbCipherMode, s
 TEST_P(StreamFormat, StreamsWriteWhatTheBytesFormWritesAndReadItBack)
 {
     const auto [mode, size] = GetParam();
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(3));
+    SeededRandomSource seeded(3), again(3);
     TLbRijndael lb(mode, ks256);
+    lb.SetRandomSource(seeded);
     lb.KeyFromPassphrase(AsBytes(std::string_view("stream")));
     const Bytes plain = Pattern(size);
     const QByteArray prefix("skip me");
@@ -263,9 +265,8 @@ TEST_P(StreamFormat, StreamsWriteWhatTheBytesFormWritesAndReadItBack)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly) && coded.open(QIODevice::WriteOnly) && out.open(QIODevice::WriteOnly));
     in.seek(prefix.size()); // starts at the current position
     lb.EncryptStreamTo(in, coded);
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(3));
+    lb.SetRandomSource(again);
     const Bytes expect = ToBytes(lb.EncryptBytes(View(plain)));
-    RandomSource::SetDefault(nullptr);
     if (mode == cmECB) {
         EXPECT_EQ(ToHex(coded.data()), ToHex(expect));
     } else {

@@ -171,7 +171,7 @@ TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
     QTest::keyClick(window->Edit1, Qt::Key_Escape);
     Type(QStringLiteral("giusta"));
     shell.box.shown.clear();
-    shell.box.nextAnswer = MessageBoxHost::Answer::No;
+    shell.box.answer = MessageBoxHost::Answer::No;
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
     ASSERT_EQ(shell.box.shown.size(), 3);
     EXPECT_EQ(shell.box.shown[0].text, FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));

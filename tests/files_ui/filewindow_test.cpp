@@ -190,7 +190,7 @@ TEST_F(FileWindow, RefusalsWriteNothing)
     handedOver = {a};
     Show();
     TypePassword(QStringLiteral("uno11"), QStringLiteral("uno11"));
-    shell.box.nextAnswer = MessageBoxHost::Answer::No;
+    shell.box.answer = MessageBoxHost::Answer::No;
     Run("SbCif");
     EXPECT_TRUE(LastMessage().contains(a + QStringLiteral(".Criptato")));
     EXPECT_EQ(FilesFolder::Read(a + QStringLiteral(".Criptato")), QByteArrayLiteral("older"));

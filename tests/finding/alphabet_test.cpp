@@ -3,6 +3,7 @@
 
 #include "crypto/randomsource.h"
 #include "workspace/personalalphabet.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 

@@ -249,7 +249,6 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
 
 TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
 {
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(11));
     OpenFinding();
     bool protectedPrint = false;
     finding->protectedPrintAvailable = [&](bool on) { protectedPrint = on; };
@@ -287,7 +286,6 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     QTest::mouseClick(alfa.SbClose, Qt::LeftButton);
     EXPECT_EQ(shell.box.shown.size(), boxes + 1);
     EXPECT_EQ(card.Listalfa, stored);
-    RandomSource::SetDefault(nullptr);
 }
 
 TEST_F(FindingUi, PrintsRefuseProtectedWithoutAlphabetAndClearAfterPrinting)

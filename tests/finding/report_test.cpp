@@ -6,6 +6,7 @@
 #include "workspace/printspool.h"
 #include "workspace/reportlayout.h"
 #include "workspace/workspacefixture.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 

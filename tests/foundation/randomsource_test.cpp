@@ -1,4 +1,5 @@
 #include "crypto/randomsource.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,13 @@ TEST(RandomSource, BelowStaysInRangeAndCoversIt)
     EXPECT_THROW(rng.Below(0), std::invalid_argument);
 }
 
-TEST(RandomSource, SeededSourceRepeatsAndDefaultCanBeReplaced)
+TEST(RandomSource, SeededSourceRepeatsAndTheSystemSourceDoesNot)
 {
     SeededRandomSource a(7), b(7);
     EXPECT_EQ(a.Below(1000000), b.Below(1000000));
 
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(1));
-    const auto first = RandomSource::Default().Below(1u << 31);
-    RandomSource::SetDefault(std::make_shared<SeededRandomSource>(1));
-    EXPECT_EQ(RandomSource::Default().Below(1u << 31), first);
-    RandomSource::SetDefault(nullptr);
-
     std::uint8_t buf[32] = {};
-    RandomSource::Default().Fill(buf, sizeof buf);
+    RandomSource::System().Fill(buf, sizeof buf);
     int nonzero = 0;
     for (auto x : buf)
         nonzero += x != 0;

@@ -11,6 +11,9 @@
 #include "generator/ratiotext.h"
 #include "services/clipboardaccess.h"
 #include "services/countdowntimer.h"
+#include "support/testrandomsources.h"
+#include "support/memoryclipboard.h"
+#include "support/manualtimer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,32 +22,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-struct FakeClipboard : ClipboardAccess {
-    bool SetText(const QString& t, bool s) override
-    {
-        text = t;
-        secret = s;
-        return true;
-    }
-    bool HoldsText() const override { return !text.isEmpty(); }
-    QString Text() const override { return text; }
-    void Clear() override
-    {
-        text.clear();
-        ++clears;
-    }
-    QString text;
-    bool secret = false;
-    int clears = 0;
-};
-
-struct FakeTimer : CountdownTimer {
-    void Start() override { active = true; }
-    void Stop() override { active = false; }
-    bool IsActive() const override { return active; }
-    bool active = false;
-};
 
 void WriteDictionary(const QString& folder, const QString& relative, const QByteArray& lines)
 {
@@ -176,8 +153,8 @@ TEST(GeneratorClipboard, CountdownClearsTwiceAndCopiesAreSecret)
 {
     QTemporaryDir dir;
     const LanguageTable language(dir.path());
-    FakeClipboard clipboard;
-    FakeTimer timer;
+    MemoryClipboard clipboard;
+    ManualTimer timer;
     GeneratorClipboard c(clipboard, timer, language);
     c.Lab_clip = 5;
     ASSERT_TRUE(c.Copy(QStringLiteral("pw")));

@@ -1,6 +1,7 @@
 #include "crypto/randomsource.h"
 #include "generator/generationroutines.h"
 #include "generator/generatortables.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 

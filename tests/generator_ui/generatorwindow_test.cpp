@@ -10,8 +10,9 @@
 #include "common/ui/screenfit.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/workspacefixture.h"
-
+#include "support/memoryclipboard.h"
 #include "support/recordingsiteopener.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,6 @@
 #include <memory>
 
 namespace {
-
-struct FakeClipboard : ClipboardAccess {
-    bool SetText(const QString& t, bool s) override
-    {
-        text = t;
-        secret = s;
-        return true;
-    }
-    bool HoldsText() const override { return !text.isEmpty(); }
-    QString Text() const override { return text; }
-    void Clear() override { text.clear(); }
-    QString text;
-    bool secret = false;
-};
 
 class GeneratorWindow : public ::testing::Test {
 protected:
@@ -94,7 +81,7 @@ protected:
     }
 
     ShellFixture shell;
-    FakeClipboard clipboard;
+    MemoryClipboard clipboard;
     RecordingSiteOpener sites;
     SeededRandomSource random{77};
     std::unique_ptr<ShellServices> shellServices;
@@ -169,7 +156,7 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
 
     // Deleting a row and clearing the list are questions (answered Cancel: nothing goes).
-    shell.box.nextAnswer = MessageBoxHost::Answer::Cancel;
+    shell.box.answer = MessageBoxHost::Answer::Cancel;
     for (QTreeWidget* list : {window->Lw1, window->Lw2})
         list->topLevelItem(0)->setSelected(true);
     window->SbdelClick();

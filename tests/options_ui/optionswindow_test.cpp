@@ -10,6 +10,7 @@
 #include "app/ui/options/tfrmopzioni.h"
 #include "app/ui/options/typingtestpage.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/memoryclipboard.h"
 #include "support/recordingsiteopener.h"
 #include "support/widgetfakes.h"
 #include "workspace/workspacefixture.h"
@@ -33,23 +34,6 @@
 #include <memory>
 
 namespace {
-
-struct FakeClipboard : ClipboardAccess {
-    bool SetText(const QString& t, bool) override
-    {
-        text = t;
-        return true;
-    }
-    bool HoldsText() const override { return !text.isEmpty(); }
-    QString Text() const override { return text; }
-    void Clear() override
-    {
-        text.clear();
-        ++clears;
-    }
-    QString text;
-    int clears = 0;
-};
 
 QByteArray Bytes(const QString& path)
 {
@@ -97,7 +81,7 @@ protected:
     QString Line(int n) { return ConfigFile::ReadLines(shell.config.FilePath()).value(n); }
 
     ShellFixture shell;
-    FakeClipboard clipboard;
+    MemoryClipboard clipboard;
     RecordingSiteOpener sites;
     ShellServices shellServices{shell.config, shell.language, shell.messages, shell.box, shell.sounds,
                                 clipboard, sites, shell.dir.path()};

@@ -5,6 +5,7 @@
 #include "secureinput/ui/safetypanel.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
+#include "support/testrandomsources.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -90,11 +91,6 @@ struct Host {
 };
 
 // A source that fails, as a broken system generator would.
-class FailingRandom : public RandomSource {
-public:
-    void Fill(std::uint8_t*, std::size_t) override { throw CryptoError("no randomness"); }
-};
-
 } // namespace
 
 TEST(ProtectedField, TypedPasswordIsHeldNowhereInClear)
@@ -246,9 +242,10 @@ TEST(ProtectedField, CipherFailureWipesBothFields)
     host.edit3->setFocus();
     QTest::keyClicks(host.edit3, QStringLiteral("abc"));
     host.edit1->setFocus();
-    RandomSource::SetDefault(std::make_shared<FailingRandom>());
+    FailingRandomSource failing;
+    host.edit1->SetRandomSource(failing);
     QTest::keyClicks(host.edit1, QStringLiteral("g"));
-    RandomSource::SetDefault(nullptr);
+    host.edit1->SetRandomSource(RandomSource::System());
     EXPECT_EQ(host.failures, 1);
     EXPECT_TRUE(host.edit1->text().isEmpty());
     EXPECT_TRUE(host.edit3->text().isEmpty());

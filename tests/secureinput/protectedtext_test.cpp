@@ -5,6 +5,7 @@
 #include "secureinput/decoytext.h"
 #include "secureinput/gridlayout.h"
 #include "secureinput/protectedtext.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 

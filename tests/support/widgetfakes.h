@@ -1,13 +1,13 @@
 #pragma once
 
-// Fakes and helpers of the widget tests: a message box and a sound player that record what
-// they were asked, a watcher of modal windows, readable QString values in failures.
+// Helpers of the widget tests: a watcher of modal windows, readable QString values in failures,
+// and the shared fakes of tests/support.
 
-#include "app/messageboxhost.h"
-#include "app/soundplayer.h"
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
-#include "services/countdowntimer.h"
+#include "support/manualtimer.h"
+#include "support/recordingmessagebox.h"
+#include "support/recordingsoundplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,54 +27,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-// A message box that records what it was asked and gives a set answer.
-class FakeBox : public MessageBoxHost {
-public:
-    Answer Show(Type, const QString& text, Buttons) override
-    {
-        texts << text;
-        if (onShow)
-            onShow(text);
-        return answer;
-    }
-    Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override
-    {
-        captions << caption;
-        return Show(type, text, buttons);
-    }
-    QStringList texts;
-    QStringList captions;                        // of the boxes under a caption of their own
-    std::function<void(const QString&)> onShow;  // runs while the box would be up
-    Answer answer = Answer::No;
-};
-
-class FakePlayer : public SoundPlayer {
-public:
-    void Play(const QString& file) override { played << file; }
-    QStringList played;
-};
-
-// A one-second timer that the test ticks: a second passes at each Tick.
-class TickingTimer : public CountdownTimer {
-public:
-    explicit TickingTimer(std::function<void()> onTick) : m_onTick(std::move(onTick)) {}
-    void Start() override { m_active = true; }
-    void Stop() override { m_active = false; }
-    bool IsActive() const override { return m_active; }
-    // A second passes: the owner's tick runs while the timer runs, as with a real timer.
-    void Tick()
-    {
-        if (m_active)
-            m_onTick();
-    }
-    // The owner's tick runs whether the timer runs or not.
-    void Fire() { m_onTick(); }
-
-private:
-    std::function<void()> m_onTick;
-    bool m_active = false;
-};
 
 // Adds a record to the open card with its password encrypted under the current session key.
 inline void AddEntry(CardSession& session, const QString& password, int group = 1)

@@ -39,19 +39,18 @@ bool FixtureProcesses::Install(const QString& folder)
                                              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
 }
 
-qint64 FixtureProcesses::Start(const QString& folder, const QString& channelName, bool ignoreTerm)
+qint64 FixtureProcesses::Start(const QString& folder, const QString& channelName, Mode mode)
 {
     const QString executable = QFileInfo(folder + QStringLiteral("/Norvella")).canonicalFilePath();
     const int before = static_cast<int>(LogLines().filter(QStringLiteral(" ") + executable).size());
     auto* process = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NORVELLA_FIXTURE_LOG"), m_log);
-    if (channelName.isEmpty())
+    env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), channelName);
+    if (mode == Mode::Silent)
         env.insert(QStringLiteral("NORVELLA_FIXTURE_NO_CHANNEL"), QStringLiteral("1"));
-    else
-        env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), channelName);
-    if (ignoreTerm)
-        env.insert(QStringLiteral("NORVELLA_FIXTURE_IGNORE_TERM"), QStringLiteral("1"));
+    if (mode == Mode::KeepsOpen)
+        env.insert(QStringLiteral("NORVELLA_FIXTURE_KEEP_OPEN"), QStringLiteral("1"));
     process->setProcessEnvironment(env);
     process->setProgram(executable);
     process->start();
@@ -85,6 +84,19 @@ QList<qint64> FixtureProcesses::Alive(const QString& executable) const
             pids << parts[1].toLongLong();
     }
     return pids;
+}
+
+void FixtureProcesses::End(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    for (QProcess* process : m_processes) {
+        if (process->processId() == pid) {
+            process->waitForFinished(5000);
+            return;
+        }
+    }
+    // Started by the update program: its parent is not this test, the system reaps it.
+    (void)QTest::qWaitFor([pid] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 5000);
 }
 
 bool FixtureProcesses::WaitForStart(const QString& executable, int count, int timeoutMs) const

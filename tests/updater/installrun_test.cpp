@@ -17,7 +17,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <csignal>
 
 namespace {
 
@@ -115,7 +114,7 @@ protected:
         s.channelName = m_channel;
         s.transferTimeoutMs = 3000;
         s.closeWaitMs = 3000;
-        s.terminateWaitMs = 1000;
+        s.releaseWaitMs = 3000;
         s.maxPackageEntries = 50;
         s.maxUnpackedBytes = 8 << 20;
         return s;
@@ -205,7 +204,8 @@ TEST_F(InstallRunTest, InstallsASignedPackageAndRestartsTheMainProgram)
     // No package, signature, staging or backup left behind.
     const QStringList top = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(top, (QStringList{QStringLiteral("Dizionari"), QStringLiteral("Lingue"), QStringLiteral("Norvella"),
-                                QStringLiteral("bin"), QStringLiteral("readme.txt"), QStringLiteral("tool.sh")}));
+                                QStringLiteral("Norvella.manifest"), QStringLiteral("bin"), QStringLiteral("readme.txt"),
+                                QStringLiteral("tool.sh")}));
 }
 
 TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
@@ -218,8 +218,8 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
     const QByteArray absolute = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {absoluteTarget, "x"}});
     const QByteArray linking = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("Lingue/link"), "/etc", 0120777}});
     const QByteArray bomb = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("bomb.bin"), QByteArray(16 << 20, '\0')}});
-    QList<TestPackage::Entry> manyEntries;
-    for (int i = 0; i < 51; ++i)
+    QList<TestPackage::Entry> manyEntries;   // with the package's list: one entry more than the bound
+    for (int i = 0; i < 50; ++i)
         manyEntries.append({QStringLiteral("f%1").arg(i), "x"});
     const QByteArray many = TestPackage::Zip(manyEntries);
     const QByteArray caseClash = TestPackage::Zip({{QStringLiteral("A.TXT"), "1"}, {QStringLiteral("a.txt"), "2"}});
@@ -285,33 +285,67 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         EXPECT_EQ(m_fixtures->Alive(exe).size(), 1);
         // Leave the channel to the next case's main program.
         for (const qint64 pid : m_fixtures->Alive(exe))
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            m_fixtures->End(pid);
     }
 }
 
-TEST_F(InstallRunTest, OnlyMainProgramsOfThisFolderAreEnded)
+// The main program is known to have ended only from its own answer and its lock: one that keeps
+// its card open, or holds its lock without answering, is never installed over, and nothing is
+// started beside it.
+TEST_F(InstallRunTest, NothingIsInstalledWhileTheMainProgramRuns)
+{
+    struct Case
+    {
+        const char* what;
+        FixtureProcesses::Mode mode;
+        bool askedToClose;
+    } cases[] = {
+        {"the user keeps the card open", FixtureProcesses::Mode::KeepsOpen, true},
+        {"holds the lock, never answers", FixtureProcesses::Mode::Silent, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = MakeProgramFolder(QStringLiteral("K%1").arg(++n));
+        const QString exe = folder + QStringLiteral("/Norvella");
+        const qint64 running = m_fixtures->Start(folder, m_channel, c.mode);
+        ASSERT_GT(running, 0);
+        const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "new readme"}});
+        Publish(package, TestPackage::Sign(package, m_key));
+        const QMap<QString, QString> before = Snapshot(folder);
+
+        const RunResult result = Run(folder);
+        EXPECT_EQ(result.outcome, InstallRun::Outcome::CloseFailed) << result.error.toStdString();
+        EXPECT_TRUE(result.steps.contains(qMakePair(Step::CloseMain, false)));
+        EXPECT_FALSE(result.steps.contains(qMakePair(Step::Install, true)));
+        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_TRUE(m_fixtures->IsAlive(running));
+        EXPECT_EQ(m_fixtures->LogLines().filter(QStringLiteral("second ")).size(), 0) << "nothing started beside it";
+        EXPECT_EQ(m_fixtures->Alive(exe), QList<qint64>{running});
+        for (const qint64 pid : m_fixtures->Alive(exe))
+            m_fixtures->End(pid);
+    }
+}
+
+// The channel is per user: a copy of the program in another folder that holds it is neither
+// asked to close nor installed over, and this folder's copy cannot run beside it.
+TEST_F(InstallRunTest, ACopyInAnotherFolderIsLeftAlone)
 {
     const QString folder = MakeProgramFolder(QStringLiteral("A"));
     const QString other = MakeProgramFolder(QStringLiteral("B"));
-    // The other folder's copy owns the channel, so it answers "where" with its own path and must
-    // not be asked to close; this folder's copy is not on the channel and ignores SIGTERM, so it
-    // has to be forced.
     const qint64 otherPid = m_fixtures->Start(other, m_channel);
-    const qint64 ownPid = m_fixtures->Start(folder, QString(), true);
     ASSERT_GT(otherPid, 0);
-    ASSERT_GT(ownPid, 0);
 
     const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "new readme"}});
     Publish(package, TestPackage::Sign(package, m_key));
     const RunResult result = Run(folder);
     EXPECT_EQ(result.outcome, InstallRun::Outcome::Success) << result.error.toStdString();
 
-    EXPECT_FALSE(m_fixtures->IsAlive(ownPid));
     EXPECT_TRUE(m_fixtures->IsAlive(otherPid)) << "log:\n" << m_fixtures->LogLines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(LogHas(QStringLiteral("close %1").arg(otherPid)));
     EXPECT_EQ(ReadFile(other + QStringLiteral("/readme.txt")), QByteArray("old readme"));
     EXPECT_EQ(ReadFile(folder + QStringLiteral("/readme.txt")), QByteArray("new readme"));
-    EXPECT_TRUE(m_fixtures->WaitForStart(folder + QStringLiteral("/Norvella"), 2, FixtureProcesses::kStartTimeoutMs));
+    EXPECT_EQ(m_fixtures->Alive(folder + QStringLiteral("/Norvella")).size(), 0) << "no second instance runs";
 }
 
 } // namespace

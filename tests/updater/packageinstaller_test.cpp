@@ -161,8 +161,8 @@ TEST(PackageInstaller, RefusesBombsCaseClashesAndTheUsersOwnData)
     const QMap<QString, QString> before = Contents(dir.path());
     const PackageLimits limits{50, 1 << 20};
 
-    QList<TestPackage::Entry> many;
-    for (int i = 0; i < 51; ++i)
+    QList<TestPackage::Entry> many;   // with the package's list: one entry more than the bound
+    for (int i = 0; i < 50; ++i)
         many.append({QStringLiteral("f%1.txt").arg(i), "x"});
     using F = PackageInstaller::Failure;
     struct Case
@@ -201,6 +201,77 @@ TEST(PackageInstaller, RefusesBombsCaseClashesAndTheUsersOwnData)
         }
     }
     EXPECT_EQ(Contents(dir.path()), before);
+}
+
+// The program folder lists what the installed program shipped: only those files are replaced,
+// and only while the user has not changed them; the package's own list must match its entries.
+TEST(PackageInstaller, ReplacesOnlyTheFilesTheProgramShips)
+{
+    using F = PackageInstaller::Failure;
+    const QByteArray manifestName = PackageInstaller::ManifestName;
+    auto makeFolder = [&](const QString& folder, bool wordsAdded) {
+        Write(folder + QStringLiteral("/Norvella"), "old program");
+        Write(folder + QStringLiteral("/readme.txt"), "old readme");
+        Write(folder + QStringLiteral("/Dizionari/it.vdt"), wordsAdded ? "old words and mine" : "old words");
+        Write(folder + QStringLiteral("/mykey.srd"), "the user's key file");
+        QFile::setPermissions(folder + QStringLiteral("/mykey.srd"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Write(folder + QStringLiteral("/notes.txt"), "the user's notes");
+        Write(folder + QLatin1Char('/') + QString::fromLatin1(manifestName),
+              PackageInstaller::MakeManifest({{QStringLiteral("Norvella"), "old program"},
+                                              {QStringLiteral("readme.txt"), "old readme"},
+                                              {QStringLiteral("Dizionari/it.vdt"), "old words"}}));
+    };
+    const TestPackage::Entry program{QStringLiteral("Norvella"), "new program", 0100755};
+    const TestPackage::Entry words{QStringLiteral("Dizionari/it.vdt"), "new words"};
+    const QByteArray listOfProgram = PackageInstaller::MakeManifest({{program.name, program.data}});
+    struct Case
+    {
+        const char* what;
+        QByteArray package;
+        bool wordsAdded;
+        F failure;            // None: installs
+        QStringList kept;     // files the install left as the user had them
+    } cases[] = {
+        {"shipped files, unchanged", TestPackage::Zip({program, words, {QStringLiteral("Lingue/Deutsch.pkg"), "neu"}}), false, F::None, {}},
+        {"a dictionary with the user's words", TestPackage::Zip({program, words}), true, F::None, {words.name}},
+        {"a key file", TestPackage::Zip({program, {QStringLiteral("mykey.srd"), "replaced"}}), false, F::UserData, {}},
+        {"a file the program did not install", TestPackage::Zip({program, {QStringLiteral("notes.txt"), "replaced"}}), false, F::UserData, {}},
+        {"a copy kept aside as damaged", TestPackage::Zip({program, {QStringLiteral("Norvella.ini.damaged"), "x"}}), false, F::UserData, {}},
+        {"a folder differing by case from one there", TestPackage::Zip({program, {QStringLiteral("dizionari/en.vdt"), "x"}}), false, F::Unsafe, {}},
+        {"a file differing by case from one there", TestPackage::Zip({program, {QStringLiteral("README.TXT"), "x"}}), false, F::Unsafe, {}},
+        {"no list of files", TestPackage::Zip({program}, false), false, F::Damaged, {}},
+        {"an entry the list leaves out", TestPackage::Zip({program, words, {QString::fromLatin1(manifestName), listOfProgram}}), false, F::Damaged, {}},
+        {"the list names a missing file",
+         TestPackage::Zip({program, {QString::fromLatin1(manifestName), listOfProgram + PackageInstaller::MakeManifest({{words.name, words.data}})}}),
+         false, F::Damaged, {}},
+        {"content other than the list says",
+         TestPackage::Zip({program, {QString::fromLatin1(manifestName), PackageInstaller::MakeManifest({{program.name, "other program"}})}}),
+         false, F::Damaged, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        makeFolder(dir.path(), c.wordsAdded);
+        const QMap<QString, QString> before = Contents(dir.path());
+        PackageInstaller installer(dir.path());
+        EXPECT_EQ(installer.Install(c.package), c.failure == F::None) << installer.ErrorText().toStdString();
+        EXPECT_EQ(installer.LastFailure(), c.failure);
+        if (c.failure != F::None) {
+            EXPECT_EQ(Contents(dir.path()), before) << "nothing is written";
+            continue;
+        }
+        EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("Norvella"))), QByteArray("new program"));
+        EXPECT_EQ(installer.KeptFiles(), c.kept);
+        EXPECT_EQ(ReadAll(dir.filePath(words.name)), c.wordsAdded ? QByteArray("old words and mine") : QByteArray("new words"));
+        EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("mykey.srd"))), QByteArray("the user's key file"));
+        EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("mykey.srd"))).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The package's list is now the installed program's.
+        const std::optional<PackageInstaller::Manifest> installed =
+            PackageInstaller::ParseManifest(ReadAll(dir.filePath(QString::fromLatin1(manifestName))));
+        ASSERT_TRUE(installed.has_value());
+        EXPECT_TRUE(installed->contains(QStringLiteral("Norvella")));
+        EXPECT_FALSE(installed->contains(QStringLiteral("readme.txt")));
+    }
 }
 
 TEST(PackageInstaller, AFailureWhileMovingIntoPlaceRestoresTheFolderByteForByte)

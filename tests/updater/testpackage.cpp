@@ -1,5 +1,7 @@
 #include "testpackage.h"
 
+#include "packageinstaller.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,10 +11,21 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <stdexcept>
 
-QByteArray TestPackage::Zip(const QList<Entry>& entries)
+QByteArray TestPackage::Zip(const QList<Entry>& given, bool withManifest)
 {
+    QList<Entry> entries = given;
+    const QString manifestName = QLatin1String(PackageInstaller::ManifestName);
+    if (withManifest && std::none_of(given.cbegin(), given.cend(), [&](const Entry& e) { return e.name == manifestName; })) {
+        QList<QPair<QString, QByteArray>> files;
+        for (const Entry& entry : given) {
+            if (!entry.name.endsWith(QLatin1Char('/')))
+                files.append({entry.name, entry.data});
+        }
+        entries.append({manifestName, PackageInstaller::MakeManifest(files)});
+    }
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("package.zip")));
     int error = 0;

@@ -18,7 +18,9 @@ public:
         std::uint32_t unixMode = 0100644;   // 0: no Unix attributes at all
     };
 
-    static QByteArray Zip(const QList<Entry>& entries);
+    // The package's list of files ("Norvella.manifest") is added at the end unless withManifest
+    // is false or the entries carry one.
+    static QByteArray Zip(const QList<Entry>& entries, bool withManifest = true);
 
     struct KeyPair
     {

@@ -59,7 +59,7 @@ protected:
         s.tickIntervalMs = 5;
         s.transferTimeoutMs = 3000;
         s.closeWaitMs = 3000;
-        s.terminateWaitMs = 1000;
+        s.releaseWaitMs = 3000;
         return s;
     }
 

@@ -1,4 +1,5 @@
 #include "testprinters.h"
+#include "foundation/privateruntimefolder.h"
 #include "singleinstancelock.h"
 #include "updatesettings.h"
 
@@ -78,12 +79,12 @@ TEST(SingleInstanceLock, ALockOfAnotherUserIsNeverTrusted)
         EXPECT_FALSE(second.TryAcquire()) << "this user's running instance keeps the lock";
     }
     // The same lock, as if another user had planted it.
-    SingleInstanceLock::SetOwnerLookup([&](const QByteArray& file, uid_t real) {
+    PrivateRuntimeFolder::SetOwnerLookup([&](const QByteArray& file, uid_t real) {
         return file == QFile::encodeName(path) ? uid_t(4242) : real;
     });
     SingleInstanceLock mine(path);
     EXPECT_TRUE(mine.TryAcquire());
-    SingleInstanceLock::SetOwnerLookup(nullptr);
+    PrivateRuntimeFolder::SetOwnerLookup(nullptr);
 
-    EXPECT_TRUE(SingleInstanceLock(QString()).TryAcquire()) << "without a private folder the program still starts";
+    EXPECT_FALSE(SingleInstanceLock(QString()).TryAcquire()) << "without a private folder nothing is locked";
 }

@@ -7,13 +7,14 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messages.h"
-#include "app/recordingfakes.h"
 #include "card/cardmodel.h"
 #include "card/cardsession.h"
 #include "card/sessionkeys.h"
 #include "crypto/tlbrijndael.h"
-#include "services/clipboardaccess.h"
-#include "services/countdowntimer.h"
+#include "support/manualtimer.h"
+#include "support/memoryclipboard.h"
+#include "support/recordingmessagebox.h"
+#include "support/recordingsoundplayer.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,12 @@ struct ShellFixture {
     LanguageTable language{dir.path()};
     Messages messages{language, box, sounds};
 
-    ShellFixture() { config.EnsureIniFile(); }
+    // The workspace windows' questions are answered Ok unless the test says otherwise.
+    ShellFixture()
+    {
+        box.answer = MessageBoxHost::Answer::Ok;
+        config.EnsureIniFile();
+    }
 
     // Makes the event play a (dummy) wave file of its own name; returns that file.
     QString GiveSound(EventSounds::Event e)
@@ -102,44 +108,3 @@ inline CardModel MakeCard(const QList<EntryRecord>& records)
     return card;
 }
 
-// A clipboard in memory.
-class MemoryClipboard : public ClipboardAccess {
-public:
-    bool SetText(const QString& value, bool isSecret) override
-    {
-        text = value;
-        hasText = true;
-        secret = isSecret;
-        ++sets;
-        return true;
-    }
-    bool HoldsText() const override { return hasText; }
-    QString Text() const override { return hasText ? text : QString(); }
-    void Clear() override
-    {
-        text.clear();
-        hasText = false;
-        ++clears;
-    }
-    // Another program copies something.
-    void OtherCopies(const QString& value)
-    {
-        text = value;
-        hasText = true;
-        secret = false;
-    }
-    QString text;
-    bool hasText = false;
-    bool secret = false;
-    int sets = 0;
-    int clears = 0;
-};
-
-// A timer the test ticks itself.
-class ManualTimer : public CountdownTimer {
-public:
-    void Start() override { active = true; }
-    void Stop() override { active = false; }
-    bool IsActive() const override { return active; }
-    bool active = false;
-};

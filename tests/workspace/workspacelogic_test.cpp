@@ -12,6 +12,7 @@
 #include "crypto/randomsource.h"
 #include "crypto/tencodedstream.h"
 #include "workspacefixture.h"
+#include "support/testrandomsources.h"
 
 #include <gtest/gtest.h>
 

@@ -198,10 +198,10 @@ TEST_F(WorkspaceUi, GroupFixtureThroughTheTreeSurvivesSaveAndReopen)
     // Delete Intranet (4) with an entry, then Internet (2) with its subgroup: their entries go,
     // later groups move down.
     ClickNode(4);
-    shell.box.nextAnswer = MessageBoxHost::Answer::No;
+    shell.box.answer = MessageBoxHost::Answer::No;
     ws->CancellaExecute();
     EXPECT_EQ(card.records.size(), 6);
-    shell.box.nextAnswer = MessageBoxHost::Answer::Yes;
+    shell.box.answer = MessageBoxHost::Answer::Yes;
     ws->CancellaExecute();
     EXPECT_EQ(shell.box.shown.last().text, "Attenzione: cancellazione del gruppo. Continuare?");
     ws->Tw2()->expandAll();
@@ -267,7 +267,7 @@ TEST_F(WorkspaceUi, TheTreeKeepsItsExpandedGroupsAndSelectionThroughChanges)
     EXPECT_EQ(place(), left);
 
     ClickNode(nodeOf("Computer")); // a group before the open ones goes
-    shell.box.nextAnswer = MessageBoxHost::Answer::Yes;
+    shell.box.answer = MessageBoxHost::Answer::Yes;
     ws->CancellaExecute();
     ASSERT_EQ(nodeOf("Computer"), -1);
     EXPECT_EQ(place(), left);
@@ -406,7 +406,7 @@ TEST_F(WorkspaceUi, DeletingSelectedRowsDeletesExactlyThoseRecordsEvenWithShared
     ASSERT_EQ(GridIdentifiers(), (QStringList{"A", "B", "E"}));
     ClickRow(1);
     ClickRow(2, Qt::ControlModifier);
-    shell.box.nextAnswer = MessageBoxHost::Answer::Yes;
+    shell.box.answer = MessageBoxHost::Answer::Yes;
     ws->CancellapasExecute();
     const QString asked = shell.box.shown.last().text;
     EXPECT_EQ(asked, "Attenzione: cancellare 2 (B, E) ?");
@@ -524,7 +524,7 @@ TEST_F(WorkspaceUi, NothingHappensWhileTheCardIsCovered)
     ClickNode(2);
     ClickRow(0);
     shown = false;
-    shell.box.nextAnswer = MessageBoxHost::Answer::Yes;
+    shell.box.answer = MessageBoxHost::Answer::Yes;
     ws->CancellapasExecute();
     ws->CancellaExecute();
     ws->ClipboExecute();

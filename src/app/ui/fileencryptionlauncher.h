@@ -1,24 +1,33 @@
 #pragma once
 
-#include <QPointer>
+#include "secureinput/ui/safetypanel.h"
 
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class FilePacker;
-class NorvellaApp;
+class GeneratorLauncher;
 class QDialog;
+class QWidget;
 class TFrmCifrafile;
-class TFrmMain;
 class TFrmShell;
-class WindowLaunchers;
+class TModulo1;
 struct FileServices;
+struct ShellServices;
 
 // Makes the file-encryption window at start and fills its services from the running program:
 // the shell's services, the files handed over (command line, generator), the generator, the
 // packer, the desktop association, the folder picker and the file dialogs.
 class FileEncryptionLauncher {
 public:
-    FileEncryptionLauncher(NorvellaApp& app, TFrmMain& main, WindowLaunchers& launchers);
+    // takeHandedOver: the files handed over to the program, taken once; safetyFlags: the
+    // safety panel's flags of the main window; owner: the window's owner.
+    FileEncryptionLauncher(ShellServices& shell, TModulo1& module, GeneratorLauncher& generator,
+                           std::function<QStringList()> takeHandedOver, std::function<SafetyPanel::Flags()> safetyFlags,
+                           QWidget* owner);
     ~FileEncryptionLauncher();
     FileEncryptionLauncher(const FileEncryptionLauncher&) = delete;
     FileEncryptionLauncher& operator=(const FileEncryptionLauncher&) = delete;
@@ -28,7 +37,8 @@ public:
 private:
     bool Associate();
 
-    NorvellaApp& app_;
+    ShellServices& shell_;
+    TModulo1& module_;
     std::unique_ptr<FilePacker> packer_;
     std::unique_ptr<FileServices> services_;
     QPointer<TFrmCifrafile> window_;

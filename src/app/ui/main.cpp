@@ -1,5 +1,6 @@
 #include "app/processhardening.h"
 #include "foundation/fixedtexts.h"
+#include "foundation/privateruntimefolder.h"
 #include "app/ui/modulesoundplayer.h"
 #include "app/ui/modulewebfetcher.h"
 #include "app/ui/norvellaapp.h"
@@ -86,11 +87,18 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));
 
     // One instance per user: a later start asks the running one to come forward and ends
-    // at once, with no window and without touching any file.
+    // at once, with no window and without touching any file. Without a private folder for the
+    // lock the program says so and does not start. The lock goes with this object, last.
     SingleInstance instance;
-    if (!instance.TryBecomeFirst()) {
+    switch (instance.TryBecomeFirst()) {
+    case SingleInstance::Start::First:
+        break;
+    case SingleInstance::Start::Second:
         SingleInstance::SendCommand(instance.Name(), "raise");
         return 0;
+    case SingleInstance::Start::NoPrivateFolder:
+        std::fprintf(stderr, "%s\n", PrivateRuntimeFolder::UnavailableText().toUtf8().constData());
+        return 1;
     }
 
     ModuleSoundPlayer player(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
@@ -108,9 +116,16 @@ int main(int argc, char** argv)
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);
     QObject::connect(&instance, &SingleInstance::RaiseRequested, main, &TFrmMain::RestoreAndRaise);
-    QObject::connect(&instance, &SingleInstance::CloseRequested, main, &QWidget::close);
+    // A close asked over the channel (by the update program) is answered once it is decided:
+    // "kept" at once when the user keeps the card open, "closed" when the program is ending.
+    QObject::connect(&instance, &SingleInstance::CloseRequested, main, [main, &instance] {
+        if (!main->close())
+            instance.AnswerClose(false);
+    });
     main->show();
     if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
         StartupProbe();
-    return app.exec();
+    const int status = app.exec();
+    instance.AnswerClose(true);
+    return status;
 }

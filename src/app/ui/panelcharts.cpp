@@ -142,7 +142,7 @@ void ActivityChart::Tick(int reencryptions)
     // Decoration only: one fill of the random source gives every sample of both lines.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 2);
     if (!bytes.empty())
-        RandomSource::Default().Fill(bytes.data(), bytes.size());
+        RandomSource::System().Fill(bytes.data(), bytes.size());
     yellow_.resize(count);
     red_.resize(count);
     for (int i = 0; i < count; ++i) {

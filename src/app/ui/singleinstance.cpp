@@ -1,5 +1,7 @@
 #include "app/ui/singleinstance.h"
 
+#include "foundation/privateruntimefolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <poll.h>
@@ -22,38 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-SingleInstance::OwnerLookup& OwnerOverride()
-{
-    static SingleInstance::OwnerLookup lookup;
-    return lookup;
-}
-
-// lstat with the owner as the lookup says; false when the path is not there.
-bool Inspect(const QByteArray& path, struct stat& info)
-{
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    if (OwnerOverride())
-        info.st_uid = OwnerOverride()(path, info.st_uid);
-    return true;
-}
-
-// A path in the private folder is ours only when it is of this user; anything else there
-// (a file planted by someone else, which the folder checks make impossible unless they fail)
-// is not trusted.
-bool OwnedByMe(const QByteArray& path)
-{
-    struct stat info {};
-    return Inspect(path, info) && info.st_uid == ::getuid();
-}
-
-// A folder the user alone can enter: a real folder (no link), of this user, no rights for others.
-bool IsPrivateFolder(const QByteArray& path)
-{
-    struct stat info {};
-    return Inspect(path, info) && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
 
 constexpr qsizetype kMaxCommandLength = 64;
 constexpr qsizetype kMaxAnswerLength = 65536;
@@ -131,14 +102,30 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
     }
 }
 
-// One client of the server: reads a command line, writes the answer, closes.
+// Writes all of data to a non-blocking socket within the deadline.
+bool SendAll(int fd, QByteArray data, const QDeadlineTimer& deadline)
+{
+    while (!data.isEmpty()) {
+        const ssize_t n = ::send(fd, data.constData(), size_t(data.size()), MSG_NOSIGNAL);
+        if (n > 0)
+            data.remove(0, qsizetype(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || !WaitFor(fd, POLLOUT, deadline))
+            return false;
+    }
+    return true;
+}
+
+// One client of the server: reads a command line, writes the answer, closes. A command whose
+// answer is not known yet hands the connection over (Parker) to be answered later.
 class ChannelConnection : public QObject {
 public:
-    using Answerer = std::function<QByteArray(const QByteArray& command, bool& close)>;
-    using Finisher = std::function<void(bool close)>;
+    using Answerer = std::function<std::optional<QByteArray>(const QByteArray& command)>;
+    using Parker = std::function<void(int fd)>;
 
-    ChannelConnection(int fd, Answerer answer, Finisher finish, QObject* parent)
-        : QObject(parent), m_fd(fd), m_answer(std::move(answer)), m_finish(std::move(finish))
+    ChannelConnection(int fd, Answerer answer, Parker park, QObject* parent)
+        : QObject(parent), m_fd(fd), m_answer(std::move(answer)), m_park(std::move(park))
     {
         m_reader = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(m_reader, &QSocketNotifier::activated, this, [this] { OnReadable(); });
@@ -171,8 +158,14 @@ public:
             return;
         }
         m_reader->setEnabled(false);
-        m_out = m_answer(m_in.left(end).trimmed(), m_close) + '\n';
-        m_answered = true;
+        const std::optional<QByteArray> answer = m_answer(m_in.left(end).trimmed());
+        if (!answer) {
+            // The reader (disabled) goes with this object; the socket is answered later.
+            m_park(std::exchange(m_fd, -1));
+            deleteLater();
+            return;
+        }
+        m_out = *answer + '\n';
         OnWritable();
     }
 
@@ -199,14 +192,11 @@ private:
         Drop();
     }
 
-    // Closes the connection; a command that was answered is carried out now.
     void Drop()
     {
         if (m_fd < 0)
             return;
         Shut();
-        if (m_answered)
-            m_finish(m_close);
         deleteLater();
     }
 
@@ -223,98 +213,64 @@ private:
 
     int m_fd;
     Answerer m_answer;
-    Finisher m_finish;
+    Parker m_park;
     QSocketNotifier* m_reader = nullptr;
     QSocketNotifier* m_writer = nullptr;
     QByteArray m_in;
     QByteArray m_out;
-    bool m_answered = false;
-    bool m_close = false;
 };
 
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), m_name(name.isEmpty() ? DefaultName() : name)
+    : QObject(parent), m_name(name.isEmpty() ? PrivateRuntimeFolder::DefaultChannelName() : name)
 {
 }
 
 SingleInstance::~SingleInstance()
 {
+    AnswerClose(true);
     StopListening();
     if (m_lock)
         m_lock->unlock();
 }
 
-QString SingleInstance::DefaultName()
-{
-    const QString override = qEnvironmentVariable("NORVELLA_INSTANCE_NAME");
-    if (!override.isEmpty())
-        return override;
-    return QStringLiteral("Norvella-") + QString::number(::getuid());
-}
-
-void SingleInstance::SetOwnerLookup(OwnerLookup lookup)
-{
-    OwnerOverride() = std::move(lookup);
-}
-
-QString SingleInstance::PrivateFolder()
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
-        return QFile::decodeName(runtime);
-    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/norvella-" + QByteArray::number(::getuid());
-    if (::mkdir(folder.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return {};
-    if (!IsPrivateFolder(folder))
-        return {};
-    return QFile::decodeName(folder);
-}
-
 QString SingleInstance::LockFilePath(const QString& name)
 {
-    return SocketPath(name) + QStringLiteral(".lock");
+    return PrivateRuntimeFolder::ChannelLockPath(name);
 }
 
 QString SingleInstance::SocketPath(const QString& name)
 {
-    if (name.startsWith(QLatin1Char('/')))
-        return name;
-    const QString folder = PrivateFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+    return PrivateRuntimeFolder::ChannelPath(name);
 }
 
-bool SingleInstance::TryBecomeFirst()
+SingleInstance::Start SingleInstance::TryBecomeFirst()
 {
+    // Without a private folder a lock could only be put where others may plant or remove it,
+    // or beside the working directory: the program does not start at all.
     const QString lockPath = LockFilePath(m_name);
-    if (lockPath.isEmpty()) {
-        // No private folder: a lock anyone could plant would let them keep the program from
-        // starting, so it runs without one.
-        qWarning("SingleInstance: no private folder for the lock; running without one");
-        m_first = true;
-        return true;
-    }
+    if (lockPath.isEmpty())
+        return Start::NoPrivateFolder;
     // A lock that is not this user's was planted: it does not count, and goes.
-    const QByteArray lockBytes = QFile::encodeName(lockPath);
-    struct stat planted {};
-    if (Inspect(lockBytes, planted) && (planted.st_uid != ::getuid() || !S_ISREG(planted.st_mode)))
-        ::unlink(lockBytes.constData());
+    PrivateRuntimeFolder::RemovePlantedLock(QFile::encodeName(lockPath));
     m_lock = std::make_unique<QLockFile>(lockPath);
     // A lock is stale only when its process is gone; a live first instance keeps it however old.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) {
-            m_lock.reset();
-            return false;
-        }
-        // The lock cannot be made at all (no temporary folder, no rights): run as the first
-        // instance rather than refuse to start.
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        // A lock that cannot be made in the private folder is no reason to run a second copy
+        // beside one that may be running: only a free lock lets the program start.
+        if (held)
+            return Start::Second;
+        qWarning("SingleInstance: cannot make the lock %s", qPrintable(lockPath));
+        return Start::NoPrivateFolder;
     }
     m_first = true;
     if (!Listen())
         qWarning("SingleInstance: cannot listen at %s: %s", m_socketPath.constData(), std::strerror(errno));
-    return true;
+    return Start::First;
 }
 
 bool SingleInstance::Listen()
@@ -322,7 +278,7 @@ bool SingleInstance::Listen()
     const QByteArray path = QFile::encodeName(SocketPath(m_name));
     m_socketPath = path;
     // Another user's socket is never talked to: it is replaced below.
-    if (!path.isEmpty() && !OwnedByMe(path))
+    if (!path.isEmpty() && !PrivateRuntimeFolder::OwnedByMe(path))
         ::unlink(path.constData());
     sockaddr_un address;
     if (!MakeAddress(path, address)) {
@@ -396,17 +352,13 @@ void SingleInstance::OnNewConnection()
             return;  // nothing more waiting (or out of descriptors: the client times out)
         }
         auto* connection = new ChannelConnection(
-            fd, [this](const QByteArray& command, bool& close) { return Answer(command, close); },
-            [this](bool close) {
-                if (close)
-                    QTimer::singleShot(0, this, &SingleInstance::CloseRequested);
-            },
-            this);
+            fd, [this](const QByteArray& command) { return Answer(command); },
+            [this](int waiting) { m_pendingClose.append(waiting); }, this);
         connection->OnReadable();
     }
 }
 
-QByteArray SingleInstance::Answer(const QByteArray& command, bool& close)
+std::optional<QByteArray> SingleInstance::Answer(const QByteArray& command)
 {
     if (command == "raise") {
         // Raised from the event loop, so the sender never waits on our window.
@@ -416,11 +368,20 @@ QByteArray SingleInstance::Answer(const QByteArray& command, bool& close)
     if (command == "where")
         return QCoreApplication::applicationFilePath().toUtf8();
     if (command == "close") {
-        // Closed once the answer is sent.
-        close = true;
-        return "ok";
+        // Answered by AnswerClose once the window has closed or stayed open.
+        QTimer::singleShot(0, this, &SingleInstance::CloseRequested);
+        return std::nullopt;
     }
-    return "unknown";
+    return QByteArray("unknown");
+}
+
+void SingleInstance::AnswerClose(bool closing)
+{
+    const QByteArray answer = closing ? QByteArray("closed\n") : QByteArray("kept\n");
+    for (const int fd : std::exchange(m_pendingClose, {})) {
+        SendAll(fd, answer, QDeadlineTimer(1000));
+        ::close(fd);
+    }
 }
 
 QByteArray SingleInstance::SendCommand(const QString& name, const QByteArray& command, int timeoutMs)
@@ -431,23 +392,15 @@ QByteArray SingleInstance::SendCommand(const QString& name, const QByteArray& co
     Fd fd;
     for (;;) {
         // Only a socket of this user is asked: another user's could answer anything.
-        fd.Reset(OwnedByMe(path) ? ConnectTo(path) : -1);
+        fd.Reset(PrivateRuntimeFolder::OwnedByMe(path) ? ConnectTo(path) : -1);
         if (fd.Get() >= 0)
             break;
         if (deadline.hasExpired())
             return {};
         QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 1, 50)));
     }
-    QByteArray out = command + '\n';
-    while (!out.isEmpty()) {
-        const ssize_t n = ::send(fd.Get(), out.constData(), size_t(out.size()), MSG_NOSIGNAL);
-        if (n > 0)
-            out.remove(0, qsizetype(n));
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || !WaitFor(fd.Get(), POLLOUT, deadline))
-            return {};
-    }
+    if (!SendAll(fd.Get(), command + '\n', deadline))
+        return {};
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() <= kMaxAnswerLength) {
         char chunk[512];

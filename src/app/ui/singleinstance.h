@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
-
-#include <sys/types.h>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -16,10 +15,13 @@ class QSocketNotifier;
 // stream socket lets later starts talk to it. A line protocol, one command and one answer:
 //   "raise" -> the first instance restores and raises its main window, answers "ok";
 //   "where" -> answers the absolute path of the running executable;
-//   "close" -> answers "ok", then closes the main window as the user would.
+//   "close" -> closes the main window as the user would (the card is closed, unsaved work asked
+//              about); answers "closed" once the program is ending (the lock goes with the
+//              process, after the answer) or "kept" when the user kept it open.
 // The socket is a plain AF_UNIX one at SocketPath(name), where the update program's own client
-// looks for it. Lock and socket live in the user's private folder (PrivateFolder()); a lock or a
-// socket there that belongs to another user is never trusted: it is replaced, never obeyed.
+// looks for it. Lock and socket live only in the user's private folder (PrivateRuntimeFolder,
+// shared with the update program); a lock or a socket there that belongs to another user is
+// never trusted: it is replaced, never obeyed.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -27,34 +29,27 @@ public:
     explicit SingleInstance(const QString& name = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "Norvella-<uid>", or the value of NORVELLA_INSTANCE_NAME when set (tests use it to keep
-    // their instances apart from each other and from a real one).
-    static QString DefaultName();
-    // In PrivateFolder(), or beside the name when it is an absolute path.
+    // The lock file and the socket of a channel; empty without a private folder (never relative).
     static QString LockFilePath(const QString& name);
-    // PrivateFolder() followed by the name, or the name itself when it is an absolute path.
     static QString SocketPath(const QString& name);
-
-    // $XDG_RUNTIME_DIR when it is a folder of this user that no one else can enter; otherwise
-    // the folder "norvella-<uid>" of the temporary folder, made with mode 0700 when missing and
-    // used only when it is a real folder of this user with that mode. Empty when neither is.
-    static QString PrivateFolder();
-    // Who owns a path, as lstat says (tests plant another user's file through it); nullptr
-    // restores the real lookup.
-    using OwnerLookup = std::function<uid_t(const QByteArray& path, uid_t realOwner)>;
-    static void SetOwnerLookup(OwnerLookup lookup);
 
     QString Name() const { return m_name; }
 
+    enum class Start { First, Second, NoPrivateFolder };
     // Takes the lock (recovering one left by a dead process) and starts listening.
-    // True: this process is the first instance. False: another instance holds the lock.
-    bool TryBecomeFirst();
+    // First: this process is the first instance. Second: another instance holds the lock.
+    // NoPrivateFolder: there is nowhere safe for the lock; the program must not start.
+    Start TryBecomeFirst();
     bool IsFirst() const { return m_first; }
     bool IsListening() const { return m_listenFd >= 0; }
 
     // Sends one command to the running instance and returns its answer without the line end;
     // an empty answer when nobody listens or the answer does not come in time.
     static QByteArray SendCommand(const QString& name, const QByteArray& command, int timeoutMs = 3000);
+
+    // Answers the "close" requests that wait: "closed" when the program is ending, "kept" when
+    // the user kept it open. Called by the program once the close has been decided.
+    void AnswerClose(bool closing);
 
 signals:
     void RaiseRequested();
@@ -64,8 +59,8 @@ private:
     bool Listen();
     void StopListening();
     void OnNewConnection();
-    // The answer to one command line; sets close when the window is to close after it is sent.
-    QByteArray Answer(const QByteArray& command, bool& close);
+    // The answer to one command line; none yet for "close" (AnswerClose gives it).
+    std::optional<QByteArray> Answer(const QByteArray& command);
 
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
@@ -74,5 +69,6 @@ private:
     quint64 m_socketDevice = 0;  // the socket file we made, so only that one is removed
     quint64 m_socketInode = 0;
     QSocketNotifier* m_notifier = nullptr;
+    QList<int> m_pendingClose;  // connections that asked "close" and wait for the outcome
     bool m_first = false;
 };

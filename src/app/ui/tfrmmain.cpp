@@ -576,23 +576,12 @@ void TFrmMain::CreateSession()
 
 void TFrmMain::FillCardServices()
 {
-    m_cardServices = std::make_unique<CardServices>(*m_session, m_state, m_config, m_app.Language(), m_app.Msgs(),
-                                                    m_app.Box(), m_app.Sounds(), m_programFolder);
+    m_cardServices = std::make_unique<CardServices>(*m_shell, *m_session, m_state);
     CardServices& s = *m_cardServices;
     s.window = this;
-    s.chooseFile = [this](QWidget* parent, const FileRequest& request) {
-        return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
-    };
     s.capsLockOn = [this] { return m_app.capsLockOn && m_app.capsLockOn(); };
-    s.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
-    s.keyInjectorProblem = NorvellaApp::InjectorProblem(s.keyInjector);
-    s.icons = &m_app.Modulo1->ImageList1;
-    s.fileSecret = &m_app.Modulo1->FileSecret();
     s.showNewCardDialog = [this](int pauseMs) { ShowNewCardDialog(pauseMs); };
     s.showOpenDialog = [this](int pauseMs) { ShowOpenDialog(pauseMs); };
-    s.showHelp = [this](int context) { m_shell->ShowHelp(context); };
-    s.onDialogShown = [this] { OnDialogShown(); };
-    s.onDialogClosed = [this] { OnDialogClosed(); };
     s.ungrayDialog = [this] { m_grayForm1->Ungray(); };
     s.ungrayClosing = [this] { m_grayForm2->Ungray(); };
     s.removeSearchGroup = [this] {
@@ -606,7 +595,6 @@ void TFrmMain::FillCardServices()
     s.syncCovers = [this] { SyncCovers(); };
     s.refreshStatus = [this] { RefreshStatus(); };
     s.clearCardDisplay = [this] { ShowCardCleared(); };
-    s.reloadSettings = [this] { LoadSettings(); };
     s.beforeLock = [this] {
         ResetCardPanel();
         SetViewTrayMenuVisible(false);

@@ -64,7 +64,8 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     extras_ = std::make_unique<ExtrasWiring>(app_, main_, shell);
     factories.global = [this](QWidget* owner) -> QDialog* { return new TFrmGlobal(extras_->Analysis(), owner); };
     factories.analysis = [this](QWidget* owner) -> QDialog* { return new TFrmAnalizza(extras_->Analysis(), owner); };
-    options_ = std::make_unique<OptionsLauncher>(main_, shell, ProgramIcon(*app_.Modulo1));
+    options_ = std::make_unique<OptionsLauncher>(shell, main_.State().Lab_opzioni, [this] { main_.SaveLayoutSettings(); },
+                                                 ProgramIcon(*app_.Modulo1));
     factories.options = [this](QWidget* owner) -> QDialog* { return options_->Make(owner); };
     factories.backup = [this](QWidget* owner) -> QDialog* {
         return new TFrmBackup(std::make_unique<BackupServices>(shell), owner);
@@ -72,7 +73,9 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     factories.about = [this](QWidget* owner) -> QDialog* { return new TFrmAbout(app_.ProgramFolder(), owner); };
 
     // The windows made at start-up that a later part of the program builds.
-    files_ = std::make_unique<FileEncryptionLauncher>(app_, main_, *this);
+    files_ = std::make_unique<FileEncryptionLauncher>(
+        shell, *app_.Modulo1, *generator_, [this] { return std::exchange(main_.State().Memo2, {}); },
+        main_.WorkspaceSvc().safetyFlags, &main_);
     app_.FrmCifrafile = files_->Window();
     autoType_ = std::make_unique<AutoTypeLauncher>(app_, main_, shell);
     app_.FrmAutocompo = autoType_->RecipeWindow();

@@ -20,7 +20,7 @@ CardActions::CardActions(CardServices& services, RecentCardsMenu& recent) : s_(s
 QString CardActions::CardsFolder() const
 {
     // Where the file dialogs start: cards are kept in "Schede" beside the program.
-    const QString folder = s_.programFolder + QStringLiteral("Schede/");
+    const QString folder = s_.shell.programFolder + QStringLiteral("Schede/");
     if (!QDir().mkpath(folder))
         qWarning("The cards folder %s cannot be made", qPrintable(folder));
     return folder;
@@ -28,8 +28,8 @@ QString CardActions::CardsFolder() const
 
 bool CardActions::Ask(int row)
 {
-    s_.sounds.PlaySongMessage();
-    return s_.box.Show(MessageBoxHost::Type::Warning, s_.Lingua(row), MessageBoxHost::Buttons::YesNo)
+    s_.shell.sounds.PlaySongMessage();
+    return s_.shell.box.Show(MessageBoxHost::Type::Warning, s_.Lingua(row), MessageBoxHost::Buttons::YesNo)
            == MessageBoxHost::Answer::Yes;
 }
 
@@ -58,16 +58,16 @@ void CardActions::ShowOutcome(const CardOutcome& outcome)
     case CardResult::Ok:
         break;
     case CardResult::CannotOpenFile:
-        s_.messages.Show(Messages::Id::CannotOpenFile, detail);
+        s_.shell.messages.Show(Messages::Id::CannotOpenFile, detail);
         break;
     case CardResult::CannotPerform:
-        s_.messages.Show(Messages::Id::CannotPerform, detail);
+        s_.shell.messages.Show(Messages::Id::CannotPerform, detail);
         break;
     case CardResult::CannotOpenDestination:
-        s_.messages.Show(Messages::Id::CannotOpenDestination, detail);
+        s_.shell.messages.Show(Messages::Id::CannotOpenDestination, detail);
         break;
     case CardResult::PasswordMismatch:
-        s_.messages.MsgPasswordMismatch();
+        s_.shell.messages.MsgPasswordMismatch();
         break;
     }
 }
@@ -109,7 +109,7 @@ void CardActions::AprischedaExecute()
     request.title = s_.Lingua(232);
     request.folder = CardsFolder();
     request.defaultSuffix = QStringLiteral("tlq");
-    const QString chosen = s_.chooseFile ? s_.chooseFile(s_.window, request) : QString();
+    const QString chosen = s_.shell.chooseFile ? s_.shell.chooseFile(s_.window, request) : QString();
     card.Lab_path = chosen;
     if (chosen.isEmpty()) {
         card.Lab_path = card.Percorso;
@@ -120,7 +120,7 @@ void CardActions::AprischedaExecute()
     const bool cardName = dot >= 0 && chosen.mid(dot) == QLatin1String(".tlq");
     if (!cardName || !QFileInfo(chosen).isFile()) {
         // Said plainly, and the card shown keeps its path.
-        s_.messages.MsgCannotOpenFile();
+        s_.shell.messages.MsgCannotOpenFile();
         card.Lab_path = card.Percorso;
         card.Lab_mod = previousMode;
         return;
@@ -144,7 +144,7 @@ void CardActions::CloseCard(bool fromInactivity)
         }
     }
 
-    CardServices::Call(s_.reloadSettings);
+    CardServices::Call(s_.shell.reloadSettings);
     CardServices::Call(s_.removeSearchGroup);
     if (shown) {
         s_.session.Close();
@@ -250,7 +250,7 @@ bool CardActions::SaveCard()
         ShowOutcome(outcome);
         return false;
     }
-    SetConfigLine(s_.config, ConfigLines::AlfaExpirationDate, QString::number(s_.state.Lab_alfaspinum));
+    SetConfigLine(s_.shell.config, ConfigLines::AlfaExpirationDate, QString::number(s_.state.Lab_alfaspinum));
     return true;
 }
 
@@ -264,7 +264,7 @@ CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, int cipher
     request.fileName = QStringLiteral("Talvane");
     request.defaultSuffix = QStringLiteral("tlq");
     request.filter = QStringLiteral("Talvane Ship (*.tlq)");
-    const QString path = s_.chooseFile ? s_.chooseFile(dialogParent, request) : QString();
+    const QString path = s_.shell.chooseFile ? s_.shell.chooseFile(dialogParent, request) : QString();
     if (path.isEmpty())
         return SaveAsResult::Cancelled;
 

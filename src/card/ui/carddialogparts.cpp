@@ -70,12 +70,12 @@ QLineEdit* CardDialogParts::AddDecoyTarget(QWidget* parent, const char* name)
 
 PasswordHost CardDialogParts::Host(const CardServices& s)
 {
-    PasswordHost host{s.messages, s.box, s.sounds};
-    host.chooseFile = s.chooseFile;
-    host.programFolder = s.programFolder;
-    host.fileSecret = s.fileSecret;
-    host.keys = s.keyInjector;
-    host.keysProblem = s.keyInjectorProblem;
+    PasswordHost host{s.shell.messages, s.shell.box, s.shell.sounds};
+    host.chooseFile = s.shell.chooseFile;
+    host.programFolder = s.shell.programFolder;
+    host.fileSecret = s.shell.fileSecret;
+    host.keys = s.shell.keyInjector;
+    host.keysProblem = s.shell.keyInjectorProblem;
     const MainState* state = &s.state;
     host.safetyFlags = [state] {
         SafetyPanel::Flags f;
@@ -120,7 +120,7 @@ void CardDialogParts::ShowAkl(QLabel* caption, QSlider* slider, bool akl)
     caption->setPalette(palette);
     slider->setEnabled(akl);
     if (akl)
-        slider->setValue(static_cast<int>(RandomSource::Default().Below(9)));
+        slider->setValue(static_cast<int>(RandomSource::System().Below(9)));
 }
 
 CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayout* row, const CardServices& services,
@@ -136,8 +136,8 @@ CardDialogParts::Buttons CardDialogParts::AddButtons(QDialog* dialog, QHBoxLayou
     }
     QObject::connect(b.close, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(b.help, &QPushButton::clicked, dialog, [&services, helpContext] {
-        if (services.showHelp)
-            services.showHelp(helpContext);
+        if (services.shell.showHelp)
+            services.shell.showHelp(helpContext);
     });
     return b;
 }

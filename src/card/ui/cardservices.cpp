@@ -5,7 +5,7 @@
 
 QString CardServices::Lingua(int row) const
 {
-    return language.Row(row);
+    return shell.Lingua(row);
 }
 
 GroupModel CardServices::NewCardGroups() const

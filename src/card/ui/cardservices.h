@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/actionid.h"
-#include "app/filerequest.h"
+#include "app/shellservices.h"
 #include "services/generatorhook.h"
 #include "crypto/securebytes.h"
 
@@ -27,43 +27,25 @@ struct MainState;
 // settings the dialogs read), the shell's services and a few hooks. The main window fills it
 // with its own objects; tests with fakes. Hooks left empty do nothing (or answer no).
 struct CardServices {
-    CardServices(CardSession& session_, MainState& state_, ConfigFile& config_, const LanguageTable& language_,
-                 Messages& messages_, MessageBoxHost& box_, EventSounds& sounds_, QString programFolder_)
-        : session(session_), state(state_), config(config_), language(language_), messages(messages_), box(box_),
-          sounds(sounds_), programFolder(std::move(programFolder_))
+    CardServices(ShellServices& shell_, CardSession& session_, MainState& state_)
+        : shell(shell_), session(session_), state(state_)
     {
     }
 
+    // Texts, messages, sounds, configuration, program folder, file dialogs, key injector,
+    // pictures, key-file secret, dialog hooks, help and the settings read again.
+    ShellServices& shell;
     CardSession& session;
     MainState& state;
-    ConfigFile& config;
-    const LanguageTable& language;
-    Messages& messages;
-    MessageBoxHost& box;
-    EventSounds& sounds;
-    QString programFolder;
     QWidget* window = nullptr; // the card dialogs' parent
 
-    // The file dialogs and the keyboard.
-    std::function<QString(QWidget* parent, const FileRequest& request)> chooseFile;
+    // The keyboard.
     std::function<bool()> capsLockOn;
     // The card dialogs, straight or through the backdrop (pause in ms before the backdrop).
     std::function<void(int pauseMs)> showNewCardDialog;
     std::function<void(int pauseMs)> showOpenDialog;
-    std::function<void(int context)> showHelp;
     // The password generator for the new-card dialog's password (does nothing when empty).
     OpenGenerator openGenerator;
-    // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
-    // and then keyInjectorProblem says why.
-    KeyInjector* keyInjector = nullptr;
-    QString keyInjectorProblem;
-    // ImageList1: the safety panels' indicators (none drawn when null).
-    const ImageList* icons = nullptr;
-    // The data module's FileSecret for key files; null: the built-in value.
-    const SecureBytes* fileSecret = nullptr;
-    // The hooks every dialog calls when it is shown and when it hides.
-    std::function<void()> onDialogShown;
-    std::function<void()> onDialogClosed;
     // The backdrops go (the dialog's own, and the one a closing program shows).
     std::function<void()> ungrayDialog;
     std::function<void()> ungrayClosing;
@@ -79,8 +61,6 @@ struct CardServices {
     std::function<void()> refreshStatus;
     // The summary row and the card panel back to rest.
     std::function<void()> clearCardDisplay;
-    // The settings read again from the configuration file (a close).
-    std::function<void()> reloadSettings;
     // Before the lock command: the card panel at rest, the tray's view submenu hidden.
     std::function<void()> beforeLock;
 

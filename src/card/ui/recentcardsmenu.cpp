@@ -53,7 +53,7 @@ void RecentCardsMenu::HideItemOf(const QString& path)
 
 void RecentCardsMenu::BuildRecentMenu()
 {
-    ConfigFile& config = s_.config;
+    ConfigFile& config = s_.shell.config;
     config.PadToTemplate();
     Show(m_lists.BuildRecentMenu(config.ListConf));
 }
@@ -72,7 +72,7 @@ void RecentCardsMenu::FollowMenu(QMenu* submenu)
 
 void RecentCardsMenu::TidyRecentList()
 {
-    ConfigFile& config = s_.config;
+    ConfigFile& config = s_.shell.config;
     const QStringList before = config.ListConf;
     config.PadToTemplate();
     // Runs at every start: an unchanged list is not written again.
@@ -83,7 +83,7 @@ void RecentCardsMenu::TidyRecentList()
 void RecentCardsMenu::AddRecentCard()
 {
     // Bookkeeping only: whatever happens here, the save it follows stays a success.
-    ConfigFile& config = s_.config;
+    ConfigFile& config = s_.shell.config;
     config.PadToTemplate();
     const QString path = s_.session.State().Lab_path;
     Show(m_lists.AddRecentCard(config.ListConf, path));
@@ -93,7 +93,7 @@ void RecentCardsMenu::AddRecentCard()
 
 void RecentCardsMenu::NoteOpenedCard()
 {
-    ConfigFile& config = s_.config;
+    ConfigFile& config = s_.shell.config;
     config.PadToTemplate();
     const QString path = s_.session.State().Lab_path;
     Show(m_lists.NoteOpenedCard(config.ListConf, path));

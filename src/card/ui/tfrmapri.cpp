@@ -36,7 +36,7 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
 {
     setObjectName(QStringLiteral("FrmApri"));
     setModal(true);
-    s_.config.EnsureIniFile();
+    s_.shell.config.EnsureIniFile();
 
     auto* column = new QVBoxLayout(this);
     m_title = WindowTitle::Add(this, column);
@@ -108,15 +108,15 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     grid->addWidget(m_trackBar1, 3, 1);
     m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), opening), "cb1");
     m_image7 = Named(new QLabel(opening), "Image7");
-    if (s_.icons)
-        m_image7->setPixmap(QPixmap(s_.icons->IconFile(SafetyPanel::kIconOn)).scaled(16, 16, Qt::KeepAspectRatio));
+    if (s_.shell.icons)
+        m_image7->setPixmap(QPixmap(s_.shell.icons->IconFile(SafetyPanel::kIconOn)).scaled(16, 16, Qt::KeepAspectRatio));
     auto* protect = new QHBoxLayout();
     protect->addWidget(m_cb1);
     protect->addWidget(m_image7);
     protect->addStretch(1);
     grid->addLayout(protect, 4, 0, 1, 2);
     m_labSafety = Named(new QLabel(opening), "lab_sicurezza");
-    m_safety = new SafetyPanel(s_.icons, opening);
+    m_safety = new SafetyPanel(s_.shell.icons, opening);
     grid->addWidget(m_labSafety, 5, 0);
     grid->addWidget(m_safety, 5, 1, Qt::AlignLeft);
     column->addWidget(m_pages);
@@ -183,7 +183,7 @@ void TFrmApri::ApplyFormTexts()
 
 void TFrmApri::ReadOpenOptions()
 {
-    const IniReader ini = s_.config.Reader();
+    const IniReader ini = s_.shell.config.Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     CardDialogParts::ReadUmbrixOption(ini, "NorvOpenUmbrixAlgorithmActive", m_cb1);
     m_cb1Allowed = m_cb1->isEnabled();
@@ -194,12 +194,12 @@ void TFrmApri::ReadOpenOptions()
     CardDialogParts::KeyRoundLabels labels;
     labels.round = m_labRound;
     CardDialogParts::ShowKeyRounds(labels, m_rounds);
-    s_.config.LoadListConf();
+    s_.shell.config.LoadListConf();
 }
 
 void TFrmApri::SaveOpenOptions()
 {
-    ConfigFile& config = s_.config;
+    ConfigFile& config = s_.shell.config;
     auto flag = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
     SetConfigLine(config, ConfigLines::OpenUmbrixAlgorithmActive, flag(m_cb1->isChecked()));
     SetConfigLine(config, ConfigLines::OpenPartialMasterKey, flag(m_cb3->isChecked()));
@@ -234,7 +234,7 @@ void TFrmApri::showEvent(QShowEvent* event)
     CardServices::Call(s_.dropPendingClipboard);
     ReadOpenOptions();
     m_kit->RefreshSafety();
-    CardServices::Call(s_.onDialogShown);
+    CardServices::Call(s_.shell.onDialogShown);
 
     st.Pan1 = st.Pan2 = true;
     CardServices::Call(s_.clearCardDisplay);
@@ -260,7 +260,7 @@ void TFrmApri::hideEvent(QHideEvent* event)
 {
     MainState& st = s_.state;
     m_labAes->hide();
-    CardServices::Call(s_.onDialogClosed);
+    CardServices::Call(s_.shell.onDialogClosed);
     st.Memo2.clear();
     CardServices::Call(s_.ungrayDialog);
     st.Lab_virtual = 0;
@@ -307,7 +307,7 @@ void TFrmApri::Edit3Enter()
 
 void TFrmApri::KeyRefused()
 {
-    s_.messages.MsgPasswordMismatch();
+    s_.shell.messages.MsgPasswordMismatch();
     m_kit->WipeFields();
     m_edit1->setFocus();
 }
@@ -316,7 +316,7 @@ void TFrmApri::AcceptOpenKey()
 {
     m_labClose = true;
     if (m_edit1->text().isEmpty()) {
-        s_.messages.MsgTypePassword();
+        s_.shell.messages.MsgTypePassword();
         m_edit1->setFocus();
         m_labClose = false;
         return;
@@ -372,8 +372,8 @@ bool TFrmApri::OpenDamagedCard(const CardDamage& damage)
     QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(where.join(QStringLiteral("; ")));
     if (!passwords.isEmpty())
         text += QLatin1Char('\n') + FixedTexts::Text(Id::CardDamagePasswords).arg(passwords.join(QStringLiteral(", ")));
-    s_.sounds.PlaySongMessage();
-    return s_.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::YesNo)
+    s_.shell.sounds.PlaySongMessage();
+    return s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::YesNo)
            == MessageBoxHost::Answer::Yes;
 }
 

@@ -131,8 +131,8 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     sec->addWidget(m_trackBar1, 2, 1);
     m_cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), security), "cb1");
     m_imUmbrix = Named(new QLabel(security), "Image7");
-    if (s_.icons)
-        m_imUmbrix->setPixmap(QPixmap(s_.icons->IconFile(SafetyPanel::kIconOn)).scaled(16, 16, Qt::KeepAspectRatio));
+    if (s_.shell.icons)
+        m_imUmbrix->setPixmap(QPixmap(s_.shell.icons->IconFile(SafetyPanel::kIconOn)).scaled(16, 16, Qt::KeepAspectRatio));
     auto* protect = new QHBoxLayout();
     protect->addWidget(m_cb1);
     protect->addWidget(m_imUmbrix);
@@ -144,7 +144,7 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     sec->addWidget(m_labDizio, 4, 0);
     sec->addWidget(m_cbx3, 4, 1);
     m_labSafety = Named(new QLabel(security), "lab_sicurezza");
-    m_safety = new SafetyPanel(s_.icons, security);
+    m_safety = new SafetyPanel(s_.shell.icons, security);
     sec->addWidget(m_labSafety, 5, 0);
     sec->addWidget(m_safety, 5, 1, Qt::AlignLeft);
     m_cb3 = Named(new QCheckBox(QStringLiteral("Password parziale"), security), "Cb3");
@@ -249,19 +249,19 @@ void TFrmSalva::ApplyFormTexts()
 
 void TFrmSalva::ReadSaveOptions()
 {
-    const IniReader ini = s_.config.Reader();
+    const IniReader ini = s_.shell.config.Reader();
     const QString section = QString::fromLatin1(ConfigFile::kSection);
     m_cbx3->setCurrentIndex(
         InRange(ini.ReadInteger(section, QStringLiteral("NorvPasswordictionaryActive"), 0), 0, 2, 0));
     CardDialogParts::ReadUmbrixOption(ini, "NorvSaveUmbrixAlgorithmActive", m_cb1);
     m_kit->ApplyProtectBox();
     CardDialogParts::ShowKeyRounds(m_roundLabels, CardDialogParts::ReadKeyRounds(ini, 1000));
-    s_.config.LoadListConf();
+    s_.shell.config.LoadListConf();
 }
 
 void TFrmSalva::SaveMasterDialogOptions()
 {
-    s_.config.PutIniLine(94, QStringLiteral("NorvSaveUmbrixAlgorithmActive = ")
+    s_.shell.config.PutIniLine(94, QStringLiteral("NorvSaveUmbrixAlgorithmActive = ")
                                        + (m_cb1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
@@ -279,7 +279,7 @@ void TFrmSalva::UpdateCapsWarning()
 void TFrmSalva::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    CardServices::Call(s_.onDialogShown);
+    CardServices::Call(s_.shell.onDialogShown);
     // The program's services as they are now: injector, dictionaries, file dialogs.
     const PasswordHost host = CardDialogParts::Host(s_);
     host.Configure(*m_kit);
@@ -308,7 +308,7 @@ void TFrmSalva::hideEvent(QHideEvent* event)
     m_kit->WipeFields();
     CardServices::Call(s_.ungrayDialog);
     s_.state.Lab_virtual = 0;
-    CardServices::Call(s_.onDialogClosed);
+    CardServices::Call(s_.shell.onDialogClosed);
     s_.state.Lab_master = false;
     QDialog::hideEvent(event);
 }
@@ -343,7 +343,7 @@ void TFrmSalva::Edit5Enter()
 
 void TFrmSalva::AcceptMasterKey()
 {
-    Messages& msgs = s_.messages;
+    Messages& msgs = s_.shell.messages;
     if (m_edit1->text().isEmpty()) {
         msgs.MsgTypePassword();
         return;

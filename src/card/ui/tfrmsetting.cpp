@@ -109,14 +109,14 @@ TFrmSetting::TFrmSetting(CardServices& services, QWidget* parent) : QDialog(pare
     connect(m_sbOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_sbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_sbHelp, &QPushButton::clicked, this, [this] {
-        if (s_.showHelp)
-            s_.showHelp(kHelpContext);
+        if (s_.shell.showHelp)
+            s_.shell.showHelp(kHelpContext);
     });
 }
 
 void TFrmSetting::ApplyFormTexts()
 {
-    const LanguageTable& t = s_.language;
+    const LanguageTable& t = s_.shell.language;
     const QString colon = QStringLiteral(":");
     m_title.title->setText(t.Row(628));
     m_title.subtitle->setText(t.Row(629));
@@ -136,16 +136,16 @@ void TFrmSetting::ApplyFormTexts()
 
 void TFrmSetting::ReadSecurityOptions()
 {
-    s_.config.LoadListConf();
-    m_labString->setText(AntiBruteForceString::Read(s_.config));
-    CardDialogParts::ShowKeyRounds(m_roundLabels, CardDialogParts::ReadKeyRounds(s_.config.Reader(), 1000));
+    s_.shell.config.LoadListConf();
+    m_labString->setText(AntiBruteForceString::Read(s_.shell.config));
+    CardDialogParts::ShowKeyRounds(m_roundLabels, CardDialogParts::ReadKeyRounds(s_.shell.config.Reader(), 1000));
 }
 
 void TFrmSetting::showEvent(QShowEvent* event)
 {
     ApplyFormTexts();
     setWindowTitle(QString());
-    Call(s_.onDialogShown);
+    Call(s_.shell.onDialogShown);
     ReadSecurityOptions();
     m_labAlg = CardCipher(s_);
     m_cbAlg->setCurrentIndex(m_labAlg >= 0 && m_labAlg <= 2 ? m_labAlg : 0);
@@ -155,8 +155,8 @@ void TFrmSetting::showEvent(QShowEvent* event)
 
 void TFrmSetting::hideEvent(QHideEvent* event)
 {
-    Call(s_.onDialogClosed);
-    AntiBruteForceString::Save(s_.config, m_labString->text());
+    Call(s_.shell.onDialogClosed);
+    AntiBruteForceString::Save(s_.shell.config, m_labString->text());
     QDialog::hideEvent(event);
 }
 
@@ -170,7 +170,7 @@ void TFrmSetting::done(int result)
 
 void TFrmSetting::CbAlgChange(int index)
 {
-    s_.sounds.PlaySongAlgorithmCard();
+    s_.shell.sounds.PlaySongAlgorithmCard();
     CardDialogParts::CbAlgChange(s_.session.State(), index);
 }
 
@@ -178,5 +178,5 @@ void TFrmSetting::SbantiClick()
 {
     // The progress bar's long count is shortened to one visible step.
     m_pb2->setValue(kProgressSteps);
-    m_labString->setText(AntiBruteForceString::Make(RandomSource::Default()));
+    m_labString->setText(AntiBruteForceString::Make(RandomSource::System()));
 }

@@ -120,7 +120,7 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
 
 TFrmGenera::TFrmGenera(GeneratorServices& services, QWidget* parent)
     : QDialog(parent), services_(services),
-      routines_(services.shell.random ? *services.shell.random : RandomSource::Default()),
+      routines_(services.shell.random ? *services.shell.random : RandomSource::System()),
       analysis_(GeneratorTables::ClassSets()), dictionary_(services.shell.programFolder),
       suggestionWords_(services.shell.programFolder)
 {
@@ -692,7 +692,7 @@ void TFrmGenera::SbGenClick()
 
 void TFrmGenera::SuggestDictionaryWord()
 {
-    RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::Default();
+    RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::System();
     const auto s = DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), random, flagDizio_,
                                                  labCb_.toInt(), Spn_Max->value());
     // A missing or empty dictionary gives no suggestion; the run goes on.

@@ -99,7 +99,7 @@ void DecoyBursts::Send()
     // Decoys typed while the user holds a modifier would come back changed.
     if (keys_->HeldModifiers() != 0 || !keys_->Problem().isEmpty())
         return;
-    QString burst = DecoyText(RandomSource::Default()).Burst();
+    QString burst = DecoyText(*random_).Burst();
     // The server does not press a key that is already down: a decoy on a key the user still
     // holds would never come back, and the rest of its burst would be taken for typing.
     burst.removeIf([this](QChar c) { return heldKeys_.contains(c.toUpper().unicode()); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto/randomsource.h"
 #include "secureinput/decoyfilter.h"
 
 #include <QObject>
@@ -24,6 +25,8 @@ public:
     bool Active() const { return active_; }
     // Where decoys are typed; null (the default) sends none.
     void SetKeyInjector(KeyInjector* keys) { keys_ = keys; }
+    // Where the decoys are drawn from (the system's unless set).
+    void SetRandomSource(RandomSource& random) { random_ = &random; }
 
     // A key went down or up (the keys held are never typed as decoys).
     void KeyDown(const QKeyEvent* e);
@@ -46,6 +49,7 @@ public:
 private:
     QWidget* field_;
     KeyInjector* keys_ = nullptr;
+    RandomSource* random_ = &RandomSource::System();
     bool active_ = false;
     QSet<int> heldKeys_;
     QTimer expiry_;

@@ -76,7 +76,7 @@ KeyFileResult PasswordKeyFiles::WriteTo(const QString& path, bool partial)
         password = SecureBytes(password.begin() + static_cast<std::ptrdiff_t>(start),
                                password.begin() + static_cast<std::ptrdiff_t>(start + count));
     }
-    RandomSource& random = RandomSource::Default();
+    RandomSource& random = RandomSource::System();
     const QList<QByteArray> before = DictionaryFile::DrawWords(c_.programFolder, KeyFile::kDecoyWords, random);
     const QList<QByteArray> after = DictionaryFile::DrawWords(c_.programFolder, KeyFile::kDecoyWords, random);
     QString error;

@@ -118,7 +118,7 @@ void PasswordToolkit::ApplyAntiKeylogger(bool on)
         m_.slider->setEnabled(on && keys_);
         m_.slider->setToolTip(on && !keys_ ? problem_ : QString());
         if (on)
-            m_.slider->setValue(DecoyText(RandomSource::Default()).SliderPosition());
+            m_.slider->setValue(DecoyText(RandomSource::System()).SliderPosition());
     }
 }
 
@@ -237,7 +237,7 @@ void PasswordToolkit::SliderDecoys()
         return;
     if (!m_.password->window()->isActiveWindow())
         return;
-    const QString text = DecoyText(RandomSource::Default()).SliderText();
+    const QString text = DecoyText(RandomSource::System()).SliderText();
     m_.decoyEdit->clear();
     m_.decoyEdit->setFocus();
     decoyExpected_ = 0;

@@ -16,6 +16,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+void TAklEdit::SetRandomSource(RandomSource& source)
+{
+    text_.SetRandomSource(source);
+    bursts_->SetRandomSource(source);
+}
 
 TAklEdit::TAklEdit(QWidget* parent) : QLineEdit(parent), bursts_(new DecoyBursts(this))
 {

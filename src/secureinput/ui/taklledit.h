@@ -2,6 +2,7 @@
 
 #include "crypto/securebytes.h"
 #include "secureinput/decoyfilter.h"
+#include "crypto/randomsource.h"
 #include "secureinput/protectedtext.h"
 
 #include <QLineEdit>
@@ -53,6 +54,8 @@ public:
     // emitted) on a cipher failure.
     SecureBytes Password();
     int PasswordLength() const { return text_.Length(); }
+    // Where the field's cipher and its decoys draw from (the system's unless set).
+    void SetRandomSource(RandomSource& source);
     // A whole password put in by the program (a generated one, the confirmation fill).
     void WritePassword(ByteView clear);
     // The same password into several fields together: each text is prepared aside first, so

@@ -115,7 +115,7 @@ void VirtualGridPage::Fill() const
     for (int g = 0; g < GridLayout::GridCount; ++g) {
         const auto which = static_cast<GridLayout::Grid>(g);
         const GridLayout::Shape shape = GridLayout::ShapeOf(which);
-        const QList<QString> cells = GridLayout::Fill(which, RandomSource::Default());
+        const QList<QString> cells = GridLayout::Fill(which, RandomSource::System());
         QTableWidget* grid = grids_[g];
         for (int i = 0; i < cells.size(); ++i) {
             const int col = i / shape.rows;

@@ -329,7 +329,7 @@ void TFrmAlfa::SymbolDoubleClicked(QTableWidget* grid, int row, int column)
 void TFrmAlfa::SbGenClick()
 {
     s_.workspace.shell.sounds.PlaySongAlgorithmAlphabet();
-    alphabet_ = PersonalAlphabet::Random(RandomSource::Default(), s_.workspace.Now().date(), Spinum->value());
+    alphabet_ = PersonalAlphabet::Random(RandomSource::System(), s_.workspace.Now().date(), Spinum->value());
     ShowGrids();
     ShowAlphabetValidity();
     Edit1->clear();

@@ -643,7 +643,7 @@ void TFrmPasw::UpperFirstWhileTyping(QLineEdit* edit)
 
 void TFrmPasw::DrawSubstituteWord()
 {
-    const QString word = SubstituteWordDraw::Draw(s_.shell.programFolder, RandomSource::Default());
+    const QString word = SubstituteWordDraw::Draw(s_.shell.programFolder, RandomSource::System());
     Edparola->setText(EntryEditorLogic::UpperFirst(EntryEditorLogic::SingleLine(word)));
     Pagina->setCurrentIndex(0);
     if (isVisible())

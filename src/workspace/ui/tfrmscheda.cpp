@@ -157,7 +157,7 @@ QString TFrmScheda::Description(int row) const
         // Nothing of the key: as many random digits as it has characters.
         QString decoy(QLatin1Char(' '));
         for (qsizetype i = 0; i < w.keys.WrappedSessionKey.size(); ++i)
-            decoy += QChar(u'0' + static_cast<char16_t>(RandomSource::Default().Below(10)));
+            decoy += QChar(u'0' + static_cast<char16_t>(RandomSource::System().Below(10)));
         return decoy;
     }
     case 7: {

@@ -206,7 +206,7 @@ void EncryptionPage::SbantiClick()
 {
     // The long count of the progress bar is one visible step.
     Pb2->setValue(Pb2->maximum());
-    RandomSource& random = s_.shell.random ? *s_.shell.random : RandomSource::Default();
+    RandomSource& random = s_.shell.random ? *s_.shell.random : RandomSource::System();
     Lab_string->setText(AntiBruteForceString::Make(random));
 }
 

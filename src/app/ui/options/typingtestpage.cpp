@@ -137,7 +137,7 @@ void TypingTestPage::PageShown()
 
 void TypingTestPage::MakeTestKey()
 {
-    RandomSource& random = s_.shell.random ? *s_.shell.random : RandomSource::Default();
+    RandomSource& random = s_.shell.random ? *s_.shell.random : RandomSource::System();
     SecureBytes key;
     if (Rbt1->isChecked()) {
         key.resize(40);

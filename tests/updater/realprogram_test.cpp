@@ -1,0 +1,87 @@
+// The update's close step against the real main program, not a stand-in: the program is asked
+// over its channel, ends, and only then is anything installed; it is started again after.
+#include "installrun.h"
+#include "instancechannel.h"
+#include "testhttpserver.h"
+#include "testpackage.h"
+#include "testprinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+bool Answers(const QString& channel)
+{
+    return InstanceChannel::Request(channel, QStringLiteral("where"), 500).has_value();
+}
+
+TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Programma"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString exe = folder + QStringLiteral("/Norvella");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NORVELLA_EXE), exe));
+    const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
+    // The program started again by the update takes the same environment.
+    qputenv("NORVELLA_INSTANCE_NAME", channel.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess program;
+    program.start(exe, {QStringLiteral("--placeholder-arg")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 30000));
+
+    TestHttpServer server;
+    const TestPackage::KeyPair key = TestPackage::NewKeyPair();
+    const QByteArray package = TestPackage::Zip({{QStringLiteral("leggimi.txt"), "nuovo"}});
+    server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+    server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, key));
+    UpdateSettings settings = UpdateSettings::Defaults(folder);
+    settings.baseUrl = server.BaseUrl();
+    settings.allowHttp = true;
+    settings.publicKey = key.publicKey;
+    settings.channelName = channel;
+    settings.closeWaitMs = 30000;
+    settings.releaseWaitMs = 30000;
+
+    QNetworkAccessManager network;
+    InstallRun run(settings, &network);
+    // At the first file moved the program has closed, answered and let go of its lock: it no
+    // longer answers on its channel.
+    bool closedAtTheFirstMove = false;
+    int moves = 0;
+    run.SetBeforeMove([&](const QString&) {
+        if (moves++ == 0)
+            closedAtTheFirstMove = !Answers(channel);
+        return true;
+    });
+    QSignalSpy finished(&run, &InstallRun::Finished);
+    run.Start();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(run.LastOutcome(), InstallRun::Outcome::Success) << run.ErrorText().toStdString();
+    EXPECT_GT(moves, 0);
+    EXPECT_TRUE(closedAtTheFirstMove) << "nothing is installed while the program runs";
+    // waitForFinished answers false for a process already seen to end.
+    EXPECT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile installed(folder + QStringLiteral("/leggimi.txt"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), QByteArray("nuovo"));
+
+    // Started again: it answers on its channel; it is asked to close as the update asked it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 30000));
+    EXPECT_EQ(InstanceChannel::Request(channel, QStringLiteral("close"), 10000), std::optional<QString>(QStringLiteral("closed")));
+    qunsetenv("NORVELLA_INSTANCE_NAME");
+}
+
+} // namespace
