@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "widgets/elidedlabel.h"
+#include "common/ui/elidedlabel.h"
 
 #include <QWidgetAction>
 #include <QClipboard>

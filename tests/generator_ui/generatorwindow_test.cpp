@@ -7,7 +7,7 @@
 #include "generator/ui/tfrmgenera.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/taklledit.h"
-#include "widgets/screenfit.h"
+#include "common/ui/screenfit.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/workspacefixture.h"
 

@@ -3,7 +3,7 @@
 #include "app/ui/mainactions.h"
 #include "app/ui/panelcharts.h"
 #include "workspace/ui/grouptreeview.h"
-#include "widgets/elidedlabel.h"
+#include "common/ui/elidedlabel.h"
 #include "workspace/ui/recordgridview.h"
 
 #include <QGroupBox>
