@@ -379,8 +379,10 @@ bool CardSession::ReencryptInBackground()
         return false;
     }
     background_.Start(card_.records, keys_.WrappedSessionKey, std::move(keys), [this] {
-        // On the worker: the result is taken on this session's thread.
-        QMetaObject::invokeMethod(this, [this] { FinishReencryption(); }, Qt::QueuedConnection);
+        // On the worker: the result is taken on this session's thread. The call goes by name, so
+        // nothing the worker allocates is read outside Qt's own event queue (whose locking
+        // ThreadSanitizer cannot see).
+        QMetaObject::invokeMethod(this, "FinishReencryption", Qt::QueuedConnection);
     });
     return true;
 }

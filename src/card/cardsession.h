@@ -125,7 +125,7 @@ public:
     bool ReencryptInBackground();
     bool ReencryptionRunning() const { return background_.Running(); }
     // Waits for a background re-encryption and puts its result in place when it still fits.
-    void FinishReencryption();
+    Q_INVOKABLE void FinishReencryption();
     // One record's clear password; nothing when it does not decrypt.
     std::optional<SecureBytes> ClearPassword(int record);
     // Every record's clear password at once (the session key unwrapped once; see SessionKeys).
