@@ -1,9 +1,6 @@
 #include "app/ui/autotypelauncher.h"
 
-#include "app/mainstate.h"
 #include "app/shellservices.h"
-#include "app/ui/norvellaapp.h"
-#include "app/ui/tfrmmain.h"
 #include "autotype/autotypeengine.h"
 #include "autotype/entryautotyping.h"
 #include "autotype/ui/autotypeservices.h"
@@ -15,14 +12,14 @@
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11windowsystem.h"
-#include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/workspaceservices.h"
 
-AutoTypeLauncher::AutoTypeLauncher(NorvellaApp& app, TFrmMain& main, ShellServices& shell)
-    : app_(app), main_(main), services_(std::make_unique<AutoTypeServices>(shell)),
+#include <utility>
+
+AutoTypeLauncher::AutoTypeLauncher(ShellServices& shell, WorkspaceServices& w, Host host)
+    : host_(std::move(host)), services_(std::make_unique<AutoTypeServices>(shell)),
       notifier_(std::make_unique<QtAutoTypeNotifier>(shell.box))
 {
-    WorkspaceServices& w = main.WorkspaceSvc();
     AutoTypeServices& s = *services_;
     s.player = [this] { return Player(); };
     s.decoyKeys = shell.keyInjector;
@@ -42,7 +39,7 @@ AutoTypeLauncher::~AutoTypeLauncher() = default;
 TFrmAutocompo* AutoTypeLauncher::RecipeWindow()
 {
     if (!recipeWindow_)
-        recipeWindow_ = new TFrmAutocompo(*services_, &main_);
+        recipeWindow_ = new TFrmAutocompo(*services_, host_.owner);
     return recipeWindow_;
 }
 
@@ -64,17 +61,17 @@ AutoTypeEngine* AutoTypeLauncher::Player()
 
 void AutoTypeLauncher::RunAutoTyping()
 {
-    if (main_.State().Pan1)
+    if (host_.covered())
         return;
-    const int record = main_.Workspace().SelectedRecord();
+    const int record = host_.selectedRecord();
     if (record < 0 || (entry_ && entry_->Running()))
         return;
     AutoTypeEngine* engine = Player();
     if (!engine)
         return;
     if (!entry_) {
-        entry_ = std::make_unique<EntryAutoTyping>(main_.Session(), *engine, *notifier_);
-        entry_->hold = [this](bool on) { main_.SetAutoTyping(on); };
+        entry_ = std::make_unique<EntryAutoTyping>(*host_.session, *engine, *notifier_);
+        entry_->hold = host_.hold;
     }
     (void)entry_->RunAutoTyping(record);
 }

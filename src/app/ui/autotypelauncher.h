@@ -1,13 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+
+class CardSession;
+class QWidget;
+struct WorkspaceServices;
 
 class AutoTypeEngine;
 class EntryAutoTyping;
-class NorvellaApp;
 class QtAutoTypeNotifier;
 class TFrmAutocompo;
-class TFrmMain;
 class X11Display;
 class X11KeyInjector;
 class X11WindowSystem;
@@ -21,8 +24,17 @@ struct ShellServices;
 // on leaving the program and its re-encryption clock, and takes no input.
 class AutoTypeLauncher {
 public:
-    // Adds the auto-typing page to the entry editor; shell is the main window's.
-    AutoTypeLauncher(NorvellaApp& app, TFrmMain& main, ShellServices& shell);
+    // What a run needs of the window that hosts the command.
+    struct Host {
+        QWidget* owner = nullptr;                // parent of the recipe window
+        CardSession* session = nullptr;          // the card whose entries are typed
+        std::function<bool()> covered;           // the card is covered (locked): no run
+        std::function<int()> selectedRecord;     // the highlighted entry's record, or -1
+        std::function<void(bool)> hold;          // holds the host's locks and clocks during a run
+    };
+
+    // Adds the auto-typing page to the entry editor of workspace.
+    AutoTypeLauncher(ShellServices& shell, WorkspaceServices& workspace, Host host);
     ~AutoTypeLauncher();
     AutoTypeLauncher(const AutoTypeLauncher&) = delete;
     AutoTypeLauncher& operator=(const AutoTypeLauncher&) = delete;
@@ -35,8 +47,7 @@ public:
     TFrmAutocompo* RecipeWindow();
 
 private:
-    NorvellaApp& app_;
-    TFrmMain& main_;
+    Host host_;
     std::unique_ptr<AutoTypeServices> services_;
     std::unique_ptr<QtAutoTypeNotifier> notifier_;
     std::shared_ptr<X11Display> display_;

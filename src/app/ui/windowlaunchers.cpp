@@ -77,7 +77,13 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
         shell, *app_.Modulo1, *generator_, [this] { return std::exchange(main_.State().Memo2, {}); },
         main_.WorkspaceSvc().safetyFlags, &main_);
     app_.FrmCifrafile = files_->Window();
-    autoType_ = std::make_unique<AutoTypeLauncher>(app_, main_, shell);
+    AutoTypeLauncher::Host host;
+    host.owner = &main_;
+    host.session = &main_.Session();
+    host.covered = [this] { return main_.State().Pan1; };
+    host.selectedRecord = [this] { return main_.Workspace().SelectedRecord(); };
+    host.hold = [this](bool on) { main_.SetAutoTyping(on); };
+    autoType_ = std::make_unique<AutoTypeLauncher>(shell, main_.WorkspaceSvc(), std::move(host));
     app_.FrmAutocompo = autoType_->RecipeWindow();
 }
 
