@@ -93,8 +93,15 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
 int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped) const
 {
     try {
-        const std::size_t length = UnwrapSessionKey(wrapped).size();
-        return length == 0 ? -1 : static_cast<int>(length);
+        const SecureBytes key = UnwrapSessionKey(wrapped);
+        // Every writer draws its session key from the pool. A key line wrapped under another
+        // secret unwraps to noise whose padding now and then looks sound: its bytes are what
+        // gives it away, so such a card is refused instead of opening with garbled passwords.
+        const QByteArray& pool = List_mia();
+        const bool fromPool = std::all_of(key.begin(), key.end(), [&](std::uint8_t b) {
+            return pool.contains(static_cast<char>(b));
+        });
+        return key.empty() || !fromPool ? -1 : static_cast<int>(key.size());
     } catch (const CryptoError&) {
         return -1;
     }

@@ -96,7 +96,7 @@ public:
 
     // The length of the session key a card's wrapped key line unwraps to under
     // SessionKeySecret (kSessionKeyLength for every card this program writes); -1 when it does
-    // not unwrap or unwraps to nothing.
+    // not unwrap, unwraps to nothing or to bytes no writer draws (a key line of another secret).
     int UnwrappedSessionKeyLength(const QString& wrapped) const;
 
     // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.

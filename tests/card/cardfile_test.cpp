@@ -328,6 +328,13 @@ TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey
     ASSERT_TRUE(otherSecret.MakeSessionKeys());
     EXPECT_EQ(otherSecret.Open(Path("s.tlq"), AsBytes(kKey)).result, CardResult::CannotOpenFile);
     EXPECT_FALSE(otherSecret.HasCard());
+    // Under a wrong secret the key line's padding looks sound about once in 256 tries: none of
+    // those may pass for a key of another length.
+    for (int i = 0; i < 3000; ++i) {
+        const std::string secret = "secret " + std::to_string(i);
+        SessionKeys other({rin1, rinpas, lbrd}, AsBytes(std::string_view(secret)));
+        ASSERT_EQ(other.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey), -1) << secret;
+    }
 
     c.session.Close();
     EXPECT_TRUE(c.session.Card().records.isEmpty());
