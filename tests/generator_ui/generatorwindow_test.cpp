@@ -386,12 +386,13 @@ TEST_F(GeneratorWindow, TheListSaveDialogShowsItsFieldsWholeAndTheWarning)
     QTimer::singleShot(0, window.get(), [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }));
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QTest::qWait(50);
         auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
         auto* note = dialog->findChild<QLabel*>(QStringLiteral("listNote"));
         if (lookIn && note) {
             seen = true;
-            EXPECT_GE(lookIn->width(), lookIn->minimumSizeHint().width() + 40);
+            // The dialog lays itself out over a few event-loop turns (slowly on a busy machine).
+            EXPECT_TRUE(QTest::qWaitFor([&] { return lookIn->width() >= lookIn->minimumSizeHint().width() + 40; }, 5000))
+                << lookIn->width() << " for a hint of " << lookIn->minimumSizeHint().width();
             EXPECT_TRUE(note->isVisible());
             EXPECT_TRUE(note->text().contains(QStringLiteral("non è cifrato")));
         }
