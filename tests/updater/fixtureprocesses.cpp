@@ -96,7 +96,7 @@ void FixtureProcesses::End(qint64 pid)
         }
     }
     // Started by the update program: its parent is not this test, the system reaps it.
-    QTest::qWaitFor([pid] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 5000);
+    (void)QTest::qWaitFor([pid] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }, 5000);
 }
 
 bool FixtureProcesses::WaitForStart(const QString& executable, int count, int timeoutMs) const

@@ -219,8 +219,9 @@ TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
         const StrengthRating own = StrengthMeter::EvaluateStrength(stored);
         EXPECT_EQ(e->Meter->Pan0()->text(), typeAfter ? own.ClassWord : QStringLiteral("DIFFICILE"));
         EXPECT_EQ(e->Meter->Pan1()->text(), typeAfter ? own.BitsText : QStringLiteral("320 Bit Key"));
-        if (!typeAfter)
+        if (!typeAfter) {
             EXPECT_EQ(e->Meter->Bar()->StartColor(), QColor(0x12, 0xAB, 0x34));
+        }
         QTest::mouseClick(e->SbOk, Qt::LeftButton);
         const EntryRecord& r = card.records.last();
         EXPECT_EQ(session.Decrypt(r.Field(Password)), stored.toLatin1());

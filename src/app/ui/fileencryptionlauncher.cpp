@@ -18,7 +18,7 @@
 
 FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& module, GeneratorLauncher& generator,
                                                std::function<QStringList()> takeHandedOver,
-                                               std::function<SafetyPanel::Flags()> safetyFlags, QWidget* parent)
+                                               std::function<SafetyPanel::Flags()> safetyFlags, QWidget* owner)
     : shell_(shell), module_(module), packer_(std::make_unique<ZipFilePacker>(module.FileSecret()))
 {
     services_ = std::make_unique<FileServices>(shell);
@@ -37,7 +37,7 @@ FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& m
         return picker_->Choose(title, QStringLiteral("Ok"), shell_.Lingua(275));
     };
     s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    window_ = new TFrmCifrafile(s, parent);
+    window_ = new TFrmCifrafile(s, owner);
 }
 
 FileEncryptionLauncher::~FileEncryptionLauncher()

@@ -24,10 +24,10 @@ struct ShellServices;
 class FileEncryptionLauncher {
 public:
     // takeHandedOver: the files handed over to the program, taken once; safetyFlags: the
-    // safety panel's flags of the main window; parent: the window's owner.
+    // safety panel's flags of the main window; owner: the window's owner.
     FileEncryptionLauncher(ShellServices& shell, TModulo1& module, GeneratorLauncher& generator,
                            std::function<QStringList()> takeHandedOver, std::function<SafetyPanel::Flags()> safetyFlags,
-                           QWidget* parent);
+                           QWidget* owner);
     ~FileEncryptionLauncher();
     FileEncryptionLauncher(const FileEncryptionLauncher&) = delete;
     FileEncryptionLauncher& operator=(const FileEncryptionLauncher&) = delete;
