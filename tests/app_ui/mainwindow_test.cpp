@@ -16,6 +16,7 @@
 #include "app/ui/findingwiring.h"
 #include "app/ui/panelcharts.h"
 #include <QScrollArea>
+#include <QScrollBar>
 #include "app/ui/windowlaunchers.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
@@ -610,8 +611,10 @@ TEST(MainWindowView, TheExpiryPieStaysWholeBesideAnAlphabet)
         QScrollArea* scroll = nullptr;
         for (QWidget* w = pie; w && !scroll; w = w->parentWidget())
             scroll = qobject_cast<QScrollArea*>(w);
-        if (scroll && size != defaultSize)
+        if (scroll && size != defaultSize) {
+            QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
             scroll->ensureWidgetVisible(pie, 0, 0);
+        }
         const QWidget* view = scroll ? scroll->viewport() : l.Panscheda;
         EXPECT_TRUE(view->rect().contains(QRect(pie->mapTo(view, QPoint(0, 0)), pie->size())));
         EXPECT_TRUE(main.rect().contains(QRect(view->mapTo(&main, QPoint(0, 0)), view->size())));
