@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -173,49 +174,58 @@ void CompareWithXdotool()
         return;
     }
     std::printf("\n== 200 characters at zero pacing beside xdotool type --delay 0, same window ==\n");
+    // Round k of a text types Text(k): the same every round, or 40 other characters the layout
+    // lacks each round (Latin Extended-A and -B), so the program maps them anew every time.
     struct Text {
         const char* name;
-        QString text;
+        std::function<QString(int)> text;
     };
-    QString layout, remapped;
-    for (int i = 0; i < 200; ++i) {
-        layout.append(QChar(u'a' + i % 26));
-        remapped.append(QChar(static_cast<char16_t>(0x0100 + i % 40)));
-    }
-    const Text texts[] = {{"layout characters", layout}, {"remapped characters", remapped}};
+    const auto cycle = [](char16_t first, int period, int offset) {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text.append(QChar(static_cast<char16_t>(first + (offset + i % 40) % period)));
+        return text;
+    };
+    const Text texts[] = {
+        {"layout characters", [&](int) { return cycle(u'a', 26, 0); }},
+        {"remapped characters", [&](int) { return cycle(0x0100, 40, 0); }},
+        {"remapped characters, 40 new ones every round", [&](int k) { return cycle(0x0100, 0x150, 40 * k); }},
+    };
     rig.keys.SetGiveBackTime(600000);
     for (const Text& t : texts) {
+        int toolRound = 0, ourRound = 0;
         AutoTypeEngine::Job job;
         job.site = QStringLiteral("Bench target");
-        job.texts = QStringList{t.text};
         job.recipe = QStringLiteral("testo-0");
         // Whether each side's every run delivered the whole text (a short wait past the end: a
         // tool that drops characters never completes it), and the least it delivered.
         bool toolOk = true, ours = true;
-        qsizetype toolLeast = t.text.size();
-        const auto typed = [&](bool& ok, int waitMs) {
-            const QString got = rig.target.WaitForText(t.text, waitMs);
-            ok = ok && got == t.text;
+        qsizetype toolLeast = 200;
+        const auto typed = [&](const QString& text, bool& ok, int waitMs) {
+            const QString got = rig.target.WaitForText(text, waitMs);
+            ok = ok && got == text;
             rig.target.Clear();
             return got.size();
         };
         const bench::Pair p = bench::Alternate(
             9,
             [&] {
+                const QString text = t.text(toolRound++);
                 QProcess::execute(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Bench target$"),
                                             QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("type"),
-                                            QStringLiteral("--delay"), QStringLiteral("0"), t.text});
-                toolLeast = std::min(toolLeast, typed(toolOk, 1000));
+                                            QStringLiteral("--delay"), QStringLiteral("0"), text});
+                toolLeast = std::min(toolLeast, typed(text, toolOk, 1000));
             },
             [&] {
+                job.texts = QStringList{t.text(ourRound++)};
                 ours = rig.engine.SbTestClick(job) == AutoTypeEngine::Outcome::Passed && ours;
-                typed(ours, 20000);
+                typed(job.texts.at(0), ours, 20000);
             });
         const QByteArray title = QByteArray(t.name) + ", 200";
         bench::PrintPair(title.constData(), "xdotool type --delay 0", "Norvella", p, 1.5);
         if (!toolOk)
             std::printf("  xdotool's text arrived incomplete (at least %lld of %lld characters; its time includes a 1 s wait)\n",
-                        static_cast<long long>(toolLeast), static_cast<long long>(t.text.size()));
+                        static_cast<long long>(toolLeast), 200LL);
         if (!ours)
             std::printf("  Norvella's text arrived incomplete: its figures are not to be trusted\n");
     }
