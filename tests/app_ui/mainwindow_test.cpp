@@ -6,6 +6,7 @@
 #include "app/configtemplate.h"
 #include "app/imagelist.h"
 #include "app/languagetable.h"
+#include "app/ui/cardlock.h"
 #include "app/ui/extraswiring.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -735,7 +736,7 @@ TEST(MainWindowInstance, ARaiseRequestRestoresAMinimisedWindow)
     main.show();
     main.showMinimized();
     QTRY_VERIFY(main.isMinimized());
-    main.RestoreAndRaise();
+    main.Lock().RestoreAndRaise();
     QTRY_VERIFY(!main.isMinimized());
     EXPECT_TRUE(main.isVisible());
 }
