@@ -11,7 +11,17 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <utility>
+
 ConfigFile::ConfigFile(const QString& programFolder) : programFolder_(programFolder) {}
+
+ConfigFile ConfigFile::InMemory(std::optional<QByteArray> bytes)
+{
+    ConfigFile config{QString()};
+    config.inMemory_ = true;
+    config.memory_ = std::move(bytes);
+    return config;
+}
 
 QString ConfigFile::FilePath() const
 {
@@ -20,7 +30,54 @@ QString ConfigFile::FilePath() const
 
 bool ConfigFile::Exists() const
 {
-    return QFileInfo::exists(FilePath());
+    return inMemory_ ? memory_.has_value() : QFileInfo::exists(FilePath());
+}
+
+bool ConfigFile::ReadBytes(QByteArray& out, qint64 maxBytes, QString* error) const
+{
+    if (!inMemory_)
+        return BoundedRead::Read(FilePath(), out, maxBytes, error);
+    out.clear();
+    QString why;
+    if (!memory_)
+        why = QStringLiteral("No such file or directory");
+    else if (memory_->size() > maxBytes)
+        why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    else
+        out = *memory_;
+    if (error)
+        *error = why;
+    return why.isEmpty();
+}
+
+QStringList ConfigFile::ReadOwnLines(bool* ok) const
+{
+    QByteArray data;
+    *ok = ReadBytes(data, kMaxFileSize);
+    return *ok ? TextFile::DecodeLines(std::move(data)) : QStringList();
+}
+
+bool ConfigFile::StoreLines(const QStringList& lines, QString* error)
+{
+    if (!inMemory_)
+        return WriteLines(FilePath(), lines, error);
+    memory_ = TextFile::Encode(lines);
+    return true;
+}
+
+bool ConfigFile::SetAside()
+{
+    if (inMemory_) {
+        memoryAside_ = std::exchange(memory_, std::nullopt);
+        return true;
+    }
+    const QString aside = FilePath() + QLatin1String(kDamagedSuffix);
+    // An older damaged copy (file or folder) makes room for this one.
+    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
+        QDir(aside).removeRecursively();
+    else
+        QFile::remove(aside);
+    return QFile::rename(FilePath(), aside) || QDir().rename(FilePath(), aside);
 }
 
 bool ConfigFile::EnsureIniFile(QString* error)
@@ -28,7 +85,7 @@ bool ConfigFile::EnsureIniFile(QString* error)
     if (Exists())
         return true;
     QString why;
-    const bool ok = Report(WriteLines(FilePath(), ConfigTemplate::Lines(), &why), why);
+    const bool ok = Report(StoreLines(ConfigTemplate::Lines(), &why), why);
     if (error)
         *error = why;
     return ok;
@@ -55,6 +112,11 @@ std::optional<QString> ConfigFile::Damage(const QString& path)
     QString error;
     if (!BoundedRead::Read(path, data, kMaxFileSize, &error))
         return error;
+    return DamageIn(data);
+}
+
+std::optional<QString> ConfigFile::DamageIn(const QByteArray& data)
+{
     qsizetype lineLength = 0;
     for (const char c : data) {
         const auto byte = static_cast<unsigned char>(c);
@@ -157,10 +219,17 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
 
 bool ConfigFile::RepairIfDamaged()
 {
-    const std::optional<QString> damage = Damage(FilePath());
+    std::optional<QString> damage;
+    if (!inMemory_) {
+        damage = Damage(FilePath());
+    } else if (memory_) {
+        QByteArray data;
+        QString error;
+        damage = ReadBytes(data, kMaxFileSize, &error) ? DamageIn(data) : std::optional<QString>(error);
+    }
     if (!damage) {
         bool ok = false;
-        const QStringList lines = ReadLines(FilePath(), &ok);
+        const QStringList lines = ReadOwnLines(&ok);
         if (!ok)
             return true; // missing: the template is written where needed
         const QStringList repaired = RepairByKey(lines);
@@ -168,24 +237,21 @@ bool ConfigFile::RepairIfDamaged()
             return true;
         // The file as it was is kept beside the repaired one.
         QByteArray original;
-        BoundedRead::Read(FilePath(), original, kMaxFileSize);
+        ReadBytes(original, kMaxFileSize);
         QString error;
-        if (!AtomicFile::Write(FilePath() + QLatin1String(kDamagedSuffix), original, AtomicFile::Access::Private,
-                               &error)
-            || !Report(WriteLines(FilePath(), repaired, &error), error))
+        if (inMemory_)
+            memoryAside_ = original;
+        else if (!AtomicFile::Write(FilePath() + QLatin1String(kDamagedSuffix), original,
+                                    AtomicFile::Access::Private, &error))
+            return false;
+        if (!Report(StoreLines(repaired, &error), error))
             return false;
         ListConf = repaired;
         if (onProblem)
             onProblem(Problem::Repaired, FilePath() + QLatin1String(kDamagedSuffix));
         return true;
     }
-    const QString aside = FilePath() + QLatin1String(kDamagedSuffix);
-    // An older damaged copy (file or folder) makes room for this one.
-    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
-        QDir(aside).removeRecursively();
-    else
-        QFile::remove(aside);
-    if (!QFile::rename(FilePath(), aside) && !QDir().rename(FilePath(), aside)) {
+    if (!SetAside()) {
         Report(false, QStringLiteral("%1, and it cannot be set aside").arg(*damage));
         return false;
     }
@@ -193,7 +259,7 @@ bool ConfigFile::RepairIfDamaged()
         onProblem(Problem::Damaged, *damage);
     ListConf.clear();
     QString error;
-    const bool written = Report(WriteLines(FilePath(), ConfigTemplate::Lines(), &error), error);
+    const bool written = Report(StoreLines(ConfigTemplate::Lines(), &error), error);
     if (written)
         ListConf = ConfigTemplate::Lines();
     return written;
@@ -202,7 +268,7 @@ bool ConfigFile::RepairIfDamaged()
 bool ConfigFile::LoadListConf()
 {
     bool ok = false;
-    QStringList lines = ReadLines(FilePath(), &ok);
+    QStringList lines = ReadOwnLines(&ok);
     if (!ok)
         return false;
     ListConf = std::move(lines);
@@ -220,7 +286,7 @@ bool ConfigFile::Save(QString* error)
 {
     PadToTemplate();
     QString why;
-    const bool ok = Report(WriteLines(FilePath(), ListConf, &why), why);
+    const bool ok = Report(StoreLines(ListConf, &why), why);
     if (error)
         *error = why;
     return ok;
@@ -286,7 +352,9 @@ void ConfigFile::SetOwnLine(const QString& key, const QString& value)
 
 IniReader ConfigFile::Reader() const
 {
-    return IniReader::FromFile(FilePath());
+    QByteArray data;
+    return ReadBytes(data, BoundedRead::kDefaultMaxBytes) ? IniReader(TextFile::DecodeLines(std::move(data)))
+                                                          : IniReader();
 }
 
 QString ConfigFile::ReadString(const QString& key, const QString& fallback) const

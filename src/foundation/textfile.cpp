@@ -28,13 +28,18 @@ QStringList ReadLines(const QString& path, bool* ok, qint64 maxBytes)
     QByteArray data;
     if (!BoundedRead::Read(path, data, maxBytes))
         return {};
+    if (ok)
+        *ok = true;
+    return DecodeLines(std::move(data));
+}
+
+QStringList DecodeLines(QByteArray data)
+{
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     QStringList lines;
     for (const QByteArray& line : TextLines::Split(data))
         lines.append(DecodeLine(line));
-    if (ok)
-        *ok = true;
     return lines;
 }
 
