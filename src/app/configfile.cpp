@@ -143,11 +143,11 @@ QString KeyOf(const QString& line)
     const qsizetype at = line.indexOf(QLatin1Char('='));
     if (at <= 0)
         return {};
-    QString key = line.left(at).trimmed();
-    if (key.endsWith(QLatin1Char(':')))
+    QStringView key = QStringView(line).left(at).trimmed();
+    if (key.endsWith(u':'))
         key.chop(1);
     // Keys are told apart regardless of case, as the readers do.
-    return key.trimmed().toLower();
+    return key.trimmed().toString().toLower();
 }
 
 bool IsRecentCountLine(const QString& line)
@@ -157,17 +157,42 @@ bool IsRecentCountLine(const QString& line)
 
 } // namespace
 
+namespace {
+
+// The template's key of each line and the line of each key, worked out once.
+struct TemplateKeys {
+    QStringList keyOfLine;
+    QHash<QString, qsizetype> lineOfKey;
+};
+
+const TemplateKeys& TemplateIndex()
+{
+    static const TemplateKeys index = [] {
+        TemplateKeys keys;
+        const QStringList& tpl = ConfigTemplate::Lines();
+        for (qsizetype n = 0; n < tpl.size(); ++n) {
+            keys.keyOfLine.append(KeyOf(tpl.at(n)));
+            if (!keys.keyOfLine.last().isEmpty())
+                keys.lineOfKey.insert(keys.keyOfLine.last(), n);
+        }
+        return keys;
+    }();
+    return index;
+}
+
+} // namespace
+
 QStringList ConfigFile::RepairByKey(const QStringList& lines)
 {
     const QStringList& tpl = ConfigTemplate::Lines();
-    QHash<QString, qsizetype> templateKeys;
-    for (qsizetype n = 0; n < tpl.size(); ++n)
-        if (const QString key = KeyOf(tpl.at(n)); !key.isEmpty())
-            templateKeys.insert(key, n);
-    // Where each template key stands in the file (its first line).
+    const QHash<QString, qsizetype>& templateKeys = TemplateIndex().lineOfKey;
+    // The key of each line of the file, and where each template key stands (its first line).
+    QStringList keyOf;
+    keyOf.reserve(lines.size());
     QHash<QString, qsizetype> found;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString key = KeyOf(lines.at(i));
+        keyOf.append(KeyOf(lines.at(i)));
+        const QString& key = keyOf.last();
         if (!key.isEmpty() && templateKeys.contains(key) && !found.contains(key))
             found.insert(key, i);
     }
@@ -181,13 +206,13 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
     // A line of the file that stays where it is when the template's line there finds nothing
     // better: no template key of its own (that key has its line) and no recent-card line.
     auto staysInPlace = [&](qsizetype n) {
-        return n < lines.size() && !templateKeys.contains(KeyOf(lines.at(n))) && !IsRecentCountLine(lines.at(n))
+        return n < lines.size() && !templateKeys.contains(keyOf.at(n)) && !IsRecentCountLine(lines.at(n))
             && !(countAt >= 0 && n >= countAt - recentSpan && n <= countAt);
     };
 
     QStringList out = tpl;
     for (qsizetype n = 0; n < tpl.size(); ++n) {
-        const QString key = KeyOf(tpl.at(n));
+        const QString& key = TemplateIndex().keyOfLine.at(n);
         if (!key.isEmpty()) {
             // The key's line wherever it is; a line without the key stays (the reader then
             // takes the key's default, as for any missing key); else the template's line.
@@ -200,7 +225,7 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
         if (n >= RecentCards::kFirstLine && n <= RecentCards::kCountLine) {
             if (countAt >= recentSpan)
                 out[n] = lines.at(countAt - (RecentCards::kCountLine - n));
-            else if (countAt < 0 && n < lines.size() && !templateKeys.contains(KeyOf(lines.at(n))))
+            else if (countAt < 0 && n < lines.size() && !templateKeys.contains(keyOf.at(n)))
                 out[n] = lines.at(n);
             continue;
         }
@@ -212,7 +237,7 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
     // Lines past the template (a backup tail) stay, but for keyed or recent lines that slid
     // there and are in their places now.
     for (qsizetype i = tpl.size(); i < lines.size(); ++i)
-        if (!templateKeys.contains(KeyOf(lines.at(i))) && !(countAt >= 0 && i <= countAt))
+        if (!templateKeys.contains(keyOf.at(i)) && !(countAt >= 0 && i <= countAt))
             out.append(lines.at(i));
     return out;
 }
