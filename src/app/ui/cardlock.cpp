@@ -92,7 +92,7 @@ void CardLock::InactivityReached()
     MainState& st = m_main.State();
     switch (st.Lab_Inat) {
     case 0:
-        if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !m_main.Workspace().State().Lab_del) {
+        if (!st.Pan1 && m_main.CardSt().Lab_mod == CardMode::FromFile && !m_main.Workspace().State().Lab_del) {
             m_main.App().Sounds().PlaySongLockCard();
             m_main.CardCmds().InactivityLock();
             m_main.StopInactivity();
@@ -132,7 +132,7 @@ void CardLock::ApplicationEvents1Minimize()
     m_main.StopInactivity();
     // The minutes only: the seconds go on from where they were.
     st.LblMin = QStringLiteral("00");
-    if (m_main.CardSt().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
+    if (m_main.CardSt().Lab_mod == CardMode::FromFile && st.Lab_icolok && !st.Pan1)
         m_main.CardCmds().BloccoscheExecute();
     m_main.RefreshStatus();
 }
@@ -153,7 +153,7 @@ void CardLock::ApplicationEvents1Restore()
     if (m_main.isHidden())
         m_main.show();
     m_main.repaint();
-    if (m_main.CardSt().Lab_mod == 2 && st.Pan1 && IsLocked())
+    if (m_main.CardSt().Lab_mod == CardMode::FromFile && st.Pan1 && IsLocked())
         m_main.ShowOpenDialog();
 }
 
