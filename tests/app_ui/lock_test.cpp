@@ -170,7 +170,7 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksForTheKeyFirst)
     main.State().Lab_icolok = true;
     main.CardCmds().BloccoscheExecute();
     ASSERT_TRUE(f.Locked());
-    main.StartInactivity();
+    main.Lock().StartInactivity();
     {
         QString statusWhileAsking;
         ModalWatcher w([&](QWidget* m) {
@@ -241,7 +241,7 @@ TEST(Inactivity, ACardWithoutEntriesIsNotLockedByInactivity)
     LockFixture f;
     TFrmMain& main = f.Main();
     main.Card().records.clear();
-    main.StartInactivity();
+    main.Lock().StartInactivity();
     f.TickWhileRunning(1, 300);
     EXPECT_FALSE(f.Locked());
     EXPECT_FALSE(main.Timer(1)->IsActive());

@@ -148,10 +148,6 @@ public:
     // The recent-cards submenu of the File menu and the tray's "Visualizza" submenu.
     void SetRecentMenuVisible(bool visible);
     void SetViewTrayMenuVisible(bool visible);
-    // Inactivity counters to "00"; the inactivity timer on or off.
-    void ResetInactivity();
-    void StartInactivity();
-    void StopInactivity();
 
     // The hooks every dialog calls when it is shown and when it hides.
     void OnDialogShown();
@@ -176,8 +172,6 @@ public:
     void EnableStartupControls();
     // Starts the inactivity timer and the session clock, noting the session start.
     void StartClocks();
-    // Restores and raises the window (a second start asked for it).
-    void RestoreAndRaise();
 
     // The view toggles.
     void RigadistatoExecute();
@@ -231,10 +225,10 @@ private:
     void ApplyEnabling();
     void SetPictures();
     void BuildTray();
+    void CreateLock();
     void WriteFolderIcon();
     void WriteSiteShortcut();
     void OpenParameters();
-    void InactivityTick();
     void SessionTick();
     void ReencryptionTick();
     void ChartTick();
