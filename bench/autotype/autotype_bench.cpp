@@ -90,7 +90,7 @@ void TypeText(benchmark::State& state, const QString& text, Borrowing borrowing 
         // Codes borrowed by an untimed typing stay mapped for the whole run.
         rig.keys.SetGiveBackTime(600000);
         rig.target.Clear();
-        rig.engine.SbTestClick(job);
+        rig.engine.PlayRecipe(job);
         rig.target.WaitForText(text);
     }
     double typingMs = 0;
@@ -102,7 +102,7 @@ void TypeText(benchmark::State& state, const QString& text, Borrowing borrowing 
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        if (rig.engine.SbTestClick(job) != AutoTypeEngine::Outcome::Passed) {
+        if (rig.engine.PlayRecipe(job) != AutoTypeEngine::Outcome::Passed) {
             state.SkipWithError(qPrintable(rig.notifier.lines.join('\n')));
             return;
         }
@@ -208,7 +208,7 @@ void CompareWithXdotool()
                 toolLeast = std::min(toolLeast, typed(toolOk, 1000));
             },
             [&] {
-                ours = rig.engine.SbTestClick(job) == AutoTypeEngine::Outcome::Passed && ours;
+                ours = rig.engine.PlayRecipe(job) == AutoTypeEngine::Outcome::Passed && ours;
                 typed(ours, 20000);
             });
         const QByteArray title = QByteArray(t.name) + ", 200";

@@ -132,7 +132,7 @@ TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)
     job.site = "Target";
     job.texts = QStringList{text};
     job.recipe = "testo-0";
-    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText(text), text);
 }
 
@@ -166,7 +166,7 @@ TEST_F(X11Fixture, MissingCharactersOfATextAreMappedTogether)
     job.site = "Target";
     job.texts = QStringList{text};
     job.recipe = "testo-0";
-    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText(text), text);
     EXPECT_TRUE(keys->CapsLock());
     keys->SetCapsLock(false);
@@ -205,7 +205,7 @@ TEST_F(X11Fixture, EngineTypesTextsUserNameAndPasswordExactly)
         return ToSecure(AsBytes(std::string_view("|\\ Zz09")));
     };
     job.recipe = "testo-0-username-password";
-    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText(QString::fromUtf8(kProofText)), QString::fromUtf8(kProofText));
     EXPECT_EQ(decrypts, 1);
     EXPECT_EQ(notifier.lines, QStringList{"verdict passed"});
@@ -246,7 +246,7 @@ TEST_F(X11Fixture, SiteWithoutAWindowTypesNothing)
     job.site = "Nowhere";
     job.texts = QStringList{"secret"};
     job.recipe = "testo-0-enter-1";
-    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Failed);
     EXPECT_EQ(notifier.lines.value(0), "verdict failed");
     // A sentinel key typed now arrives after anything the run may have sent.
     ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target"));
@@ -274,7 +274,7 @@ TEST_F(X11Fixture, FocusMovedAwayStopsTheTyping)
     job.site = "Target";
     job.texts = QStringList{"abcdefghij"};
     job.recipe = "testo-0";
-    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Failed);
     EXPECT_TRUE(notifier.lines.value(1).contains("non è più quella attiva")) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText("abc"), "abc");
     // Sentinel keys typed now arrive after anything the run may still have sent.

@@ -119,7 +119,7 @@ void CardLock::InactivityReached()
     MainState& st = m_card.state;
     switch (st.Lab_Inat) {
     case 0:
-        if (!st.Pan1 && m_card.session.State().Lab_mod == 2 && !(m_host.deleting && m_host.deleting())) {
+        if (!st.Pan1 && m_card.session.State().Lab_mod == CardMode::FromFile && !(m_host.deleting && m_host.deleting())) {
             m_card.shell.sounds.PlaySongLockCard();
             m_commands.InactivityLock();
             StopInactivity();
@@ -160,7 +160,7 @@ void CardLock::ApplicationEvents1Minimize()
     StopInactivity();
     // The minutes only: the seconds go on from where they were.
     st.LblMin = QStringLiteral("00");
-    if (m_card.session.State().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
+    if (m_card.session.State().Lab_mod == CardMode::FromFile && st.Lab_icolok && !st.Pan1)
         m_commands.BloccoscheExecute();
     CardServices::Call(m_card.refreshStatus);
 }
@@ -183,7 +183,7 @@ void CardLock::ApplicationEvents1Restore()
     if (window->isHidden())
         window->show();
     window->repaint();
-    if (m_card.session.State().Lab_mod == 2 && st.Pan1 && IsLocked() && m_card.showOpenDialog)
+    if (m_card.session.State().Lab_mod == CardMode::FromFile && st.Pan1 && IsLocked() && m_card.showOpenDialog)
         m_card.showOpenDialog(0);
 }
 

@@ -160,7 +160,7 @@ void NorvellaApp::Create()
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->State().Lab_virtual; };
-    glass.showDialog = [this](int routing) { FrmMain->ShowRoutedCardDialog(routing); };
+    glass.showDialog = [this](CardDialogRoute routing) { FrmMain->ShowRoutedCardDialog(routing); };
     glass.gray = [this] {
         FrmMain->GrayForm1()->Gray();
         FrmMain->State().GrayForm1 = true;

@@ -449,13 +449,13 @@ void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
     const bool editor = qobject_cast<TFrmPasw*>(dialog) != nullptr;
     if (editor && m_state.lab_akl && m_app.FrmGlass) {
         // The backdrop dims the window and shows the entry editor.
-        m_state.Lab_virtual = 3;
+        m_state.Lab_virtual = CardDialogRoute::EntryEditor;
         m_app.FrmGlass->exec();
     } else {
         dialog->exec();
     }
     if (editor) {
-        m_state.Lab_virtual = 0;
+        m_state.Lab_virtual = CardDialogRoute::None;
         m_grayForm1->Ungray();
         m_state.GrayForm1 = false;
     }
@@ -742,7 +742,7 @@ void TFrmMain::OnSessionChanged(unsigned what)
 {
     if (what & CardSession::Opened) {
         m_damageReported = false;
-        if (m_session->State().Lab_mod == 1)
+        if (m_session->State().Lab_mod == CardMode::New)
             ShowNewCard();
         else
             ShowOpenedCard();
@@ -771,7 +771,7 @@ void TFrmMain::OnSessionChanged(unsigned what)
             m_lock->ShowUnlocked();
     }
     if (what & CardSession::Reencrypted)
-        m_layout->Chart3->SetTitle(m_session->Keys().Chart3Title);
+        m_layout->Chart3->ShowLastReencryption(m_session->Keys().lastReencryption);
 }
 
 void TFrmMain::ShowNewCard()
@@ -907,7 +907,7 @@ void TFrmMain::ShowNewCardDialog(int pauseMs)
     if (m_state.lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_state.Lab_virtual = 1;
+        m_state.Lab_virtual = CardDialogRoute::NewCard;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
     } else if (m_app.FrmSalva) {
@@ -920,7 +920,7 @@ void TFrmMain::ShowOpenDialog(int pauseMs)
     if (m_state.lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_state.Lab_virtual = 2;
+        m_state.Lab_virtual = CardDialogRoute::Open;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
     } else if (m_app.FrmApri && !m_app.FrmApri->isVisible()) {
@@ -1003,7 +1003,7 @@ void TFrmMain::ReencryptionTick()
 void TFrmMain::ChartTick()
 {
     // A decoration whose density follows the number of re-encryptions.
-    m_layout->Chart3->Tick(Keys().lab_cripta);
+    m_layout->Chart3->Tick(Keys().reencryptionCount);
 }
 
 // ---------------------------------------------------------------- dialog hooks
@@ -1378,12 +1378,22 @@ void TFrmMain::SessionTick()
     m_layout->Lab_cron->setText(m_state.Lab_cron);
 }
 
-void TFrmMain::ShowRoutedCardDialog(int routing)
+void TFrmMain::ShowRoutedCardDialog(CardDialogRoute routing)
 {
-    QDialog* dialog = routing == 1   ? static_cast<QDialog*>(m_app.FrmSalva.data())
-                      : routing == 2 ? static_cast<QDialog*>(m_app.FrmApri.data())
-                      : routing == 3 ? static_cast<QDialog*>(m_workspace->FrmPasw())
-                                     : nullptr;
+    QDialog* dialog = nullptr;
+    switch (routing) {
+    case CardDialogRoute::NewCard:
+        dialog = m_app.FrmSalva.data();
+        break;
+    case CardDialogRoute::Open:
+        dialog = m_app.FrmApri.data();
+        break;
+    case CardDialogRoute::EntryEditor:
+        dialog = m_workspace->FrmPasw();
+        break;
+    case CardDialogRoute::None:
+        break;
+    }
     if (dialog)
         dialog->exec();
 }

@@ -121,8 +121,8 @@ public:
     // and the main window takes no input.
     void SetAutoTyping(bool on);
 
-    // The card dialogs, straight or through the backdrop in anti-keylogger mode (routing 1 new
-    // card, 2 open); pauseMs before the backdrop.
+    // The card dialogs, straight or through the backdrop in anti-keylogger mode; pauseMs before
+    // the backdrop.
     void ShowNewCardDialog(int pauseMs = 0);
     void ShowOpenDialog(int pauseMs = 0);
 
@@ -182,8 +182,8 @@ public:
     void GrigliapasExecute();
     // The save question at close; false when the user wanted the card kept but it was not saved.
     bool AskSaveCard();
-    // Shows the card dialog a routing value names (1 new card, 2 open, 3 entry editor).
-    void ShowRoutedCardDialog(int routing);
+    // Shows the card dialog the backdrop's route names (nothing for none).
+    void ShowRoutedCardDialog(CardDialogRoute routing);
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }

@@ -56,7 +56,7 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     shell.showHelp = [this](int context) { ShowHelp(context); };
     factories.setting = [this](QWidget* owner) -> QDialog* { return new TFrmSetting(main_.CardSvc(), owner); };
     generator_ = std::make_unique<GeneratorLauncher>(shell, main_.State(), *this);
-    const OpenGenerator openGenerator = [this](int caller, PasswordTaker take) {
+    const OpenGenerator openGenerator = [this](GeneratorCaller caller, PasswordTaker take) {
         generator_->Open(caller, std::move(take));
     };
     main_.CardSvc().openGenerator = openGenerator;
@@ -183,7 +183,7 @@ void WindowLaunchers::ShowChangeMaster()
         return;
     state.Lab_master = true;
     if (state.lab_akl) {
-        state.Lab_virtual = 1;
+        state.Lab_virtual = CardDialogRoute::NewCard;
         if (app_.FrmGlass)
             app_.FrmGlass->exec();
     } else if (app_.FrmSalva) {
