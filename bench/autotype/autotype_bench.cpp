@@ -91,7 +91,7 @@ void TypeText(benchmark::State& state, const QString& text, Borrowing borrowing 
         // Codes borrowed by an untimed typing stay mapped for the whole run.
         rig.keys.SetGiveBackTime(600000);
         rig.target.Clear();
-        rig.engine.SbTestClick(job);
+        rig.engine.PlayRecipe(job);
         rig.target.WaitForText(text);
     }
     double typingMs = 0;
@@ -103,7 +103,7 @@ void TypeText(benchmark::State& state, const QString& text, Borrowing borrowing 
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        if (rig.engine.SbTestClick(job) != AutoTypeEngine::Outcome::Passed) {
+        if (rig.engine.PlayRecipe(job) != AutoTypeEngine::Outcome::Passed) {
             state.SkipWithError(qPrintable(rig.notifier.lines.join('\n')));
             return;
         }
@@ -218,7 +218,7 @@ void CompareWithXdotool()
             },
             [&] {
                 job.texts = QStringList{t.text(ourRound++)};
-                ours = rig.engine.SbTestClick(job) == AutoTypeEngine::Outcome::Passed && ours;
+                ours = rig.engine.PlayRecipe(job) == AutoTypeEngine::Outcome::Passed && ours;
                 typed(job.texts.at(0), ours, 20000);
             });
         const QByteArray title = QByteArray(t.name) + ", 200";

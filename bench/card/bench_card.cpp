@@ -161,7 +161,7 @@ SizeFigures RunSize(int entries)
     c.session.Card() = MakeCard(c.keys, kGroups, entries);
     const CardModel& card = c.session.Card();
     const QString path = dir.filePath(QStringLiteral("bench.tlq"));
-    if (!c.session.SaveAs(path, AsBytes(kMasterKey), 0).ok()) {
+    if (!c.session.SaveAs(path, AsBytes(kMasterKey), CardCipher::Rijndael).ok()) {
         std::printf("%d entries: the card could not be written\n", entries);
         return out;
     }
@@ -214,7 +214,7 @@ SizeFigures RunSize(int entries)
             std::abort();
     };
     auto saveAs = [&] {
-        if (!c.session.SaveAs(path, AsBytes(kMasterKey), 0).ok())
+        if (!c.session.SaveAs(path, AsBytes(kMasterKey), CardCipher::Rijndael).ok())
             std::abort();
     };
     auto save = [&] {
@@ -344,7 +344,7 @@ int main(int argc, char** argv)
         CardComponents c;
         c.session.SetKeyRounds(1);
         c.session.Card() = MakeCard(c.keys, kGroups, counts.front());
-        return c.session.SaveAs(QString::fromStdString(write), AsBytes(kMasterKey), 0).ok() ? 0 : 1;
+        return c.session.SaveAs(QString::fromStdString(write), AsBytes(kMasterKey), CardCipher::Rijndael).ok() ? 0 : 1;
     }
     std::vector<SizeFigures> sizes;
     for (int n : counts)

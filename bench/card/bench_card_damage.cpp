@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     for (int cipher = 0; cipher < 3; ++cipher) {
         c.session.New(GroupModel());
         c.session.Card() = MakeCard(c.keys, 12, entries);
-        if (!c.session.SaveAs(path, AsBytes(kKey), cipher).ok()) {
+        if (!c.session.SaveAs(path, AsBytes(kKey), CardCipherFromNumber(cipher)).ok()) {
             std::fprintf(stderr, "the card could not be saved\n");
             return 1;
         }

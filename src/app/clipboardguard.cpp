@@ -9,19 +9,47 @@
 
 #include <QCryptographicHash>
 
-ClipboardGuard::ClipboardGuard(ClipboardAccess& clipboard, CountdownTimer& timer, EventSounds& sounds,
-                               const LanguageTable& language)
-    : clipboard_(clipboard), timer_(timer), sounds_(sounds), language_(language), clipbo_(language.Row(208))
-{
-}
-
-bool ClipboardGuard::Timer2() const { return timer_.IsActive(); }
-
-QByteArray ClipboardGuard::Digest(const QString& text)
+QByteArray ClipboardCopy::DigestOf(const QString& text)
 {
     return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(text.constData()), text.size() * 2),
                                     QCryptographicHash::Sha256);
 }
+
+bool ClipboardCopy::Put(const QString& text)
+{
+    if (!clipboard_.SetText(text, true))
+        return false;
+    digest_ = DigestOf(text);
+    return true;
+}
+
+bool ClipboardCopy::IsHeld() const
+{
+    if (digest_.isEmpty() || !clipboard_.HoldsText())
+        return false;
+    QString text = clipboard_.Text();
+    const bool held = DigestOf(text) == digest_;
+    SecureWipe(text);
+    return held;
+}
+
+void ClipboardCopy::ClearIfHeld()
+{
+    if (IsHeld())
+        clipboard_.Clear();
+    digest_.clear();
+}
+
+ClipboardGuard::ClipboardGuard(ClipboardAccess& clipboard, CountdownTimer& timer, EventSounds& sounds,
+                               const LanguageTable& language)
+    : clipboard_(clipboard), timer_(timer), sounds_(sounds), language_(language), clipbo_(language.Row(208)),
+      copy_(clipboard), handedOver_(clipboard)
+{
+}
+
+ClipboardGuard::~ClipboardGuard() = default;
+
+bool ClipboardGuard::Timer2() const { return timer_.IsActive(); }
 
 QString ClipboardGuard::CountdownText() const
 {
@@ -34,21 +62,38 @@ void ClipboardGuard::Changed()
         onChanged();
 }
 
-bool ClipboardGuard::HoldsOwnValue() const
+bool ClipboardGuard::HoldsOwnValue() const { return copy_.IsHeld() || handedOver_.IsHeld(); }
+
+void ClipboardGuard::ClearOwnValue() { copy_.ClearIfHeld(); }
+
+void ClipboardGuard::ClearOnLockOrExit()
 {
-    if (digest_.isEmpty() || !clipboard_.HoldsText())
-        return false;
-    QString text = clipboard_.Text();
-    const bool own = Digest(text) == digest_;
-    SecureWipe(text);
-    return own;
+    ClearOwnValue();
+    handedOver_.ClearIfHeld();
+    if (handedOverTimer_)
+        handedOverTimer_->Stop();
 }
 
-void ClipboardGuard::ClearOwnValue()
+void ClipboardGuard::FinishCountdown(const ClipboardCopy& copy, int secondsLeft)
 {
-    if (HoldsOwnValue())
-        clipboard_.Clear();
-    digest_.clear();
+    handedOver_.Remember(copy.Digest());
+    handedOverSeconds_ = std::max(secondsLeft, 1);
+    if (!handedOverTimer_ && makeTimer)
+        handedOverTimer_ = makeTimer([this] { HandedOverTick(); });
+    if (!handedOverTimer_) {
+        handedOver_.ClearIfHeld();
+        return;
+    }
+    handedOverTimer_->Start();
+}
+
+void ClipboardGuard::HandedOverTick()
+{
+    // Replaced or emptied meanwhile: nothing is left to clear.
+    if (--handedOverSeconds_ > 0 && handedOver_.IsHeld())
+        return;
+    handedOver_.ClearIfHeld();
+    handedOverTimer_->Stop();
 }
 
 ClipboardGuard::CopyResult ClipboardGuard::Copy(const QString& text)
@@ -56,10 +101,9 @@ ClipboardGuard::CopyResult ClipboardGuard::Copy(const QString& text)
     if (abilClip_)
         return CopyResult::Pending;
     sounds_.PlaySongClipboardWrite();
-    if (!clipboard_.SetText(text, true))
+    if (!copy_.Put(text))
         return CopyResult::Failed;
     abilClip_ = true;
-    digest_ = Digest(text);
     if (Lab_clip) {
         nmclip_ = Lab_nmclip1;
         clip1_ = 0; // a countdown stopped between its two zero ticks must not shorten this one
@@ -83,10 +127,10 @@ QString ClipboardGuard::RefusalText() const
 
 void ClipboardGuard::Tick()
 {
-    if (nmclip_ > 0 && !digest_.isEmpty() && !HoldsOwnValue()) {
+    if (nmclip_ > 0 && !copy_.IsEmpty() && !copy_.IsHeld()) {
         // Someone else emptied or replaced the clipboard: nothing is left to clear.
         timer_.Stop();
-        digest_.clear();
+        copy_.Forget();
         abilClip_ = false;
         nmclip_ = 0;
         clip1_ = 0;
@@ -147,7 +191,7 @@ void ClipboardGuard::ManualClear()
     sounds_.PlaySongClipboardManualClear();
     timer_.Stop();
     clipboard_.Clear();
-    digest_.clear();
+    copy_.Forget();
     abilClip_ = false;
     nmclip_ = 0;
     clip1_ = 0;

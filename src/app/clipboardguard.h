@@ -4,21 +4,55 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class ClipboardAccess;
 class CountdownTimer;
 class EventSounds;
 class LanguageTable;
 
-// Copies a password or a user name to the clipboard and clears it again after the configured
-// seconds. One copied value waits at a time; the program keeps only a digest of it, and the
-// countdown, lock and exit clear the clipboard only while it still holds that value.
+// The rule every timed copy of a secret follows: the program keeps only a digest of what it put
+// on the clipboard, and clears the clipboard only while it still holds that value (text the
+// user copied since, here or elsewhere, stays).
+class ClipboardCopy {
+public:
+    explicit ClipboardCopy(ClipboardAccess& clipboard) : clipboard_(clipboard) {}
+
+    // Puts text on the clipboard, marked secret, and remembers it; false when the clipboard
+    // refused it (what was remembered before stays).
+    bool Put(const QString& text);
+    // A copy someone else made (a window that closed): remembered by its digest.
+    void Remember(const QByteArray& digest) { digest_ = digest; }
+    // True while the clipboard still holds the remembered value.
+    bool IsHeld() const;
+    // Empties the clipboard if it still holds the value; the value is forgotten either way.
+    void ClearIfHeld();
+    void Forget() { digest_.clear(); }
+    bool IsEmpty() const { return digest_.isEmpty(); }
+    const QByteArray& Digest() const { return digest_; }
+
+    // The digest by which a copied value is recognised on the clipboard later.
+    static QByteArray DigestOf(const QString& text);
+
+private:
+    ClipboardAccess& clipboard_;
+    QByteArray digest_; // empty when nothing is remembered
+};
+
+// The program's one clipboard guard. Copies a password or a user name to the clipboard and
+// clears it again after the configured seconds. One copied value waits at a time; the countdown,
+// lock and exit clear the clipboard only while it still holds that value (ClipboardCopy).
+// A window with a countdown of its own (the generator) hands a copy still counting down to the
+// guard when it closes, and the guard finishes that countdown by the same rule.
 // Tick() is the one-second countdown; the timer only says whether it runs.
 class ClipboardGuard {
 public:
     enum class CopyResult { Copied, Pending, Failed };
 
     ClipboardGuard(ClipboardAccess& clipboard, CountdownTimer& timer, EventSounds& sounds, const LanguageTable& language);
+    ~ClipboardGuard();
+    ClipboardGuard(const ClipboardGuard&) = delete;
+    ClipboardGuard& operator=(const ClipboardGuard&) = delete;
 
     // Settings: timed clearing on (Lab_clip) and its seconds (Lab_nmclip1, 1..60).
     bool Lab_clip = true;
@@ -47,9 +81,20 @@ public:
     void EndPendingCopy();
     // The manual clear: empties the clipboard whatever it holds and stops the countdown.
     void ManualClear();
-    // Lock and exit: clears the clipboard only while it holds the program's own value.
+    // Clears the clipboard only while it holds the value of the guard's own copy.
     void ClearOwnValue();
+    // Lock and exit: every value of the program still on the clipboard leaves it (the guard's
+    // own copy and a countdown handed over by a window); other text stays.
+    void ClearOnLockOrExit();
+    // True while the clipboard holds a value the program put there (the clipboard viewer masks it).
     bool HoldsOwnValue() const;
+
+    // A window that closes while its copy counts down: the guard clears the clipboard after
+    // secondsLeft if it still holds that copy then. Without makeTimer it does so at once.
+    // A later hand-over replaces an earlier one (the clipboard holds one value).
+    void FinishCountdown(const ClipboardCopy& copy, int secondsLeft);
+    // The timer of a handed-over countdown (the program's one-second timer, a test's own).
+    std::function<std::unique_ptr<CountdownTimer>(std::function<void()> onTick)> makeTimer;
 
     // Called after the countdown cleared the clipboard (true: the owner selects the row of the
     // copy again) and after a stop (false: the owner refreshes the summary row from the row
@@ -58,12 +103,10 @@ public:
     // Called whenever the state shown (texts, icons, pending flag) changed.
     std::function<void()> onChanged;
 
-    // The digest by which a copied value is recognised on the clipboard later.
-    static QByteArray Digest(const QString& text);
-
 private:
     QString CountdownText() const;
     void Changed();
+    void HandedOverTick();
 
     ClipboardAccess& clipboard_;
     CountdownTimer& timer_;
@@ -74,5 +117,8 @@ private:
     int clip1_ = 0;
     QString clipbo_;
     bool iconsShown_ = false;
-    QByteArray digest_; // of the value the program put on the clipboard; empty when none
+    ClipboardCopy copy_;       // the value this guard's countdown waits to clear
+    ClipboardCopy handedOver_; // a closed window's copy still counting down
+    int handedOverSeconds_ = 0;
+    std::unique_ptr<CountdownTimer> handedOverTimer_;
 };

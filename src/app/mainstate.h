@@ -2,6 +2,7 @@
 
 #include "app/listviewitem.h"
 #include "card/reencryptiontriggers.h"
+#include "services/generatorhook.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,9 @@
 // The card workspace keeps its own part of the hidden state (editor routing, selected row,
 // grid view, drag labels, the pending clipboard copy and its countdown on Timer2) and the
 // summary row's texts; the main window reads them from there.
+// Which card dialog the anti-keylogger backdrop shows once it is up (`Lab_virtual`).
+enum class CardDialogRoute { None, NewCard, Open, EntryEditor };
+
 struct MainState : ReencryptionTriggers {
     // --- settings (LoadSettings)
     bool Graf1 = false;   // anti-keylogger option on
@@ -56,8 +60,8 @@ struct MainState : ReencryptionTriggers {
 
     // --- dialog routing
     bool GrayForm1 = false;
-    int Lab_virtual = 0; // 1 new-card dialog, 2 open dialog, 3 entry editor
-    int Lab_gen = 0;     // 0 none, 1 entry editor, 2 new-card, 3 file encryption, 4 recipe window
+    CardDialogRoute Lab_virtual = CardDialogRoute::None;
+    GeneratorCaller Lab_gen = GeneratorCaller::MainWindow; // who the open generator hands its password to
     bool Lab_master = false;
 
     // --- workspace (subsystem 4)

@@ -23,18 +23,17 @@ bool ReadCounter(const QString& text, int* value)
 
 } // namespace
 
-QString StatusTexts::CipherDescription(int alg)
+QString StatusTexts::CipherDescription(CardCipher cipher)
 {
-    switch (alg) {
-    case 0:
+    switch (cipher) {
+    case CardCipher::Rijndael:
         return QStringLiteral("    Rijndael 128 Bit Block Cipher using 256 Bit Key");
-    case 1:
+    case CardCipher::Twofish:
         return QStringLiteral("    Twofish 128 Bit Block Cipher using 256 Bit Key");
-    case 2:
+    case CardCipher::Blowfish:
         return QStringLiteral("    Blowfish 64 Bit Block Cipher using 448 Bit Key");
-    default:
-        return QString();
     }
+    return QString();
 }
 
 QString StatusTexts::Panel1(const QString& path)
@@ -44,7 +43,7 @@ QString StatusTexts::Panel1(const QString& path)
     return dot < 0 ? QString() : name.left(dot);
 }
 
-QString StatusTexts::Panel0(const QString& path, qint64 size, int alg)
+QString StatusTexts::Panel0(const QString& path, qint64 size, CardCipher cipher)
 {
     QString text = QStringLiteral(" ") + path;
     if (size >= 0) {
@@ -52,7 +51,7 @@ QString StatusTexts::Panel0(const QString& path, qint64 size, int alg)
         text += QStringLiteral("    Byte ") + QString::number(size) + QStringLiteral("   Kb ")
                 + QString::number(double(size) / 1024.0, 'f', 2);
     }
-    return text + CipherDescription(alg);
+    return text + CipherDescription(cipher);
 }
 
 void StatusTexts::Refresh(MainState& st, CardState& card, const GroupModel& groups, qint64 size,

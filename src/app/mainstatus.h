@@ -1,5 +1,7 @@
 #pragma once
 
+#include "card/cardmodel.h"
+
 #include <QString>
 
 struct CardState;
@@ -11,10 +13,10 @@ struct MainState;
 class StatusTexts {
 public:
     // Panel 0: " path    Byte n   Kb n.nn" (the size left out when unknown, -1) and the cipher.
-    static QString Panel0(const QString& path, qint64 size, int alg);
+    static QString Panel0(const QString& path, qint64 size, CardCipher cipher);
     // Panel 1: the card's file name without its extension (empty without one).
     static QString Panel1(const QString& path);
-    static QString CipherDescription(int alg);
+    static QString CipherDescription(CardCipher cipher);
 
     // Fills Status1, the tray hint, Lab_grup and Percorso from the card's path (size: its
     // file's size, -1 when unknown), cipher and groups. While the program is minimised the tray

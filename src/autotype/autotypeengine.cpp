@@ -112,7 +112,7 @@ QUrl AutoTypeEngine::SiteUrl(const QString& site)
     return url;
 }
 
-AutoTypeEngine::Outcome AutoTypeEngine::SbTestClick(Job& job)
+AutoTypeEngine::Outcome AutoTypeEngine::PlayRecipe(Job& job)
 {
     if (running_)
         return Outcome::Busy;
@@ -135,8 +135,8 @@ AutoTypeEngine::Outcome AutoTypeEngine::SbTestClick(Job& job)
     }
     job.recipe = AutoTypeRecipe::Terminated(job.recipe);
     tokens_ = AutoTypeRecipe::Tokenize(job.recipe);
-    labErr_ = !AutoTypeRecipe::Compile(tokens_, &steps_) || !AutoTypeRecipe::Validate(steps_);
-    if (labErr_) {
+    recipeInvalid_ = !AutoTypeRecipe::Compile(tokens_, &steps_) || !AutoTypeRecipe::Validate(steps_);
+    if (recipeInvalid_) {
         if (style_.showVerdict) {
             notifier_.ShowVerdict(false);
             notifier_.FocusRecipe();

@@ -61,16 +61,18 @@ public:
     // The raw wait (QThread::msleep by default); long waits are cut into short slices.
     void SetSleepFunction(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
 
-    // The Test action: compile, validate, and when valid open, activate and play.
-    Outcome SbTestClick(Job& job);
+    // Plays a recipe (the windows' Test action): compile, validate, and when valid open,
+    // activate and play.
+    Outcome PlayRecipe(Job& job);
     // Asks a running replay to stop after the current key.
     void Cancel() { cancelRequested_ = true; }
     bool Running() const { return running_; }
 
-    // Working state of the last run, as the host's hidden lists show it.
-    const QStringList& Listbox3() const { return tokens_; }
-    const QStringList& ListBox4() const { return steps_; }
-    bool LabErr() const { return labErr_; }
+    // Working state of the last run: the recipe's tokens, its compiled steps, and whether it
+    // failed to compile or validate.
+    const QStringList& Tokens() const { return tokens_; }
+    const QStringList& Steps() const { return steps_; }
+    bool RecipeInvalid() const { return recipeInvalid_; }
     // True when the last run ended normally (the host resets its close guard then).
     bool CloseGuardReset() const { return closeGuardReset_; }
 
@@ -119,7 +121,7 @@ private:
 
     QStringList tokens_;
     QStringList steps_;
-    bool labErr_ = false;
+    bool recipeInvalid_ = false;
     bool closeGuardReset_ = false;
     bool running_ = false;
     bool cancelRequested_ = false;

@@ -59,7 +59,7 @@ EntryAutoTyping::Result EntryAutoTyping::RunAutoTyping(int record)
     } release{*this};
 
     engine_.SetHostStyle(AutoTypeEngine::HostStyle{false, true});
-    switch (engine_.SbTestClick(job)) {
+    switch (engine_.PlayRecipe(job)) {
     case AutoTypeEngine::Outcome::Passed: return Result::Passed;
     case AutoTypeEngine::Outcome::Invalid: return Result::Invalid;
     case AutoTypeEngine::Outcome::Busy: return Result::Busy;

@@ -89,10 +89,10 @@ void CardSession::New(GroupModel groups)
     card_.Clear();
     card_.groups = std::move(groups);
     keys_.ForgetMasterPassphrase();
-    state_.Lab_mod = 1;
+    state_.Lab_mod = CardMode::New;
     state_.Lab_Opcl = true;
     state_.Lab_path.clear();
-    state_.Lab_Alg = 0;
+    state_.Lab_Alg = CardCipher::Rijndael;
     state_.Lista_alfa.clear();
     modified_ = false;
     locked_ = false;
@@ -162,11 +162,11 @@ void CardSession::Commit(StagedCard&& staged)
     keys_.WrappedSessionKey = staged.wrappedSessionKey;
     keys_.ForgetMasterPassphrase();
     keys_.WrappedMasterPassphrase.swap(staged.wrappedMasterPassphrase);
-    keys_.lab_cripta = 2;
-    state_.Lab_Alg = staged.cipherNumber;
+    keys_.reencryptionCount = 2;
+    state_.Lab_Alg = CardCipherFromNumber(staged.cipherNumber);
     state_.Lab_path = staged.path;
     state_.Percorso = staged.path;
-    state_.Lab_mod = 2;
+    state_.Lab_mod = CardMode::FromFile;
     state_.Lab_Opcl = false;
     state_.Lista_alfa = card_.Listalfa;
     modified_ = false;
@@ -188,10 +188,10 @@ void CardSession::Close()
     CancelReencryption();
     card_.Clear();
     keys_.ForgetMasterPassphrase();
-    keys_.lab_cripta = 2;
+    keys_.reencryptionCount = 2;
     state_.Lab_path.clear();
     state_.Percorso.clear();
-    state_.Lab_mod = 0;
+    state_.Lab_mod = CardMode::None;
     state_.Lab_Opcl = false;
     state_.Lista_alfa.clear();
     modified_ = false;
@@ -238,7 +238,7 @@ CardOutcome CardSession::Save()
 
     CardOutcome o;
     SecureBytes bytes;
-    const int cipher = state_.Lab_Alg;
+    const int cipher = CardCipherNumber(state_.Lab_Alg);
     const int rounds = keyRounds_;
     RunOnWorker([&] {
         OwnCardCiphers ciphers;
@@ -261,17 +261,17 @@ CardOutcome CardSession::Save()
         o.detail = renewed.error;
     }
     state_.Lista_alfa = card_.Listalfa;
-    state_.Lab_mod = 2;
+    state_.Lab_mod = CardMode::FromFile;
     state_.Percorso = state_.Lab_path;
     modified_ = false;
     Notify(Saved);
     return o;
 }
 
-CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cipherNumber)
+CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, CardCipher cipher)
 {
     FinishReencryption();
-    state_.Lab_Alg = cipherNumber;
+    state_.Lab_Alg = cipher;
     QString wrapped;
     try {
         wrapped = keys_.WrapMaster(masterKey);
@@ -281,6 +281,7 @@ CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cip
     const SecureBytes master = CardContainer::MasterPassphrase(masterKey);
     CardOutcome o;
     SecureBytes bytes;
+    const int cipherNumber = CardCipherNumber(cipher);
     const int rounds = keyRounds_;
     const CardModel& card = card_;
     const QString& sessionKey = keys_.WrappedSessionKey;
@@ -299,21 +300,21 @@ CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, int cip
     state_.Lab_path = path;
     state_.Percorso = path;
     state_.Lab_Opcl = false;
-    state_.Lab_mod = 2;
+    state_.Lab_mod = CardMode::FromFile;
     state_.Lista_alfa = card_.Listalfa;
     modified_ = false;
     Notify(Saved | MasterKey);
     return o;
 }
 
-CardOutcome CardSession::ChangeMasterKey(ByteView masterKey, int cipherNumber)
+CardOutcome CardSession::ChangeMasterKey(ByteView masterKey, CardCipher cipher)
 {
     try {
         keys_.WrapMasterPassphrase(masterKey);
     } catch (const CryptoError& e) {
         return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
     }
-    state_.Lab_Alg = cipherNumber;
+    state_.Lab_Alg = cipher;
     modified_ = true;
     Notify(MasterKey | Modified);
     return {};

@@ -15,7 +15,7 @@
 struct StagedCard {
     CardModel card;
     QString path;
-    int cipherNumber = 0;
+    int cipherNumber = 0; // as the file stores it
     QString wrappedSessionKey;
     QString wrappedMasterPassphrase; // the typed key's master passphrase under the session passphrase
     StagedCard() = default;
@@ -83,7 +83,7 @@ public:
     // The run's session passphrase and a first session key; false when either could not be made.
     [[nodiscard]] bool MakeSessionKeys();
 
-    // A new card with the given groups, never saved (Lab_mod 1).
+    // A new card with the given groups, never saved (CardMode::New).
     void New(GroupModel groups);
     // Reads the card at path with master key P (Windows-1252 bytes) into a staging card; the
     // open card is not touched.
@@ -98,9 +98,9 @@ public:
     CardOutcome Save();
     // Writes the card to path under master key P with the cipher; P becomes the card's key and
     // path its file only once it is written. The cipher stays chosen either way.
-    CardOutcome SaveAs(const QString& path, ByteView masterKey, int cipherNumber);
+    CardOutcome SaveAs(const QString& path, ByteView masterKey, CardCipher cipher);
     // A new master key and cipher for the next save: an unsaved change of the card.
-    CardOutcome ChangeMasterKey(ByteView masterKey, int cipherNumber);
+    CardOutcome ChangeMasterKey(ByteView masterKey, CardCipher cipher);
     // Locks the card: its content stays in memory, the windows hide it.
     void Lock();
     // Ok with the right key (the card unlocked), PasswordMismatch with a wrong one,

@@ -333,8 +333,8 @@ QList<EntryRecord> SessionKeys::RecordsWithPasswords(const QList<EntryRecord>& r
 
 void SessionKeys::CountReencryption()
 {
-    ++lab_cripta;
-    Chart3Title = QStringLiteral(" Norvella encryption archive: ") + QTime::currentTime().toString(QStringLiteral("hh.mm.ss"));
+    ++reencryptionCount;
+    lastReencryption = QTime::currentTime();
 }
 
 ReencryptResult SessionKeys::RenewSessionKey(QList<EntryRecord>& records)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 
 #include <atomic>
@@ -70,8 +71,8 @@ public:
     QString WrappedSessionPassphrase;
     QString WrappedSessionKey;
     QString WrappedMasterPassphrase;
-    int lab_cripta = 1;     // re-encryption counter the card panel shows
-    QString Chart3Title;    // " Norvella encryption archive: hh.mm.ss" of the last re-encryption
+    int reencryptionCount = 1; // re-encryptions of the session key (2 once a card is open)
+    QTime lastReencryption;    // when the session key was last re-encrypted (invalid: not yet)
 
     // Makes the session passphrase and its wrapping; false (and an empty field) on failure.
     [[nodiscard]] bool MakeSessionPassphrase();

@@ -4,14 +4,16 @@
 #include "services/clipboardaccess.h"
 #include "services/countdowntimer.h"
 
+#include <algorithm>
+
 GeneratorClipboard::GeneratorClipboard(ClipboardAccess& clipboard, CountdownTimer& timer, const LanguageTable& language)
-    : clipboard_(clipboard), timer_(timer), language_(language)
+    : clipboard_(clipboard), timer_(timer), language_(language), copy_(clipboard)
 {
 }
 
 bool GeneratorClipboard::Copy(const QString& text)
 {
-    if (text.isEmpty() || !clipboard_.SetText(text, true))
+    if (text.isEmpty() || !copy_.Put(text))
         return false;
     Lab_clip1 = Lab_clip + 1;
     Lab_hide = 0;
@@ -29,40 +31,45 @@ void GeneratorClipboard::Tick()
                   + language_.Row(240);
     }
     if (Lab_clip1 <= 0) {
-        clipboard_.Clear();
+        copy_.ClearIfHeld();
         Lab_board = language_.Row(420);
         ++Lab_hide;
-        if (Lab_hide >= 2) {
-            timer_.Stop();
-            Image15 = false;
-            Lab_board.clear();
-        }
+        if (Lab_hide >= 2)
+            EndDisplay();
     }
     Changed();
 }
 
 void GeneratorClipboard::Stop()
 {
-    timer_.Stop();
     clipboard_.Clear();
-    Lab_board.clear();
-    Image15 = false;
-    Lab_hide = 2;
+    copy_.Forget();
+    EndDisplay();
     Changed();
 }
 
-void GeneratorClipboard::HandOver()
+void GeneratorClipboard::FinishAtClose(ClipboardGuard* guard)
 {
-    timer_.Stop();
-    Lab_board.clear();
-    Image15 = false;
-    Lab_hide = 2;
+    if (Lab_hide == 0 && guard && copy_.IsHeld())
+        guard->FinishCountdown(copy_, std::max(Lab_clip1, 1));
+    else
+        copy_.ClearIfHeld();
+    copy_.Forget();
+    EndDisplay();
     Changed();
 }
 
 bool GeneratorClipboard::Running() const
 {
     return timer_.IsActive();
+}
+
+void GeneratorClipboard::EndDisplay()
+{
+    timer_.Stop();
+    Lab_board.clear();
+    Image15 = false;
+    Lab_hide = 2;
 }
 
 void GeneratorClipboard::Changed()

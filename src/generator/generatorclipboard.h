@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/clipboardguard.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,9 +10,10 @@ class ClipboardAccess;
 class CountdownTimer;
 class LanguageTable;
 
-// The generator's own clipboard countdown: a copy marks the text secret and starts counting down
-// the seconds `Lab_clip`; at zero the clipboard is emptied, "Cancellata" shows for one second,
-// the clipboard is emptied once more and the text and icon go away.
+// The generator window's clipboard countdown: a copy marks the text secret and starts counting
+// down the seconds `Lab_clip`; at zero the clipboard is emptied if it still holds the copy,
+// "Cancellata" shows for one second and the text and icon go away. A window that closes while
+// its copy counts down hands it to the program's guard, which finishes it by the same rule.
 class GeneratorClipboard {
 public:
     GeneratorClipboard(ClipboardAccess& clipboard, CountdownTimer& timer, const LanguageTable& language);
@@ -25,20 +28,23 @@ public:
     bool Copy(const QString& text);
     // One second of the countdown (Timer1Timer).
     void Tick();
-    // Stops the countdown and empties the clipboard, the text and the icon (the clear button,
-    // the start of a run, Ctrl+V in the custom field).
+    // Stops the countdown and empties the clipboard whatever it holds, the text and the icon
+    // (the clear button, the start of a run, Ctrl+V in the custom field).
     void Stop();
     bool Running() const;
-    // Ends the countdown without touching the clipboard: someone else finishes it (the window
-    // closes while a copy is still counting down).
-    void HandOver();
+    // The window closes: a copy still counting down goes to guard, which clears it when the
+    // countdown would have ended; without a guard it is cleared now. Either way only while
+    // the clipboard still holds it.
+    void FinishAtClose(ClipboardGuard* guard);
 
     std::function<void()> onChanged;
 
 private:
     void Changed();
+    void EndDisplay();
 
     ClipboardAccess& clipboard_;
     CountdownTimer& timer_;
     const LanguageTable& language_;
+    ClipboardCopy copy_;
 };

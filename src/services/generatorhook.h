@@ -18,10 +18,14 @@ struct GeneratedPassword {
     std::uint32_t rgb = 0;    // JvGradient2's start colour
 };
 
-// How a window with a password field asks for a generated password. `caller` says who asks, as
-// the generator's `Lab_gen` does (1 entry editor, 2 new-card dialog, 3 file-encryption window,
-// 4 recipe window). `take` receives the chosen password (wiped again after the call) with the
+// Who opened the generator (the main window's `Lab_gen` while it is open): the main window's
+// and the tray's command hand the password to nobody; the others are windows with a password
+// field that receive it.
+enum class GeneratorCaller { MainWindow, EntryEditor, NewCardDialog, FileEncryption, RecipeWindow };
+
+// How a window with a password field asks for a generated password. `caller` says who asks.
+// `take` receives the chosen password (wiped again after the call) with the
 // generator's rating and returns false when its fields could not take it; they are then left
 // as they were.
 using PasswordTaker = std::function<bool(const GeneratedPassword& generated)>;
-using OpenGenerator = std::function<void(int caller, PasswordTaker take)>;
+using OpenGenerator = std::function<void(GeneratorCaller caller, PasswordTaker take)>;

@@ -90,8 +90,8 @@ TEST(MainState, FormFileInitialValues)
 {
     const MainState st;
     const CardState card;
-    EXPECT_EQ(card.Lab_mod, 0);
-    EXPECT_EQ(st.Lab_gen, 0);
+    EXPECT_EQ(card.Lab_mod, CardMode::None);
+    EXPECT_EQ(st.Lab_gen, GeneratorCaller::MainWindow);
     EXPECT_EQ(st.Lab_Inat, 0);
     EXPECT_EQ(st.LblMin, QStringLiteral("0"));
     EXPECT_TRUE(card.Lab_path.isEmpty());

@@ -10,10 +10,9 @@ namespace {
 TEST(StatusTexts, PanelsFromThePathTheSizeAndTheCipher)
 {
     const QString path = QStringLiteral("/schede/Banca.tlq");
-    EXPECT_EQ(StatusTexts::Panel0(path, 1536, 1),
+    EXPECT_EQ(StatusTexts::Panel0(path, 1536, CardCipher::Twofish),
               QStringLiteral(" /schede/Banca.tlq    Byte 1536   Kb 1.50    Twofish 128 Bit Block Cipher using 256 Bit Key"));
-    EXPECT_EQ(StatusTexts::Panel0(QStringLiteral("/x/c.tlq"), 2048, 7), QStringLiteral(" /x/c.tlq    Byte 2048   Kb 2.00"));
-    EXPECT_EQ(StatusTexts::Panel0(QStringLiteral("/x/c.tlq"), -1, 2),
+    EXPECT_EQ(StatusTexts::Panel0(QStringLiteral("/x/c.tlq"), -1, CardCipher::Blowfish),
               QStringLiteral(" /x/c.tlq    Blowfish 64 Bit Block Cipher using 448 Bit Key"));
     EXPECT_EQ(StatusTexts::Panel1(path), QStringLiteral("Banca"));
     EXPECT_EQ(StatusTexts::Panel1(QStringLiteral("/x/a.b.tlq")), QStringLiteral("a.b"));
@@ -28,9 +27,9 @@ TEST(StatusTexts, RefreshFillsThePanelsTheTrayHintAndTheGroupCount)
     GroupModel groups;
     groups.nodes = {{QStringLiteral("Root"), 0}, {QStringLiteral("Banca"), 1}, {QStringLiteral("Altro"), 0}};
     card.Lab_path = QStringLiteral("/schede/Banca.tlq");
-    card.Lab_Alg = 0;
+    card.Lab_Alg = CardCipher::Rijndael;
     StatusTexts::Refresh(st, card, groups, 10, QStringLiteral("bloccata dalle"), QStringLiteral("14.05"));
-    EXPECT_EQ(st.Status1, QStringList({StatusTexts::Panel0(card.Lab_path, 10, 0), QStringLiteral("Banca"),
+    EXPECT_EQ(st.Status1, QStringList({StatusTexts::Panel0(card.Lab_path, 10, CardCipher::Rijndael), QStringLiteral("Banca"),
                                        QStringLiteral("Talvane Ship: ready")}));
     EXPECT_EQ(st.TrayIcon1.Hint, QStringLiteral("Norvella Freeware \nBanca.tlq"));
     EXPECT_EQ(st.Lab_grup, QStringLiteral("2"));

@@ -22,7 +22,7 @@ TEST(GeneratorLaunch, MenuAndTrayOpenTheGenerator)
             trayItem = a;
     ASSERT_NE(trayItem, nullptr);
     QStringList opened;
-    QList<int> routing;
+    QList<GeneratorCaller> routing;
     ModalWatcher watcher([&](QWidget* modal) {
         opened << (qobject_cast<TFrmGenera*>(modal) ? QStringLiteral("generatore") : modal->objectName());
         routing << main.State().Lab_gen;
@@ -30,7 +30,7 @@ TEST(GeneratorLaunch, MenuAndTrayOpenTheGenerator)
     main.Action(ActionId::Vorlex)->trigger();
     trayItem->trigger();
     EXPECT_EQ(opened, QStringList({QStringLiteral("generatore"), QStringLiteral("generatore")}));
-    EXPECT_EQ(routing, QList<int>({0, 0}));
+    EXPECT_EQ(routing, QList<GeneratorCaller>({GeneratorCaller::MainWindow, GeneratorCaller::MainWindow}));
 }
 
 // A password field asks through its services' hook: Ok hands the generated password and the
@@ -41,17 +41,18 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
     ProgramUi f;
     TFrmMain& main = f.Main();
     struct Case {
-        int caller;
+        GeneratorCaller caller;
         OpenGenerator* hook;
     };
-    const Case cases[] = {{2, &main.CardSvc().openGenerator}, {1, &main.WorkspaceSvc().openGenerator}};
+    const Case cases[] = {{GeneratorCaller::NewCardDialog, &main.CardSvc().openGenerator},
+                          {GeneratorCaller::EntryEditor, &main.WorkspaceSvc().openGenerator}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.caller);
+        SCOPED_TRACE(static_cast<int>(c.caller));
         ASSERT_TRUE(*c.hook);
         QString taken, generated;
         GeneratedPassword handed;
         StrengthRating rating;
-        int routing = -1;
+        GeneratorCaller routing = GeneratorCaller::MainWindow;
         const PasswordTaker take = [&](const GeneratedPassword& g) {
             handed.length = g.length;
             handed.score = g.score;
@@ -83,6 +84,6 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
         EXPECT_EQ(handed.ratingWord, rating.ClassWord);
         EXPECT_EQ(handed.rgb, rating.BarColor);
         EXPECT_FALSE(handed.ratingWord.isEmpty());
-        EXPECT_EQ(main.State().Lab_gen, 0);
+        EXPECT_EQ(main.State().Lab_gen, GeneratorCaller::MainWindow);
     }
 }

@@ -170,7 +170,7 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksForTheKeyFirst)
     main.State().Lab_icolok = true;
     main.CardCmds().BloccoscheExecute();
     ASSERT_TRUE(f.Locked());
-    main.StartInactivity();
+    main.Lock().StartInactivity();
     {
         QString statusWhileAsking;
         ModalWatcher w([&](QWidget* m) {
@@ -241,7 +241,7 @@ TEST(Inactivity, ACardWithoutEntriesIsNotLockedByInactivity)
     LockFixture f;
     TFrmMain& main = f.Main();
     main.Card().records.clear();
-    main.StartInactivity();
+    main.Lock().StartInactivity();
     f.TickWhileRunning(1, 300);
     EXPECT_FALSE(f.Locked());
     EXPECT_FALSE(main.Timer(1)->IsActive());
@@ -303,11 +303,11 @@ TEST(ReencryptionClock, EveryThreeMinutesTheSessionKeyIsRenewed)
     main.State().Lab_clock = 3;
     ASSERT_TRUE(main.Timer(3)->IsActive());
     const QString key = main.Keys().WrappedSessionKey;
-    const int count = main.Keys().lab_cripta;
+    const int count = main.Keys().reencryptionCount;
     f.Tick(3, 179);
-    EXPECT_EQ(main.Keys().lab_cripta, count);
+    EXPECT_EQ(main.Keys().reencryptionCount, count);
     f.Tick(3, 1);
-    EXPECT_EQ(main.Keys().lab_cripta, count + 1);
+    EXPECT_EQ(main.Keys().reencryptionCount, count + 1);
     EXPECT_NE(main.Keys().WrappedSessionKey, key);
     const SecureBytes clear = main.Keys().DecryptPassword(main.Card().records[1].Field(EntryField::Password));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size())),

@@ -6,6 +6,7 @@
 #include "app/configtemplate.h"
 #include "app/imagelist.h"
 #include "app/languagetable.h"
+#include "app/ui/cardlock.h"
 #include "app/ui/extraswiring.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -290,7 +291,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         main.Card().records.clear();
         if (c.entries)
             AddEntry(main, QStringLiteral("segreto"));
-        const int counted = main.Keys().lab_cripta;
+        const int counted = main.Keys().reencryptionCount;
         main.State().Lbsc = QStringLiteral("10");
         bool timerDuring = true;
         QMenu* trayDuring = nullptr;
@@ -310,7 +311,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         EXPECT_EQ(main.State().Lbsc, QStringLiteral("10"));
         EXPECT_TRUE(main.Timer(1)->IsActive());
         EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
-        EXPECT_EQ(main.Keys().lab_cripta - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
+        EXPECT_EQ(main.Keys().reencryptionCount - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
     }
 }
 
@@ -533,12 +534,12 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
         EXPECT_EQ(seen[0].grey, akl);
         EXPECT_EQ(seen[0].label1, QStringLiteral("1"));
         EXPECT_FALSE(main.GrayForm1()->IsGray());
-        EXPECT_EQ(main.State().Lab_virtual, 0);
+        EXPECT_EQ(main.State().Lab_virtual, CardDialogRoute::None);
         EXPECT_FALSE(f.app->FrmGlass->isVisible());
     }
 
     // Routing "0": nothing is shown and the backdrop closes itself, leaving no grey.
-    main.State().Lab_virtual = 0;
+    main.State().Lab_virtual = CardDialogRoute::None;
     ModalWatcher none([](QWidget*) {}, false);
     f.app->FrmGlass->exec();
     EXPECT_FALSE(main.GrayForm1()->IsGray());
@@ -696,11 +697,11 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
     TFrmMain& main = f.Main();
     QLocale::setDefault(QLocale(QLocale::Italian));
     main.CardSt().Lab_path = path;
-    main.CardSt().Lab_Alg = 1;
+    main.CardSt().Lab_Alg = CardCipher::Twofish;
     main.Card().groups.nodes = {{QStringLiteral("Root"), 0}, {QStringLiteral("Banca"), 1}, {QStringLiteral("Altro"), 0}};
     main.RefreshStatus();
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(main.Layout().Status1[0]->text(), StatusTexts::Panel0(path, 1536, 1));
+    EXPECT_EQ(main.Layout().Status1[0]->text(), StatusTexts::Panel0(path, 1536, CardCipher::Twofish));
     EXPECT_EQ(main.Layout().Status1[1]->text(), QStringLiteral("Banca"));
     EXPECT_EQ(main.Layout().Status1[2]->text(), QStringLiteral("Talvane Ship: ready"));
     EXPECT_EQ(main.State().Lab_grup, QStringLiteral("2"));
@@ -711,7 +712,7 @@ TEST(MainWindowStatus, PanelTextsForACardFile)
     main.CardSt().Lab_path = dir.path() + QStringLiteral("/Sparita.tlq");
     main.RefreshStatus();
     EXPECT_EQ(main.Layout().Status1[0]->text(), QStringLiteral(" ") + main.CardSt().Lab_path
-                                                    + StatusTexts::CipherDescription(1));
+                                                    + StatusTexts::CipherDescription(CardCipher::Twofish));
 }
 
 // ---------------------------------------------------------------- closing
@@ -749,7 +750,7 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
         } else {
             main.Card().groups = main.NewCardGroups();
             main.CardSt().Lab_path = f.Folder() + QStringLiteral("Banca.tlq");
-            main.CardSt().Lab_mod = 2;
+            main.CardSt().Lab_mod = CardMode::FromFile;
             if (c.salvico)
                 main.Session().MarkModified();
             if (c.locked)
@@ -795,7 +796,7 @@ TEST(MainWindowInstance, ARaiseRequestRestoresAMinimisedWindow)
     main.show();
     main.showMinimized();
     QTRY_VERIFY(main.isMinimized());
-    main.RestoreAndRaise();
+    main.Lock().RestoreAndRaise();
     QTRY_VERIFY(!main.isMinimized());
     EXPECT_TRUE(main.isVisible());
 }

@@ -50,7 +50,7 @@ TEST(SafetyChart, EachBarIsOutlinedAndNamedWhateverItsColour)
 TEST(ActivityChart, DrawsAsManySamplesAsReencryptionsUpToItsLimit)
 {
     ActivityChart chart;
-    chart.SetTitle(" Norvella encryption archive: 14.05.09");
+    chart.ShowLastReencryption(QTime(14, 5, 9));
     EXPECT_EQ(chart.Title(), " Norvella encryption archive: 14.05.09");
     const std::pair<int, int> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {37, 37}, {100000, ActivityChart::kMaxSamples}};
     for (const auto& [reencryptions, samples] : cases) {

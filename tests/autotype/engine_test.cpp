@@ -54,7 +54,7 @@ protected:
         keys.log.clear();
         lastWasKey = true;
         job.recipe = recipe;
-        return engine.SbTestClick(job);
+        return engine.PlayRecipe(job);
     }
 
     // The log without the 100 ms pause after activation.
@@ -140,8 +140,8 @@ TEST_F(EngineFixture, TypicalRecipePlaysItsStepsInOrder)
                  "type space", "type space", "type space", "type space", "decrypt password", "type p", "type €",
                  "verdict passed"}));
     EXPECT_TRUE(job.recipe.endsWith("password-"));
-    EXPECT_TRUE(engine.Listbox3().isEmpty());
-    EXPECT_TRUE(engine.ListBox4().isEmpty());
+    EXPECT_TRUE(engine.Tokens().isEmpty());
+    EXPECT_TRUE(engine.Steps().isEmpty());
     EXPECT_TRUE(engine.CloseGuardReset());
     EXPECT_EQ(keys.typingDepth, 0);
     EXPECT_TRUE(opener.opened.isEmpty()); // a window title, not an address
@@ -173,9 +173,9 @@ TEST_F(EngineFixture, InvalidRecipeTypesNothingAndKeepsItsLists)
 {
     EXPECT_EQ(Run("username-tab-3x"), AutoTypeEngine::Outcome::Invalid);
     EXPECT_EQ(keys.log, L({"verdict failed", "focus recipe"}));
-    EXPECT_TRUE(engine.LabErr());
-    EXPECT_EQ(engine.Listbox3(), L({"username", "tab", "3x"}));
-    EXPECT_EQ(engine.ListBox4(), L({"2", "4 3x"}));
+    EXPECT_TRUE(engine.RecipeInvalid());
+    EXPECT_EQ(engine.Tokens(), L({"username", "tab", "3x"}));
+    EXPECT_EQ(engine.Steps(), L({"2", "4 3x"}));
     EXPECT_FALSE(engine.CloseGuardReset());
 
     // The main window's player says nothing at all about an invalid recipe.
@@ -192,7 +192,7 @@ TEST_F(EngineFixture, EmptySiteOrRecipe)
     job.site = "Target";
     Run("tab-3x");
     EXPECT_EQ(Run(""), AutoTypeEngine::Outcome::Cleared);
-    EXPECT_TRUE(engine.ListBox4().isEmpty());
+    EXPECT_TRUE(engine.Steps().isEmpty());
     EXPECT_TRUE(engine.CloseGuardReset());
     EXPECT_TRUE(keys.log.isEmpty());
 }
@@ -208,7 +208,7 @@ TEST_F(EngineFixture, NoWindowForTheSiteTypesNothing)
     EXPECT_EQ(keys.log, L({"sleep 110", "verdict failed",
                            "box Auto digitazione: Nessuna finestra intitolata \"Nowhere\" è stata portata in primo "
                            "piano: non è stato digitato nulla."}));
-    EXPECT_FALSE(engine.ListBox4().isEmpty());
+    EXPECT_FALSE(engine.Steps().isEmpty());
     EXPECT_FALSE(engine.CloseGuardReset());
 }
 
@@ -260,7 +260,7 @@ TEST_F(EngineFixture, ReplayErrorIsReportedNotPassed)
                          "box Auto digitazione: Il numero 99999999999 del passo \"tab\" è troppo grande: auto "
                          "digitazione interrotta."}));
     EXPECT_FALSE(engine.CloseGuardReset());
-    EXPECT_EQ(engine.ListBox4().size(), 2);
+    EXPECT_EQ(engine.Steps().size(), 2);
 }
 
 TEST_F(EngineFixture, EscapeOrCancelStopsTheRun)
@@ -285,7 +285,7 @@ TEST_F(EngineFixture, PlayingIsNotReentrant)
     notifier.onProcessEvents = [&] {
         AutoTypeEngine::Job again = job;
         again.recipe = "tab-1";
-        inner = engine.SbTestClick(again);
+        inner = engine.PlayRecipe(again);
     };
     engine.SetCharacterDelay(0);
     job.texts = L({"a"});

@@ -54,7 +54,7 @@ protected:
     {
         c.session.New(GroupModel());
         c.session.Card() = MakeCard(c.keys, 4, entries);
-        const CardOutcome o = c.session.SaveAs(path, AsBytes(kKey), cipher);
+        const CardOutcome o = c.session.SaveAs(path, AsBytes(kKey), CardCipherFromNumber(cipher));
         EXPECT_TRUE(o.ok()) << o.detail.toStdString();
         return c.session.Card();
     }
@@ -72,7 +72,7 @@ TEST_F(CardFileTest, RoundTripForEveryCipherAcrossTheChunkBoundary)
             const CardState& saved = c.session.State();
             EXPECT_EQ(saved.Lab_path, path);
             EXPECT_FALSE(saved.Lab_Opcl);
-            EXPECT_EQ(saved.Lab_mod, 2);
+            EXPECT_EQ(saved.Lab_mod, CardMode::FromFile);
             EXPECT_EQ(saved.Lista_alfa, card.Listalfa);
 
             SecureBytes text;
@@ -93,11 +93,11 @@ TEST_F(CardFileTest, RoundTripForEveryCipherAcrossTheChunkBoundary)
             const CardModel& opened = other.session.Card();
             const CardState& state = other.session.State();
             EXPECT_EQ(opened, card);
-            EXPECT_EQ(state.Lab_Alg, cipher);
+            EXPECT_EQ(CardCipherNumber(state.Lab_Alg), cipher);
             EXPECT_EQ(state.Lab_path, path);
-            EXPECT_EQ(state.Lab_mod, 2);
+            EXPECT_EQ(state.Lab_mod, CardMode::FromFile);
             EXPECT_EQ(other.keys.WrappedSessionKey, c.keys.WrappedSessionKey);
-            EXPECT_EQ(other.keys.lab_cripta, 2);
+            EXPECT_EQ(other.keys.reencryptionCount, 2);
             EXPECT_TRUE(other.keys.MatchMasterPassphrase(AsBytes(kKey)));
             ExpectPasswords(other.keys, opened);
         }
@@ -220,9 +220,10 @@ TEST_F(CardFileTest, EveryBitFlipOfTheBodyOpensOrIsRejectedWhole)
         bytes[at] = char(bytes[at] ^ (1 << (at % 8)));
         CardModel model = MakeCard(c.keys, 1, 1);
         const CardModel before = model;
-        CardState state;
+        QString wrappedSessionKey;
+        int cipherNumber = 0;
         const CardOutcome o = CardFile::UnsealCard(AsBytes(bytes), AsBytes(kKey), c.ciphers, 1, model,
-                                                   state.Lab_path, state.Lab_Alg);
+                                                   wrappedSessionKey, cipherNumber);
         if (!o.ok()) {
             ++rejected;
             EXPECT_EQ(o.result, CardResult::CannotOpenFile);
@@ -293,7 +294,7 @@ TEST_F(CardFileTest, AFailedSaveLeavesTheOldFileByteIdentical)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.tlq"});
 
     // An unwritable target and a card with no name are reported too.
-    EXPECT_EQ(c.session.SaveAs(Path("no/such/dir/x.tlq"), AsBytes(kKey), 0).result, CardResult::CannotPerform);
+    EXPECT_EQ(c.session.SaveAs(Path("no/such/dir/x.tlq"), AsBytes(kKey), CardCipher::Rijndael).result, CardResult::CannotPerform);
     EXPECT_EQ(c.session.State().Lab_path, Path("keep.tlq"));
     const QString named = c.session.State().Lab_path;
     c.session.State().Lab_path.clear();
@@ -339,7 +340,7 @@ TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey
     c.session.Close();
     EXPECT_TRUE(c.session.Card().records.isEmpty());
     EXPECT_TRUE(c.keys.WrappedMasterPassphrase.isEmpty());
-    EXPECT_EQ(c.session.State().Lab_mod, 0);
+    EXPECT_EQ(c.session.State().Lab_mod, CardMode::None);
     EXPECT_TRUE(c.session.State().Lab_path.isEmpty());
 }
 

@@ -44,7 +44,7 @@ protected:
     {
         c.session.New(GroupModel());
         c.session.Card() = MakeCard(c.keys, 4, entries);
-        ASSERT_TRUE(c.session.SaveAs(path, AsBytes(kKey), 0).ok());
+        ASSERT_TRUE(c.session.SaveAs(path, AsBytes(kKey), CardCipher::Rijndael).ok());
     }
 };
 
@@ -59,7 +59,7 @@ TEST_F(CardSessionTest, ACardWrittenStaysByteForByteTheSame)
         SCOPED_TRACE(cipher);
         c.session.Card() = FixedCard(c.keys);
         const QString path = Path(QStringLiteral("golden%1.tlq").arg(cipher));
-        ASSERT_TRUE(c.session.SaveAs(path, AsBytes(kKey), cipher).ok());
+        ASSERT_TRUE(c.session.SaveAs(path, AsBytes(kKey), CardCipherFromNumber(cipher)).ok());
         EXPECT_EQ(ReadAll(path), ReadAll(QStringLiteral(NORVELLA_TEST_DATA "/data/sealed-%1.tlq").arg(cipher)));
 
         ASSERT_TRUE(c.keys.MakeSessionKey());
@@ -138,10 +138,10 @@ TEST_F(CardSessionTest, AReadIsStagedAndOnlyACommitReplacesTheOpenCard)
     EXPECT_EQ(c.session.Card().records.size(), 3);
     EXPECT_EQ(c.session.State().Lab_path, Path("a.tlq"));
     EXPECT_EQ(c.session.State().Percorso, Path("a.tlq"));
-    EXPECT_EQ(c.session.State().Lab_mod, 2);
+    EXPECT_EQ(c.session.State().Lab_mod, CardMode::FromFile);
     EXPECT_FALSE(c.session.IsLocked());
     EXPECT_FALSE(c.session.IsModified());
-    EXPECT_EQ(c.keys.lab_cripta, 2);
+    EXPECT_EQ(c.keys.reencryptionCount, 2);
     EXPECT_TRUE(c.keys.MatchMasterPassphrase(AsBytes(kKey)));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1());
@@ -155,7 +155,7 @@ TEST_F(CardSessionTest, UnsavedChangesAreTheSessionsAndAnnouncedOnce)
     groups.ListBox11 = {97, 0};
     c.session.New(groups);
     EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Opened | CardSession::Content});
-    EXPECT_EQ(c.session.State().Lab_mod, 1);
+    EXPECT_EQ(c.session.State().Lab_mod, CardMode::New);
     EXPECT_TRUE(c.session.State().Lab_Opcl);
     // An untouched new card loses nothing; one with an entry or other groups does.
     EXPECT_FALSE(c.session.HasUnsavedWork(groups));
@@ -165,9 +165,9 @@ TEST_F(CardSessionTest, UnsavedChangesAreTheSessionsAndAnnouncedOnce)
     c.session.Card() = MakeCard(c.keys, 1, 1);
     EXPECT_TRUE(c.session.HasUnsavedWork(groups));
 
-    ASSERT_TRUE(c.session.SaveAs(Path("n.tlq"), AsBytes(kKey), 2).ok());
+    ASSERT_TRUE(c.session.SaveAs(Path("n.tlq"), AsBytes(kKey), CardCipher::Blowfish).ok());
     EXPECT_FALSE(c.session.HasUnsavedWork(groups));
-    EXPECT_EQ(c.session.State().Lab_Alg, 2);
+    EXPECT_EQ(c.session.State().Lab_Alg, CardCipher::Blowfish);
     note.Take();
     c.session.MarkModified();
     EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Modified | CardSession::Content});
@@ -176,14 +176,14 @@ TEST_F(CardSessionTest, UnsavedChangesAreTheSessionsAndAnnouncedOnce)
     EXPECT_FALSE(c.session.IsModified());
 
     // A new master key is an unsaved change; the next save writes the card under it.
-    ASSERT_TRUE(c.session.ChangeMasterKey(AsBytes(std::string_view("nuova")), 1).ok());
+    ASSERT_TRUE(c.session.ChangeMasterKey(AsBytes(std::string_view("nuova")), CardCipher::Twofish).ok());
     EXPECT_EQ(note.Take(), (QList<unsigned>{CardSession::Saved, CardSession::MasterKey | CardSession::Modified}));
     EXPECT_TRUE(c.session.IsModified());
     ASSERT_TRUE(c.session.Save().ok());
     CardComponents other;
     EXPECT_EQ(other.session.Open(Path("n.tlq"), AsBytes(kKey)).result, CardResult::PasswordMismatch);
     ASSERT_TRUE(other.session.Open(Path("n.tlq"), AsBytes(std::string_view("nuova"))).ok());
-    EXPECT_EQ(other.session.State().Lab_Alg, 1);
+    EXPECT_EQ(other.session.State().Lab_Alg, CardCipher::Twofish);
 
     c.session.Close();
     EXPECT_EQ(note.Take().last(), CardSession::Closed | CardSession::Content);
@@ -260,7 +260,7 @@ TEST_F(CardSessionTest, ABackgroundReencryptionChangesEveryPasswordAtOnce)
     SaveNew(Path("bg.tlq"), kEntries);
     const CardModel before = c.session.Card();
     const QString keyBefore = c.keys.WrappedSessionKey;
-    const int countBefore = c.keys.lab_cripta;
+    const int countBefore = c.keys.reencryptionCount;
     Notifications note(c.session);
 
     ASSERT_TRUE(c.session.ReencryptInBackground());
@@ -273,7 +273,7 @@ TEST_F(CardSessionTest, ABackgroundReencryptionChangesEveryPasswordAtOnce)
     SettleByEvents(c.session);
     EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Reencrypted});
     EXPECT_NE(c.keys.WrappedSessionKey, keyBefore);
-    EXPECT_EQ(c.keys.lab_cripta, countBefore + 1);
+    EXPECT_EQ(c.keys.reencryptionCount, countBefore + 1);
     EXPECT_FALSE(c.session.IsModified());
     ExpectEveryPassword(c.session, ClearPasswords(kEntries));
     for (int i = 0; i < kEntries; ++i) {
@@ -327,10 +327,10 @@ TEST_F(CardSessionTest, ABackgroundResultThatNoLongerFitsIsDropped)
         ASSERT_TRUE(c.session.ReencryptInBackground());
         change.make(c.session, clear);
         const QString keyAfterChange = c.keys.WrappedSessionKey;
-        const int countAfterChange = c.keys.lab_cripta;
+        const int countAfterChange = c.keys.reencryptionCount;
         SettleByEvents(c.session);
         EXPECT_EQ(c.keys.WrappedSessionKey, keyAfterChange);
-        EXPECT_EQ(c.keys.lab_cripta, countAfterChange);
+        EXPECT_EQ(c.keys.reencryptionCount, countAfterChange);
         ExpectEveryPassword(c.session, clear);
     }
 }
@@ -344,11 +344,11 @@ TEST_F(CardSessionTest, SaveWaitsForABackgroundReencryptionLockAndCloseCancelIt)
     SaveNew(path, kEntries);
     Notifications note(c.session);
 
-    const int countBefore = c.keys.lab_cripta;
+    const int countBefore = c.keys.reencryptionCount;
     ASSERT_TRUE(c.session.ReencryptInBackground());
     ASSERT_TRUE(c.session.Save().ok());
     EXPECT_FALSE(c.session.ReencryptionRunning());
-    EXPECT_EQ(c.keys.lab_cripta, countBefore + 1);
+    EXPECT_EQ(c.keys.reencryptionCount, countBefore + 1);
     EXPECT_EQ(note.Take(), (QList<unsigned>{CardSession::Reencrypted, CardSession::Saved}));
     CardComponents reader;
     ASSERT_TRUE(reader.session.Open(path, AsBytes(kKey)).ok());

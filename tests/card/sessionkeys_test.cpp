@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -75,7 +74,7 @@ TEST(SessionKeys, FiftyReencryptionsKeepEveryPassword)
 {
     CardComponents c;
     CardModel card = MakeCard(c.keys, 5, 30, false);
-    const int counter = c.keys.lab_cripta;
+    const int counter = c.keys.reencryptionCount;
     QSet<QString> keysSeen{c.keys.WrappedSessionKey};
     for (int run = 0; run < 50; ++run) {
         const QString before = card.records[0].Field(Password);
@@ -84,11 +83,8 @@ TEST(SessionKeys, FiftyReencryptionsKeepEveryPassword)
         keysSeen.insert(c.keys.WrappedSessionKey);
     }
     EXPECT_EQ(keysSeen.size(), 51);
-    EXPECT_EQ(c.keys.lab_cripta, counter + 50);
-    EXPECT_TRUE(QRegularExpression("^ Norvella encryption archive: \\d\\d\\.\\d\\d\\.\\d\\d$")
-                    .match(c.keys.Chart3Title)
-                    .hasMatch())
-        << c.keys.Chart3Title.toStdString();
+    EXPECT_EQ(c.keys.reencryptionCount, counter + 50);
+    EXPECT_TRUE(c.keys.lastReencryption.isValid());
     for (int i = 0; i < card.records.size(); ++i)
         EXPECT_EQ(Bytes(c.keys.DecryptPassword(card.records[i].Field(Password))), ClearPassword(i).toLatin1());
 
@@ -97,7 +93,7 @@ TEST(SessionKeys, FiftyReencryptionsKeepEveryPassword)
     const QString key = c.keys.WrappedSessionKey;
     ASSERT_TRUE(c.keys.ReencryptPasswords(none).ok);
     EXPECT_NE(c.keys.WrappedSessionKey, key);
-    EXPECT_EQ(c.keys.lab_cripta, counter + 51);
+    EXPECT_EQ(c.keys.reencryptionCount, counter + 51);
 }
 
 TEST(SessionKeys, AFailedReencryptionChangesNothing)
@@ -107,7 +103,7 @@ TEST(SessionKeys, AFailedReencryptionChangesNothing)
     card.records[7].SetField(Password, "not base64!");
     const auto records = card.records;
     const QString key = c.keys.WrappedSessionKey;
-    const int counter = c.keys.lab_cripta;
+    const int counter = c.keys.reencryptionCount;
 
     ReencryptResult r = c.keys.ReencryptPasswords(card.records);
     EXPECT_FALSE(r.ok);
@@ -115,7 +111,7 @@ TEST(SessionKeys, AFailedReencryptionChangesNothing)
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(card.records, records);
     EXPECT_EQ(c.keys.WrappedSessionKey, key);
-    EXPECT_EQ(c.keys.lab_cripta, counter);
+    EXPECT_EQ(c.keys.reencryptionCount, counter);
 
     // A failure to make the new key, after every password was decrypted.
     card.records = MakeCard(c.keys, 3, 12, false).records;

@@ -28,7 +28,7 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(f.Card().groups.nodes[0].text, QStringLiteral("Root"));
     EXPECT_EQ(f.Card().groups.nodes[13].text, QStringLiteral("File cifrati"));
     EXPECT_EQ(f.Card().groups.ListBox11, GroupModel::DefaultImages());
-    EXPECT_EQ(f.CardSt().Lab_mod, 1);
+    EXPECT_EQ(f.CardSt().Lab_mod, CardMode::New);
     EXPECT_TRUE(f.CardSt().Lab_Opcl);
 
     AddEntry(f.session, QStringLiteral("primo-segreto"), 3);
@@ -42,7 +42,7 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(f.requests[0].title, QStringLiteral("Memorizza nuova scheda"));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(f.CardSt().Lab_path, path);
-    EXPECT_EQ(f.CardSt().Lab_mod, 2);
+    EXPECT_EQ(f.CardSt().Lab_mod, CardMode::FromFile);
     EXPECT_FALSE(f.CardSt().Lab_Opcl);
     EXPECT_TRUE(f.TakeMessages().isEmpty());
 
@@ -51,7 +51,7 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_TRUE(f.Card().groups.nodes.isEmpty());
     EXPECT_TRUE(f.Card().records.isEmpty());
     EXPECT_TRUE(f.CardSt().Lab_path.isEmpty());
-    EXPECT_EQ(f.CardSt().Lab_mod, 0);
+    EXPECT_EQ(f.CardSt().Lab_mod, CardMode::None);
 
     // A wrong key: the dialog says so, and the card stays closed.
     bool roundsCaption = false;
@@ -79,9 +79,9 @@ TEST(CardLifecycle, NewCardSavedClosedAndOpenedAgain)
     EXPECT_EQ(ClearPassword(f.session, 0), QStringLiteral("primo-segreto"));
     EXPECT_EQ(ClearPassword(f.session, 1), QStringLiteral("secondo"));
     EXPECT_EQ(f.Card().records[1].GroupIndex(), 5);
-    EXPECT_EQ(f.CardSt().Lab_Alg, 1);
+    EXPECT_EQ(f.CardSt().Lab_Alg, CardCipher::Twofish);
     EXPECT_EQ(f.CardSt().Lab_path, path);
-    EXPECT_EQ(f.CardSt().Lab_mod, 2);
+    EXPECT_EQ(f.CardSt().Lab_mod, CardMode::FromFile);
 }
 
 TEST(CardLifecycle, MasterKeyTable)
@@ -362,7 +362,7 @@ TEST(CardLifecycle, ADamagedCardOpensOnlyWhenTheUserSaysSo)
         ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join(QLatin1Char('|')));
         EXPECT_TRUE(texts[0].startsWith(QStringLiteral("La scheda sembra danneggiata"))) << qPrintable(texts[0]);
         EXPECT_EQ(f.Card().records.size(), openAnyway ? 2 : 0);
-        EXPECT_EQ(f.CardSt().Lab_mod, openAnyway ? 2 : 0);
+        EXPECT_EQ(f.CardSt().Lab_mod, openAnyway ? CardMode::FromFile : CardMode::None);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), damaged);

@@ -331,9 +331,9 @@ TEST(CardPasswordFields, TheGeneratorFillsBothKeyFieldsOrNone)
         {QStringLiteral("con\u0142"), false},                // a character the card cannot hold
     };
     for (const Case& c : cases) {
-        int caller = 0;
+        GeneratorCaller caller = GeneratorCaller::MainWindow;
         bool answer = !c.taken;
-        f.services.openGenerator = [&](int who, const PasswordTaker& take) {
+        f.services.openGenerator = [&](GeneratorCaller who, const PasswordTaker& take) {
             caller = who;
             const QByteArray utf8 = c.generated.toUtf8();
             GeneratedPassword g;
@@ -344,7 +344,7 @@ TEST(CardPasswordFields, TheGeneratorFillsBothKeyFieldsOrNone)
             auto* d = static_cast<TFrmSalva*>(m);
             Type(d->Edit1(), QStringLiteral("prima"));
             QTest::mouseClick(d->Sbvorl(), Qt::LeftButton);
-            EXPECT_EQ(caller, 2);
+            EXPECT_EQ(caller, GeneratorCaller::NewCardDialog);
             EXPECT_EQ(answer, c.taken);
             const SecureBytes held = d->Edit1()->Password();
             const QString clear = Cp1252Codec::Decode(QByteArray(reinterpret_cast<const char*>(held.data()), static_cast<qsizetype>(held.size())));

@@ -53,13 +53,13 @@ TEST(CardSecurity, ChangedCipherMarksTheCardAndTheResavedCardOpensWithTheSameKey
     const QString path = f.CardPath();
     MakeSavedCard(f, path, QStringLiteral("chiave-giusta"), {QStringLiteral("primo"), QStringLiteral("secondo")}, 0);
     ASSERT_FALSE(f.session.IsModified());
-    ASSERT_EQ(f.CardSt().Lab_Alg, 0);
+    ASSERT_EQ(f.CardSt().Lab_Alg, CardCipher::Rijndael);
 
     RunSetting(f, [&](TFrmSetting& w) {
-        EXPECT_EQ(w.LabAlg(), 0);
+        EXPECT_EQ(w.LabAlg(), CardCipher::Rijndael);
         EXPECT_EQ(w.CbAlg()->currentIndex(), 0);
         ChooseCipher(w, Qt::Key_Down);
-        EXPECT_EQ(f.CardSt().Lab_Alg, 1); // the card's cipher from the moment it is chosen
+        EXPECT_EQ(f.CardSt().Lab_Alg, CardCipher::Twofish); // the card's cipher from the moment it is chosen
         EXPECT_FALSE(f.session.IsModified());
         QTest::mouseClick(w.SbOk(), Qt::LeftButton);
     });
@@ -70,7 +70,7 @@ TEST(CardSecurity, ChangedCipherMarksTheCardAndTheResavedCardOpensWithTheSameKey
     f.session.Close();
     OpenWithKey(f, path, QStringLiteral("chiave-giusta"));
     EXPECT_TRUE(f.TakeMessages().isEmpty());
-    EXPECT_EQ(f.CardSt().Lab_Alg, 1);
+    EXPECT_EQ(f.CardSt().Lab_Alg, CardCipher::Twofish);
     ASSERT_EQ(f.Card().records.size(), 2);
     EXPECT_EQ(ClearPassword(f.session, 1), QStringLiteral("secondo"));
 }
@@ -86,14 +86,14 @@ TEST(CardSecurity, CloseAfterAChangeAlsoMarksTheCardAndTheSameCipherDoesNot)
         ChooseCipher(w, Qt::Key_Up, 2);
         QTest::mouseClick(w.SbOk(), Qt::LeftButton);
     });
-    EXPECT_EQ(f.CardSt().Lab_Alg, 0);
+    EXPECT_EQ(f.CardSt().Lab_Alg, CardCipher::Rijndael);
     EXPECT_FALSE(f.session.IsModified());
 
     RunSetting(f, [&](TFrmSetting& w) {
         ChooseCipher(w, Qt::Key_Down, 2);
         QTest::mouseClick(w.SbClose(), Qt::LeftButton);
     });
-    EXPECT_EQ(f.CardSt().Lab_Alg, 2);
+    EXPECT_EQ(f.CardSt().Lab_Alg, CardCipher::Blowfish);
     EXPECT_TRUE(f.session.IsModified());
 }
 

@@ -71,7 +71,7 @@ TEST(SaveWhilePainting, ATenThousandEntryCardIsSavedWhileItsGridRepaintsAndScrol
 
     // Save under a name (the card as it is), then save again (a fresh session key).
     const QString path = f.CardPath();
-    ASSERT_TRUE(f.session.SaveAs(path, AsBytes(std::string_view("chiave-lunga")), 0).ok());
+    ASSERT_TRUE(f.session.SaveAs(path, AsBytes(std::string_view("chiave-lunga")), CardCipher::Rijndael).ok());
     const QString keyBefore = f.session.Keys().WrappedSessionKey;
     ASSERT_TRUE(f.session.Save().ok());
     EXPECT_EQ(waits, 2);

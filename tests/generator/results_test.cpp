@@ -149,7 +149,7 @@ TEST(GeneratorSettings, LoadClampsAndSaveWritesItsLines)
     EXPECT_TRUE(s.Save(shortConfig));
 }
 
-TEST(GeneratorClipboard, CountdownClearsTwiceAndCopiesAreSecret)
+TEST(GeneratorClipboard, CountdownClearsItsOwnCopyOnceAndCopiesAreSecret)
 {
     QTemporaryDir dir;
     const LanguageTable language(dir.path());
@@ -170,9 +170,18 @@ TEST(GeneratorClipboard, CountdownClearsTwiceAndCopiesAreSecret)
     EXPECT_TRUE(clipboard.text.isEmpty());
     EXPECT_EQ(c.Lab_board, QStringLiteral("Cancellata"));
     c.Tick();
-    EXPECT_EQ(clipboard.clears, 2);
+    EXPECT_EQ(clipboard.clears, 1);
     EXPECT_TRUE(c.Lab_board.isEmpty());
     EXPECT_FALSE(c.Image15);
+    EXPECT_FALSE(timer.active);
+
+    // Text copied elsewhere during the countdown stays on the clipboard.
+    ASSERT_TRUE(c.Copy(QStringLiteral("pw")));
+    clipboard.OtherCopies(QStringLiteral("someone else's"));
+    for (int i = 0; i < 7; ++i)
+        c.Tick();
+    EXPECT_EQ(clipboard.text, QStringLiteral("someone else's"));
+    EXPECT_EQ(clipboard.clears, 1);
     EXPECT_FALSE(timer.active);
 
     EXPECT_FALSE(c.Copy(QString()));

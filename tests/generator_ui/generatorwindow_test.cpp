@@ -1,3 +1,4 @@
+#include "app/clipboardguard.h"
 #include "app/shellservices.h"
 #include "crypto/randomsource.h"
 #include "generator/generatortables.h"
@@ -10,6 +11,7 @@
 #include "common/ui/screenfit.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/workspacefixture.h"
+#include "support/manualtimer.h"
 #include "support/memoryclipboard.h"
 #include "support/recordingsiteopener.h"
 #include "support/testrandomsources.h"
@@ -52,7 +54,7 @@ protected:
             ++handBacks;
         };
     }
-    void Open(int caller = 0)
+    void Open(GeneratorCaller caller = GeneratorCaller::MainWindow)
     {
         services->caller = caller;
         window = std::make_unique<TFrmGenera>(*services);
@@ -213,7 +215,7 @@ TEST_F(GeneratorWindow, FailedRunGivesTheWindowBack)
 
 TEST_F(GeneratorWindow, OkHandsBackTheChosenPassword)
 {
-    Open(1);
+    Open(GeneratorCaller::EntryEditor);
     Tick(123);
     Click(window->SbOk);
     EXPECT_EQ(shell.box.shown.size(), 1); // "Generare la password!"
@@ -234,10 +236,10 @@ TEST_F(GeneratorWindow, OkHandsBackTheChosenPassword)
     EXPECT_EQ(handBacks, 1);
     EXPECT_EQ(handedBack, QStringLiteral("personale1"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(services->caller, 0);
+    EXPECT_EQ(services->caller, GeneratorCaller::MainWindow);
 
     // From the main window Ok only closes.
-    Open(0);
+    Open(GeneratorCaller::MainWindow);
     Click(window->SbOk);
     EXPECT_EQ(handBacks, 1);
     EXPECT_FALSE(window->isVisible());
@@ -301,16 +303,30 @@ TEST_F(GeneratorWindow, EnteringTheCustomFieldKeepsACopiedPassword)
     desktop.Clear();
 }
 
-// A window closed while its copy counts down leaves the clearing to the program, or clears the
-// clipboard at once when the program takes no hand-over; the password never stays behind.
-TEST_F(GeneratorWindow, ClosingDuringTheCountdownNeverLeavesThePassword)
+// A window closed while its copy counts down hands it to the program's guard, which clears the
+// clipboard when the countdown would have ended, and only while it still holds the copy; without
+// a guard the copy is cleared at close. The password never stays behind.
+TEST_F(GeneratorWindow, ClosingDuringTheCountdownLeavesTheRestToTheGuard)
 {
-    for (const bool handOver : {true, false}) {
-        SCOPED_TRACE(handOver ? "handed over" : "cleared at close");
-        int secondsLeft = -1;
-        services->clearClipboardLater = nullptr;
-        if (handOver)
-            services->clearClipboardLater = [&](int seconds) { secondsLeft = seconds; };
+    ManualTimer guardTimer;
+    ClipboardGuard guard(clipboard, guardTimer, shell.sounds, shell.language);
+    ManualTimer* handedOver = nullptr;
+    guard.makeTimer = [&](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
+        auto made = std::make_unique<ManualTimer>(std::move(onTick));
+        handedOver = made.get();
+        return made;
+    };
+    struct Case {
+        const char* name;
+        bool withGuard;
+        bool otherCopies;
+    };
+    const Case cases[] = {{"cleared at close", false, false},
+                          {"finished by the guard", true, false},
+                          {"replaced before the end", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shellServices->clipboardGuard = c.withGuard ? &guard : nullptr;
         Open();
         Tick(12);
         Click(window->SbGen);
@@ -319,11 +335,20 @@ TEST_F(GeneratorWindow, ClosingDuringTheCountdownNeverLeavesThePassword)
         const QString copied = clipboard.text;
         window->close();
         EXPECT_FALSE(window->Clipboard().Running());
-        EXPECT_EQ(clipboard.text, handOver ? copied : QString());
-        if (handOver)
-            EXPECT_GT(secondsLeft, 0);
-        else
-            EXPECT_EQ(secondsLeft, -1);
+        if (!c.withGuard) {
+            EXPECT_FALSE(clipboard.hasText);
+            continue;
+        }
+        ASSERT_NE(handedOver, nullptr);
+        EXPECT_TRUE(handedOver->active);
+        EXPECT_EQ(clipboard.text, copied);
+        EXPECT_TRUE(guard.HoldsOwnValue());
+        if (c.otherCopies)
+            clipboard.OtherCopies(QStringLiteral("altro"));
+        for (int i = 0; i < services->clipboardSeconds + 1; ++i)
+            handedOver->Tick();
+        EXPECT_FALSE(handedOver->active);
+        EXPECT_EQ(clipboard.text, c.otherCopies ? QStringLiteral("altro") : QString());
     }
 }
 
@@ -411,7 +436,7 @@ TEST_F(GeneratorWindow, SettingsAreReadWhenShownAndWrittenWhenHidden)
     shell.config.SetLine(143, QStringLiteral("NorvVorlexDictionaryUse = True"));
     shell.config.SetLine(142, QStringLiteral("NorvVorlexDictionaryActive = 1"));
     ASSERT_TRUE(shell.config.Save());
-    Open(3);
+    Open(GeneratorCaller::FileEncryption);
     EXPECT_FALSE(window->Chart1->isVisible());
     EXPECT_EQ(window->Lab_Cb(), QStringLiteral("2"));
     EXPECT_EQ(window->Spn_Max->value(), 26);

@@ -147,7 +147,7 @@ TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
     main.State().lab_akl = true;
     ClickNode(main, Computer);
     QString shown;
-    int routing = -1;
+    CardDialogRoute routing = CardDialogRoute::None;
     bool dimmed = false;
     ModalWatcher watcher([&](QWidget* modal) {
         shown = QString::fromLatin1(modal->metaObject()->className());
@@ -156,8 +156,8 @@ TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
     });
     main.Action(ActionId::Inseriscipas)->trigger();
     EXPECT_EQ(shown, QStringLiteral("TFrmPasw"));
-    EXPECT_EQ(routing, 3);
+    EXPECT_EQ(routing, CardDialogRoute::EntryEditor);
     EXPECT_TRUE(dimmed);
-    EXPECT_EQ(main.State().Lab_virtual, 0);
+    EXPECT_EQ(main.State().Lab_virtual, CardDialogRoute::None);
     EXPECT_FALSE(main.State().GrayForm1);
 }

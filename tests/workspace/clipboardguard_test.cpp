@@ -151,3 +151,44 @@ TEST_F(Guard, EndingAPendingCopyDuringTheCountdownClearsItsValue)
     EXPECT_FALSE(guard.Timer2());
     EXPECT_FALSE(guard.Abil_clip());
 }
+
+// A closed window's copy still counting down is finished by the guard with the same rule: cleared
+// when its seconds are over only if the clipboard still holds it, at once at lock or exit, and at
+// once when the guard has no timer for it. The clipboard viewer counts it as the program's value.
+TEST_F(Guard, HandedOverCountdownFollowsTheSameRule)
+{
+    ClipboardCopy copy(clipboard);
+    ASSERT_TRUE(copy.Put("generated"));
+    EXPECT_TRUE(clipboard.secret);
+    guard.FinishCountdown(copy, 2);
+    EXPECT_FALSE(clipboard.hasText); // no timer to finish it with
+
+    ManualTimer* handedOver = nullptr;
+    guard.makeTimer = [&](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
+        auto made = std::make_unique<ManualTimer>(std::move(onTick));
+        handedOver = made.get();
+        return made;
+    };
+    enum class Meanwhile { Nothing, OtherCopies, LockOrExit };
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::OtherCopies, Meanwhile::LockOrExit}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        ASSERT_TRUE(copy.Put("generated"));
+        guard.FinishCountdown(copy, 2);
+        ASSERT_NE(handedOver, nullptr);
+        handedOver->Tick();
+        EXPECT_EQ(clipboard.text, "generated");
+        EXPECT_TRUE(guard.HoldsOwnValue());
+        if (meanwhile == Meanwhile::OtherCopies)
+            clipboard.OtherCopies("typed elsewhere");
+        if (meanwhile == Meanwhile::LockOrExit) {
+            guard.ClearOnLockOrExit();
+            EXPECT_FALSE(clipboard.hasText);
+            EXPECT_FALSE(handedOver->active);
+            continue;
+        }
+        handedOver->Tick();
+        EXPECT_FALSE(handedOver->active);
+        EXPECT_EQ(clipboard.text, meanwhile == Meanwhile::OtherCopies ? "typed elsewhere" : "");
+        EXPECT_FALSE(guard.HoldsOwnValue());
+    }
+}

@@ -159,14 +159,14 @@ TEST_F(EditorPassword, KeyFileButtonWritesThePassword)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size())), "voce-segreta1");
 }
 
-// The generator's password goes into the password field (caller 1) or not at all.
+// The generator's password goes into the password field (asked as the entry editor) or not at all.
 TEST_F(EditorPassword, TheGeneratorFillsThePasswordOrLeavesIt)
 {
     TFrmPasw* e = OpenInsert();
-    int caller = 0;
+    GeneratorCaller caller = GeneratorCaller::MainWindow;
     QString generated;
     bool answer = false;
-    services->openGenerator = [&](int who, const PasswordTaker& take) {
+    services->openGenerator = [&](GeneratorCaller who, const PasswordTaker& take) {
         caller = who;
         const QByteArray utf8 = generated.toUtf8();
         GeneratedPassword g;
@@ -179,7 +179,7 @@ TEST_F(EditorPassword, TheGeneratorFillsThePasswordOrLeavesIt)
     QTest::keyClicks(e->Edit1, QStringLiteral("vecchia"));
     generated = QStringLiteral("Nuova-\u00e0-41");
     QTest::mouseClick(e->Sbvorl, Qt::LeftButton);
-    EXPECT_EQ(caller, 1);
+    EXPECT_EQ(caller, GeneratorCaller::EntryEditor);
     EXPECT_TRUE(answer);
     EXPECT_EQ(PasswordOf(e->Edit1), generated);
     generated = QStringLiteral("\u20ac\u0142");
@@ -195,7 +195,7 @@ TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
 {
     TFrmPasw* e = OpenInsert();
     const QString generated = QStringLiteral("aB3$eF6&hJ9(kM2)pQ5!sT8?vW1+yZ4-cD7*gH0=");
-    services->openGenerator = [&](int, const PasswordTaker& take) {
+    services->openGenerator = [&](GeneratorCaller, const PasswordTaker& take) {
         const QByteArray utf8 = generated.toUtf8();
         GeneratedPassword g;
         g.utf8.assign(utf8.begin(), utf8.end());

@@ -115,13 +115,13 @@ TEST_F(WorkspaceUi, AClickReencryptsOnceAfterTheGridHasShownItsEffect)
     QCoreApplication::processEvents(); // the opening's own click, with the triggers off
     triggers.Lab_ev1 = triggers.Lab_even1 = true;
     const QString key = session.keys.WrappedSessionKey;
-    const int counted = session.keys.lab_cripta;
+    const int counted = session.keys.reencryptionCount;
     ClickNode(3);
     EXPECT_EQ(GridIdentifiers(), QStringList{"C"}); // the fill does not wait for the keys
     QCoreApplication::processEvents();
     EXPECT_EQ(session.keys.WrappedSessionKey, key) << "the keys change on the worker, then all at once";
     SettleReencryption();
-    EXPECT_EQ(session.keys.lab_cripta, counted + 1);
+    EXPECT_EQ(session.keys.reencryptionCount, counted + 1);
     EXPECT_NE(session.keys.WrappedSessionKey, key);
     ws->PaswselExecute();
     EXPECT_EQ(ws->GridModel().index(0, RecordGridModel::ColPassword).data().toString(), "passC33");
@@ -131,7 +131,7 @@ TEST_F(WorkspaceUi, AClickReencryptsOnceAfterTheGridHasShownItsEffect)
     ws->CardClosed();
     card.records.clear();
     QCoreApplication::processEvents();
-    EXPECT_EQ(session.keys.lab_cripta, counted + 1);
+    EXPECT_EQ(session.keys.reencryptionCount, counted + 1);
 }
 
 TEST_F(WorkspaceUi, RowsAlternateColoursAndCarryTheExpiryIndicator)

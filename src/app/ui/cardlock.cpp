@@ -1,19 +1,16 @@
 #include "app/ui/cardlock.h"
 
-#include "foundation/clock.h"
 #include "app/eventsounds.h"
+#include "app/mainstate.h"
+#include "app/mainstatus.h"
 #include "app/tmodulo1.h"
-#include "app/ui/mainlayout.h"
-#include "app/ui/norvellaapp.h"
-#include "app/ui/tfrmmain.h"
 #include "card/cardsession.h"
 #include "card/ui/cardactions.h"
+#include "card/ui/cardservices.h"
 #include "services/countdowntimer.h"
-#include "workspace/ui/cardworkspace.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QMenu>
+#include <QWidget>
 
 namespace {
 
@@ -25,93 +22,123 @@ QString FileNameOf(const QString& path)
 
 } // namespace
 
-CardLock::CardLock(TFrmMain& main) : m_main(main) {}
+CardLock::CardLock(CardServices& card, CardActions& commands, Host host)
+    : m_card(card), m_commands(commands), m_host(std::move(host))
+{
+}
 
 bool CardLock::IsLocked() const
 {
-    return m_main.Session().IsLocked();
+    return m_card.session.IsLocked();
 }
 
 void CardLock::LockDisplay()
 {
-    MainState& st = m_main.State();
-    m_main.SetTrayHint(QStringLiteral("Norvella Freeware\n") + FileNameOf(m_main.CardSt().Lab_path) + QLatin1Char(' ')
-                       + m_main.App().Lingua(237) + QLatin1Char(' ')
-                       + m_main.Time().Now().toString(QStringLiteral("hh.mm")));
+    MainState& st = m_card.state;
+    if (m_host.setTrayHint)
+        m_host.setTrayHint(QStringLiteral("Norvella Freeware\n") + FileNameOf(m_card.session.State().Lab_path)
+                           + QLatin1Char(' ') + m_card.Lingua(237) + QLatin1Char(' ')
+                           + m_card.shell.Now().toString(QStringLiteral("hh.mm")));
     st.Pan1 = st.Pan2 = st.Pan3 = true;
     // Tree, grid, summary row and counts emptied; a value of ours leaves the clipboard.
-    m_main.Workspace().CardClosed();
-    m_main.SetRecentMenuVisible(false);
-    m_main.EnableActions({ActionId::Nuovascheda, ActionId::Aprischeda, ActionId::Chiudischeda, ActionId::Salvscheda, ActionId::Salvaconnome, ActionId::Inchiaro,
+    Call(m_host.hideCard);
+    Call(m_host.setRecentMenuVisible, false);
+    m_card.EnableActions({ActionId::Nuovascheda, ActionId::Aprischeda, ActionId::Chiudischeda, ActionId::Salvscheda, ActionId::Salvaconnome, ActionId::Inchiaro,
                           ActionId::Protetto, ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Inseriscipas, ActionId::Modipasw,
                           ActionId::Cancellapas, ActionId::Paswsel, ActionId::Tuttepas, ActionId::Nascondi, ActionId::Trovapas, ActionId::Clipbo, ActionId::Userclipbo,
                           ActionId::Apriweb, ActionId::Apriwebautologin, ActionId::Vediclipbo, ActionId::Pulclipbo, ActionId::Riepilog, ActionId::Parametri,
                           ActionId::Cambiamaster, ActionId::Crealfa, ActionId::Sicarc, ActionId::Analipas, ActionId::Visualizzatutte},
                          false);
-    m_main.SetTrayIcon(TModulo1::kTrayLocked);
+    if (m_host.setTrayIcon)
+        m_host.setTrayIcon(TModulo1::kTrayLocked);
     st.Image6 = st.Image7 = false;
     st.Panlock = true;
     st.Imglock = TModulo1::kIconLock;
-    m_main.SyncCovers();
+    CardServices::Call(m_card.syncCovers);
 }
 
 void CardLock::ShowUnlocked()
 {
-    MainState& st = m_main.State();
-    const bool entries = m_main.CardHasEntries();
+    MainState& st = m_card.state;
+    const bool entries = m_card.session.HasRecords();
     st.Pan1 = st.Pan2 = st.Pan3 = false;
-    m_main.SetViewTrayMenuVisible(true);
-    m_main.SetRecentMenuVisible(true);
-    m_main.EnableActions({ActionId::Chiudischeda, ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Riepilog, ActionId::Parametri,
+    Call(m_host.setViewTrayMenuVisible, true);
+    Call(m_host.setRecentMenuVisible, true);
+    m_card.EnableActions({ActionId::Chiudischeda, ActionId::Gruppo, ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Riepilog, ActionId::Parametri,
                           ActionId::Cambiamaster, ActionId::Nuovascheda, ActionId::Aprischeda, ActionId::Salvaconnome, ActionId::Analipas, ActionId::Bloccosche},
                          true);
     if (entries) {
-        m_main.EnableActions({ActionId::Crealfa, ActionId::Sicarc, ActionId::Visualizzatutte, ActionId::Inchiaro, ActionId::Protetto, ActionId::Attive, ActionId::Inscadenza,
+        m_card.EnableActions({ActionId::Crealfa, ActionId::Sicarc, ActionId::Visualizzatutte, ActionId::Inchiaro, ActionId::Protetto, ActionId::Attive, ActionId::Inscadenza,
                               ActionId::Scadute, ActionId::passwneutre, ActionId::Trovapas},
                              true);
         st.Panscheda = true;
-        m_main.Timer(5)->Start();
-        st.Timer5 = true;
+        Call(m_host.startCardPanel);
     }
-    if (m_main.Session().IsModified())
-        m_main.EnableActions({ActionId::Salvscheda}, true);
-    m_main.RefreshStatus();
-    m_main.SetTrayIcon(TModulo1::kTrayUsable);
+    if (m_card.session.IsModified())
+        m_card.EnableActions({ActionId::Salvscheda}, true);
+    CardServices::Call(m_card.refreshStatus);
+    if (m_host.setTrayIcon)
+        m_host.setTrayIcon(TModulo1::kTrayUsable);
     st.Image6 = st.Image7 = true;
-    m_main.ResetInactivity();
-    m_main.StartInactivity();
+    ResetInactivity();
+    StartInactivity();
     // The tree, the grid of the first group and the counts again; the record actions follow.
-    m_main.Workspace().CardOpened();
+    Call(m_host.showCard);
     st.Imglock = -1;
     st.Panlock = false;
-    m_main.SyncCovers();
+    CardServices::Call(m_card.syncCovers);
+}
+
+void CardLock::ResetInactivity()
+{
+    MainCounters::ResetInactivity(m_card.state);
+}
+
+void CardLock::StartInactivity()
+{
+    if (m_host.inactivityTimer)
+        m_host.inactivityTimer->Start();
+    m_card.state.Timer1 = true;
+}
+
+void CardLock::StopInactivity()
+{
+    if (m_host.inactivityTimer)
+        m_host.inactivityTimer->Stop();
+    m_card.state.Timer1 = false;
+}
+
+void CardLock::InactivityTick()
+{
+    if (MainCounters::InactivitySecond(m_card.state) && !(m_host.busy && m_host.busy()))
+        InactivityReached();
 }
 
 void CardLock::InactivityReached()
 {
-    MainState& st = m_main.State();
+    MainState& st = m_card.state;
     switch (st.Lab_Inat) {
     case 0:
-        if (!st.Pan1 && m_main.CardSt().Lab_mod == 2 && !m_main.Workspace().State().Lab_del) {
-            m_main.App().Sounds().PlaySongLockCard();
-            m_main.CardCmds().InactivityLock();
-            m_main.StopInactivity();
+        if (!st.Pan1 && m_card.session.State().Lab_mod == CardMode::FromFile && !(m_host.deleting && m_host.deleting())) {
+            m_card.shell.sounds.PlaySongLockCard();
+            m_commands.InactivityLock();
+            StopInactivity();
         }
         break;
     case 1:
         if (!st.Pan1) {
-            m_main.StopInactivity();
-            m_main.CardCmds().CloseCard(true);
+            StopInactivity();
+            m_commands.CloseCard(true);
         }
         break;
     case 2:
         // On a card locked already the lock command asks for the master key first.
         if (st.Lab_icolok)
-            m_main.CardCmds().BloccoscheExecute();
+            m_commands.BloccoscheExecute();
         MinimizeApplication();
         break;
     case 3:
-        m_main.close();
+        m_host.window->close();
         break;
     default:
         break;
@@ -120,72 +147,87 @@ void CardLock::InactivityReached()
 
 void CardLock::ApplicationEvents1Minimize()
 {
-    MainState& st = m_main.State();
+    MainState& st = m_card.state;
     if (st.Lab_status == QLatin1String("1"))
         return;
-    m_main.App().Sounds().PlaySongApplicationMinimize();
-    m_main.SetTrayMenu(m_main.PopupActionBarEx4());
-    m_main.Riduciaicona1()->setVisible(true);
-    if (QAction* separator = m_main.PopupActionBarEx4()->findChild<QAction*>(QStringLiteral("N42")))
-        separator->setVisible(true);
+    m_card.shell.sounds.PlaySongApplicationMinimize();
+    Call(m_host.useTrayMenu, true);
+    if (m_host.minimiseItem)
+        m_host.minimiseItem->setVisible(true);
+    if (m_host.minimiseSeparator)
+        m_host.minimiseSeparator->setVisible(true);
     st.Lab_status = QStringLiteral("1");
-    m_main.StopInactivity();
+    StopInactivity();
     // The minutes only: the seconds go on from where they were.
     st.LblMin = QStringLiteral("00");
-    if (m_main.CardSt().Lab_mod == 2 && st.Lab_icolok && !st.Pan1)
-        m_main.CardCmds().BloccoscheExecute();
-    m_main.RefreshStatus();
+    if (m_card.session.State().Lab_mod == CardMode::FromFile && st.Lab_icolok && !st.Pan1)
+        m_commands.BloccoscheExecute();
+    CardServices::Call(m_card.refreshStatus);
 }
 
 void CardLock::ApplicationEvents1Restore()
 {
-    MainState& st = m_main.State();
+    MainState& st = m_card.state;
     if (st.Lab_status != QLatin1String("1"))
         return;
-    m_main.App().Sounds().PlaySongApplicationRestore();
-    m_main.SetTrayMenu(m_main.PopupActionBarEx2());
-    m_main.Riduciaicona1()->setVisible(false);
-    if (QAction* separator = m_main.PopupActionBarEx4()->findChild<QAction*>(QStringLiteral("N42")))
-        separator->setVisible(false);
-    m_main.StartInactivity();
+    m_card.shell.sounds.PlaySongApplicationRestore();
+    Call(m_host.useTrayMenu, false);
+    if (m_host.minimiseItem)
+        m_host.minimiseItem->setVisible(false);
+    if (m_host.minimiseSeparator)
+        m_host.minimiseSeparator->setVisible(false);
+    StartInactivity();
     st.Lab_rip = true;
     st.Lab_status = QStringLiteral("0");
-    if (m_main.isHidden())
-        m_main.show();
-    m_main.repaint();
-    if (m_main.CardSt().Lab_mod == 2 && st.Pan1 && IsLocked())
-        m_main.ShowOpenDialog();
+    QWidget* window = m_host.window;
+    if (window->isHidden())
+        window->show();
+    window->repaint();
+    if (m_card.session.State().Lab_mod == CardMode::FromFile && st.Pan1 && IsLocked() && m_card.showOpenDialog)
+        m_card.showOpenDialog(0);
 }
 
 void CardLock::ApplicationEvents1Deactivate()
 {
-    const MainState& st = m_main.State();
-    if (st.Lab_desk && !st.Pan1 && !m_main.Busy())
-        m_main.CardCmds().BloccoscheExecute();
+    const MainState& st = m_card.state;
+    if (st.Lab_desk && !st.Pan1 && !(m_host.busy && m_host.busy()))
+        m_commands.BloccoscheExecute();
 }
 
 void CardLock::MinimizeApplication()
 {
     // With a tray the window leaves the task bar: the tray icon is the way back.
-    if (m_main.HasTray())
-        m_main.hide();
+    if (m_host.hasTray && m_host.hasTray())
+        m_host.window->hide();
     else
-        m_main.showMinimized();
+        m_host.window->showMinimized();
     ApplicationEvents1Minimize();
 }
 
 void CardLock::RestoreApplication()
 {
-    if (m_main.isMinimized() || m_main.isHidden())
-        m_main.showNormal();
-    m_main.raise();
-    m_main.activateWindow();
+    QWidget* window = m_host.window;
+    if (window->isMinimized() || window->isHidden())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
     ApplicationEvents1Restore();
+}
+
+void CardLock::RestoreAndRaise()
+{
+    QWidget* window = m_host.window;
+    if (m_card.state.Lab_status == QLatin1String("1") || window->isMinimized() || window->isHidden()) {
+        RestoreApplication();
+        return;
+    }
+    window->raise();
+    window->activateWindow();
 }
 
 void CardLock::Ripristina1Click()
 {
-    if (m_main.State().Lab_status != QLatin1String("1"))
+    if (m_card.state.Lab_status != QLatin1String("1"))
         MinimizeApplication();
     else
         RestoreApplication();
@@ -193,8 +235,10 @@ void CardLock::Ripristina1Click()
 
 void CardLock::PopupActionBarEx2Popup()
 {
-    const bool minimised = m_main.State().Lab_status == QLatin1String("1");
-    const QString caption = m_main.App().Lingua(minimised ? 180 : 179);
-    m_main.Ripristina1()->setText(caption);
-    m_main.Riduciaicona1()->setText(caption);
+    const bool minimised = m_card.state.Lab_status == QLatin1String("1");
+    const QString caption = m_card.Lingua(minimised ? 180 : 179);
+    for (QAction* item : {m_host.restoreItem, m_host.minimiseItem}) {
+        if (item)
+            item->setText(caption);
+    }
 }

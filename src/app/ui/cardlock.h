@@ -1,13 +1,44 @@
 #pragma once
 
-class TFrmMain;
+#include <QString>
+
+#include <functional>
+
+class CardActions;
+class CountdownTimer;
+class QAction;
+class QWidget;
+struct CardServices;
 
 // Protection of the open card while the user is away: the lock action and what a successful
-// unlock shows again, the inactivity actions, the application's minimise, restore and
-// deactivate events and the tray items that minimise and restore.
+// unlock shows again, the inactivity counter and its actions, the application's minimise,
+// restore and deactivate events and the tray items that minimise and restore.
 class CardLock {
 public:
-    explicit CardLock(TFrmMain& main);
+    // What the lock uses of the window that hosts it, besides the card windows' services.
+    struct Host {
+        QWidget* window = nullptr;                 // hidden, minimised, restored and closed
+        CountdownTimer* inactivityTimer = nullptr; // one tick a second while it runs
+        std::function<bool()> busy;                // key rounds or an auto-typing run: no lock
+        std::function<bool()> deleting;            // the workspace is deleting: no inactivity lock
+        // The card's tree, grid and counts shown again, or emptied while the card is covered.
+        std::function<void()> showCard;
+        std::function<void()> hideCard;
+        std::function<void()> startCardPanel;      // the card panel's animation of a card with entries
+        std::function<void(bool visible)> setRecentMenuVisible;
+        std::function<void(bool visible)> setViewTrayMenuVisible;
+        // The tray: icon (large image list), hint, menu (the dialog menu while minimised) and
+        // its items that minimise and restore.
+        std::function<bool()> hasTray;
+        std::function<void(int index)> setTrayIcon;
+        std::function<void(const QString& hint)> setTrayHint;
+        std::function<void(bool dialogMenu)> useTrayMenu;
+        QAction* restoreItem = nullptr;   // Ripristina1
+        QAction* minimiseItem = nullptr;  // Riduciaicona1
+        QAction* minimiseSeparator = nullptr;
+    };
+
+    CardLock(CardServices& card, CardActions& commands, Host host);
 
     // The card is hidden behind its covers until the master key is typed again.
     bool IsLocked() const;
@@ -19,6 +50,12 @@ public:
     // again and its commands come back.
     void ShowUnlocked();
 
+    // Inactivity counters to "00"; the inactivity timer on or off.
+    void ResetInactivity();
+    void StartInactivity();
+    void StopInactivity();
+    // One second of the inactivity timer.
+    void InactivityTick();
     // The inactivity minutes have reached the configured count: lock, close the card,
     // minimise or end the program.
     void InactivityReached();
@@ -29,10 +66,26 @@ public:
     // Minimise to the tray (or the task bar where there is no tray) and restore from it.
     void MinimizeApplication();
     void RestoreApplication();
-    // The tray items "Riduci a icona" / "Ripristina" and their captions when a tray menu opens.
+    // Restores and raises the window (a second start asked for it).
+    void RestoreAndRaise();
+    // The tray items "Riduci a icona" / "Ripristina", and their captions (when a tray menu opens
+    // or the language changes): "Ripristina" while minimised.
     void Ripristina1Click();
     void PopupActionBarEx2Popup();
 
 private:
-    TFrmMain& m_main;
+    static void Call(const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+    static void Call(const std::function<void(bool)>& hook, bool on)
+    {
+        if (hook)
+            hook(on);
+    }
+
+    CardServices& m_card;
+    CardActions& m_commands;
+    Host m_host;
 };

@@ -12,11 +12,11 @@
 #include "app/updatenotice.h"
 #include "app/weblinks.h"
 #include "app/ui/mainlayout.h"
-#include "app/ui/norvellaapp.h"
+#include "app/mainstate.h"
+#include "app/ui/mainactions.h"
 #include "app/ui/paperdialog.h"
 #include "app/ui/tfrmabout.h"
 #include "app/ui/tfrmhelp.h"
-#include "app/ui/tfrmmain.h"
 #include "card/cardsession.h"
 #include "foundation/clock.h"
 #include "foundation/fixedtexts.h"
@@ -69,18 +69,26 @@ void ShowTag(QLabel* label, Bulletin::Tag tag, const LanguageTable& language)
 
 } // namespace
 
-ExtrasWiring::ExtrasWiring(NorvellaApp& app, TFrmMain& main, ShellServices& shell)
-    : app_(app), main_(main), shell_(shell), tips_(std::make_unique<TipOfTheDay>(app.ProgramFolder())),
+ExtrasWiring::ExtrasWiring(ShellServices& shell, Host host)
+    : shell_(shell), host_(std::move(host)), tips_(std::make_unique<TipOfTheDay>(shell.programFolder)),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    analysis_ = std::make_unique<AnalysisServices>(shell_, main.Session());
-    analysis_->selectedRecord = [&main] { return main.Workspace().SelectedRecord(); };
-    analysis_->cardName = [&main] { return main.Layout().Status1.value(1) ? main.Layout().Status1.value(1)->text() : QString(); };
-    app.hooks.checkUpdatesAndBulletin = [this] {
-        QTimer::singleShot(kCheckDelayMs, this, [this] { CheckUpdatesAndBulletin(); });
+    analysis_ = std::make_unique<AnalysisServices>(shell_, *host_.session);
+    analysis_->selectedRecord = [ws = host_.workspace] { return ws->SelectedRecord(); };
+    analysis_->cardName = [layout = host_.layout] {
+        return layout->Status1.value(1) ? layout->Status1.value(1)->text() : QString();
     };
-    app.hooks.showNextTip = [this, &main] { main.Layout().stip->setPlainText(tips_->First()); };
     CardPrinter::UsePrinterSetup(printer_.get());
+}
+
+void ExtrasWiring::ScheduleUpdateCheck()
+{
+    QTimer::singleShot(kCheckDelayMs, this, [this] { CheckUpdatesAndBulletin(); });
+}
+
+void ExtrasWiring::ShowFirstTip()
+{
+    host_.layout->stip->setPlainText(tips_->First());
 }
 
 ExtrasWiring::~ExtrasWiring()
@@ -92,22 +100,21 @@ ExtrasWiring::~ExtrasWiring()
 
 void ExtrasWiring::Wire()
 {
-    TFrmMain& main = main_;
-    MainLayout& layout = main.Layout();
+    MainLayout& layout = *host_.layout;
     const ActionId links[] = {ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo,
                               ActionId::Ilforum,  ActionId::Newscomunicati,   ActionId::Paginaggiorna,
                               ActionId::Paginadown, ActionId::Istituto1,      ActionId::Istituto2};
     for (ActionId id : links)
-        connect(main.Action(id), &QAction::triggered, this, [this, id] { OpenWebLink(id); });
-    connect(main.Action(ActionId::Norvupdator), &QAction::triggered, this, [this] { NorvupdatorExecute(); });
-    connect(main.Action(ActionId::FilePrintSetup1), &QAction::triggered, this, [this] { FilePrintSetup1Execute(); });
-    connect(main.Action(ActionId::FilePageSetup1), &QAction::triggered, this, [this] { FilePageSetup1Execute(); });
+        connect(host_.actions->Get(id), &QAction::triggered, this, [this, id] { OpenWebLink(id); });
+    connect(host_.actions->Get(ActionId::Norvupdator), &QAction::triggered, this, [this] { NorvupdatorExecute(); });
+    connect(host_.actions->Get(ActionId::FilePrintSetup1), &QAction::triggered, this, [this] { FilePrintSetup1Execute(); });
+    connect(host_.actions->Get(ActionId::FilePageSetup1), &QAction::triggered, this, [this] { FilePageSetup1Execute(); });
     connect(layout.Sbtipup, &QToolButton::clicked, this, [this] { SbtipupClick(); });
     connect(layout.Sbtipdown, &QToolButton::clicked, this, [this] { SbtipdownClick(); });
-    ShowTag(layout.Lab_new, Bulletin::Tag::Ready, app_.Language());
+    ShowTag(layout.Lab_new, Bulletin::Tag::Ready, shell_.language);
     layout.Imglock->setMouseTracking(true);
     layout.Imglock->installEventFilter(this);
-    RecordGridView* grid = main.Workspace().Lv_pas();
+    RecordGridView* grid = host_.workspace->Lv_pas();
     grid->viewport()->setMouseTracking(true);
     grid->viewport()->installEventFilter(this);
 }
@@ -115,7 +122,7 @@ void ExtrasWiring::Wire()
 void ExtrasWiring::ShowHelp(int context)
 {
     if (!help_)
-        help_ = new TFrmHelp(app_.ProgramFolder(), nullptr);
+        help_ = new TFrmHelp(shell_.programFolder, nullptr);
     help_->ShowTopic(context);
     help_->show();
     help_->raise();
@@ -124,14 +131,14 @@ void ExtrasWiring::ShowHelp(int context)
 
 void ExtrasWiring::OpenWebLink(ActionId action)
 {
-    const std::optional<QUrl> address = WebLinks::AddressOf(action, Bulletin::Server(app_.ProgramFolder()));
+    const std::optional<QUrl> address = WebLinks::AddressOf(action, Bulletin::Server(shell_.programFolder));
     if (address)
         (void)shell_.sites.Open(*address); // the links report no failure
 }
 
 bool ExtrasWiring::NorvupdatorExecute()
 {
-    const QString path = app_.ProgramFolder() + QLatin1String(kUpdaterName);
+    const QString path = shell_.programFolder + QLatin1String(kUpdaterName);
     const QFileInfo file(path);
     if (!file.isFile() || !file.isExecutable())
         return false;
@@ -141,34 +148,33 @@ bool ExtrasWiring::NorvupdatorExecute()
 
 void ExtrasWiring::CheckUpdatesAndBulletin()
 {
-    if (notice_ || !app_.makeWebFetcher)
+    if (notice_ || !host_.makeWebFetcher)
         return;
-    fetcher_ = app_.makeWebFetcher();
+    fetcher_ = host_.makeWebFetcher();
     if (!fetcher_)
         return;
-    TFrmMain& main = main_;
-    MainLayout& layout = main.Layout();
+    MainLayout& layout = *host_.layout;
     UpdateNotice::Hooks hooks;
     // Remote text, shown strictly as plain text.
     hooks.showBulletin = [&layout](const QString& text) { layout.Memo4->setPlainText(text); };
-    hooks.showTag = [this, &layout](Bulletin::Tag tag) { ShowTag(layout.Lab_new, tag, app_.Language()); };
+    hooks.showTag = [this, &layout](Bulletin::Tag tag) { ShowTag(layout.Lab_new, tag, shell_.language); };
     hooks.askUpdate = [this] {
-        return app_.Box().ShowCaptioned(MessageBoxHost::Type::Question,
+        return shell_.box.ShowCaptioned(MessageBoxHost::Type::Question,
                                         FixedTexts::Text(FixedTexts::Id::UpdateQuestionCaption),
-                                        app_.Lingua(687) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
+                                        shell_.Lingua(687) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
                == MessageBoxHost::Answer::Ok;
     };
     hooks.startUpdater = [this] { NorvupdatorExecute(); };
-    hooks.today = [this] { return app_.Time().Now().date(); };
+    hooks.today = [this] { return shell_.Now().date(); };
     const QDate programDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
-    notice_ = std::make_unique<UpdateNotice>(*fetcher_, Bulletin::Server(app_.ProgramFolder()),
-                                             app_.programDate.isValid() ? app_.programDate : programDate, std::move(hooks));
+    notice_ = std::make_unique<UpdateNotice>(*fetcher_, Bulletin::Server(shell_.programFolder),
+                                             host_.programDate.isValid() ? host_.programDate : programDate, std::move(hooks));
     notice_->Start();
 }
 
 void ExtrasWiring::FilePrintSetup1Execute()
 {
-    QPrintDialog dialog(printer_.get(), &main_);
+    QPrintDialog dialog(printer_.get(), host_.window);
     dialog.setObjectName(QStringLiteral("FilePrintSetup1"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.exec();
@@ -176,30 +182,29 @@ void ExtrasWiring::FilePrintSetup1Execute()
 
 void ExtrasWiring::FilePageSetup1Execute()
 {
-    PaperDialog dialog(*printer_, &main_);
-    dialog.setWindowTitle(main_.Action(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
+    PaperDialog dialog(*printer_, host_.window);
+    dialog.setWindowTitle(host_.actions->Get(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
     dialog.exec();
 }
 
 void ExtrasWiring::SbtipupClick()
 {
-    main_.Layout().stip->setPlainText(tips_->Next());
+    host_.layout->stip->setPlainText(tips_->Next());
 }
 
 void ExtrasWiring::SbtipdownClick()
 {
     QString tip;
     if (tips_->Previous(tip))
-        main_.Layout().stip->setPlainText(tip);
+        host_.layout->stip->setPlainText(tip);
 }
 
 bool ExtrasWiring::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove) {
-        TFrmMain& main = main_;
-        if (watched == main.Layout().Imglock)
+        if (watched == host_.layout->Imglock)
             ShowLockHint();
-        else if (watched == main.Workspace().Lv_pas()->viewport())
+        else if (watched == host_.workspace->Lv_pas()->viewport())
             ShowPasswordColumnHint(static_cast<QMouseEvent*>(event)->position().toPoint());
     }
     return QObject::eventFilter(watched, event);
@@ -207,27 +212,25 @@ bool ExtrasWiring::eventFilter(QObject* watched, QEvent* event)
 
 void ExtrasWiring::ShowLockHint()
 {
-    TFrmMain& main = main_;
-    const QString path = main.Session().State().Lab_path;
+    const QString path = host_.session->State().Lab_path;
     QString hint;
-    if (!path.isEmpty() && main.State().Pan1)
+    if (!path.isEmpty() && host_.state->Pan1)
         hint = FixedTexts::Text(FixedTexts::Id::LockedToTheHours)
-                   .arg(QFileInfo(path).fileName(), app_.Time().Now().toString(QStringLiteral("hh.mm")));
-    main.Layout().Imglock->setToolTip(hint);
+                   .arg(QFileInfo(path).fileName(), shell_.Now().toString(QStringLiteral("hh.mm")));
+    host_.layout->Imglock->setToolTip(hint);
 }
 
 void ExtrasWiring::ShowPasswordColumnHint(const QPoint& at)
 {
-    TFrmMain& main = main_;
-    RecordGridView* grid = main.Workspace().Lv_pas();
+    RecordGridView* grid = host_.workspace->Lv_pas();
     QString hint;
     const QModelIndex index = grid->indexAt(at);
-    if (main.State().Lab_fum && index.isValid() && index.column() == RecordGridModel::ColPassword) {
+    if (host_.state->Lab_fum && index.isValid() && index.column() == RecordGridModel::ColPassword) {
         // The entry under the mouse, whose password the column shows.
         const int record = grid->GridModel()->RecordAt(index.row());
-        const QList<EntryRecord>& records = main.Session().Card().records;
+        const QList<EntryRecord>& records = host_.session->Card().records;
         if (record >= 0 && record < records.size())
-            hint = RecordSummary::PasswordColumnHint(records.at(record), app_.Lingua(535), app_.Lingua(120));
+            hint = RecordSummary::PasswordColumnHint(records.at(record), shell_.Lingua(535), shell_.Lingua(120));
     }
     grid->setToolTip(hint);
 }

@@ -2,19 +2,25 @@
 
 #include "app/actionid.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
-class NorvellaApp;
-class TFrmMain;
+class CardSession;
+class CardWorkspace;
+class MainActions;
+class MainLayout;
 class QPrinter;
+class QWidget;
 class TFrmHelp;
 class TipOfTheDay;
 class UpdateNotice;
 class WebFetcher;
 struct AnalysisServices;
+struct MainState;
 struct ShellServices;
 
 // Plugs the program's smaller services into the main window: help pages and the help window,
@@ -27,7 +33,21 @@ class ExtrasWiring : public QObject {
 public:
     static constexpr const char* kUpdaterName = "Updater";
 
-    ExtrasWiring(NorvellaApp& app, TFrmMain& main, ShellServices& shell);
+    // What these services use of the window that hosts them.
+    struct Host {
+        QWidget* window = nullptr;          // parent of the printer dialogs
+        CardSession* session = nullptr;     // the card the analysis windows and hints read
+        CardWorkspace* workspace = nullptr; // the selected entry and the record grid
+        const MainState* state = nullptr;   // the lock cover and the password column's hint setting
+        MainActions* actions = nullptr;     // the commands connected here
+        MainLayout* layout = nullptr;       // tips, bulletin, status bar, lock picture
+        // The start-up check's fetcher (none: no check) and the program's date (invalid: the
+        // program file's).
+        std::function<std::unique_ptr<WebFetcher>()> makeWebFetcher;
+        QDate programDate;
+    };
+
+    ExtrasWiring(ShellServices& shell, Host host);
     ~ExtrasWiring() override;
 
     // Connects the web links, the update program, printer and page setup, the tip arrows and
@@ -42,6 +62,10 @@ public:
 
     // The start-up check (asynchronous); nothing when the program has no web fetcher.
     void CheckUpdatesAndBulletin();
+    // The check a moment after the main window was shown.
+    void ScheduleUpdateCheck();
+    // The first tip in the tip box.
+    void ShowFirstTip();
     UpdateNotice* Notice() const { return notice_.get(); }
     // Starts the update program of the program folder, when it is there; does not wait for it.
     bool NorvupdatorExecute();
@@ -62,9 +86,8 @@ private:
     void ShowPasswordColumnHint(const QPoint& at);
     void ShowLockHint();
 
-    NorvellaApp& app_;
-    TFrmMain& main_;
     ShellServices& shell_;
+    Host host_;
     std::unique_ptr<AnalysisServices> analysis_;
     std::unique_ptr<TipOfTheDay> tips_;
     std::unique_ptr<QPrinter> printer_;

@@ -24,7 +24,7 @@ FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& m
     services_ = std::make_unique<FileServices>(shell);
     FileServices& s = *services_;
     s.takeHandedOver = std::move(takeHandedOver);
-    s.openGenerator = [&generator](int caller, PasswordTaker take) { generator.Open(caller, std::move(take)); };
+    s.openGenerator = [&generator](GeneratorCaller caller, PasswordTaker take) { generator.Open(caller, std::move(take)); };
     s.safetyFlags = std::move(safetyFlags);
     s.packer = packer_.get();
     s.associate = [this] { return Associate(); };

@@ -5,8 +5,7 @@
 #include "app/shellservices.h"
 #include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"
-#include "app/ui/norvellaapp.h"
-#include "app/ui/tfrmmain.h"
+#include "app/ui/mainactions.h"
 #include "card/cardsession.h"
 #include "workspace/temppasswordlists.h"
 #include "workspace/ui/cardfinding.h"
@@ -19,40 +18,37 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, ClipboardAccess& clipboard)
-    : main_(main), services_(std::make_unique<FindingServices>(workspace, clipboard))
+FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clipboard, Host host)
+    : host_(std::move(host)), services_(std::make_unique<FindingServices>(workspace, clipboard))
 {
+    MainState& state = *host_.state;
+    MainActions& actions = *host_.actions;
     FindingServices& s = *services_;
-    s.protectedPrintAvailable = [this](bool on) { main_.Action(ActionId::Protetto)->setEnabled(on); };
+    s.protectedPrintAvailable = [&actions](bool on) { actions.Get(ActionId::Protetto)->setEnabled(on); };
     s.openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    s.saveEnabled = [this] { return main_.Action(ActionId::Salvscheda)->isEnabled(); };
-    s.alphabetDaysChosen = [this](int days) { main_.State().Lab_alfaspinum = days; };
-    s.keyRounds = [this] {
-        const MainState& st = main_.State();
-        return FindingServices::KeyRounds{st.Lab_stand, st.Lab_spin1, st.Lab_spin2};
-    };
+    s.saveEnabled = [&actions] { return actions.Get(ActionId::Salvscheda)->isEnabled(); };
+    s.alphabetDaysChosen = [&state](int days) { state.Lab_alfaspinum = days; };
+    s.keyRounds = [&state] { return FindingServices::KeyRounds{state.Lab_stand, state.Lab_spin1, state.Lab_spin2}; };
     // The run's temporary password lists live in the main window's rows; the entry editor's
     // page and the windows that collect them reach them through the workspace's services.
-    TModulo1& module = *main.App().Modulo1;
-    tempLists_ = std::make_unique<TempPasswordLists>(main.State().Lv_list, main.State().Lv_report, module.RndTempo,
-                                                     module.RndAuto);
+    TModulo1& module = *host_.module;
+    tempLists_ = std::make_unique<TempPasswordLists>(state.Lv_list, state.Lv_report, module.RndTempo, module.RndAuto);
     workspace.shell.tempLists = tempLists_.get();
-    finding_ = std::make_unique<CardFinding>(s, main.Workspace(), &main);
+    finding_ = std::make_unique<CardFinding>(s, *host_.workspace, host_.window);
     CardFinding* f = finding_.get();
 
     // The workspace takes the group out of the card through the finding windows, then puts its
     // tree, grid and counters back in agreement; every other caller (a dialog opening, a
     // launcher) goes through the workspace too.
     workspace.removeSearchGroup = [f] { f->RemoveSearchGroup(); };
-    main.App().hooks.removeSearchGroup = [&ws = main.Workspace()] { ws.RemoveSearchGroup(); };
     workspace.openSearch = [f] { f->TrovapasExecute(); };
-    workspace.openCardSummary = [this, f] {
-        if (!main_.State().Panel7)
+    workspace.openCardSummary = [&state, f] {
+        if (!state.Panel7)
             f->RiepilogExecute();
     };
     workspace.countExpiries = [f] { f->CountExpiries(); };
 
-    MainLayout& layout = main.Layout();
+    MainLayout& layout = *host_.layout;
     f->AttachSearchBox(layout.EdRic);
     f->AttachCardPanel(layout.Gb1, layout.Gb2, layout.expiryButtons);
 
@@ -64,8 +60,8 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
         {ActionId::Gruppoprotetto, &CardFinding::GruppoprotettoExecute},
     };
     for (const auto& [id, handler] : prints) {
-        connect(main.Action(id), &QAction::triggered, this, [this, f, handler = handler] {
-            services_->Lab_print = main_.State().Lab_print;
+        connect(actions.Get(id), &QAction::triggered, this, [this, &state, f, handler = handler] {
+            services_->Lab_print = state.Lab_print;
             (f->*handler)();
         });
     }
@@ -74,16 +70,17 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
                                                       {ActionId::Scadute, ExpiryClass::Expired},
                                                       {ActionId::passwneutre, ExpiryClass::Neutral}};
     for (const auto& [id, c] : views)
-        connect(main.Action(id), &QAction::triggered, f, [f, c = c] { f->ShowExpiryView(c); });
-    connect(main.Action(ActionId::Vedicifratura), &QAction::triggered, this, [this] {
-        TFrmScheda summary(*services_, &main_);
+        connect(actions.Get(id), &QAction::triggered, f, [f, c = c] { f->ShowExpiryView(c); });
+    connect(actions.Get(ActionId::Vedicifratura), &QAction::triggered, this, [this] {
+        TFrmScheda summary(*services_, host_.window);
         if (QDialog* viewer = summary.ViewCardFile())
             viewer->exec();
     });
 
     // Counters and the alphabet panel follow the open card; the search box's cover goes once
     // the open, unlocked card holds entries (a new card too, before its first save).
-    connect(&main.Session(), &CardSession::changed, f, [this, f](unsigned what) {
+    CardSession& session = workspace.session;
+    connect(&session, &CardSession::changed, f, [this, &state, &session, f](unsigned what) {
         if (what & CardSession::Closed) {
             f->ResetCardPanel();
             return;
@@ -92,10 +89,10 @@ FindingWiring::FindingWiring(TFrmMain& main, WorkspaceServices& workspace, Clipb
             f->CountExpiries();
             f->ShowAlphabetExpiry();
         }
-        const CardSession& session = main_.Session();
-        if (main_.State().Pan3 && session.HasRecords() && !session.IsLocked()) {
-            main_.State().Pan3 = false;
-            main_.SyncCovers();
+        if (state.Pan3 && session.HasRecords() && !session.IsLocked()) {
+            state.Pan3 = false;
+            if (host_.syncCovers)
+                host_.syncCovers();
         }
     });
 }

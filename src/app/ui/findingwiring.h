@@ -2,12 +2,18 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class CardFinding;
+class CardWorkspace;
 class ClipboardAccess;
-class TFrmMain;
+class MainActions;
+class MainLayout;
+class QWidget;
+class TModulo1;
 struct FindingServices;
+struct MainState;
 struct TempPasswordLists;
 struct WorkspaceServices;
 
@@ -17,14 +23,25 @@ struct WorkspaceServices;
 class FindingWiring : public QObject {
     Q_OBJECT
 public:
-    FindingWiring(TFrmMain& main, WorkspaceServices& workspace, ClipboardAccess& clipboard);
+    // What finding uses of the window that hosts it.
+    struct Host {
+        QWidget* window = nullptr;          // parent of the finding windows
+        CardWorkspace* workspace = nullptr; // tree, grid and the group the search adds
+        MainState* state = nullptr;         // covers, settings, temporary password rows
+        MainActions* actions = nullptr;     // the commands connected here
+        MainLayout* layout = nullptr;       // the search box and the card panel
+        TModulo1* module = nullptr;         // the ciphers of the temporary password rows
+        std::function<void()> syncCovers;   // the window shows the covers of the state
+    };
+
+    FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clipboard, Host host);
     ~FindingWiring() override;
 
     CardFinding& Finding() { return *finding_; }
     void CrealfaExecute();
 
 private:
-    TFrmMain& main_;
+    Host host_;
     std::unique_ptr<FindingServices> services_;
     std::unique_ptr<CardFinding> finding_;
     std::unique_ptr<TempPasswordLists> tempLists_;

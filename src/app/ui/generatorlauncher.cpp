@@ -2,32 +2,11 @@
 
 #include "app/mainstate.h"
 #include "app/ui/windowlaunchers.h"
-#include "crypto/securebytes.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
-#include "app/clipboardguard.h"
-#include "workspace/ui/qtclipboardaccess.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
-
-namespace {
-
-// A digest of the text on the clipboard (empty when it holds none): the program keeps no copy
-// of a secret it is waiting to clear.
-QByteArray ClipboardDigest()
-{
-    const QtClipboardAccess clipboard;
-    if (!clipboard.HoldsText())
-        return {};
-    QString text = clipboard.Text();
-    const QByteArray digest = ClipboardGuard::Digest(text);
-    SecureWipe(text);
-    return digest;
-}
-
-} // namespace
 
 GeneratorLauncher::GeneratorLauncher(ShellServices& shell, MainState& state, WindowLaunchers& launchers)
     : shell_(shell), state_(state), launchers_(launchers)
@@ -38,10 +17,10 @@ GeneratorLauncher::~GeneratorLauncher() = default;
 
 QDialog* GeneratorLauncher::MakeForMainWindow(QWidget* owner)
 {
-    return new TFrmGenera(Prepare(0, {}), owner);
+    return new TFrmGenera(Prepare(GeneratorCaller::MainWindow, {}), owner);
 }
 
-GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
+GeneratorServices& GeneratorLauncher::Prepare(GeneratorCaller caller, PasswordTaker take)
 {
     services_ = std::make_unique<GeneratorServices>(shell_);
     GeneratorServices& s = *services_;
@@ -53,28 +32,19 @@ GeneratorServices& GeneratorLauncher::Prepare(int caller, PasswordTaker take)
         if (take)
             (void)take(password);
     };
-    s.clearClipboardLater = [this](int secondsLeft) {
-        const QByteArray copied = ClipboardDigest();
-        if (copied.isEmpty())
-            return;
-        QTimer::singleShot(secondsLeft * 1000, &launchers_, [copied] {
-            if (ClipboardDigest() == copied)
-                QtClipboardAccess().Clear();
-        });
-    };
     // "Cifra alla creazione": the file-encryption window takes the saved list.
     s.openFileEncryption = [this](const QString& path) { launchers_.OpenFileEncryption({path}); };
     return s;
 }
 
-void GeneratorLauncher::Open(int caller, PasswordTaker take)
+void GeneratorLauncher::Open(GeneratorCaller caller, PasswordTaker take)
 {
     // Over the window that asks (itself modal), so the generator never opens behind it.
     launchers_.ShowModal([&](QWidget* owner) -> QDialog* {
         QWidget* asking = QApplication::activeModalWidget();
         return new TFrmGenera(Prepare(caller, std::move(take)), asking ? asking : owner);
     });
-    state_.Lab_gen = 0;
+    state_.Lab_gen = GeneratorCaller::MainWindow;
     // The caller's fields are not kept past the opening.
     services_.reset();
 }

@@ -22,16 +22,15 @@ public:
     GeneratorLauncher(const GeneratorLauncher&) = delete;
     GeneratorLauncher& operator=(const GeneratorLauncher&) = delete;
 
-    // Shows the generator modally for caller (`Lab_gen`: 0 main window or tray, 1 entry editor,
-    // 2 new-card dialog, 3 file-encryption window, 4 recipe window); Ok hands the chosen password
-    // to take.
-    void Open(int caller, PasswordTaker take);
+    // Shows the generator modally for caller (kept in `Lab_gen` while it is open); Ok hands the
+    // chosen password to take.
+    void Open(GeneratorCaller caller, PasswordTaker take);
     // The window of the main window's and the tray's command: nobody receives the password.
     QDialog* MakeForMainWindow(QWidget* owner);
 
 private:
     // The services of one opening.
-    GeneratorServices& Prepare(int caller, PasswordTaker take);
+    GeneratorServices& Prepare(GeneratorCaller caller, PasswordTaker take);
 
     ShellServices& shell_;
     MainState& state_;

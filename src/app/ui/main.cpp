@@ -6,6 +6,7 @@
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
 #include "app/ui/singleinstance.h"
+#include "app/ui/cardlock.h"
 #include "app/ui/tfrmmain.h"
 #include "platform/platformavailability.h"
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     norvella.Create();
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);
-    QObject::connect(&instance, &SingleInstance::RaiseRequested, main, &TFrmMain::RestoreAndRaise);
+    QObject::connect(&instance, &SingleInstance::RaiseRequested, main, [main] { main->Lock().RestoreAndRaise(); });
     // A close asked over the channel (by the update program) is answered once it is decided:
     // "kept" at once when the user keeps the card open, "closed" when the program is ending.
     QObject::connect(&instance, &SingleInstance::CloseRequested, main, [main, &instance] {

@@ -88,7 +88,7 @@ QString NorvellaApp::InjectorProblem(const KeyInjector* injector)
 
 NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
                          MessageBoxHost& box)
-    : m_programFolder(programFolder), m_parameters(parameters), m_box(box), m_clock(&Clock::System())
+    : m_programFolder(programFolder), m_parameters(parameters), m_box(box)
 {
     chooseFile = ChooseFileWithDialog;
     capsLockOn = CapsLockFromDisplay;
@@ -112,7 +112,7 @@ NorvellaApp::~NorvellaApp()
 
 void NorvellaApp::SetClock(const Clock* clock)
 {
-    m_clock = clock ? clock : &Clock::System();
+    m_clock.current = clock ? clock : &Clock::System();
 }
 
 QString NorvellaApp::Lingua(int row) const
@@ -160,7 +160,7 @@ void NorvellaApp::Create()
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->State().Lab_virtual; };
-    glass.showDialog = [this](int routing) { FrmMain->ShowRoutedCardDialog(routing); };
+    glass.showDialog = [this](CardDialogRoute routing) { FrmMain->ShowRoutedCardDialog(routing); };
     glass.gray = [this] {
         FrmMain->GrayForm1()->Gray();
         FrmMain->State().GrayForm1 = true;

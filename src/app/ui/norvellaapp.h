@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filerequest.h"
+#include "foundation/clock.h"
 #include "foundation/fixedtexts.h"
 
 #include <QDate>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class Clock;
 class CountdownTimer;
 class DesktopCentring;
 class EventSounds;
@@ -82,8 +82,9 @@ public:
     // The date the update check compares releases with; the program file's date when invalid.
     QDate programDate;
 
-    // The time of day the windows read; the system clock unless a test set one.
-    const Clock& Time() const { return *m_clock; }
+    // The time of day the windows read; the system clock unless a test set one. One object for
+    // the whole run, so whoever holds it reads the clock set last.
+    const Clock& Time() const { return m_clock; }
     void SetClock(const Clock* clock);
 
     QString ProgramFolder() const { return m_programFolder; }
@@ -117,7 +118,12 @@ private:
     std::unique_ptr<LanguageTable> m_language;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<Messages> m_messages;
-    const Clock* m_clock = nullptr;
+    class ClockSlot : public Clock {
+    public:
+        QDateTime Now() const override { return current->Now(); }
+        const Clock* current = &Clock::System();
+    };
+    ClockSlot m_clock;
     DesktopCentring* m_centring = nullptr; // owned by the main window
     std::unique_ptr<WindowLaunchers> m_launchers;
 };

@@ -130,9 +130,10 @@ ActivityChart::ActivityChart(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 }
 
-void ActivityChart::SetTitle(const QString& title)
+void ActivityChart::ShowLastReencryption(const QTime& time)
 {
-    title_ = title;
+    title_ = time.isValid() ? QStringLiteral(" Norvella encryption archive: ") + time.toString(QStringLiteral("hh.mm.ss"))
+                            : QString();
     update();
 }
 

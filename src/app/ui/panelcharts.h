@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 // The two small charts of the main window, painted by hand: they draw a few bars and lines, and
@@ -40,7 +41,8 @@ public:
 
     explicit ActivityChart(QWidget* parent = nullptr);
 
-    void SetTitle(const QString& title);
+    // The title names the time of the last re-encryption (nothing for an invalid time).
+    void ShowLastReencryption(const QTime& time);
     QString Title() const { return title_; }
     // One tick of the animation: both lines hold `reencryptions` samples (at most kMaxSamples),
     // shifted by one new random sample.

@@ -47,8 +47,8 @@ void TFrmGlass::hideEvent(QHideEvent* event)
 
 void TFrmGlass::Route()
 {
-    const int routing = m_hooks.routing ? m_hooks.routing() : 0;
-    if (routing >= 1 && routing <= 3 && m_hooks.showDialog)
+    const CardDialogRoute routing = m_hooks.routing ? m_hooks.routing() : CardDialogRoute::None;
+    if (routing != CardDialogRoute::None && m_hooks.showDialog)
         m_hooks.showDialog(routing);
     m_timer.start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/mainstate.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -12,8 +14,8 @@ class TFrmGlass : public QDialog {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<int()> routing;        // Lab_virtual: 1 new card, 2 open, 3 entry editor
-        std::function<void(int)> showDialog;  // shows the routed dialog modally
+        std::function<CardDialogRoute()> routing;           // Lab_virtual
+        std::function<void(CardDialogRoute)> showDialog;    // shows the routed dialog modally
         std::function<void()> gray;
         std::function<void()> ungray;
     };

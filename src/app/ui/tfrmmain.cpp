@@ -141,17 +141,17 @@ TFrmMain::TFrmMain(NorvellaApp& app, const QString& programFolder, const QString
     // The five one-second timers: inactivity, clipboard countdown, re-encryption, session clock
     // and the card panel's chart.
     const std::function<void()> ticks[] = {
-        [this] { InactivityTick(); }, [this] { m_workspace->Clipboard().Tick(); }, [this] { ReencryptionTick(); },
+        [this] { m_lock->InactivityTick(); }, [this] { m_workspace->Clipboard().Tick(); }, [this] { ReencryptionTick(); },
         [this] { SessionTick(); }, [this] { ChartTick(); }};
     for (int i = 0; i < 5; ++i)
         m_timers[i] = m_app.makeTimer(ticks[i]);
     CreateSession();
     CreateWorkspace();
     FillCardServices();
-    m_lock = std::make_unique<CardLock>(*this);
 
     SetPictures();
     BuildTray();
+    CreateLock();
     BuildCardPopups();
     Wire();
     WireWorkspace();
@@ -289,6 +289,31 @@ void TFrmMain::BuildTray()
     m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
 }
 
+void TFrmMain::CreateLock()
+{
+    CardLock::Host host;
+    host.window = this;
+    host.inactivityTimer = m_timers[0].get();
+    host.busy = [this] { return Busy(); };
+    host.deleting = [this] { return m_workspace->State().Lab_del; };
+    host.showCard = [this] { m_workspace->CardOpened(); };
+    host.hideCard = [this] { m_workspace->CardClosed(); };
+    host.startCardPanel = [this] {
+        m_timers[4]->Start();
+        m_state.Timer5 = true;
+    };
+    host.setRecentMenuVisible = [this](bool visible) { SetRecentMenuVisible(visible); };
+    host.setViewTrayMenuVisible = [this](bool visible) { SetViewTrayMenuVisible(visible); };
+    host.hasTray = [this] { return m_tray != nullptr; };
+    host.setTrayIcon = [this](int index) { SetTrayIcon(index); };
+    host.setTrayHint = [this](const QString& hint) { SetTrayHint(hint); };
+    host.useTrayMenu = [this](bool dialogMenu) { SetTrayMenu(dialogMenu ? m_popupDialog : m_popupNormal); };
+    host.restoreItem = m_ripristina1;
+    host.minimiseItem = m_riduciaicona1;
+    host.minimiseSeparator = m_popupDialog->findChild<QAction*>(QStringLiteral("N42"));
+    m_lock = std::make_unique<CardLock>(*m_cardServices, *m_cardActions, std::move(host));
+}
+
 void TFrmMain::SetTrayMenu(QMenu* menu)
 {
     m_trayMenu = menu;
@@ -304,7 +329,7 @@ void TFrmMain::Wire()
     for (QAction* action : m_actions->All()) {
         connect(action, &QAction::triggered, this, [this] {
             m_app.Sounds().PlaySongMenuPrg();
-            ResetInactivity();
+            m_lock->ResetInactivity();
         });
     }
     auto on = [this](ActionId name, void (TFrmMain::*handler)()) {
@@ -424,13 +449,13 @@ void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
     const bool editor = qobject_cast<TFrmPasw*>(dialog) != nullptr;
     if (editor && m_state.lab_akl && m_app.FrmGlass) {
         // The backdrop dims the window and shows the entry editor.
-        m_state.Lab_virtual = 3;
+        m_state.Lab_virtual = CardDialogRoute::EntryEditor;
         m_app.FrmGlass->exec();
     } else {
         dialog->exec();
     }
     if (editor) {
-        m_state.Lab_virtual = 0;
+        m_state.Lab_virtual = CardDialogRoute::None;
         m_grayForm1->Ungray();
         m_state.GrayForm1 = false;
     }
@@ -509,7 +534,16 @@ void TFrmMain::WireWorkspace()
     connect(ws, &CardWorkspace::summaryChanged, this, &TFrmMain::ShowSummary);
     connect(this, &TFrmMain::CardOpened, ws, &CardWorkspace::CardOpened);
     connect(this, &TFrmMain::CardClosed, ws, &CardWorkspace::CardClosed);
-    m_finding = std::make_unique<FindingWiring>(*this, *m_services, *m_clipboard);
+    m_app.hooks.removeSearchGroup = [ws] { ws->RemoveSearchGroup(); };
+    FindingWiring::Host finding;
+    finding.window = this;
+    finding.workspace = ws;
+    finding.state = &m_state;
+    finding.actions = m_actions.get();
+    finding.layout = m_layout.get();
+    finding.module = m_app.Modulo1.get();
+    finding.syncCovers = [this] { SyncCovers(); };
+    m_finding = std::make_unique<FindingWiring>(*m_services, *m_clipboard, std::move(finding));
 }
 
 void TFrmMain::ApplyEnabling()
@@ -641,7 +675,7 @@ void TFrmMain::SetAutoTyping(bool on)
     setEnabled(!on);
     // The run is the user's doing: the idle time counts from its end.
     if (!on)
-        ResetInactivity();
+        m_lock->ResetInactivity();
 }
 
 void TFrmMain::RefreshCardViews()
@@ -708,7 +742,7 @@ void TFrmMain::OnSessionChanged(unsigned what)
 {
     if (what & CardSession::Opened) {
         m_damageReported = false;
-        if (m_session->State().Lab_mod == 1)
+        if (m_session->State().Lab_mod == CardMode::New)
             ShowNewCard();
         else
             ShowOpenedCard();
@@ -737,7 +771,7 @@ void TFrmMain::OnSessionChanged(unsigned what)
             m_lock->ShowUnlocked();
     }
     if (what & CardSession::Reencrypted)
-        m_layout->Chart3->SetTitle(m_session->Keys().Chart3Title);
+        m_layout->Chart3->ShowLastReencryption(m_session->Keys().lastReencryption);
 }
 
 void TFrmMain::ShowNewCard()
@@ -789,7 +823,7 @@ void TFrmMain::ShowOpenedCard()
     if (entries)
         ShowCardWithEntries();
     st.Image6 = st.Image7 = true;
-    ResetInactivity();
+    m_lock->ResetInactivity();
     SyncCovers();
     RefreshStatus();
     SetTrayIcon(TModulo1::kTrayUsable);
@@ -873,7 +907,7 @@ void TFrmMain::ShowNewCardDialog(int pauseMs)
     if (m_state.lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_state.Lab_virtual = 1;
+        m_state.Lab_virtual = CardDialogRoute::NewCard;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
     } else if (m_app.FrmSalva) {
@@ -886,7 +920,7 @@ void TFrmMain::ShowOpenDialog(int pauseMs)
     if (m_state.lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_state.Lab_virtual = 2;
+        m_state.Lab_virtual = CardDialogRoute::Open;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
     } else if (m_app.FrmApri && !m_app.FrmApri->isVisible()) {
@@ -958,23 +992,6 @@ void TFrmMain::SetViewTrayMenuVisible(bool visible)
         menu->menuAction()->setVisible(visible);
 }
 
-void TFrmMain::ResetInactivity()
-{
-    MainCounters::ResetInactivity(m_state);
-}
-
-void TFrmMain::StartInactivity()
-{
-    m_timers[0]->Start();
-    m_state.Timer1 = true;
-}
-
-void TFrmMain::StopInactivity()
-{
-    m_timers[0]->Stop();
-    m_state.Timer1 = false;
-}
-
 void TFrmMain::ReencryptionTick()
 {
     if (Busy())
@@ -986,7 +1003,7 @@ void TFrmMain::ReencryptionTick()
 void TFrmMain::ChartTick()
 {
     // A decoration whose density follows the number of re-encryptions.
-    m_layout->Chart3->Tick(Keys().lab_cripta);
+    m_layout->Chart3->Tick(Keys().reencryptionCount);
 }
 
 // ---------------------------------------------------------------- dialog hooks
@@ -996,8 +1013,7 @@ void TFrmMain::OnDialogShown()
     m_ripristina1->setEnabled(false);
     if (m_state.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
         ReencryptPasswords();
-    m_timers[0]->Stop();
-    m_state.Timer1 = false;
+    m_lock->StopInactivity();
     m_ripristina1->setEnabled(true);
     SetTrayMenu(m_popupDialog);
     const QString chm = m_programFolder + QStringLiteral("Norvella.chm");
@@ -1009,8 +1025,7 @@ void TFrmMain::OnDialogShown()
 void TFrmMain::OnDialogClosed()
 {
     m_ripristina1->setEnabled(true);
-    m_timers[0]->Start();
-    m_state.Timer1 = true;
+    m_lock->StartInactivity();
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
     if (m_state.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
@@ -1116,9 +1131,7 @@ void TFrmMain::ApplyLanguage()
         // Controls of windows and menus that later parts of the program build are skipped.
     }
     m_workspace->LanguageChanged();
-    const QString trayCaption = m_state.Lab_status == QLatin1String("1") ? m_app.Lingua(180) : m_app.Lingua(179);
-    m_ripristina1->setText(trayCaption);
-    m_riduciaicona1->setText(trayCaption);
+    m_lock->PopupActionBarEx2Popup();
 }
 
 // ---------------------------------------------------------------- settings and view
@@ -1250,19 +1263,9 @@ void TFrmMain::EnableStartupControls()
 void TFrmMain::StartClocks()
 {
     m_timers[3]->Start();
-    StartInactivity();
+    m_lock->StartInactivity();
     m_state.lab_ses = Time().Now().toString(QStringLiteral("hh.mm"));
     m_layout->lab_ses->setText(m_state.lab_ses);
-}
-
-void TFrmMain::RestoreAndRaise()
-{
-    if (m_state.Lab_status == QLatin1String("1") || isMinimized() || isHidden()) {
-        m_lock->RestoreApplication();
-        return;
-    }
-    raise();
-    activateWindow();
 }
 
 void TFrmMain::changeEvent(QEvent* event)
@@ -1339,7 +1342,7 @@ void TFrmMain::showEvent(QShowEvent* event)
     SyncCovers();
     WriteSiteShortcut();
     if (!m_state.Lab_rip) {
-        ResetInactivity();
+        m_lock->ResetInactivity();
         m_state.Lab_sec = m_state.Lab_min = m_state.Lab_ore = QStringLiteral("00");
         setWindowTitle(QString::fromLatin1(kTitle));
         if (m_app.hooks.showNextTip)
@@ -1369,24 +1372,28 @@ void TFrmMain::OpenParameters()
 
 // ---------------------------------------------------------------- timers
 
-void TFrmMain::InactivityTick()
-{
-    if (MainCounters::InactivitySecond(m_state) && !Busy())
-        m_lock->InactivityReached();
-}
-
 void TFrmMain::SessionTick()
 {
     MainCounters::SessionSecond(m_state);
     m_layout->Lab_cron->setText(m_state.Lab_cron);
 }
 
-void TFrmMain::ShowRoutedCardDialog(int routing)
+void TFrmMain::ShowRoutedCardDialog(CardDialogRoute routing)
 {
-    QDialog* dialog = routing == 1   ? static_cast<QDialog*>(m_app.FrmSalva.data())
-                      : routing == 2 ? static_cast<QDialog*>(m_app.FrmApri.data())
-                      : routing == 3 ? static_cast<QDialog*>(m_workspace->FrmPasw())
-                                     : nullptr;
+    QDialog* dialog = nullptr;
+    switch (routing) {
+    case CardDialogRoute::NewCard:
+        dialog = m_app.FrmSalva.data();
+        break;
+    case CardDialogRoute::Open:
+        dialog = m_app.FrmApri.data();
+        break;
+    case CardDialogRoute::EntryEditor:
+        dialog = m_workspace->FrmPasw();
+        break;
+    case CardDialogRoute::None:
+        break;
+    }
     if (dialog)
         dialog->exec();
 }
@@ -1461,13 +1468,13 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
             m_workspace->State().lab_pulscad = true;
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lab_datalfa || watched == m_layout->Dt1)) {
-        ResetInactivity();
+        m_lock->ResetInactivity();
         auto* label = static_cast<QLabel*>(watched);
         if (const std::optional<QDateTime> date = EntryRecord::ParseStamp(label->text(), true))
             label->setToolTip(ItalianDateNames::Format(*date, QStringLiteral("dddd")));
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lab_ins || watched == m_layout->Lab_scad)) {
-        ResetInactivity();
+        m_lock->ResetInactivity();
         const QString hint = RecordSummary::ExpiryHint(m_layout->Lab_ins->text(), m_layout->Lab_scad->text(),
                                                        QDateTime::currentDateTime());
         m_layout->Lab_ins->setToolTip(hint);
@@ -1476,12 +1483,12 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
                && (watched == m_layout->Pan1 || watched == m_layout->Pan2 || watched == m_layout->Pan3
                    || watched == m_layout->ToolBar1 || watched == m_layout->ToolBar2 || watched == m_layout->Panel1
                    || watched == m_layout->Panscheda || watched == m_layout->Sb1 || watched == m_layout->Memo4)) {
-        ResetInactivity();
+        m_lock->ResetInactivity();
     } else if (event->type() == QEvent::FocusIn && watched == m_layout->stip) {
         m_layout->Gb_bol->setFocus();
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Lv_pas->viewport() || watched == m_layout->Tw2->viewport())) {
-        ResetInactivity();
+        m_lock->ResetInactivity();
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         m_state.Lab_mouse = QString::asprintf("%d, %d", p.x(), p.y());
         m_layout->Lab_mouse->setText(m_state.Lab_mouse);

@@ -121,8 +121,8 @@ public:
     // and the main window takes no input.
     void SetAutoTyping(bool on);
 
-    // The card dialogs, straight or through the backdrop in anti-keylogger mode (routing 1 new
-    // card, 2 open); pauseMs before the backdrop.
+    // The card dialogs, straight or through the backdrop in anti-keylogger mode; pauseMs before
+    // the backdrop.
     void ShowNewCardDialog(int pauseMs = 0);
     void ShowOpenDialog(int pauseMs = 0);
 
@@ -148,10 +148,6 @@ public:
     // The recent-cards submenu of the File menu and the tray's "Visualizza" submenu.
     void SetRecentMenuVisible(bool visible);
     void SetViewTrayMenuVisible(bool visible);
-    // Inactivity counters to "00"; the inactivity timer on or off.
-    void ResetInactivity();
-    void StartInactivity();
-    void StopInactivity();
 
     // The hooks every dialog calls when it is shown and when it hides.
     void OnDialogShown();
@@ -176,8 +172,6 @@ public:
     void EnableStartupControls();
     // Starts the inactivity timer and the session clock, noting the session start.
     void StartClocks();
-    // Restores and raises the window (a second start asked for it).
-    void RestoreAndRaise();
 
     // The view toggles.
     void RigadistatoExecute();
@@ -188,8 +182,8 @@ public:
     void GrigliapasExecute();
     // The save question at close; false when the user wanted the card kept but it was not saved.
     bool AskSaveCard();
-    // Shows the card dialog a routing value names (1 new card, 2 open, 3 entry editor).
-    void ShowRoutedCardDialog(int routing);
+    // Shows the card dialog the backdrop's route names (nothing for none).
+    void ShowRoutedCardDialog(CardDialogRoute routing);
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }
@@ -231,10 +225,10 @@ private:
     void ApplyEnabling();
     void SetPictures();
     void BuildTray();
+    void CreateLock();
     void WriteFolderIcon();
     void WriteSiteShortcut();
     void OpenParameters();
-    void InactivityTick();
     void SessionTick();
     void ReencryptionTick();
     void ChartTick();

@@ -1,4 +1,5 @@
 #include "app/ui/windowlaunchers.h"
+#include "services/webfetcher.h"
 
 #include "app/actionid.h"
 #include "app/configfile.h"
@@ -55,13 +56,24 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     shell.showHelp = [this](int context) { ShowHelp(context); };
     factories.setting = [this](QWidget* owner) -> QDialog* { return new TFrmSetting(main_.CardSvc(), owner); };
     generator_ = std::make_unique<GeneratorLauncher>(shell, main_.State(), *this);
-    const OpenGenerator openGenerator = [this](int caller, PasswordTaker take) {
+    const OpenGenerator openGenerator = [this](GeneratorCaller caller, PasswordTaker take) {
         generator_->Open(caller, std::move(take));
     };
     main_.CardSvc().openGenerator = openGenerator;
     main_.WorkspaceSvc().openGenerator = openGenerator;
     factories.generator = [this](QWidget* owner) -> QDialog* { return generator_->MakeForMainWindow(owner); };
-    extras_ = std::make_unique<ExtrasWiring>(app_, main_, shell);
+    ExtrasWiring::Host extras;
+    extras.window = &main_;
+    extras.session = &main_.Session();
+    extras.workspace = &main_.Workspace();
+    extras.state = &main_.State();
+    extras.actions = &main_.Actions();
+    extras.layout = &main_.Layout();
+    extras.makeWebFetcher = [&app = app_] { return app.makeWebFetcher ? app.makeWebFetcher() : nullptr; };
+    extras.programDate = app_.programDate;
+    extras_ = std::make_unique<ExtrasWiring>(shell, std::move(extras));
+    app_.hooks.checkUpdatesAndBulletin = [e = extras_.get()] { e->ScheduleUpdateCheck(); };
+    app_.hooks.showNextTip = [e = extras_.get()] { e->ShowFirstTip(); };
     factories.global = [this](QWidget* owner) -> QDialog* { return new TFrmGlobal(extras_->Analysis(), owner); };
     factories.analysis = [this](QWidget* owner) -> QDialog* { return new TFrmAnalizza(extras_->Analysis(), owner); };
     options_ = std::make_unique<OptionsLauncher>(shell, main_.State().Lab_opzioni, [this] { main_.SaveLayoutSettings(); },
@@ -171,7 +183,7 @@ void WindowLaunchers::ShowChangeMaster()
         return;
     state.Lab_master = true;
     if (state.lab_akl) {
-        state.Lab_virtual = 1;
+        state.Lab_virtual = CardDialogRoute::NewCard;
         if (app_.FrmGlass)
             app_.FrmGlass->exec();
     } else if (app_.FrmSalva) {

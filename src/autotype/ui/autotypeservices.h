@@ -25,7 +25,7 @@ struct AutoTypeServices {
     // Where the password fields type their decoy keys; null sends none (decoyProblem says why).
     KeyInjector* decoyKeys = nullptr;
     QString decoyProblem;
-    OpenGenerator openGenerator;                     // the generator for the recipe window (caller 4)
+    OpenGenerator openGenerator;                     // the generator for the recipe window
     std::function<SafetyPanel::Flags()> safetyFlags; // the main window's protection flags
     std::function<void()> stopClipboardCountdown;    // before the recipe window shows
 

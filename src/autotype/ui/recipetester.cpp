@@ -39,7 +39,7 @@ AutoTypeEngine::Outcome RecipeTester::Run(AutoTypeServices& services, const Reci
     job.userName = fields.userName->text();
     job.password = fields.password;
     engine->SetHostStyle(AutoTypeEngine::HostStyle{false, true});
-    const AutoTypeEngine::Outcome outcome = engine->SbTestClick(job);
+    const AutoTypeEngine::Outcome outcome = engine->PlayRecipe(job);
     if (outcome == AutoTypeEngine::Outcome::Busy || outcome == AutoTypeEngine::Outcome::Cleared)
         return outcome;
     if (job.recipe != fields.recipe->text())

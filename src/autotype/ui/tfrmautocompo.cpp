@@ -745,7 +745,7 @@ void TFrmAutocompo::SbvorlClick()
     if (!s_.openGenerator)
         return;
     QPointer<TFrmAutocompo> self(this);
-    s_.openGenerator(4, [self](const GeneratedPassword& g) { return self && self->kit_->TakeGenerated(g); });
+    s_.openGenerator(GeneratorCaller::RecipeWindow, [self](const GeneratedPassword& g) { return self && self->kit_->TakeGenerated(g); });
 }
 
 // ---------------------------------------------------------------- test and demonstration

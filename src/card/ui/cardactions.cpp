@@ -100,8 +100,8 @@ void CardActions::AprischedaExecute()
     if (s_.OffersSave() && !AskToKeepChanges())
         return;
 
-    const int previousMode = card.Lab_mod;
-    card.Lab_mod = 2;
+    const CardMode previousMode = card.Lab_mod;
+    card.Lab_mod = CardMode::FromFile;
     card.Percorso = card.Lab_path;
     card.Lab_path.clear();
 
@@ -154,7 +154,7 @@ void CardActions::CloseCard(bool fromInactivity)
         // A covered card loses its entries only.
         s_.session.Card().records.clear();
         s_.session.Card().groups.ListIndex.clear();
-        s_.session.Keys().lab_cripta = 2;
+        s_.session.Keys().reencryptionCount = 2;
         s_.session.ContentChanged();
     }
     CardServices::Call(s_.clearCardDisplay);
@@ -254,7 +254,7 @@ bool CardActions::SaveCard()
     return true;
 }
 
-CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, int cipherNumber, QWidget* dialogParent)
+CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, CardCipher cipher, QWidget* dialogParent)
 {
     MainState& st = s_.state;
     FileRequest request;
@@ -269,7 +269,7 @@ CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, int cipher
         return SaveAsResult::Cancelled;
 
     s_.session.SetKeyRounds(st.KeyRounds);
-    const CardOutcome outcome = s_.session.SaveAs(path, masterKey, cipherNumber);
+    const CardOutcome outcome = s_.session.SaveAs(path, masterKey, cipher);
     if (!outcome.ok()) {
         ShowOutcome(outcome);
         return SaveAsResult::Failed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/cardmodel.h"
 #include "crypto/securebytes.h"
 
 #include <QString>
@@ -48,7 +49,7 @@ public:
     // Asks for a file name and writes the card there under master key P with the cipher; P
     // becomes the card's key only once the file is written.
     enum class SaveAsResult { Saved, Cancelled, Failed };
-    SaveAsResult SaveCardAs(ByteView masterKey, int cipherNumber, QWidget* dialogParent);
+    SaveAsResult SaveCardAs(ByteView masterKey, CardCipher cipher, QWidget* dialogParent);
 
     // The message for a failed write or read.
     void ShowOutcome(const CardOutcome& outcome);

@@ -193,5 +193,5 @@ void CardDialogParts::FillCiphers(QComboBox* combo)
 
 void CardDialogParts::CbAlgChange(CardState& card, int index)
 {
-    card.Lab_Alg = index >= 0 && index <= 2 ? index : 0;
+    card.Lab_Alg = CardCipherFromNumber(index);
 }

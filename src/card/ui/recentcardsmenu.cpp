@@ -108,7 +108,7 @@ void RecentCardsMenu::ChooseRecent(int j)
         return;
     CardState& card = s_.session.State();
     PathBeforeRecent = card.Lab_path;
-    card.Lab_mod = 2;
+    card.Lab_mod = CardMode::FromFile;
     card.Lab_path = item->data().toString();
     ChosenRecentPath = card.Lab_path;
     if (s_.OffersSave() && !s_.session.IsLocked())

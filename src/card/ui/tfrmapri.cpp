@@ -263,7 +263,7 @@ void TFrmApri::hideEvent(QHideEvent* event)
     CardServices::Call(s_.shell.onDialogClosed);
     st.Memo2.clear();
     CardServices::Call(s_.ungrayDialog);
-    st.Lab_virtual = 0;
+    st.Lab_virtual = CardDialogRoute::None;
     m_kit->WipeFields();
     SaveOpenOptions();
     CardState& card = s_.session.State();
@@ -451,7 +451,7 @@ void TFrmApri::UnlockCard(const SecureBytes& key)
         return;
     }
     s_.state.EdRic.clear();
-    s_.session.State().Lab_mod = 2;
+    s_.session.State().Lab_mod = CardMode::FromFile;
     m_kit->WipeFields();
     accept();
 }

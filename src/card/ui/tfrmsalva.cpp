@@ -211,12 +211,11 @@ TFrmSalva::~TFrmSalva() = default;
 
 void TFrmSalva::SbvorlClick()
 {
-    s_.state.Lab_gen = 2;
     if (!s_.openGenerator)
         return;
     // The generated key goes into both key fields, or into neither.
     QPointer<TFrmSalva> self(this);
-    s_.openGenerator(2, [self](const GeneratedPassword& g) { return self && self->m_kit->TakePassword(g.utf8); });
+    s_.openGenerator(GeneratorCaller::NewCardDialog, [self](const GeneratedPassword& g) { return self && self->m_kit->TakePassword(g.utf8); });
 }
 
 void TFrmSalva::ApplyFormTexts()
@@ -292,8 +291,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
     // The mode comes from the main window at show time, with or without the backdrop.
     m_label1 = s_.state.Lab_master ? QStringLiteral("1") : QStringLiteral("0");
     // The combo shows the cipher the card is written with.
-    const int alg = s_.session.State().Lab_Alg;
-    m_cbAlg->setCurrentIndex(alg >= 0 && alg <= 2 ? alg : 0);
+    m_cbAlg->setCurrentIndex(CardCipherNumber(s_.session.State().Lab_Alg));
     ClearMasterKeyFields();
     ReadSaveOptions();
     m_kit->RefreshSafety();
@@ -307,7 +305,7 @@ void TFrmSalva::hideEvent(QHideEvent* event)
     SaveMasterDialogOptions();
     m_kit->WipeFields();
     CardServices::Call(s_.ungrayDialog);
-    s_.state.Lab_virtual = 0;
+    s_.state.Lab_virtual = CardDialogRoute::None;
     CardServices::Call(s_.shell.onDialogClosed);
     s_.state.Lab_master = false;
     QDialog::hideEvent(event);
@@ -367,7 +365,7 @@ void TFrmSalva::AcceptMasterKey()
     if (m_edit1->text().size() < kMinKeyLength)
         return;
 
-    const int cipher = m_cbAlg->currentIndex();
+    const CardCipher cipher = CardCipherFromNumber(m_cbAlg->currentIndex());
     if (m_label1 != QLatin1String("0")) {
         // A new master key is a change of the card: it is saved, or asked about, like any other.
         if (const CardOutcome changed = s_.session.ChangeMasterKey(key, cipher); !changed.ok()) {

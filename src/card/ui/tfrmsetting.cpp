@@ -28,7 +28,7 @@ void Call(const std::function<void()>& hook)
         hook();
 }
 
-int CardCipher(CardServices& s)
+CardCipher CipherOfCard(CardServices& s)
 {
     return s.session.State().Lab_Alg;
 }
@@ -147,8 +147,8 @@ void TFrmSetting::showEvent(QShowEvent* event)
     setWindowTitle(QString());
     Call(s_.shell.onDialogShown);
     ReadSecurityOptions();
-    m_labAlg = CardCipher(s_);
-    m_cbAlg->setCurrentIndex(m_labAlg >= 0 && m_labAlg <= 2 ? m_labAlg : 0);
+    m_labAlg = CipherOfCard(s_);
+    m_cbAlg->setCurrentIndex(CardCipherNumber(m_labAlg));
     m_pb2->setValue(0);
     QDialog::showEvent(event);
 }
@@ -163,7 +163,7 @@ void TFrmSetting::hideEvent(QHideEvent* event)
 void TFrmSetting::done(int result)
 {
     // The cipher is the card's from the moment it is chosen; the card is then changed.
-    if (CardCipher(s_) != m_labAlg)
+    if (CipherOfCard(s_) != m_labAlg)
         s_.session.MarkModified();
     QDialog::done(result);
 }

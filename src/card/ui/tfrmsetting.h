@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/cardmodel.h"
 #include "card/ui/carddialogparts.h"
 #include "common/ui/windowtitle.h"
 
@@ -33,7 +34,7 @@ public:
     QPushButton* SbOk() const { return m_sbOk; }
     QPushButton* SbClose() const { return m_sbClose; }
     // `Lab_Alg`: the card's cipher when the window was shown.
-    int LabAlg() const { return m_labAlg; }
+    CardCipher LabAlg() const { return m_labAlg; }
 
     void done(int result) override;
 
@@ -48,7 +49,7 @@ private:
     void SbantiClick();
 
     CardServices& s_;
-    int m_labAlg = 0;
+    CardCipher m_labAlg = CardCipher::Rijndael;
     WindowTitle m_title;
     QLabel* m_labAlgo = nullptr;
     QComboBox* m_cbAlg = nullptr;

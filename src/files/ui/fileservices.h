@@ -24,7 +24,7 @@ struct FileServices {
     // The files handed over at the window's show (command-line parameters that are not cards,
     // the list the generator just saved), taken once: the source forgets them.
     std::function<QStringList()> takeHandedOver;
-    // The password generator; the window is caller 3.
+    // The password generator, asked as the file-encryption window.
     OpenGenerator openGenerator;
     // The main window's protection flags for the safety panel.
     std::function<SafetyPanel::Flags()> safetyFlags;

@@ -674,7 +674,7 @@ void TFrmCifrafile::SbvorlClick()
     if (Busy() || list_.IsEmpty() || list_.ListKind() != FileList::Kind::Encrypt || !s_.openGenerator)
         return;
     QPointer<TFrmCifrafile> self(this);
-    s_.openGenerator(3, [self](const GeneratedPassword& g) { return self && self->kit_->TakePassword(g.utf8); });
+    s_.openGenerator(GeneratorCaller::FileEncryption, [self](const GeneratedPassword& g) { return self && self->kit_->TakePassword(g.utf8); });
 }
 
 bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)

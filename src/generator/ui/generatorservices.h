@@ -20,16 +20,12 @@ struct GeneratorServices {
     // the dialog hooks and the help.
     ShellServices& shell;
 
-    // Who opened the window (`Lab_gen`): 0 main window or tray, 1 entry editor, 2 new-card
-    // dialog, 3 file-encryption window, 4 recipe window.
-    int caller = 0;
+    // Who opened the window (`Lab_gen`).
+    GeneratorCaller caller = GeneratorCaller::MainWindow;
     int clipboardSeconds = 5;           // Lab_nmclip1
 
     // The hand-back of Ok to the caller; the password's memory is wiped after the call.
     std::function<void(const GeneratedPassword&)> handBack;
-    // A copy still counting down when the window closes: the program clears the clipboard after
-    // secondsLeft if it still holds the same text. Without it the clipboard is cleared at close.
-    std::function<void(int secondsLeft)> clearClipboardLater;
     // "Cifra alla creazione": the file-encryption window with the saved list in its file list.
     std::function<void(const QString& path)> openFileEncryption;
     // The save dialog: the chosen path, empty when cancelled (a QFileDialog when empty).

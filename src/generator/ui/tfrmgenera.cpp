@@ -525,7 +525,7 @@ void TFrmGenera::showEvent(QShowEvent* event)
     clip_->Lab_clip = std::clamp(services_.clipboardSeconds, 1, 60);
     LoadGeneratorSettings();
     ShellServices::Call(services_.shell.onDialogShown);
-    cb8->setEnabled(services_.caller != 3);
+    cb8->setEnabled(services_.caller != GeneratorCaller::FileEncryption);
     kit_->ApplyAntiKeylogger(services_.shell.AntiKeylogger());
     services_.shell.config.LoadListConf();
     ResetResultDisplay();
@@ -537,18 +537,12 @@ void TFrmGenera::showEvent(QShowEvent* event)
 
 void TFrmGenera::hideEvent(QHideEvent* event)
 {
-    // The countdown's timer goes with the window: a copy still waiting to be cleared is cleared
-    // by the program later, or now when nobody can.
-    if (clip_->Running()) {
-        if (clip_->Lab_hide == 0 && services_.clearClipboardLater) {
-            services_.clearClipboardLater(std::max(clip_->Lab_clip1, 1));
-            clip_->HandOver();
-        } else {
-            clip_->Stop();
-        }
-    }
+    // The countdown's timer goes with the window: the program's guard finishes a copy still
+    // counting down.
+    if (clip_->Running())
+        clip_->FinishAtClose(services_.shell.clipboardGuard);
     ShellServices::Call(services_.shell.onDialogClosed);
-    services_.caller = 0;
+    services_.caller = GeneratorCaller::MainWindow;
     cb8->setEnabled(true);
     SaveGeneratorSettings();
     QDialog::hideEvent(event);
@@ -1059,8 +1053,12 @@ void TFrmGenera::SbSalvaClick()
 
 void TFrmGenera::SbOkClick()
 {
-    const int caller = services_.caller;
-    if (caller >= 1 && caller <= 3 && Edit1->text().isEmpty()) {
+    const GeneratorCaller caller = services_.caller;
+    // The windows whose password field waits for one insist on a generated password; the main
+    // window's command and the recipe window may close without.
+    const bool waitsForPassword = caller == GeneratorCaller::EntryEditor || caller == GeneratorCaller::NewCardDialog
+                               || caller == GeneratorCaller::FileEncryption;
+    if (waitsForPassword && Edit1->text().isEmpty()) {
         services_.shell.messages.MsgGeneratePassword();
         return;
     }
@@ -1069,7 +1067,7 @@ void TFrmGenera::SbOkClick()
         password = Lw1->selectedItems().first()->text(0);
     if (!Lw2->selectedItems().isEmpty())
         password = Lw2->selectedItems().first()->text(0);
-    if (!Edit1->text().isEmpty() && caller != 0 && services_.handBack) {
+    if (!Edit1->text().isEmpty() && caller != GeneratorCaller::MainWindow && services_.handBack) {
         GeneratedPassword handed;
         QByteArray utf8 = password.toUtf8();
         handed.utf8.assign(utf8.begin(), utf8.end());

@@ -59,6 +59,7 @@ CardWorkspace::CardWorkspace(WorkspaceServices& services, ClipboardAccess& clipb
         timer = ownTimer_.get();
     }
     guard_ = std::make_unique<ClipboardGuard>(clipboard, *timer, s_.shell.sounds, s_.shell.language);
+    guard_->makeTimer = s_.shell.makeTimer;
     tree_ = new GroupTreeView;
     grid_ = new RecordGridView;
     model_ = new RecordGridModel(s_.card, s_.shell.language, *icons_, this);
@@ -802,6 +803,6 @@ void CardWorkspace::StopClipboardCountdown()
 
 void CardWorkspace::ClearClipboardOnLockOrExit()
 {
-    guard_->ClearOwnValue();
+    guard_->ClearOnLockOrExit();
     guard_->EndPendingCopy();
 }

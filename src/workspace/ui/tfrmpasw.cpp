@@ -131,7 +131,7 @@ void TFrmPasw::SbvorlClick()
     if (!s_.openGenerator)
         return;
     QPointer<TFrmPasw> self(this);
-    s_.openGenerator(1, [self](const GeneratedPassword& g) { return self && self->kit_->TakeGenerated(g); });
+    s_.openGenerator(GeneratorCaller::EntryEditor, [self](const GeneratedPassword& g) { return self && self->kit_->TakeGenerated(g); });
 }
 
 StrengthFields TFrmPasw::RatingFields() const

@@ -139,7 +139,7 @@ QString TFrmScheda::Description(int row) const
         static const char* ciphers[] = {"Rijndael 128 Bit Block Cipher using 256 Bit Key",
                                         "Twofish 128 Bit Block Cipher using 256 Bit Key",
                                         "Blowfish 64 Bit Block Cipher using 448 Bit Key"};
-        QString text = QString::fromLatin1(ciphers[std::clamp(w.session.State().Lab_Alg, 0, 2)]);
+        QString text = QString::fromLatin1(ciphers[CardCipherNumber(w.session.State().Lab_Alg)]);
         const bool unsaved = s_.saveEnabled ? s_.saveEnabled() : w.session.IsModified();
         return unsaved ? text + QStringLiteral(" (?)") : text;
     }
