@@ -1,5 +1,6 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
@@ -237,9 +238,10 @@ TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
             EXPECT_FALSE(detail.isEmpty());
         };
         MainState state;
+        LockSettings lock;
         ViewSettings view;
-        LoadSettings(config, state, view);
-        LoadSettings(config, state, view);
+        LoadSettings(config, state, lock, view);
+        LoadSettings(config, state, lock, view);
         EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Damaged}) << "told once";
         const QString aside = config.FilePath() + QStringLiteral(".damaged");
         const QFileInfo kept(aside);
@@ -360,9 +362,10 @@ TEST(ConfigFile, LinesOutOfPlaceAreRepairedByKey)
             details << detail;
         };
         MainState state;
+        LockSettings lock;
         ViewSettings view;
-        LoadSettings(config, state, view);
-        LoadSettings(config, state, view);
+        LoadSettings(config, state, lock, view);
+        LoadSettings(config, state, lock, view);
         EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Repaired}) << "told once";
         const QString aside = config.FilePath() + QStringLiteral(".damaged");
         EXPECT_EQ(details, QStringList{aside});
