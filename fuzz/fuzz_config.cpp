@@ -1,6 +1,7 @@
 // libFuzzer target for the configuration file: "Norvella.ini" with any bytes is read by the key
 // readers and by LoadSettings without a crash, and the settings it gives are the ones it gives
-// again after the file has been saved back.
+// again after the file has been saved back. The file lives in memory (ConfigFile::InMemory), so
+// that no input costs a disk write.
 #include "fuzzsupport.h"
 
 #include "app/configfile.h"
@@ -10,9 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString folder = Fuzz::FreshFolderWith(QStringLiteral("config"), QLatin1String(ConfigFile::kFileName),
-                                                 Fuzz::Bytes(data, size));
-    ConfigFile config(folder);
+    ConfigFile config = ConfigFile::InMemory(Fuzz::Bytes(data, size));
     MainState state;
     ViewSettings view;
     LoadSettings(config, state, view);

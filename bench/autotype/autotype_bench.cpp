@@ -142,10 +142,10 @@ QString Remapped(std::int64_t count)
     return text;
 }
 
-// First use: every code is given back before each typing, so each character borrows a spare
-// key code and maps it. Without pacing, the time clients are allowed to re-read the map after
-// each change (20 ms) bounds the speed; with the default pacing of 80 ms per character it
-// costs nothing.
+// First use: every code is given back before each typing, so the text's characters borrow
+// spare key codes (two characters a code) and map them, all in one go while they fit (16); 60
+// different characters need more than the spare codes hold, so codes are taken back and mapped
+// anew, each time after clients had time to catch up with the earlier map.
 void BM_TypeRemappedCharactersFirstUse(benchmark::State& state)
 {
     TypeText(state, Remapped(state.range(0)), Borrowing::FirstUse);

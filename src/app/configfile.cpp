@@ -11,7 +11,17 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <utility>
+
 ConfigFile::ConfigFile(const QString& programFolder) : programFolder_(programFolder) {}
+
+ConfigFile ConfigFile::InMemory(std::optional<QByteArray> bytes)
+{
+    ConfigFile config{QString()};
+    config.inMemory_ = true;
+    config.memory_ = std::move(bytes);
+    return config;
+}
 
 QString ConfigFile::FilePath() const
 {
@@ -20,7 +30,54 @@ QString ConfigFile::FilePath() const
 
 bool ConfigFile::Exists() const
 {
-    return QFileInfo::exists(FilePath());
+    return inMemory_ ? memory_.has_value() : QFileInfo::exists(FilePath());
+}
+
+bool ConfigFile::ReadBytes(QByteArray& out, qint64 maxBytes, QString* error) const
+{
+    if (!inMemory_)
+        return BoundedRead::Read(FilePath(), out, maxBytes, error);
+    out.clear();
+    QString why;
+    if (!memory_)
+        why = QStringLiteral("No such file or directory");
+    else if (memory_->size() > maxBytes)
+        why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    else
+        out = *memory_;
+    if (error)
+        *error = why;
+    return why.isEmpty();
+}
+
+QStringList ConfigFile::ReadOwnLines(bool* ok) const
+{
+    QByteArray data;
+    *ok = ReadBytes(data, kMaxFileSize);
+    return *ok ? TextFile::DecodeLines(std::move(data)) : QStringList();
+}
+
+bool ConfigFile::StoreLines(const QStringList& lines, QString* error)
+{
+    if (!inMemory_)
+        return WriteLines(FilePath(), lines, error);
+    memory_ = TextFile::Encode(lines);
+    return true;
+}
+
+bool ConfigFile::SetAside()
+{
+    if (inMemory_) {
+        memoryAside_ = std::exchange(memory_, std::nullopt);
+        return true;
+    }
+    const QString aside = FilePath() + QLatin1String(kDamagedSuffix);
+    // An older damaged copy (file or folder) makes room for this one.
+    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
+        QDir(aside).removeRecursively();
+    else
+        QFile::remove(aside);
+    return QFile::rename(FilePath(), aside) || QDir().rename(FilePath(), aside);
 }
 
 bool ConfigFile::EnsureIniFile(QString* error)
@@ -28,7 +85,7 @@ bool ConfigFile::EnsureIniFile(QString* error)
     if (Exists())
         return true;
     QString why;
-    const bool ok = Report(WriteLines(FilePath(), ConfigTemplate::Lines(), &why), why);
+    const bool ok = Report(StoreLines(ConfigTemplate::Lines(), &why), why);
     if (error)
         *error = why;
     return ok;
@@ -55,6 +112,11 @@ std::optional<QString> ConfigFile::Damage(const QString& path)
     QString error;
     if (!BoundedRead::Read(path, data, kMaxFileSize, &error))
         return error;
+    return DamageIn(data);
+}
+
+std::optional<QString> ConfigFile::DamageIn(const QByteArray& data)
+{
     qsizetype lineLength = 0;
     for (const char c : data) {
         const auto byte = static_cast<unsigned char>(c);
@@ -81,11 +143,11 @@ QString KeyOf(const QString& line)
     const qsizetype at = line.indexOf(QLatin1Char('='));
     if (at <= 0)
         return {};
-    QString key = line.left(at).trimmed();
-    if (key.endsWith(QLatin1Char(':')))
+    QStringView key = QStringView(line).left(at).trimmed();
+    if (key.endsWith(u':'))
         key.chop(1);
     // Keys are told apart regardless of case, as the readers do.
-    return key.trimmed().toLower();
+    return key.trimmed().toString().toLower();
 }
 
 bool IsRecentCountLine(const QString& line)
@@ -95,17 +157,42 @@ bool IsRecentCountLine(const QString& line)
 
 } // namespace
 
+namespace {
+
+// The template's key of each line and the line of each key, worked out once.
+struct TemplateKeys {
+    QStringList keyOfLine;
+    QHash<QString, qsizetype> lineOfKey;
+};
+
+const TemplateKeys& TemplateIndex()
+{
+    static const TemplateKeys index = [] {
+        TemplateKeys keys;
+        const QStringList& tpl = ConfigTemplate::Lines();
+        for (qsizetype n = 0; n < tpl.size(); ++n) {
+            keys.keyOfLine.append(KeyOf(tpl.at(n)));
+            if (!keys.keyOfLine.last().isEmpty())
+                keys.lineOfKey.insert(keys.keyOfLine.last(), n);
+        }
+        return keys;
+    }();
+    return index;
+}
+
+} // namespace
+
 QStringList ConfigFile::RepairByKey(const QStringList& lines)
 {
     const QStringList& tpl = ConfigTemplate::Lines();
-    QHash<QString, qsizetype> templateKeys;
-    for (qsizetype n = 0; n < tpl.size(); ++n)
-        if (const QString key = KeyOf(tpl.at(n)); !key.isEmpty())
-            templateKeys.insert(key, n);
-    // Where each template key stands in the file (its first line).
+    const QHash<QString, qsizetype>& templateKeys = TemplateIndex().lineOfKey;
+    // The key of each line of the file, and where each template key stands (its first line).
+    QStringList keyOf;
+    keyOf.reserve(lines.size());
     QHash<QString, qsizetype> found;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString key = KeyOf(lines.at(i));
+        keyOf.append(KeyOf(lines.at(i)));
+        const QString& key = keyOf.last();
         if (!key.isEmpty() && templateKeys.contains(key) && !found.contains(key))
             found.insert(key, i);
     }
@@ -119,13 +206,13 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
     // A line of the file that stays where it is when the template's line there finds nothing
     // better: no template key of its own (that key has its line) and no recent-card line.
     auto staysInPlace = [&](qsizetype n) {
-        return n < lines.size() && !templateKeys.contains(KeyOf(lines.at(n))) && !IsRecentCountLine(lines.at(n))
+        return n < lines.size() && !templateKeys.contains(keyOf.at(n)) && !IsRecentCountLine(lines.at(n))
             && !(countAt >= 0 && n >= countAt - recentSpan && n <= countAt);
     };
 
     QStringList out = tpl;
     for (qsizetype n = 0; n < tpl.size(); ++n) {
-        const QString key = KeyOf(tpl.at(n));
+        const QString& key = TemplateIndex().keyOfLine.at(n);
         if (!key.isEmpty()) {
             // The key's line wherever it is; a line without the key stays (the reader then
             // takes the key's default, as for any missing key); else the template's line.
@@ -138,7 +225,7 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
         if (n >= RecentCards::kFirstLine && n <= RecentCards::kCountLine) {
             if (countAt >= recentSpan)
                 out[n] = lines.at(countAt - (RecentCards::kCountLine - n));
-            else if (countAt < 0 && n < lines.size() && !templateKeys.contains(KeyOf(lines.at(n))))
+            else if (countAt < 0 && n < lines.size() && !templateKeys.contains(keyOf.at(n)))
                 out[n] = lines.at(n);
             continue;
         }
@@ -150,17 +237,24 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
     // Lines past the template (a backup tail) stay, but for keyed or recent lines that slid
     // there and are in their places now.
     for (qsizetype i = tpl.size(); i < lines.size(); ++i)
-        if (!templateKeys.contains(KeyOf(lines.at(i))) && !(countAt >= 0 && i <= countAt))
+        if (!templateKeys.contains(keyOf.at(i)) && !(countAt >= 0 && i <= countAt))
             out.append(lines.at(i));
     return out;
 }
 
 bool ConfigFile::RepairIfDamaged()
 {
-    const std::optional<QString> damage = Damage(FilePath());
+    std::optional<QString> damage;
+    if (!inMemory_) {
+        damage = Damage(FilePath());
+    } else if (memory_) {
+        QByteArray data;
+        QString error;
+        damage = ReadBytes(data, kMaxFileSize, &error) ? DamageIn(data) : std::optional<QString>(error);
+    }
     if (!damage) {
         bool ok = false;
-        const QStringList lines = ReadLines(FilePath(), &ok);
+        const QStringList lines = ReadOwnLines(&ok);
         if (!ok)
             return true; // missing: the template is written where needed
         const QStringList repaired = RepairByKey(lines);
@@ -168,24 +262,21 @@ bool ConfigFile::RepairIfDamaged()
             return true;
         // The file as it was is kept beside the repaired one.
         QByteArray original;
-        BoundedRead::Read(FilePath(), original, kMaxFileSize);
+        ReadBytes(original, kMaxFileSize);
         QString error;
-        if (!AtomicFile::Write(FilePath() + QLatin1String(kDamagedSuffix), original, AtomicFile::Access::Private,
-                               &error)
-            || !Report(WriteLines(FilePath(), repaired, &error), error))
+        if (inMemory_)
+            memoryAside_ = original;
+        else if (!AtomicFile::Write(FilePath() + QLatin1String(kDamagedSuffix), original,
+                                    AtomicFile::Access::Private, &error))
+            return false;
+        if (!Report(StoreLines(repaired, &error), error))
             return false;
         ListConf = repaired;
         if (onProblem)
             onProblem(Problem::Repaired, FilePath() + QLatin1String(kDamagedSuffix));
         return true;
     }
-    const QString aside = FilePath() + QLatin1String(kDamagedSuffix);
-    // An older damaged copy (file or folder) makes room for this one.
-    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink())
-        QDir(aside).removeRecursively();
-    else
-        QFile::remove(aside);
-    if (!QFile::rename(FilePath(), aside) && !QDir().rename(FilePath(), aside)) {
+    if (!SetAside()) {
         Report(false, QStringLiteral("%1, and it cannot be set aside").arg(*damage));
         return false;
     }
@@ -193,7 +284,7 @@ bool ConfigFile::RepairIfDamaged()
         onProblem(Problem::Damaged, *damage);
     ListConf.clear();
     QString error;
-    const bool written = Report(WriteLines(FilePath(), ConfigTemplate::Lines(), &error), error);
+    const bool written = Report(StoreLines(ConfigTemplate::Lines(), &error), error);
     if (written)
         ListConf = ConfigTemplate::Lines();
     return written;
@@ -202,7 +293,7 @@ bool ConfigFile::RepairIfDamaged()
 bool ConfigFile::LoadListConf()
 {
     bool ok = false;
-    QStringList lines = ReadLines(FilePath(), &ok);
+    QStringList lines = ReadOwnLines(&ok);
     if (!ok)
         return false;
     ListConf = std::move(lines);
@@ -220,7 +311,7 @@ bool ConfigFile::Save(QString* error)
 {
     PadToTemplate();
     QString why;
-    const bool ok = Report(WriteLines(FilePath(), ListConf, &why), why);
+    const bool ok = Report(StoreLines(ListConf, &why), why);
     if (error)
         *error = why;
     return ok;
@@ -286,7 +377,9 @@ void ConfigFile::SetOwnLine(const QString& key, const QString& value)
 
 IniReader ConfigFile::Reader() const
 {
-    return IniReader::FromFile(FilePath());
+    QByteArray data;
+    return ReadBytes(data, BoundedRead::kDefaultMaxBytes) ? IniReader(TextFile::DecodeLines(std::move(data)))
+                                                          : IniReader();
 }
 
 QString ConfigFile::ReadString(const QString& key, const QString& fallback) const

@@ -2,6 +2,7 @@
 
 #include "foundation/inireader.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,13 @@ public:
 
     // programFolder: the folder of the program's own files (with or without trailing separator).
     explicit ConfigFile(const QString& programFolder);
+    // A configuration whose file lives in memory only: bytes are what "Norvella.ini" holds, and
+    // it is bounded, checked, repaired, set aside and saved as the file on disk would be, with no
+    // file read or written (the fuzz target's way in). No bytes: there is no file yet.
+    static ConfigFile InMemory(std::optional<QByteArray> bytes);
+    // What the in-memory file and its damaged copy hold now (none: there is no such file).
+    const std::optional<QByteArray>& MemoryBytes() const { return memory_; }
+    const std::optional<QByteArray>& MemoryDamagedCopy() const { return memoryAside_; }
 
     QString ProgramFolder() const { return programFolder_; }
     QString FilePath() const;
@@ -94,7 +102,20 @@ public:
 
 private:
     bool Report(bool saved, const QString& error);
+    // Why bytes read whole cannot be a configuration file, or nothing when they can.
+    static std::optional<QString> DamageIn(const QByteArray& data);
+    // The file's bytes (no more than maxBytes) and its lines, wherever it lives.
+    bool ReadBytes(QByteArray& out, qint64 maxBytes, QString* error = nullptr) const;
+    QStringList ReadOwnLines(bool* ok) const;
+    // Writes lines as the whole file, wherever it lives.
+    bool StoreLines(const QStringList& lines, QString* error);
+    // Sets the damaged file aside under kDamagedSuffix, wherever it lives.
+    bool SetAside();
 
     QString programFolder_;
+    // The file and its damaged copy of an in-memory configuration.
+    bool inMemory_ = false;
+    std::optional<QByteArray> memory_;
+    std::optional<QByteArray> memoryAside_;
     bool saveFailureReported_ = false;
 };

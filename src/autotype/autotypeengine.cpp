@@ -298,6 +298,12 @@ void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, co
                 keys.SetCapsLock(true);
         }
     } restore{keys_, capsLock};
+    {
+        Botan::secure_vector<std::uint32_t> keysyms(count);
+        for (std::size_t i = 0; i < count; ++i)
+            keysyms[i] = Keysyms::ForCharacter(chars[i]);
+        keys_.PlanTyping(keysyms);
+    }
 
     for (std::size_t i = 0; i < count; ++i) {
         if (Cancelled())

@@ -44,6 +44,12 @@ void SndKey32::Play(const QList<KeyAction>& actions, bool wait)
     };
 
     keys_.BeginTyping();
+    QList<std::uint32_t> typed;
+    for (const KeyAction& a : actions) {
+        if (a.kind == KeyAction::Kind::Type)
+            typed.append(a.keysym);
+    }
+    keys_.PlanTyping(typed);
     for (const KeyAction& a : actions) {
         switch (a.kind) {
         case KeyAction::Kind::Press:

@@ -3,6 +3,7 @@
 #include "foundation/textfile.h"
 
 #include <limits>
+#include <utility>
 
 IniReader IniReader::FromFile(const QString& path)
 {
@@ -15,7 +16,13 @@ namespace {
 // section name holds.
 QString LookupName(QStringView section, QStringView key)
 {
-    return section.trimmed().toString().toCaseFolded() + QChar(u'\n') + key.trimmed().toString().toCaseFolded();
+    section = section.trimmed();
+    key = key.trimmed();
+    // One string, folded in place.
+    QString name;
+    name.reserve(section.size() + 1 + key.size());
+    name.append(section).append(QChar(u'\n')).append(key);
+    return std::move(name).toCaseFolded();
 }
 
 } // namespace

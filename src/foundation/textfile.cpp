@@ -10,12 +10,12 @@
 namespace TextFile {
 namespace {
 
-QString DecodeLine(const QByteArray& bytes)
+QString DecodeLine(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        return Cp1252Codec::Decode(bytes);
+        return Cp1252Codec::Decode(bytes.toByteArray());
     return text;
 }
 
@@ -28,13 +28,21 @@ QStringList ReadLines(const QString& path, bool* ok, qint64 maxBytes)
     QByteArray data;
     if (!BoundedRead::Read(path, data, maxBytes))
         return {};
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    QStringList lines;
-    for (const QByteArray& line : TextLines::Split(data))
-        lines.append(DecodeLine(line));
     if (ok)
         *ok = true;
+    return DecodeLines(std::move(data));
+}
+
+QStringList DecodeLines(QByteArray data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    // Each line is decoded where it lies in the bytes.
+    const std::vector<TextLines::Span> spans = TextLines::Spans(data);
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(spans.size()));
+    for (const TextLines::Span& span : spans)
+        lines.append(DecodeLine(QByteArrayView(data).sliced(span.start, span.length)));
     return lines;
 }
 

@@ -14,6 +14,8 @@ namespace TextFile {
 // The file's lines (a leading byte-order mark dropped); ok is false when it cannot be read: it
 // is missing, not a plain file or larger than maxBytes (see BoundedRead).
 QStringList ReadLines(const QString& path, bool* ok = nullptr, qint64 maxBytes = BoundedRead::kDefaultMaxBytes);
+// The lines of bytes as ReadLines reads them from a file.
+QStringList DecodeLines(QByteArray data);
 QByteArray Encode(const QStringList& lines);
 bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 

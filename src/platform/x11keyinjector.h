@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <botan/secmem.h>
+
 #include <memory>
 
 class X11Display;
@@ -15,14 +17,17 @@ struct _XkbDesc;
 // Key injection through the XTEST extension.
 // A keysym is looked up in the active group of the current layout and typed with the
 // modifiers its level needs. A keysym the layout lacks borrows a spare key code (one with no
-// keysyms): the code is mapped to the keysym, pressed and released. Clients re-read the
-// keyboard map when they handle the change, which may be long after further key events (a
-// client that is busy drawing or loading fonts lags by hundreds of milliseconds), so a borrowed
-// code keeps its keysym for a while after the typing ends: it is given back by a timer some
-// seconds later or when the injector ends, and typing in between reuses it. A code needed for another keysym while every spare code is lent is taken back
-// only after a settle time since its last press. Every map change makes each client read the
-// whole map again, so a client falls behind by about that much per change: giving codes back
-// also waits for that backlog.
+// keysyms): the code is mapped to it (two keysyms a code, the second typed with Shift), pressed
+// and released. When the caller plans the text ahead (PlanTyping), the missing keysyms of as
+// much of it as the spare codes hold are mapped together, before the first of them is typed, so
+// a text changes the keyboard map once instead of once per character.
+// Clients re-read the keyboard map when they handle the change, which may be long after further
+// key events (a client that is busy drawing or loading fonts lags by hundreds of milliseconds),
+// so a borrowed code keeps its keysyms for a while after the typing ends: it is given back by a
+// timer some seconds later or when the injector ends, and typing in between reuses it. A code
+// needed for other keysyms while every spare code is lent is taken back only after a settle time
+// since its last press. Every map change makes each client read the whole map again, so a client
+// falls behind by about that much per change: taking codes back also waits for that backlog.
 class X11KeyInjector : public KeyInjector {
 public:
     explicit X11KeyInjector(std::shared_ptr<X11Display> display);
@@ -33,6 +38,7 @@ public:
     QString Problem() const override;
     void BeginTyping() override;
     void EndTyping() override;
+    void PlanTyping(std::span<const std::uint32_t> keysyms) override;
     bool KeyDown(std::uint32_t keysym) override;
     bool KeyUp(std::uint32_t keysym) override;
     bool TypeKeysym(std::uint32_t keysym) override;
@@ -61,17 +67,27 @@ public:
 private:
     struct Borrowed {
         int keycode = 0;
-        std::uint32_t keysym = 0;
+        std::uint32_t keysyms[2] = {}; // level 1 and level 2 (0: the code carries one keysym)
         QElapsedTimer lastUse;
+        bool Carries(std::uint32_t keysym) const { return keysyms[0] == keysym || (keysyms[1] && keysyms[1] == keysym); }
     };
 
     bool Ready() const;
     void LoadKeymap();
     bool FindKey(std::uint32_t keysym, int* keycode, unsigned* mods);
-    int Borrow(std::uint32_t keysym);
-    // Waits until the borrowed codes' last presses (or only the oldest one's) and every map change
-    // had time to reach clients.
-    void WaitForClients(bool oldestOnly);
+    // The modifiers that reach this level of the key in the active group; false when none can.
+    bool LevelMods(int keycode, int level, unsigned* mods);
+    // The borrowed code that carries the keysym, with the modifiers of its level.
+    bool FindBorrowed(std::uint32_t keysym, int* keycode, unsigned* mods);
+    // Maps the keysym, and the missing keysyms the plan types after it as far as the spare codes
+    // hold them, onto spare codes in one go. False when there is no spare code.
+    bool MapMissing(std::uint32_t keysym);
+    // Writes the keysyms of these spare codes (NoSymbol where both are 0), one request a run of
+    // neighbouring codes.
+    void WriteCodes(const QList<Borrowed>& codes);
+    // Waits until the last presses of these borrowed codes and every map change had time to
+    // reach clients.
+    void WaitForClients(const QList<int>& keycodes);
     void RestoreBorrowed();
     void Fake(int keycode, bool press);
     // One press or release of the key that carries keysym in the current layout.
@@ -85,7 +101,9 @@ private:
     int group_ = 0;
     int modKeycodes_[8] = {};
     QList<int> spare_;
-    QList<Borrowed> borrowed_; // least recently used first
+    QList<Borrowed> borrowed_;
+    Botan::secure_vector<std::uint32_t> plan_; // what the current burst types (may be a password)
+    std::size_t planAt_ = 0;                  // the next of it to type
     QList<int> pressed_;       // key codes this injector holds down
     int depth_ = 0;
     int settleMs_ = 250;

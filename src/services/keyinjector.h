@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 
 // Synthesised keyboard input into whatever window has the keyboard focus.
 // Keys are named by X keysym (see Keysyms); characters by their keysym too.
@@ -19,6 +20,11 @@ public:
     // keyboard layout, the second puts back every key borrowed for a missing character.
     virtual void BeginTyping() {}
     virtual void EndTyping() {}
+    // Inside a burst: the keysyms about to be typed, in order. An injector that must borrow keys
+    // for characters the layout lacks can then map many of them at once instead of one by one.
+    // The list may hold a password: an injector that keeps it keeps it in wiped memory and drops
+    // it at EndTyping.
+    virtual void PlanTyping(std::span<const std::uint32_t> keysyms) { (void)keysyms; }
 
     // One key transition of the key that carries this keysym, without any modifier of its own
     // (modifiers: Shift_L, Control_L, Alt_L). False when no key carries it.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -376,4 +377,70 @@ TEST(ConfigFile, LinesOutOfPlaceAreRepairedByKey)
     // The file as the program writes it needs no repair.
     EXPECT_EQ(ConfigFile::RepairByKey(mine), mine);
     EXPECT_EQ(ConfigFile::RepairByKey(defaults), defaults);
+}
+
+// The configuration held in memory (the fuzz target's way in) goes through the same checks,
+// repairs and saves as the file: the same problems told, the same lines, the same bytes saved
+// and set aside.
+TEST(ConfigFile, InMemoryItIsReadRepairedAndSavedAsTheFileIs)
+{
+    const QByteArray golden = ReadAll(Golden());
+    ASSERT_FALSE(golden.isEmpty());
+    QStringList lineLost = ConfigFile::ReadLines(Golden());
+    lineLost.removeAt(40);
+    QByteArray edited = golden;
+    edited.replace("NorvLanguagePack = Italiano", "NorvLanguagePack = English");
+    const struct Case {
+        const char* what;
+        std::optional<QByteArray> bytes; // none: no file
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"the template", golden},
+        {"edited, with a byte-order mark and lone CR ends", "\xEF\xBB\xBF" + QByteArray(edited).replace("\r\n", "\r")},
+        {"a line lost", TextFile::Encode(lineLost)},
+        {"binary bytes", golden + QByteArray("\x00\x01", 2)},
+        {"over the bound", QByteArray(ConfigFile::kMaxFileSize + 1, 'x')},
+        {"empty", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ConfigFile onDisk(dir.path());
+        if (c.bytes)
+            WriteAll(onDisk.FilePath(), *c.bytes);
+        ConfigFile inMemory = ConfigFile::InMemory(c.bytes);
+        struct Run {
+            QList<ConfigFile::Problem> told;
+            QStringList lines;
+            int width = 0;
+            QString language;
+        };
+        auto run = [](ConfigFile& config) {
+            Run r;
+            config.onProblem = [&r](ConfigFile::Problem p, const QString&) { r.told << p; };
+            MainState state;
+            ViewSettings view;
+            LoadSettings(config, state, view);
+            view.Width = 777;
+            EXPECT_TRUE(SaveLayoutSettings(config, state, view));
+            MainState again;
+            ViewSettings againView;
+            LoadSettings(config, again, againView);
+            r.lines = config.ListConf;
+            r.width = againView.Width;
+            r.language = config.ReadString(QStringLiteral("NorvLanguagePack"), QString());
+            config.onProblem = nullptr;
+            return r;
+        };
+        const Run disk = run(onDisk);
+        const Run memory = run(inMemory);
+        EXPECT_EQ(memory.told, disk.told);
+        EXPECT_EQ(memory.lines, disk.lines);
+        EXPECT_EQ(memory.width, 777);
+        EXPECT_EQ(memory.language, disk.language);
+        EXPECT_EQ(inMemory.MemoryBytes().value_or("(none)"), ReadAll(onDisk.FilePath()));
+        const QString aside = onDisk.FilePath() + QStringLiteral(".damaged");
+        EXPECT_EQ(inMemory.MemoryDamagedCopy().value_or("(none)"),
+                  QFileInfo::exists(aside) ? ReadAll(aside) : QByteArray("(none)"));
+    }
 }

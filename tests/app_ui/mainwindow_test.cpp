@@ -14,11 +14,19 @@
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
+#include "app/ui/findingwiring.h"
+#include "app/ui/panelcharts.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include "app/ui/windowlaunchers.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
 #include "files/ui/tfrmcifrafile.h"
+#include "support/testrandomsources.h"
+#include "workspace/personalalphabet.h"
+#include "workspace/ui/cardfinding.h"
+#include "workspace/ui/expirypie.h"
 
 #include <gtest/gtest.h>
 
@@ -562,6 +570,58 @@ TEST(MainWindowView, SummaryTextsFitOrEndInAnEllipsisInASmallWindow)
         cut += whole ? 0 : 1;
     }
     EXPECT_GT(cut, 0); // the window is small enough to cut some
+}
+
+// The card panel keeps the expiry pie whole while a personal alphabet's dates show above it,
+// at the default window size and in a low one.
+TEST(MainWindowView, TheExpiryPieStaysWholeBesideAnAlphabet)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    const QSize defaultSize = main.size();
+    ShowOneEntrySelected(main, QStringLiteral("segreto"));
+    // An entry with an expiry date that never expires: the pie shows its one slice.
+    main.Card().records[0].SetField(EntryField::ExpiryStamp, QStringLiteral("01/01/2030 00.00.00"));
+    main.Card().records[0].SetField(EntryField::ExpiryFlag, QStringLiteral("N"));
+    SeededRandomSource random(5);
+    const QDate today = QDate::currentDate();
+    main.Card().Listalfa = *PersonalAlphabet::Random(random, today, 30).Store(today);
+    CardFinding& finding = main.Finding().Finding();
+    finding.CountExpiries();
+    finding.ShowAlphabetExpiry();
+    const MainLayout& l = main.Layout();
+    for (const QSize size : {defaultSize, QSize(defaultSize.width(), main.minimumHeight())}) {
+        SCOPED_TRACE(size.height());
+        main.resize(size);
+        QTRY_COMPARE(main.size(), size);
+        ExpiryPie* pie = finding.Chart2;
+        ASSERT_TRUE(l.Panscheda->isVisible());
+        ASSERT_TRUE(pie->isVisible());
+        EXPECT_EQ(pie->size(), QSize(64, 64));
+        // Inside its box once the layouts settled, and nothing else of the panel over the box.
+        const auto inBox = [&] { return QRect(pie->mapTo(l.Gb2, QPoint(0, 0)), pie->size()); };
+        QTRY_VERIFY2(l.Gb2->contentsRect().contains(inBox()),
+                     qPrintable(QStringLiteral("%1+64 in a box %2 high").arg(inBox().y()).arg(l.Gb2->height())));
+        const auto inPanel = [&](const QWidget* w) { return QRect(w->mapTo(l.Panscheda, QPoint(0, 0)), w->size()); };
+        for (const QWidget* other : {static_cast<const QWidget*>(l.Gb1), static_cast<const QWidget*>(l.Chart3)})
+            EXPECT_FALSE(other->isVisible() && inPanel(other).intersects(inPanel(l.Gb2))) << other->objectName().toStdString();
+        // In the panel's view: at once in the default window, after scrolling to it in a low one.
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = pie; w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(w);
+        if (scroll && size != defaultSize) {
+            QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+            scroll->ensureWidgetVisible(pie, 0, 0);
+        }
+        const QWidget* view = scroll ? scroll->viewport() : l.Panscheda;
+        EXPECT_TRUE(view->rect().contains(QRect(pie->mapTo(view, QPoint(0, 0)), pie->size())));
+        EXPECT_TRUE(main.rect().contains(QRect(view->mapTo(&main, QPoint(0, 0)), view->size())));
+        if (const QString shot = qEnvironmentVariable("NORVELLA_PIE_SCREENSHOT"); !shot.isEmpty())
+            main.grab().save(shot + QString::number(size.height()) + QStringLiteral(".png"));
+    }
 }
 
 TEST(MainWindowView, ViewTogglesStackInOrderAndWriteTheirLines)

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QThread>
 
 #include "qtprint.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 // The X headers come after every Qt header.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -116,13 +118,15 @@ TEST_F(X11Fixture, BorrowedKeyCodesAreGivenBackAfterTheTyping)
 
 TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)
 {
-    // More different characters than spare key codes: codes are borrowed, reused and given back
-    // while the target is still catching up with the keyboard map changes.
+    // More different characters than the spare key codes hold (two a code), then the first ones
+    // again: codes are taken back and mapped anew while the target is still catching up with the
+    // keyboard map changes.
     TargetWindow target;
     ASSERT_NE(StartTarget(target, "Target"), 0u);
     QString text;
-    for (int i = 0; i < keys->SpareKeyCount() + 6; ++i)
+    for (int i = 0; i < 2 * keys->SpareKeyCount() + 6; ++i)
         text.append(QChar(0x0100 + i));
+    text += text.left(10);
     engine->SetCharacterDelay(0);
     AutoTypeEngine::Job job;
     job.site = "Target";
@@ -130,6 +134,55 @@ TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)
     job.recipe = "testo-0";
     EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText(text), text);
+}
+
+TEST_F(X11Fixture, MissingCharactersOfATextAreMappedTogether)
+{
+    // 40 different characters the layout lacks (upper and lower case pairs among them), each
+    // three times, between letters of the layout, typed with Caps Lock on: the keyboard map
+    // changes at most once for every two of them, not once a character, and the text arrives
+    // exactly.
+    TargetWindow target;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    ASSERT_GE(keys->SpareKeyCount(), 20) << "the test wants room for 40 characters in one go";
+    QString text;
+    for (int i = 0; i < 120; ++i) {
+        text.append(QChar(0x0100 + i % 40));
+        if (i % 5 == 0)
+            text.append(QLatin1Char('a'));
+    }
+    // A second client counts the keyboard map changes it is told of.
+    Display* watcher = XOpenDisplay(DisplayString(display->Handle()));
+    ASSERT_NE(watcher, nullptr);
+    int xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion, opcode = 0;
+    ASSERT_TRUE(XkbQueryExtension(watcher, &opcode, &xkbEvent, &xkbError, &major, &minor));
+    XkbSelectEvents(watcher, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
+    XSync(watcher, False);
+    keys->SetCapsLock(true);
+    engine->SetCharacterDelay(0);
+    AutoTypeEngine::Job job;
+    job.site = "Target";
+    job.texts = QStringList{text};
+    job.recipe = "testo-0";
+    EXPECT_EQ(engine->SbTestClick(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(target.WaitForText(text), text);
+    EXPECT_TRUE(keys->CapsLock());
+    keys->SetCapsLock(false);
+    XSync(watcher, False);
+    // The server tells of each change once for every keyboard device it keeps.
+    QHash<unsigned, int> changesOf;
+    XEvent event;
+    while (XCheckTypedEvent(watcher, xkbEvent, &event)) {
+        const auto* any = reinterpret_cast<XkbAnyEvent*>(&event);
+        if (any->xkb_type == XkbMapNotify)
+            ++changesOf[any->device];
+    }
+    int changes = 0;
+    for (int n : std::as_const(changesOf))
+        changes = std::max(changes, n);
+    XCloseDisplay(watcher);
+    EXPECT_GT(changes, 0);
+    EXPECT_LE(changes, 20);
 }
 
 TEST_F(X11Fixture, EngineTypesTextsUserNameAndPasswordExactly)

@@ -4,6 +4,7 @@
 #include "integrationfixture.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace {
@@ -25,9 +26,25 @@ QString SelectionSeenFromOutside(const char* selection)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     probe.setProcessEnvironment(env);
     probe.start(QStringLiteral(NORVELLA_CLIPBOARD_PROBE), {QString::fromLatin1(selection)});
-    // The probe's request is answered by this process's event loop.
-    while (!probe.waitForFinished(10))
-        QCoreApplication::processEvents();
+    // The probe's request is answered by this process's event loop. A probe that could not start
+    // or died is a failure, never a wait without end.
+    QElapsedTimer waited;
+    waited.start();
+    while (probe.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+        if (!probe.waitForFinished(10))
+            QCoreApplication::processEvents();
+    }
+    if (probe.state() != QProcess::NotRunning) {
+        probe.kill();
+        probe.waitForFinished(5000);
+        ADD_FAILURE() << "the clipboard probe did not end within a minute";
+        return QStringLiteral("<no answer>");
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        ADD_FAILURE() << "the clipboard probe failed (" << probe.exitCode() << "): "
+                      << probe.readAllStandardError().toStdString() << probe.errorString().toStdString();
+        return QStringLiteral("<no answer>");
+    }
     return QString::fromUtf8(probe.readAllStandardOutput());
 }
 

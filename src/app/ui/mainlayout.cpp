@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -44,8 +45,10 @@ QWidget* Cover(QWidget* parent, const char* name)
 // Runs a routine whenever the watched widget changes its size.
 class ResizeWatch : public QObject {
 public:
-    ResizeWatch(QWidget* watched, std::function<void()> onResize)
-        : QObject(watched), m_onResize(std::move(onResize))
+    // Calls onResize when the widget is resized, and with layoutToo when its layout asks for
+    // another size (a child shown, hidden or grown).
+    ResizeWatch(QWidget* watched, std::function<void()> onResize, bool layoutToo = false)
+        : QObject(watched), m_onResize(std::move(onResize)), m_layoutToo(layoutToo)
     {
         watched->installEventFilter(this);
     }
@@ -53,13 +56,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize || (m_layoutToo && event->type() == QEvent::LayoutRequest))
             m_onResize();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> m_onResize;
+    bool m_layoutToo = false;
 };
 
 }  // namespace
@@ -177,9 +181,18 @@ void MainLayout::BuildWorkArea(QWidget* parent)
     Panscheda = Named(new QWidget(Panel2), "Panscheda");
     Panscheda->setFixedWidth(190);
     Panscheda->setEnabled(false);
-    auto* card = new QVBoxLayout(Panscheda);
+    auto* outer = new QVBoxLayout(Panscheda);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // A low window scrolls the panel instead of squeezing its boxes, so the alphabet's dates and
+    // the expiry pie stay whole; the activity chart steps aside first (FitCardPanel).
+    CardPanelScroll = Named(new QScrollArea(Panscheda), "CardPanelScroll");
+    CardPanelScroll->setFrameShape(QFrame::NoFrame);
+    CardPanelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CardPanelScroll->setWidgetResizable(true);
+    auto* content = Named(new QWidget, "CardPanelContent");
+    auto* card = new QVBoxLayout(content);
     card->setContentsMargins(0, 0, 0, 0);
-    Gb1 = Named(new QGroupBox(Panscheda), "Gb1");
+    Gb1 = Named(new QGroupBox(content), "Gb1");
     auto* g1 = new QVBoxLayout(Gb1);
     Lab_datalfa = Named(new QLabel(Gb1), "Lab_datalfa");
     Dt1 = Named(new QLabel(Gb1), "Dt1");
@@ -188,7 +201,7 @@ void MainLayout::BuildWorkArea(QWidget* parent)
     g1->addWidget(Lab_datalfa);
     g1->addWidget(Dt1);
     card->addWidget(Gb1);
-    Gb2 = Named(new QGroupBox(Panscheda), "Gb2");
+    Gb2 = Named(new QGroupBox(content), "Gb2");
     auto* g2 = new QGridLayout(Gb2);
     const char* buttons[] = {"Sbatt", "Sbinsca", "SbScad", "SbNeut"};
     const char* labels[] = {"lab_scatti", "lab_scain", "lab_scadu", "Lab_scaneu"};
@@ -201,8 +214,12 @@ void MainLayout::BuildWorkArea(QWidget* parent)
         g2->addWidget(l, i, 1);
     }
     card->addWidget(Gb2);
-    Chart3 = new ActivityChart(Panscheda);
+    Chart3 = new ActivityChart(content);
     card->addWidget(Chart3, 1);
+    CardPanelScroll->setWidget(content);
+    outer->addWidget(CardPanelScroll);
+    new ResizeWatch(CardPanelScroll->viewport(), [this] { FitCardPanel(); });
+    new ResizeWatch(content, [this] { FitCardPanel(); }, true);
     // The card panel shows when the user wants it (Panscheda) and the window has room (its room).
     CardPanelRoom = Named(new QWidget(Panel2), "CardPanelRoom");
     auto* room = new QVBoxLayout(CardPanelRoom);
@@ -211,6 +228,17 @@ void MainLayout::BuildWorkArea(QWidget* parent)
     room->addWidget(Panscheda);
     right->addWidget(CardPanelRoom);
     row->addWidget(Panel2, 1);
+}
+
+void MainLayout::FitCardPanel()
+{
+    QWidget* content = CardPanelScroll->widget();
+    const int spacing = content->layout()->spacing();
+    const int boxes = Gb1->minimumSizeHint().height() + spacing + Gb2->minimumSizeHint().height();
+    const int chart = spacing + Chart3->minimumSizeHint().height();
+    const bool room = CardPanelScroll->viewport()->height() >= boxes + chart;
+    if (Chart3->isHidden() == room)
+        Chart3->setVisible(room);
 }
 
 void MainLayout::BuildSummaryRow(QWidget* parent)

@@ -11,6 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QPlainTextEdit;
+class QScrollArea;
 class QStackedWidget;
 class QToolBar;
 class QToolButton;
@@ -33,6 +34,8 @@ public:
     // At small window sizes the record grid keeps its room and the side parts give way (done
     // at every resize).
     void GiveWay();
+    // Hides the activity chart while the card panel is too low for it beside the two boxes.
+    void FitCardPanel();
     static constexpr int kTreeWidth = 218;
     static constexpr int kTreeMinWidth = 130;
     static constexpr int kGridMinWidth = 360;
@@ -63,7 +66,8 @@ public:
     RecordGridView* Lv_pas = nullptr;    // the card workspace's record grid
     QWidget* Pan2 = nullptr;
     QWidget* Panscheda = nullptr;
-    QWidget* CardPanelRoom = nullptr;    // holds Panscheda while the window has room for it
+    QWidget* CardPanelRoom = nullptr;
+    QScrollArea* CardPanelScroll = nullptr; // Panscheda's boxes, scrolled in a low window    // holds Panscheda while the window has room for it
     QGroupBox* Gb1 = nullptr;
     QGroupBox* Gb2 = nullptr;
     QLabel* Lab_datalfa = nullptr;
