@@ -419,13 +419,14 @@ TEST(ConfigFile, InMemoryItIsReadRepairedAndSavedAsTheFileIs)
             Run r;
             config.onProblem = [&r](ConfigFile::Problem p, const QString&) { r.told << p; };
             MainState state;
+            LockSettings lock;
             ViewSettings view;
-            LoadSettings(config, state, view);
+            LoadSettings(config, state, lock, view);
             view.Width = 777;
             EXPECT_TRUE(SaveLayoutSettings(config, state, view));
             MainState again;
             ViewSettings againView;
-            LoadSettings(config, again, againView);
+            LoadSettings(config, again, lock, againView);
             r.lines = config.ListConf;
             r.width = againView.Width;
             r.language = config.ReadString(QStringLiteral("NorvLanguagePack"), QString());
