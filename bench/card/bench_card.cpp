@@ -13,6 +13,7 @@
 #include "cardfixture.h"
 
 #include "app/configfile.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
@@ -40,8 +41,9 @@ int DefaultKeyRounds()
     ConfigFile config(dir.path());
     config.EnsureIniFile();
     MainState state;
+    LockSettings lock;
     ViewSettings view;
-    LoadSettings(config, state, view);
+    LoadSettings(config, state, lock, view);
     return state.KeyRounds;
 }
 

@@ -6,6 +6,7 @@
 // code spends them at the default settings: the passphrase keyed once, the text made each round.
 
 #include "app/configfile.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
@@ -227,8 +228,9 @@ void DefaultKeyRounds()
     ConfigFile config(dir.path());
     config.EnsureIniFile();
     MainState state;
+    LockSettings lock;
     ViewSettings view;
-    LoadSettings(config, state, view);
+    LoadSettings(config, state, lock, view);
     TLbRijndael Lbr1(cmECB, ks256);
     const SecureBytes master = CardContainer::MasterPassphrase(AsBytes(std::string_view("Benchmark key")));
     std::vector<double> times;

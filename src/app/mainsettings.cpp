@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "app/configlines.h"
+#include "app/lockstate.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
 
@@ -68,7 +69,7 @@ void ReadFont(const Keys& k, const char* prefix, const char* stylePrefix, int& c
 
 } // namespace
 
-void LoadSettings(ConfigFile& config, MainState& st, ViewSettings& view)
+void LoadSettings(ConfigFile& config, MainState& st, LockSettings& lock, ViewSettings& view)
 {
     config.RepairIfDamaged();
     const Keys k(config.Reader());
@@ -81,23 +82,25 @@ void LoadSettings(ConfigFile& config, MainState& st, ViewSettings& view)
     view.Pannelloscheda = k.Flag("NorvFilePanelVisible", true);
     view.Grigliapas = k.Flag("NorvGridPaswVisible", false);
 
-    st.Lab_icolok = k.Flag("NorvOptionsCardLockIconProgram", true);
+    lock.lockOnMinimise = k.Flag("NorvOptionsCardLockIconProgram", true);
     // Of the four inactivity actions the last one set wins; none set keeps the action.
-    if (k.Flag("NorvOptionsCardLock", true))
-        st.Lab_Inat = 0;
-    if (k.Flag("NorvOptionsCardClose", false))
-        st.Lab_Inat = 1;
-    if (k.Flag("NorvopziApplicationMinimize", false))
-        st.Lab_Inat = 2;
-    if (k.Flag("NorvOptionsProgramClose", false))
-        st.Lab_Inat = 3;
+    const std::pair<const char*, bool> actions[] = {{"NorvOptionsCardLock", true},
+                                                    {"NorvOptionsCardClose", false},
+                                                    {"NorvopziApplicationMinimize", false},
+                                                    {"NorvOptionsProgramClose", false}};
+    const InactivityAction actionOf[] = {InactivityAction::LockCard, InactivityAction::CloseCard,
+                                         InactivityAction::Minimise, InactivityAction::CloseProgram};
+    for (int i = 0; i < 4; ++i) {
+        if (k.Flag(actions[i].first, actions[i].second))
+            lock.inactivityAction = actionOf[i];
+    }
 
     st.Lab_pulclip = k.Flag("NorvOptionsClipboardClearProgramClose", false);
 
     int minutes = k.Num("NorvOptionsTimeProgramClose", 10);
     if (minutes < 1)
         minutes = 1;
-    st.Lab_minat = minutes < 10 ? QStringLiteral("0") + QString::number(minutes) : QString::number(minutes);
+    lock.inactivityMinutes = minutes < 10 ? QStringLiteral("0") + QString::number(minutes) : QString::number(minutes);
 
     st.Lab_reg = k.Flag("NorvExstensionShellpopupmenu1", false);
     // Timed clearing follows its own key on every load, so switching it off takes effect.
@@ -111,7 +114,7 @@ void LoadSettings(ConfigFile& config, MainState& st, ViewSettings& view)
     st.Lab_nmclip1 = seconds;
 
     st.Lab_clpval = k.Flag("NorvOptionsCryptAllPasswordMemory", true);
-    st.Lab_desk = k.Flag("NorvOptionsCardLockWindowsDesktop", false);
+    lock.lockOnDeactivate = k.Flag("NorvOptionsCardLockWindowsDesktop", false);
     st.Lab_print = k.Flag("NorvOptionsTailPrintClear", true);
 
     ReadFont(k, "Listgroup", "ListgroupfontStyle", view.Listgroupcolor, view.Listgroupfont);
@@ -190,11 +193,9 @@ void LoadSettings(ConfigFile& config, MainState& st, ViewSettings& view)
     config.LoadListConf();
 }
 
-bool SaveLayoutSettings(ConfigFile& config, MainState& st, const ViewSettings& view, QString* error)
+bool SaveLayoutSettings(ConfigFile& config, const MainState& st, const ViewSettings& view, QString* error)
 {
     const auto word = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-    st.Lab_width = view.Width;
-    st.Lab_height = view.Height;
     SetConfigLine(config, ConfigLines::WindowState, QStringLiteral("%1 x %2").arg(view.Width).arg(view.Height));
     if (st.Lab_reg)
         SetConfigLine(config, ConfigLines::ShellPopupMenu2, QStringLiteral("True"));

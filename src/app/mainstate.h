@@ -48,15 +48,12 @@ struct MainState : ReencryptionTriggers {
     bool Lab_saveas = false;                   // a save under a new name of a card that had a path
     QString Lab_dir = QStringLiteral("Lab_dir"); // the path the last save under a new name started from
 
-    // --- lock
+    // --- covers and the lock panel (the lock's own state is CardLock's)
     int Imglock = -1;
-    QString LblMin = QStringLiteral("0"); // "00".."99"
-    QString Lbsc = QStringLiteral("0");   // "00".."59"
     bool Pan1 = true;
     bool Pan2 = true;
     bool Pan3 = true;
     bool Panlock = false;
-    bool Timer1 = false; // inactivity timer
 
     // --- dialog routing
     bool GrayForm1 = false;
@@ -68,11 +65,6 @@ struct MainState : ReencryptionTriggers {
     QString EdRic;
 
     // --- lists
-    QStringList Memcd1;
-    QStringList Memcd2;
-    QStringList Memcd3;
-    QStringList Memcd4;
-    QStringList ListBox12;
     QStringList ListBox3;
     QList<ListViewItem> Lv_list;
     QList<ListViewItem> Lv_report;
@@ -109,18 +101,9 @@ struct MainState : ReencryptionTriggers {
     bool Lcan = false;
     QString EdCrip;
     int Lab_opzioni = 0;
-    QString Lab_form = QStringLiteral("0");
-    int Lab_width = 0;
-    int Lab_height = 0;
     bool Lab_reg = false;
     bool Lab_clpval = false;
     bool Lab_pulclip = false;
-    int Lab_Inat = 0; // 0 lock, 1 close card, 2 minimise, 3 close program
-    QString Lab_minat = QStringLiteral("0"); // compared with LblMin as text: at least two digits
-    bool Lab_icolok = false;
-    bool Lab_desk = false;
-    QString Lab_status = QStringLiteral("0");
-    bool Lab_rip = false;
     QString Lab_sec = QStringLiteral("0");
     QString Lab_min = QStringLiteral("0");
     QString Lab_ore = QStringLiteral("0");

@@ -1,5 +1,6 @@
 #include "app/mainstatus.h"
 
+#include "app/lockstate.h"
 #include "app/mainstate.h"
 #include "card/cardmodel.h"
 #include "card/groupmodel.h"
@@ -54,7 +55,7 @@ QString StatusTexts::Panel0(const QString& path, qint64 size, CardCipher cipher)
     return text + CipherDescription(cipher);
 }
 
-void StatusTexts::Refresh(MainState& st, CardState& card, const GroupModel& groups, qint64 size,
+void StatusTexts::Refresh(MainState& st, bool minimised, CardState& card, const GroupModel& groups, qint64 size,
                           const QString& lockedWord, const QString& timeOfDay)
 {
     st.Lab_grup = QStringLiteral("0");
@@ -68,7 +69,7 @@ void StatusTexts::Refresh(MainState& st, CardState& card, const GroupModel& grou
     }
     const QString fileName = FileNameOf(path);
     st.Status1[1] = Panel1(path);
-    if (st.Lab_status != QLatin1String("1"))
+    if (!minimised)
         st.TrayIcon1.Hint = QStringLiteral("Norvella Freeware \n") + fileName;
     else
         st.TrayIcon1.Hint = QStringLiteral("Norvella Freeware\n") + fileName + QLatin1Char(' ') + lockedWord
@@ -87,13 +88,13 @@ QString MainCounters::TwoDigits(int n)
     return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
 }
 
-void MainCounters::ResetInactivity(MainState& st)
+void MainCounters::ResetInactivity(LockState& st)
 {
     st.LblMin = QStringLiteral("00");
     st.Lbsc = QStringLiteral("00");
 }
 
-bool MainCounters::InactivitySecond(MainState& st)
+bool MainCounters::InactivitySecond(LockState& st, const QString& limit)
 {
     int seconds = 0;
     int minutes = 0;
@@ -104,7 +105,7 @@ bool MainCounters::InactivitySecond(MainState& st)
         st.LblMin = TwoDigits(++minutes);
     }
     st.Lbsc = TwoDigits(seconds);
-    return st.LblMin == st.Lab_minat;
+    return st.LblMin == limit;
 }
 
 void MainCounters::SessionSecond(MainState& st)

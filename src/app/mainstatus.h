@@ -6,6 +6,7 @@
 
 struct CardState;
 class GroupModel;
+struct LockState;
 struct MainState;
 
 // The status bar's panels, the tray hint and the group count for the open card (what the
@@ -21,18 +22,18 @@ public:
     // Fills Status1, the tray hint, Lab_grup and Percorso from the card's path (size: its
     // file's size, -1 when unknown), cipher and groups. While the program is minimised the tray
     // hint says since when (lockedWord, the language's "locked since", and the time hh.mm).
-    static void Refresh(MainState& st, CardState& card, const GroupModel& groups, qint64 size,
+    static void Refresh(MainState& st, bool minimised, CardState& card, const GroupModel& groups, qint64 size,
                         const QString& lockedWord, const QString& timeOfDay);
 };
 
-// The main window's counters, two-digit texts in its hidden state: the inactivity minutes and
-// seconds, and the session clock. A counter that holds no number leaves a tick without effect.
+// The program's counters, two-digit texts: the lock's inactivity minutes and seconds, and the
+// main window's session clock. A counter that holds no number leaves a tick without effect.
 class MainCounters {
 public:
     // Inactivity back to "00" minutes "00" seconds.
-    static void ResetInactivity(MainState& st);
-    // One second without activity; true when the minutes have reached the configured count.
-    static bool InactivitySecond(MainState& st);
+    static void ResetInactivity(LockState& lock);
+    // One second without activity; true when the minutes have reached `minutes` (compared as text).
+    static bool InactivitySecond(LockState& lock, const QString& minutes);
     // One second of the session clock ("hh mm ss" in Lab_cron, hours past 99 go on counting).
     static void SessionSecond(MainState& st);
     // "07", "42", "123".

@@ -1,5 +1,6 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
@@ -238,9 +239,10 @@ TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
             EXPECT_FALSE(detail.isEmpty());
         };
         MainState state;
+        LockSettings lock;
         ViewSettings view;
-        LoadSettings(config, state, view);
-        LoadSettings(config, state, view);
+        LoadSettings(config, state, lock, view);
+        LoadSettings(config, state, lock, view);
         EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Damaged}) << "told once";
         const QString aside = config.FilePath() + QStringLiteral(".damaged");
         const QFileInfo kept(aside);
@@ -361,9 +363,10 @@ TEST(ConfigFile, LinesOutOfPlaceAreRepairedByKey)
             details << detail;
         };
         MainState state;
+        LockSettings lock;
         ViewSettings view;
-        LoadSettings(config, state, view);
-        LoadSettings(config, state, view);
+        LoadSettings(config, state, lock, view);
+        LoadSettings(config, state, lock, view);
         EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Repaired}) << "told once";
         const QString aside = config.FilePath() + QStringLiteral(".damaged");
         EXPECT_EQ(details, QStringList{aside});
@@ -416,13 +419,14 @@ TEST(ConfigFile, InMemoryItIsReadRepairedAndSavedAsTheFileIs)
             Run r;
             config.onProblem = [&r](ConfigFile::Problem p, const QString&) { r.told << p; };
             MainState state;
+            LockSettings lock;
             ViewSettings view;
-            LoadSettings(config, state, view);
+            LoadSettings(config, state, lock, view);
             view.Width = 777;
             EXPECT_TRUE(SaveLayoutSettings(config, state, view));
             MainState again;
             ViewSettings againView;
-            LoadSettings(config, again, againView);
+            LoadSettings(config, again, lock, againView);
             r.lines = config.ListConf;
             r.width = againView.Width;
             r.language = config.ReadString(QStringLiteral("NorvLanguagePack"), QString());

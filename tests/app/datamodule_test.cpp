@@ -1,6 +1,7 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
 #include "app/italiandatenames.h"
+#include "app/lockstate.h"
 #include "app/mainstate.h"
 #include "card/cardmodel.h"
 #include "app/tmodulo1.h"
@@ -92,11 +93,14 @@ TEST(MainState, FormFileInitialValues)
     const CardState card;
     EXPECT_EQ(card.Lab_mod, CardMode::None);
     EXPECT_EQ(st.Lab_gen, GeneratorCaller::MainWindow);
-    EXPECT_EQ(st.Lab_Inat, 0);
-    EXPECT_EQ(st.LblMin, QStringLiteral("0"));
+    const LockSettings lockSettings;
+    const LockState lock;
+    EXPECT_EQ(lockSettings.inactivityAction, InactivityAction::LockCard);
+    EXPECT_EQ(lock.LblMin, QStringLiteral("0"));
+    EXPECT_FALSE(lock.inactivityRunning || lock.minimised);
     EXPECT_TRUE(card.Lab_path.isEmpty());
     EXPECT_TRUE(st.Pan1 && st.Pan2 && st.Pan3);
-    EXPECT_FALSE(st.Panel7 || st.Panlock || st.Timer1 || st.Timer3 || st.Panscheda);
+    EXPECT_FALSE(st.Panel7 || st.Panlock || st.Timer3 || st.Panscheda);
     EXPECT_EQ(st.Status1.size(), 3);
     EXPECT_TRUE(st.Memo2.isEmpty());
 }

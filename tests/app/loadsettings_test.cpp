@@ -1,5 +1,6 @@
 #include "app/configfile.h"
 #include "app/configtemplate.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
@@ -15,11 +16,12 @@ namespace {
 
 struct Loaded {
     MainState state;
+    LockSettings lock;
     ViewSettings view;
 };
 
 // Writes the template with some lines replaced (an empty text removes the line's key) and loads it.
-Loaded LoadWith(const QList<QPair<int, QString>>& changes, MainState start = {})
+Loaded LoadWith(const QList<QPair<int, QString>>& changes, Loaded start = {})
 {
     QTemporaryDir dir;
     ConfigFile config(dir.path());
@@ -27,8 +29,8 @@ Loaded LoadWith(const QList<QPair<int, QString>>& changes, MainState start = {})
     for (const auto& [n, text] : changes)
         lines[n] = text;
     EXPECT_TRUE(ConfigFile::WriteLines(config.FilePath(), lines));
-    Loaded out{std::move(start), {}};
-    LoadSettings(config, out.state, out.view);
+    Loaded out = std::move(start);
+    LoadSettings(config, out.state, out.lock, out.view);
     // A line without its key is repaired by key: the template's line takes its place.
     EXPECT_EQ(config.ListConf, ConfigFile::RepairByKey(lines));
     return out;
@@ -53,9 +55,9 @@ TEST(LoadSettings, TemplateValues)
     EXPECT_FALSE(l.view.Listpasswfont.Bold);
     EXPECT_EQ(l.view.Listgroupfont.Color, 0);
     EXPECT_EQ(l.view.WorkBlockPanelsColor, -16777194);
-    EXPECT_EQ(l.state.Lab_minat, QStringLiteral("05"));
+    EXPECT_EQ(l.lock.inactivityMinutes, QStringLiteral("05"));
     EXPECT_EQ(l.state.Lab_nmclip1, 5);
-    EXPECT_EQ(l.state.Lab_Inat, 0);
+    EXPECT_EQ(l.lock.inactivityAction, InactivityAction::LockCard);
     // Lines 30-32 carry a second blank before "=", which the readers ignore.
     EXPECT_FALSE(l.state.Lab_pulclip);
     EXPECT_TRUE(l.state.Lab_clip);
@@ -78,12 +80,12 @@ TEST(LoadSettings, DefaultsAndClamps)
 {
     const QString del; // a line without "=": the key is missing
     const Case cases[] = {
-        {"minutes 5", {{29, "NorvOptionsTimeProgramClose = 5"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_minat, "05"); }},
-        {"minutes 0", {{29, "NorvOptionsTimeProgramClose = 0"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_minat, "01"); }},
-        {"minutes -4", {{29, "NorvOptionsTimeProgramClose = -4"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_minat, "01"); }},
-        {"minutes 120", {{29, "NorvOptionsTimeProgramClose = 120"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_minat, "120"); }},
-        {"minutes missing", {{29, del}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_minat, "10"); }},
-        {"minutes bad", {{29, "NorvOptionsTimeProgramClose = cinque"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_minat, "10"); }},
+        {"minutes 5", {{29, "NorvOptionsTimeProgramClose = 5"}}, [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityMinutes, "05"); }},
+        {"minutes 0", {{29, "NorvOptionsTimeProgramClose = 0"}}, [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityMinutes, "01"); }},
+        {"minutes -4", {{29, "NorvOptionsTimeProgramClose = -4"}}, [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityMinutes, "01"); }},
+        {"minutes 120", {{29, "NorvOptionsTimeProgramClose = 120"}}, [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityMinutes, "120"); }},
+        {"minutes missing", {{29, del}}, [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityMinutes, "10"); }},
+        {"minutes bad", {{29, "NorvOptionsTimeProgramClose = cinque"}}, [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityMinutes, "10"); }},
         {"clip 0", {{32, "NorvOptionsTimeSecondClipboardClear = 0"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_nmclip1, 5); }},
         {"clip 90", {{32, "NorvOptionsTimeSecondClipboardClear = 90"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_nmclip1, 60); }},
         {"clip 60", {{32, "NorvOptionsTimeSecondClipboardClear = 60"}}, [](const Loaded& l) { EXPECT_EQ(l.state.Lab_nmclip1, 60); }},
@@ -149,9 +151,9 @@ TEST(LoadSettings, DefaultsAndClamps)
              EXPECT_FALSE(l.state.Graf3);
          }},
         {"inactivity: last True wins", {{27, "NorvOptionsCardClose = True"}, {28, "NorvOptionsProgramClose = True"}},
-         [](const Loaded& l) { EXPECT_EQ(l.state.Lab_Inat, 3); }},
+         [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityAction, InactivityAction::CloseProgram); }},
         {"inactivity: minimise", {{26, "NorvOptionsCardLock = False"}, {43, "NorvopziApplicationMinimize = True"}},
-         [](const Loaded& l) { EXPECT_EQ(l.state.Lab_Inat, 2); }},
+         [](const Loaded& l) { EXPECT_EQ(l.lock.inactivityAction, InactivityAction::Minimise); }},
         {"clear at close", {{30, "NorvOptionsClipboardClearProgramClose = True"}, {31, "NorvOptionsTimeClipboardClear = False"}},
          [](const Loaded& l) {
              EXPECT_TRUE(l.state.Lab_pulclip);
@@ -166,16 +168,16 @@ TEST(LoadSettings, DefaultsAndClamps)
 
 TEST(LoadSettings, InactivityActionKeptWhenNoKeyIsSet)
 {
-    MainState start;
-    start.Lab_Inat = 2;
+    Loaded start;
+    start.lock.inactivityAction = InactivityAction::Minimise;
     const Loaded l = LoadWith({{26, "NorvOptionsCardLock = False"}}, start);
-    EXPECT_EQ(l.state.Lab_Inat, 2);
+    EXPECT_EQ(l.lock.inactivityAction, InactivityAction::Minimise);
 }
 
 TEST(LoadSettings, TimedClearingFollowsItsKeyOnReload)
 {
-    MainState start;
-    start.Lab_clip = true; // on from an earlier load
+    Loaded start;
+    start.state.Lab_clip = true; // on from an earlier load
     const Loaded l = LoadWith({{31, "NorvOptionsTimeClipboardClear = False"}}, start);
     EXPECT_FALSE(l.state.Lab_clip);
 }
@@ -186,9 +188,10 @@ TEST(LoadSettings, MissingFileGivesDefaultsAndKeepsListConf)
     ConfigFile config(dir.path());
     config.ListConf = QStringList{QStringLiteral("[Norvella]")};
     MainState st;
+    LockSettings lock;
     ViewSettings view;
-    LoadSettings(config, st, view);
-    EXPECT_EQ(st.Lab_minat, QStringLiteral("10"));
+    LoadSettings(config, st, lock, view);
+    EXPECT_EQ(lock.inactivityMinutes, QStringLiteral("10"));
     EXPECT_EQ(st.Lab_spin2, 1000);
     EXPECT_FALSE(st.Lab_clip);
     EXPECT_TRUE(st.Lab_clpval);
@@ -208,11 +211,12 @@ TEST(LoadSettings, HandEditedFileWithStrayLines)
         f.write(data);
     }
     MainState st;
+    LockSettings lock;
     ViewSettings view;
-    LoadSettings(config, st, view);
+    LoadSettings(config, st, lock, view);
     EXPECT_EQ(view.Width, 900);
     EXPECT_EQ(st.Lab_spin2, 1000);
-    EXPECT_EQ(st.Lab_minat, QStringLiteral("07"));
+    EXPECT_EQ(lock.inactivityMinutes, QStringLiteral("07"));
     // Repaired by key: every key on its template line, the language where the template has it,
     // the file as it was kept aside.
     ASSERT_EQ(config.ListConf.size(), ConfigTemplate::kLineCount);
@@ -229,8 +233,9 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
     lines << QStringLiteral("/backup/a.zip");
     ASSERT_TRUE(ConfigFile::WriteLines(config.FilePath(), lines));
     MainState st;
+    LockSettings lock;
     ViewSettings view;
-    LoadSettings(config, st, view);
+    LoadSettings(config, st, lock, view);
 
     view.Width = 1200;
     view.Height = 800;
@@ -240,7 +245,6 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
     st.Lab_reg = true;
     st.Lab_alfaspinum = 1;
     ASSERT_TRUE(SaveLayoutSettings(config, st, view));
-    EXPECT_EQ(st.Lab_width, 1200);
 
     const QStringList after = ConfigFile::ReadLines(config.FilePath());
     ASSERT_EQ(after.size(), 164);
@@ -259,7 +263,7 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
 
     // The next load sees the grid lines now that the line has the reader's key.
     view = ViewSettings();
-    LoadSettings(config, st, view);
+    LoadSettings(config, st, lock, view);
     EXPECT_TRUE(view.Grigliapas);
     EXPECT_FALSE(view.Barrapulsanti);
     EXPECT_EQ(view.Width, 1200);
@@ -277,6 +281,6 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
     // Damaged widths count as fitted columns.
     config.SetOwnLine(QString::fromLatin1(ConfigFile::kGridColumnWidthsKey), QStringLiteral("x,-5,90000,120"));
     ASSERT_TRUE(config.Save());
-    LoadSettings(config, st, view);
+    LoadSettings(config, st, lock, view);
     EXPECT_EQ(view.GridColumnWidths, (QList<int>{0, 0, 0, 120}));
 }

@@ -1,5 +1,6 @@
 #include "app/mainstatus.h"
 
+#include "app/lockstate.h"
 #include "app/mainstate.h"
 #include "card/cardmodel.h"
 
@@ -28,20 +29,19 @@ TEST(StatusTexts, RefreshFillsThePanelsTheTrayHintAndTheGroupCount)
     groups.nodes = {{QStringLiteral("Root"), 0}, {QStringLiteral("Banca"), 1}, {QStringLiteral("Altro"), 0}};
     card.Lab_path = QStringLiteral("/schede/Banca.tlq");
     card.Lab_Alg = CardCipher::Rijndael;
-    StatusTexts::Refresh(st, card, groups, 10, QStringLiteral("bloccata dalle"), QStringLiteral("14.05"));
+    StatusTexts::Refresh(st, false, card, groups, 10, QStringLiteral("bloccata dalle"), QStringLiteral("14.05"));
     EXPECT_EQ(st.Status1, QStringList({StatusTexts::Panel0(card.Lab_path, 10, CardCipher::Rijndael), QStringLiteral("Banca"),
                                        QStringLiteral("Talvane Ship: ready")}));
     EXPECT_EQ(st.TrayIcon1.Hint, QStringLiteral("Norvella Freeware \nBanca.tlq"));
     EXPECT_EQ(st.Lab_grup, QStringLiteral("2"));
     EXPECT_EQ(card.Percorso, card.Lab_path);
     // Minimised: the hint says since when.
-    st.Lab_status = QStringLiteral("1");
-    StatusTexts::Refresh(st, card, groups, 10, QStringLiteral("bloccata dalle"), QStringLiteral("14.05"));
+    StatusTexts::Refresh(st, true, card, groups, 10, QStringLiteral("bloccata dalle"), QStringLiteral("14.05"));
     EXPECT_EQ(st.TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata dalle 14.05"));
     // No card (closed, or new and never saved): the closed card's name, path, size and cipher
     // go with it, as does the group count.
     card.Lab_path.clear();
-    StatusTexts::Refresh(st, card, groups, -1, QString(), QString());
+    StatusTexts::Refresh(st, true, card, groups, -1, QString(), QString());
     EXPECT_EQ(st.Status1[0], QString());
     EXPECT_EQ(st.Status1[1], QString());
     EXPECT_EQ(st.Status1[2], QStringLiteral("Talvane Ship: ready"));
@@ -69,15 +69,14 @@ TEST(MainCounters, InactivityCountsToTheConfiguredMinutes)
         {"04", "", "05", "04", "", false},
     };
     for (const Case& c : cases) {
-        MainState st;
+        LockState st;
         st.LblMin = QString::fromLatin1(c.min);
         st.Lbsc = QString::fromLatin1(c.sec);
-        st.Lab_minat = QString::fromLatin1(c.limit);
-        EXPECT_EQ(MainCounters::InactivitySecond(st), c.reached) << c.min << ":" << c.sec;
+        EXPECT_EQ(MainCounters::InactivitySecond(st, QString::fromLatin1(c.limit)), c.reached) << c.min << ":" << c.sec;
         EXPECT_EQ(st.LblMin, QString::fromLatin1(c.minAfter)) << c.min << ":" << c.sec;
         EXPECT_EQ(st.Lbsc, QString::fromLatin1(c.secAfter)) << c.min << ":" << c.sec;
     }
-    MainState st;
+    LockState st;
     st.LblMin = st.Lbsc = QStringLiteral("42");
     MainCounters::ResetInactivity(st);
     EXPECT_EQ(st.LblMin, QStringLiteral("00"));

@@ -78,8 +78,8 @@ TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    EXPECT_EQ(main.State().Lab_Inat, 0);
-    EXPECT_EQ(main.State().Lab_minat, QStringLiteral("05"));
+    EXPECT_EQ(main.Lock().Settings().inactivityAction, InactivityAction::LockCard);
+    EXPECT_EQ(main.Lock().Settings().inactivityMinutes, QStringLiteral("05"));
     ASSERT_TRUE(main.Timer(1)->IsActive());
     ModalWatcher watcher([](QWidget*) {});
     f.TickWhileRunning(1, 299);
@@ -97,7 +97,7 @@ TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
     watcher.Settle();
     EXPECT_EQ(watcher.count, 0);
     EXPECT_TRUE(f.Locked());
-    EXPECT_EQ(main.State().LblMin, QStringLiteral("15"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("15"));
     EXPECT_EQ(main.Card().records.size(), 2);
 }
 
@@ -115,7 +115,7 @@ TEST(Inactivity, LockAndUnlockByHand)
     }
     EXPECT_EQ(f.box.Texts(), QStringList({QStringLiteral("La password non corrisponde!")}));
     EXPECT_TRUE(f.Locked());
-    main.State().LblMin = QStringLiteral("03");
+    main.Lock().State().LblMin = QStringLiteral("03");
     {
         ModalWatcher w([](QWidget* m) { Unlock(m, QStringLiteral("chiave-vera")); });
         main.Action(ActionId::Bloccosche)->trigger();
@@ -124,7 +124,7 @@ TEST(Inactivity, LockAndUnlockByHand)
     EXPECT_FALSE(main.State().Panlock);
     EXPECT_EQ(main.State().TrayIcon1.Icon, 17);
     EXPECT_TRUE(main.Timer(1)->IsActive());
-    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("00"));
     EXPECT_TRUE(main.Action(ActionId::Chiudischeda)->isEnabled());
     EXPECT_FALSE(main.Action(ActionId::Salvscheda)->isEnabled());
     EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
@@ -157,7 +157,7 @@ TEST(Inactivity, ActivityKeepsTheCardOpen)
         }
     }
     EXPECT_FALSE(f.Locked());
-    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("00"));
 }
 
 // Inactivity action 2 with lock-on-minimise on a card locked by hand runs the lock command,
@@ -166,23 +166,23 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksForTheKeyFirst)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    main.State().Lab_Inat = 2;
-    main.State().Lab_icolok = true;
+    main.Lock().Settings().inactivityAction = InactivityAction::Minimise;
+    main.Lock().Settings().lockOnMinimise = true;
     main.CardCmds().BloccoscheExecute();
     ASSERT_TRUE(f.Locked());
     main.Lock().StartInactivity();
     {
-        QString statusWhileAsking;
+        bool minimisedWhileAsking = true;
         ModalWatcher w([&](QWidget* m) {
             EXPECT_NE(qobject_cast<TFrmApri*>(m), nullptr);
-            statusWhileAsking = main.State().Lab_status;
+            minimisedWhileAsking = main.Lock().State().minimised;
         });
         f.TickWhileRunning(1, 300);
         w.Settle();
         EXPECT_EQ(w.count, 1);
-        EXPECT_EQ(statusWhileAsking, QStringLiteral("0"));
+        EXPECT_FALSE(minimisedWhileAsking);
     }
-    EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));
+    EXPECT_EQ(main.Lock().State().minimised, true);
     EXPECT_TRUE(f.Locked());
     // Back from the tray: the master key is asked for; a cancel leaves the card locked.
     main.Lock().PopupActionBarEx2Popup();
@@ -192,7 +192,7 @@ TEST(Inactivity, MinimisingOnAnAlreadyLockedCardAsksForTheKeyFirst)
         main.Ripristina1()->trigger();
         EXPECT_EQ(w.count, 1);
     }
-    EXPECT_EQ(main.State().Lab_status, QStringLiteral("0"));
+    EXPECT_EQ(main.Lock().State().minimised, false);
     EXPECT_TRUE(f.Locked());
     EXPECT_EQ(main.CardSt().Lab_path, f.Folder() + QStringLiteral("Banca.tlq"));
     main.Lock().PopupActionBarEx2Popup();
@@ -203,10 +203,10 @@ TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    main.State().Lab_icolok = true;
+    main.Lock().Settings().lockOnMinimise = true;
     main.Lock().MinimizeApplication();
     EXPECT_TRUE(f.Locked());
-    EXPECT_EQ(main.State().Lab_status, QStringLiteral("1"));
+    EXPECT_EQ(main.Lock().State().minimised, true);
     EXPECT_FALSE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx4());
     EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));
@@ -219,7 +219,7 @@ TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
-    EXPECT_TRUE(main.State().Lab_rip);
+    EXPECT_TRUE(main.Lock().State().restored);
 }
 
 // Minimising starts the idle minutes again; the seconds go on.
@@ -227,11 +227,11 @@ TEST(Inactivity, MinimisingResetsTheMinutesOnly)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    main.State().LblMin = QStringLiteral("03");
-    main.State().Lbsc = QStringLiteral("37");
+    main.Lock().State().LblMin = QStringLiteral("03");
+    main.Lock().State().Lbsc = QStringLiteral("37");
     main.Lock().MinimizeApplication();
-    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
-    EXPECT_EQ(main.State().Lbsc, QStringLiteral("37"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("00"));
+    EXPECT_EQ(main.Lock().State().Lbsc, QStringLiteral("37"));
 }
 
 // The inactivity lock leaves a card without entries usable (the timer stops all the same);
@@ -254,7 +254,7 @@ TEST(Inactivity, DeactivationLocksWhenAsked)
 {
     for (bool desk : {false, true}) {
         LockFixture f;
-        f.Main().State().Lab_desk = desk;
+        f.Main().Lock().Settings().lockOnDeactivate = desk;
         f.Main().Lock().ApplicationEvents1Deactivate();
         EXPECT_EQ(f.Locked(), desk);
     }
@@ -265,7 +265,7 @@ TEST(Inactivity, ClosingTheCardOnInactivityAsksWithTheCardCovered)
     for (bool save : {false, true}) {
         LockFixture f;
         TFrmMain& main = f.Main();
-        main.State().Lab_Inat = 1;
+        main.Lock().Settings().inactivityAction = InactivityAction::CloseCard;
         main.Session().MarkModified();
         bool coveredWhileAsking = false;
         f.box.onShow = [&](const QString&) { coveredWhileAsking = main.State().Pan1 && main.Session().IsLocked(); };
@@ -283,7 +283,7 @@ TEST(Inactivity, EndingTheProgramOnInactivityAsksForUnsavedChanges)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    main.State().Lab_Inat = 3;
+    main.Lock().Settings().inactivityAction = InactivityAction::CloseProgram;
     main.Session().MarkModified();
     bool covered = false;
     f.box.onShow = [&](const QString&) { covered = main.State().Pan1; };

@@ -292,7 +292,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         if (c.entries)
             AddEntry(main, QStringLiteral("segreto"));
         const int counted = main.Keys().reencryptionCount;
-        main.State().Lbsc = QStringLiteral("10");
+        main.Lock().State().Lbsc = QStringLiteral("10");
         bool timerDuring = true;
         QMenu* trayDuring = nullptr;
         bool minimiseItemDuring = true;
@@ -308,7 +308,7 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         EXPECT_FALSE(timerDuring);
         EXPECT_EQ(trayDuring, main.PopupActionBarEx4());
         EXPECT_FALSE(minimiseItemDuring);
-        EXPECT_EQ(main.State().Lbsc, QStringLiteral("10"));
+        EXPECT_EQ(main.Lock().State().Lbsc, QStringLiteral("10"));
         EXPECT_TRUE(main.Timer(1)->IsActive());
         EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
         EXPECT_EQ(main.Keys().reencryptionCount - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
@@ -876,12 +876,12 @@ TEST(MainWindowHints, AlphabetDateShowsItsItalianWeekday)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    main.State().LblMin = QStringLiteral("03");
+    main.Lock().State().LblMin = QStringLiteral("03");
     main.Layout().Lab_datalfa->setText(QStringLiteral("12/12/2026"));  // a Saturday
     QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(main.Layout().Lab_datalfa, &move);
     EXPECT_EQ(main.Layout().Lab_datalfa->toolTip(), QStringLiteral("Sabato"));
-    EXPECT_EQ(main.State().LblMin, QStringLiteral("00"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("00"));
 }
 
 TEST(MainWindowClocks, CountersCountAndTheSessionClockReads)
@@ -891,13 +891,13 @@ TEST(MainWindowClocks, CountersCountAndTheSessionClockReads)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    main.State().Lab_Inat = 9;  // no inactivity action
-    main.State().Lab_minat = QStringLiteral("05");
-    main.State().LblMin = QStringLiteral("04");
-    main.State().Lbsc = QStringLiteral("59");
+    // Not at the limit yet: the counter only counts.
+    main.Lock().Settings().inactivityMinutes = QStringLiteral("06");
+    main.Lock().State().LblMin = QStringLiteral("04");
+    main.Lock().State().Lbsc = QStringLiteral("59");
     Ticker(main, 1).Fire();
-    EXPECT_EQ(main.State().LblMin, QStringLiteral("05"));
-    EXPECT_EQ(main.State().Lbsc, QStringLiteral("00"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("05"));
+    EXPECT_EQ(main.Lock().State().Lbsc, QStringLiteral("00"));
 
     main.State().Lab_ore = QStringLiteral("99");
     main.State().Lab_min = QStringLiteral("59");

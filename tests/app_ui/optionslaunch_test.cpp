@@ -1,3 +1,4 @@
+#include "app/ui/cardlock.h"
 #include "app/ui/options/settingspages.h"
 #include "app/ui/options/interfacepage.h"
 #include "app/ui/options/optionsservices.h"
@@ -35,7 +36,7 @@ TEST(OptionsLaunch, PanelButtonOpensItsPageAndOkTakesEffectAtOnce)
         false);
     QTest::mouseClick(main.Layout().optionButtons[6], Qt::LeftButton);
     EXPECT_EQ(page, 6);
-    EXPECT_EQ(main.State().Lab_minat, QStringLiteral("07"));
+    EXPECT_EQ(main.Lock().Settings().inactivityMinutes, QStringLiteral("07"));
     EXPECT_EQ(main.State().Lab_opzioni, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "app/configfile.h"
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/messages.h"
@@ -48,7 +49,7 @@ public:
     CardUi()
     {
         config.EnsureIniFile();
-        LoadSettings(config, state, view);
+        LoadSettings(config, state, lock, view);
         state.KeyRounds = kFastRounds;
         if (!session.MakeSessionKeys())
             ADD_FAILURE() << "no session keys";
@@ -76,7 +77,7 @@ public:
         };
         services.actionEnabled = [this](ActionId a) { return !disabled.value(a, false); };
         services.shell.reloadSettings = [this] {
-            LoadSettings(config, state, view);
+            LoadSettings(config, state, lock, view);
             state.KeyRounds = kFastRounds;
         };
         recent.askToKeepChanges = [this] { return commands.AskToKeepChanges(); };
@@ -138,6 +139,7 @@ public:
     TLbRijndael Rin1{cmCBC, ks256}, Rinpas{cmCBC, ks256}, Lbrd{cmCBC, ks256};
     CardSession session{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("card ui secret"))};
     MainState state;
+    LockSettings lock; // the lock reads these; the card windows do not
     ViewSettings view;
     QWidget window;
     QMenu recentMenu{&window};

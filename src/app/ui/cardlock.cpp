@@ -91,64 +91,61 @@ void CardLock::ShowUnlocked()
 
 void CardLock::ResetInactivity()
 {
-    MainCounters::ResetInactivity(m_card.state);
+    MainCounters::ResetInactivity(m_state);
 }
 
 void CardLock::StartInactivity()
 {
     if (m_host.inactivityTimer)
         m_host.inactivityTimer->Start();
-    m_card.state.Timer1 = true;
+    m_state.inactivityRunning = true;
 }
 
 void CardLock::StopInactivity()
 {
     if (m_host.inactivityTimer)
         m_host.inactivityTimer->Stop();
-    m_card.state.Timer1 = false;
+    m_state.inactivityRunning = false;
 }
 
 void CardLock::InactivityTick()
 {
-    if (MainCounters::InactivitySecond(m_card.state) && !(m_host.busy && m_host.busy()))
+    if (MainCounters::InactivitySecond(m_state, m_settings.inactivityMinutes) && !(m_host.busy && m_host.busy()))
         InactivityReached();
 }
 
 void CardLock::InactivityReached()
 {
-    MainState& st = m_card.state;
-    switch (st.Lab_Inat) {
-    case 0:
+    const MainState& st = m_card.state;
+    switch (m_settings.inactivityAction) {
+    case InactivityAction::LockCard:
         if (!st.Pan1 && m_card.session.State().Lab_mod == CardMode::FromFile && !(m_host.deleting && m_host.deleting())) {
             m_card.shell.sounds.PlaySongLockCard();
             m_commands.InactivityLock();
             StopInactivity();
         }
         break;
-    case 1:
+    case InactivityAction::CloseCard:
         if (!st.Pan1) {
             StopInactivity();
             m_commands.CloseCard(true);
         }
         break;
-    case 2:
+    case InactivityAction::Minimise:
         // On a card locked already the lock command asks for the master key first.
-        if (st.Lab_icolok)
+        if (m_settings.lockOnMinimise)
             m_commands.BloccoscheExecute();
         MinimizeApplication();
         break;
-    case 3:
+    case InactivityAction::CloseProgram:
         m_host.window->close();
-        break;
-    default:
         break;
     }
 }
 
 void CardLock::ApplicationEvents1Minimize()
 {
-    MainState& st = m_card.state;
-    if (st.Lab_status == QLatin1String("1"))
+    if (m_state.minimised)
         return;
     m_card.shell.sounds.PlaySongApplicationMinimize();
     Call(m_host.useTrayMenu, true);
@@ -156,19 +153,18 @@ void CardLock::ApplicationEvents1Minimize()
         m_host.minimiseItem->setVisible(true);
     if (m_host.minimiseSeparator)
         m_host.minimiseSeparator->setVisible(true);
-    st.Lab_status = QStringLiteral("1");
+    m_state.minimised = true;
     StopInactivity();
     // The minutes only: the seconds go on from where they were.
-    st.LblMin = QStringLiteral("00");
-    if (m_card.session.State().Lab_mod == CardMode::FromFile && st.Lab_icolok && !st.Pan1)
+    m_state.LblMin = QStringLiteral("00");
+    if (m_card.session.State().Lab_mod == CardMode::FromFile && m_settings.lockOnMinimise && !m_card.state.Pan1)
         m_commands.BloccoscheExecute();
     CardServices::Call(m_card.refreshStatus);
 }
 
 void CardLock::ApplicationEvents1Restore()
 {
-    MainState& st = m_card.state;
-    if (st.Lab_status != QLatin1String("1"))
+    if (!m_state.minimised)
         return;
     m_card.shell.sounds.PlaySongApplicationRestore();
     Call(m_host.useTrayMenu, false);
@@ -177,20 +173,19 @@ void CardLock::ApplicationEvents1Restore()
     if (m_host.minimiseSeparator)
         m_host.minimiseSeparator->setVisible(false);
     StartInactivity();
-    st.Lab_rip = true;
-    st.Lab_status = QStringLiteral("0");
+    m_state.restored = true;
+    m_state.minimised = false;
     QWidget* window = m_host.window;
     if (window->isHidden())
         window->show();
     window->repaint();
-    if (m_card.session.State().Lab_mod == CardMode::FromFile && st.Pan1 && IsLocked() && m_card.showOpenDialog)
+    if (m_card.session.State().Lab_mod == CardMode::FromFile && m_card.state.Pan1 && IsLocked() && m_card.showOpenDialog)
         m_card.showOpenDialog(0);
 }
 
 void CardLock::ApplicationEvents1Deactivate()
 {
-    const MainState& st = m_card.state;
-    if (st.Lab_desk && !st.Pan1 && !(m_host.busy && m_host.busy()))
+    if (m_settings.lockOnDeactivate && !m_card.state.Pan1 && !(m_host.busy && m_host.busy()))
         m_commands.BloccoscheExecute();
 }
 
@@ -217,7 +212,7 @@ void CardLock::RestoreApplication()
 void CardLock::RestoreAndRaise()
 {
     QWidget* window = m_host.window;
-    if (m_card.state.Lab_status == QLatin1String("1") || window->isMinimized() || window->isHidden()) {
+    if (m_state.minimised || window->isMinimized() || window->isHidden()) {
         RestoreApplication();
         return;
     }
@@ -227,7 +222,7 @@ void CardLock::RestoreAndRaise()
 
 void CardLock::Ripristina1Click()
 {
-    if (m_card.state.Lab_status != QLatin1String("1"))
+    if (!m_state.minimised)
         MinimizeApplication();
     else
         RestoreApplication();
@@ -235,8 +230,7 @@ void CardLock::Ripristina1Click()
 
 void CardLock::PopupActionBarEx2Popup()
 {
-    const bool minimised = m_card.state.Lab_status == QLatin1String("1");
-    const QString caption = m_card.Lingua(minimised ? 180 : 179);
+    const QString caption = m_card.Lingua(m_state.minimised ? 180 : 179);
     for (QAction* item : {m_host.restoreItem, m_host.minimiseItem}) {
         if (item)
             item->setText(caption);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/lockstate.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,6 +41,15 @@ public:
     };
 
     CardLock(CardServices& card, CardActions& commands, Host host);
+
+    // The lock's settings (read with the program's settings) and its running state.
+    LockSettings& Settings() { return m_settings; }
+    const LockSettings& Settings() const { return m_settings; }
+    LockState& State() { return m_state; }
+    const LockState& State() const { return m_state; }
+    bool Minimised() const { return m_state.minimised; }
+    // The idle minutes stand at the configured count (the inactivity action is under way).
+    bool InactivityLimitReached() const { return m_state.LblMin == m_settings.inactivityMinutes; }
 
     // The card is hidden behind its covers until the master key is typed again.
     bool IsLocked() const;
@@ -88,4 +99,6 @@ private:
     CardServices& m_card;
     CardActions& m_commands;
     Host m_host;
+    LockSettings m_settings;
+    LockState m_state;
 };

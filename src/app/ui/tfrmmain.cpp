@@ -202,7 +202,8 @@ TFrmMain::~TFrmMain()
     // Destruction handler: four of the five timers stop; the key material goes.
     for (int i = 0; i < 4; ++i)
         m_timers[i]->Stop();
-    m_state.Timer1 = m_state.Timer3 = false;
+    m_lock->State().inactivityRunning = false;
+    m_state.Timer3 = false;
     // The key material goes with the session (the master passphrase and the session
     // passphrase are wiped where they lie).
     m_session.reset();
@@ -781,7 +782,6 @@ void TFrmMain::ShowNewCard()
     st.Pan3 = true;
     for (QString& panel : st.Status1)
         panel.clear();
-    st.ListBox12.clear();
     EnableActions({ActionId::Chiudischeda, ActionId::Salvscheda, ActionId::Salvaconnome, ActionId::Gruppo,
                    ActionId::Sottogruppo, ActionId::Modifica, ActionId::Cancella, ActionId::Inseriscipas},
                   true);
@@ -1039,7 +1039,7 @@ void TFrmMain::RefreshStatus()
     // Measured by a size query: a read-only card still shows its size.
     const QFileInfo info(CardSt().Lab_path);
     const qint64 size = !CardSt().Lab_path.isEmpty() && info.isFile() ? info.size() : -1;
-    StatusTexts::Refresh(m_state, CardSt(), Card().groups, size, m_app.Lingua(237),
+    StatusTexts::Refresh(m_state, m_lock->Minimised(), CardSt(), Card().groups, size, m_app.Lingua(237),
                          Time().Now().toString(QStringLiteral("hh.mm")));
     for (int i = 0; i < 3; ++i)
         m_layout->Status1[i]->setText(m_state.Status1[i]);
@@ -1138,7 +1138,7 @@ void TFrmMain::ApplyLanguage()
 
 void TFrmMain::LoadSettings()
 {
-    ::LoadSettings(m_config, m_state, m_view);
+    ::LoadSettings(m_config, m_state, m_lock->Settings(), m_view);
     m_workspace->ApplySettings(m_state.Lab_clip, m_state.Lab_nmclip1, m_state.Lab_led, m_state.Lab_lvpascolor);
     if (m_view.Width > 0 && m_view.Height > 0)
         resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
@@ -1341,7 +1341,7 @@ void TFrmMain::showEvent(QShowEvent* event)
     m_state.Lcan = true;
     SyncCovers();
     WriteSiteShortcut();
-    if (!m_state.Lab_rip) {
+    if (!m_lock->State().restored) {
         m_lock->ResetInactivity();
         m_state.Lab_sec = m_state.Lab_min = m_state.Lab_ore = QStringLiteral("00");
         setWindowTitle(QString::fromLatin1(kTitle));
@@ -1431,7 +1431,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     // the inactivity timer closes the program (the card is covered while the question waits).
     // A new card never saved is asked about while the save command is enabled, untouched too,
     // unless the inactivity timer closes the program (then only what would be lost is).
-    const bool fromInactivity = m_state.LblMin == m_state.Lab_minat;
+    const bool fromInactivity = m_lock->InactivityLimitReached();
     if (CardDirty() || (!fromInactivity && m_cardServices->OffersSave())) {
         if (fromInactivity && !m_state.Pan1)
             m_cardActions->Cover();
@@ -1447,10 +1447,6 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     Card().Clear();
     m_state.Lv_list.clear();
     m_state.Lv_report.clear();
-    m_state.Memcd1.clear();
-    m_state.Memcd2.clear();
-    m_state.Memcd3.clear();
-    m_state.Memcd4.clear();
     SaveLayoutSettings();
     event->accept();
     if (m_tray)
