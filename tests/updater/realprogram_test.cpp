@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
@@ -17,7 +18,38 @@
 #include <QTest>
 #include <QUuid>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+
 namespace {
+
+// Every process still running the copied program. The copy started again by the update inherits
+// this test's output, and CTest waits for that to close: none may outlive the test.
+QList<pid_t> RunningCopiesOf(const QString& exe)
+{
+    QList<pid_t> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (number && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry)) == exe)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+struct EndCopiesAtExit {
+    QString exe;
+    ~EndCopiesAtExit()
+    {
+        if (!QTest::qWaitFor([&] { return RunningCopiesOf(exe).isEmpty(); }, 30000)) {
+            for (const pid_t pid : RunningCopiesOf(exe))
+                ::kill(pid, SIGKILL);
+            std::fprintf(stderr, "note: a copy of the program still ran 30 s after the test; ended\n");
+        }
+    }
+};
 
 bool Answers(const QString& channel)
 {
@@ -31,6 +63,7 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString exe = folder + QStringLiteral("/Norvella");
     ASSERT_TRUE(QFile::copy(QStringLiteral(NORVELLA_EXE), exe));
+    const EndCopiesAtExit endCopies{QFileInfo(exe).canonicalFilePath()};
     const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
     // The program started again by the update takes the same environment.
     qputenv("NORVELLA_INSTANCE_NAME", channel.toUtf8());
