@@ -5,6 +5,7 @@
 #include "fuzzsupport.h"
 
 #include "app/configfile.h"
+#include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
 #include "app/viewsettings.h"
@@ -13,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ConfigFile config = ConfigFile::InMemory(Fuzz::Bytes(data, size));
     MainState state;
+    LockSettings lock;
     ViewSettings view;
-    LoadSettings(config, state, view);
+    LoadSettings(config, state, lock, view);
     const IniReader reader = config.Reader();
     reader.ReadInteger(QLatin1String(ConfigFile::kSection), QStringLiteral("NorvKeyRounds"), 0);
     reader.ReadBool(QLatin1String(ConfigFile::kSection), QStringLiteral("NorvSound"), false);
@@ -22,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.BackupPaths();
     SaveLayoutSettings(config, state, view);
     MainState again;
+    LockSettings againLock;
     ViewSettings againView;
-    LoadSettings(config, again, againView);
+    LoadSettings(config, again, againLock, againView);
     return 0;
 }
