@@ -64,6 +64,17 @@ protected:
         return 0;
     }
 
+    // Plays the recipe that types one text into the window titled "Target", without pacing.
+    AutoTypeEngine::Outcome TypeIntoTarget(const QString& text)
+    {
+        engine->SetCharacterDelay(0);
+        AutoTypeEngine::Job job;
+        job.site = "Target";
+        job.texts = QStringList{text};
+        job.recipe = "testo-0";
+        return engine->PlayRecipe(job);
+    }
+
     std::shared_ptr<X11Display> display;
     std::unique_ptr<X11KeyInjector> keys;
     std::unique_ptr<X11WindowSystem> windows;
@@ -127,12 +138,7 @@ TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)
     for (int i = 0; i < 2 * keys->SpareKeyCount() + 6; ++i)
         text.append(QChar(0x0100 + i));
     text += text.left(10);
-    engine->SetCharacterDelay(0);
-    AutoTypeEngine::Job job;
-    job.site = "Target";
-    job.texts = QStringList{text};
-    job.recipe = "testo-0";
-    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(TypeIntoTarget(text), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText(text), text);
 }
 
@@ -161,12 +167,7 @@ TEST_F(X11Fixture, MissingCharactersOfATextAreMappedTogether)
     XkbSelectEvents(watcher, XkbUseCoreKbd, XkbMapNotifyMask, XkbMapNotifyMask);
     XSync(watcher, False);
     keys->SetCapsLock(true);
-    engine->SetCharacterDelay(0);
-    AutoTypeEngine::Job job;
-    job.site = "Target";
-    job.texts = QStringList{text};
-    job.recipe = "testo-0";
-    EXPECT_EQ(engine->PlayRecipe(job), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(TypeIntoTarget(text), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
     EXPECT_EQ(target.WaitForText(text), text);
     EXPECT_TRUE(keys->CapsLock());
     keys->SetCapsLock(false);

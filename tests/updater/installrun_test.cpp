@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -186,7 +188,9 @@ TEST_F(InstallRunTest, InstallsASignedPackageAndRestartsTheMainProgram)
     EXPECT_EQ(result.steps, expected);
 
     EXPECT_TRUE(LogHas(QStringLiteral("close %1").arg(running))) << "asked to close through the channel";
-    EXPECT_FALSE(m_fixtures->IsAlive(running));
+    // It has answered and let go of its lock; the process itself may still be on its way out (a
+    // sanitizer build checks for leaks at exit).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_fixtures->IsAlive(running); }, 10000));
     EXPECT_TRUE(m_fixtures->WaitForStart(exe, 2, FixtureProcesses::kStartTimeoutMs)) << "started again";
     EXPECT_EQ(m_fixtures->Alive(exe).size(), 1);
 

@@ -143,16 +143,21 @@ void CardLock::InactivityReached()
     }
 }
 
+void CardLock::ShowMinimiseItems(bool visible)
+{
+    if (m_host.minimiseItem)
+        m_host.minimiseItem->setVisible(visible);
+    if (m_host.minimiseSeparator)
+        m_host.minimiseSeparator->setVisible(visible);
+}
+
 void CardLock::ApplicationEvents1Minimize()
 {
     if (m_state.minimised)
         return;
     m_card.shell.sounds.PlaySongApplicationMinimize();
     Call(m_host.useTrayMenu, true);
-    if (m_host.minimiseItem)
-        m_host.minimiseItem->setVisible(true);
-    if (m_host.minimiseSeparator)
-        m_host.minimiseSeparator->setVisible(true);
+    ShowMinimiseItems(true);
     m_state.minimised = true;
     StopInactivity();
     // The minutes only: the seconds go on from where they were.
@@ -168,10 +173,7 @@ void CardLock::ApplicationEvents1Restore()
         return;
     m_card.shell.sounds.PlaySongApplicationRestore();
     Call(m_host.useTrayMenu, false);
-    if (m_host.minimiseItem)
-        m_host.minimiseItem->setVisible(false);
-    if (m_host.minimiseSeparator)
-        m_host.minimiseSeparator->setVisible(false);
+    ShowMinimiseItems(false);
     StartInactivity();
     m_state.restored = true;
     m_state.minimised = false;

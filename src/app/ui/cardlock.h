@@ -85,6 +85,8 @@ public:
     void PopupActionBarEx2Popup();
 
 private:
+    // The tray menu's minimise item and its separator, shown while the program is minimised.
+    void ShowMinimiseItems(bool visible);
     static void Call(const std::function<void()>& hook)
     {
         if (hook)
