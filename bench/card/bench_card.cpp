@@ -15,7 +15,7 @@
 #include "app/configfile.h"
 #include "app/lockstate.h"
 #include "app/mainsettings.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 #include "benchsupport.h"
 #include "card/cardtext.h"
@@ -40,7 +40,7 @@ int DefaultKeyRounds()
     QTemporaryDir dir;
     ConfigFile config(dir.path());
     config.EnsureIniFile();
-    MainState state;
+    SettingsSnapshot state;
     LockSettings lock;
     ViewSettings view;
     LoadSettings(config, state, lock, view);

@@ -8,7 +8,7 @@
 #include "app/configfile.h"
 #include "app/lockstate.h"
 #include "app/mainsettings.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 #include "benchsupport.h"
 #include "card/cardcontainer.h"
@@ -227,7 +227,7 @@ void DefaultKeyRounds()
     QTemporaryDir dir;
     ConfigFile config(dir.path());
     config.EnsureIniFile();
-    MainState state;
+    SettingsSnapshot state;
     LockSettings lock;
     ViewSettings view;
     LoadSettings(config, state, lock, view);

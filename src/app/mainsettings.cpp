@@ -3,7 +3,7 @@
 #include "app/configfile.h"
 #include "app/configlines.h"
 #include "app/lockstate.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 
 namespace {
@@ -69,7 +69,7 @@ void ReadFont(const Keys& k, const char* prefix, const char* stylePrefix, int& c
 
 } // namespace
 
-void LoadSettings(ConfigFile& config, MainState& st, LockSettings& lock, ViewSettings& view)
+void LoadSettings(ConfigFile& config, SettingsSnapshot& st, LockSettings& lock, ViewSettings& view)
 {
     config.RepairIfDamaged();
     const Keys k(config.Reader());
@@ -193,7 +193,7 @@ void LoadSettings(ConfigFile& config, MainState& st, LockSettings& lock, ViewSet
     config.LoadListConf();
 }
 
-bool SaveLayoutSettings(ConfigFile& config, const MainState& st, const ViewSettings& view, QString* error)
+bool SaveLayoutSettings(ConfigFile& config, const SettingsSnapshot& st, const ViewSettings& view, QString* error)
 {
     const auto word = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
     SetConfigLine(config, ConfigLines::WindowState, QStringLiteral("%1 x %2").arg(view.Width).arg(view.Height));

@@ -4,17 +4,17 @@
 
 class ConfigFile;
 struct LockSettings;
-struct MainState;
+struct SettingsSnapshot;
 struct ViewSettings;
 
-// Reads the main window's settings by key into its hidden state, the lock's settings and the
+// Reads the program's settings by key into the settings snapshot, the lock's settings and the
 // view settings, applying
 // each key's default and clamp, computes KeyRounds and reloads ListConf from the file.
 // Each key stands on its own: a missing or bad value gives that key's default and the
 // remaining keys are still read.
-void LoadSettings(ConfigFile& config, MainState& state, LockSettings& lock, ViewSettings& view);
+void LoadSettings(ConfigFile& config, SettingsSnapshot& settings, LockSettings& lock, ViewSettings& view);
 
 // Writes the main window's own lines (window size, view toggles, alphabet expiry, the shell
 // entry flag) into ListConf and saves it whole. view.Width/Height are the window's current size.
-bool SaveLayoutSettings(ConfigFile& config, const MainState& state, const ViewSettings& view,
+bool SaveLayoutSettings(ConfigFile& config, const SettingsSnapshot& settings, const ViewSettings& view,
                         QString* error = nullptr);

@@ -1,52 +1,34 @@
 #pragma once
 
 #include "app/listviewitem.h"
-#include "card/reencryptiontriggers.h"
-#include "services/generatorhook.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The main window's hidden state: one member per hidden control, named as the control,
-// with the control's initial value. Flags are bool (a label's "1"), numbers int; texts that
-// are shown or compared as text stay QString. Images hold an image index (-1 = no picture),
+// The main window's own view state: one member per hidden control of the window, named as the
+// control, with the control's initial value. Flags are bool (a label's "1"), numbers int; texts
+// that are shown or compared as text stay QString. Images hold an image index (-1 = no picture),
 // panels and menu items their visibility, timers whether they run.
-// The configuration lines (`ListConf`) live in ConfigFile, the template (`ListBox9`) in
-// ConfigTemplate; the language table in LanguageTable. The open card (tree, records,
-// alphabet, path, cipher, save state, lock and session keys) is the main window's CardSession. The re-encryption switches
-// (Lab_ev1 .. Lab_ev7, Lab_even1, Lab_even2, Lab_clock) are the ReencryptionTriggers base: the
-// one copy that the settings fill and every trigger reads.
-// The card workspace keeps its own part of the hidden state (editor routing, selected row,
-// grid view, drag labels, the pending clipboard copy and its countdown on Timer2) and the
-// summary row's texts; the main window reads them from there.
+// Kept elsewhere, by owner: the settings (SettingsSnapshot, filled by LoadSettings); the
+// configuration lines (ConfigFile) and the template (ConfigTemplate); the language table
+// (LanguageTable); the open card (CardSession: tree, records, alphabet, path, cipher, save state,
+// session keys); the lock and its inactivity countdown (CardLock); which card dialog shows
+// (DialogRouting); who the open generator hands its password to (GeneratorLauncher); the
+// workspace's routing, selection, grid view and clipboard countdown (WorkspaceState).
+
 // Which card dialog the anti-keylogger backdrop shows once it is up (`Lab_virtual`).
 enum class CardDialogRoute { None, NewCard, Open, EntryEditor };
 
-struct MainState : ReencryptionTriggers {
-    // --- settings (LoadSettings)
-    bool Graf1 = false;   // anti-keylogger option on
-    bool Graf2 = false;   // at least one anti-brute-force option on
-    bool Graf3 = false;   // protected typing permitted
-    int ImgAbfa = -1;     // icon 48 both, 120 one, 60 none
-    int Imumbrix = -1;    // icon 48 or 60
-    int Imgakl = -1;      // icon 48 or 60
-    bool lab_akl = false; // anti-keylogger mode
-    int Lab_alfaspinum = 0;
-    bool Lab_clip = false;
-    bool Lab_led = false;
-    int Lab_lvpascolor = 0;
-    int Lab_nmclip1 = 0;
-    bool Lab_print = false;
-    int Lab_spin1 = 0;
-    int Lab_spin2 = 0;
-    int Lab_stand = 0;
-    int KeyRounds = 0; // Lab_stand x Lab_spin2 + Lab_spin1
+// The program's dialog routing, shared by the launchers, the backdrop and the card dialogs.
+struct DialogRouting {
+    bool GrayForm1 = false;                               // the backdrop is up
+    CardDialogRoute Lab_virtual = CardDialogRoute::None;  // the card dialog it shows
+    bool Lab_master = false;                              // the new-card dialog changes the master key
+};
 
-    // --- card (subsystem 3)
+struct MainState {
     bool Timer3 = false; // re-encryption clock
-    bool Lab_saveas = false;                   // a save under a new name of a card that had a path
-    QString Lab_dir = QStringLiteral("Lab_dir"); // the path the last save under a new name started from
 
     // --- covers and the lock panel (the lock's own state is CardLock's)
     int Imglock = -1;
@@ -55,13 +37,7 @@ struct MainState : ReencryptionTriggers {
     bool Pan3 = true;
     bool Panlock = false;
 
-    // --- dialog routing
-    bool GrayForm1 = false;
-    CardDialogRoute Lab_virtual = CardDialogRoute::None;
-    GeneratorCaller Lab_gen = GeneratorCaller::MainWindow; // who the open generator hands its password to
-    bool Lab_master = false;
-
-    // --- workspace (subsystem 4)
+    // --- workspace
     QString EdRic;
 
     // --- lists

@@ -24,6 +24,7 @@ class QDialog;
 class QWidget;
 class RandomSource;
 class SiteOpener;
+struct SettingsSnapshot;
 struct TempPasswordLists;
 
 // What every window family uses of the running program, whatever the family: texts, messages,
@@ -59,6 +60,8 @@ struct ShellServices {
     const Clock* clock = nullptr;
     // The data module's FileSecret for key files; null: the built-in value.
     const SecureBytes* fileSecret = nullptr;
+    // The settings as last read (the defaults of a fresh snapshot when null).
+    const SettingsSnapshot* settings = nullptr;
     // The run's temporary password lists (null: nothing is listed).
     TempPasswordLists* tempLists = nullptr;
     // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
@@ -83,6 +86,7 @@ struct ShellServices {
     std::function<void()> reloadSettings;
 
     QString Lingua(int row) const;
+    const SettingsSnapshot& Settings() const;
     QDateTime Now() const;
     bool AntiKeylogger() const { return antiKeylogger && antiKeylogger(); }
     void ShowHelp(int context) const

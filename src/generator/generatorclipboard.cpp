@@ -15,8 +15,8 @@ bool GeneratorClipboard::Copy(const QString& text)
 {
     if (text.isEmpty() || !copy_.Put(text))
         return false;
-    Lab_clip1 = Lab_clip + 1;
-    Lab_hide = 0;
+    secondsLeft = seconds + 1;
+    phase = Phase::Counting;
     timer_.Start();
     Changed();
     return true;
@@ -24,17 +24,18 @@ bool GeneratorClipboard::Copy(const QString& text)
 
 void GeneratorClipboard::Tick()
 {
-    if (Lab_hide == 0) {
-        Image15 = true;
-        --Lab_clip1;
-        Lab_board = language_.Row(239) + QLatin1Char(' ') + QString::number(Lab_clip1) + QLatin1Char(' ')
+    if (phase == Phase::Counting) {
+        iconShown = true;
+        --secondsLeft;
+        statusText = language_.Row(239) + QLatin1Char(' ') + QString::number(secondsLeft) + QLatin1Char(' ')
                   + language_.Row(240);
     }
-    if (Lab_clip1 <= 0) {
+    if (secondsLeft <= 0) {
         copy_.ClearIfHeld();
-        Lab_board = language_.Row(420);
-        ++Lab_hide;
-        if (Lab_hide >= 2)
+        statusText = language_.Row(420);
+        if (phase == Phase::Counting)
+            phase = Phase::Cleared;
+        else
             EndDisplay();
     }
     Changed();
@@ -50,8 +51,8 @@ void GeneratorClipboard::Stop()
 
 void GeneratorClipboard::FinishAtClose(ClipboardGuard* guard)
 {
-    if (Lab_hide == 0 && guard && copy_.IsHeld())
-        guard->FinishCountdown(copy_, std::max(Lab_clip1, 1));
+    if (phase == Phase::Counting && guard && copy_.IsHeld())
+        guard->FinishCountdown(copy_, std::max(secondsLeft, 1));
     else
         copy_.ClearIfHeld();
     copy_.Forget();
@@ -67,9 +68,9 @@ bool GeneratorClipboard::Running() const
 void GeneratorClipboard::EndDisplay()
 {
     timer_.Stop();
-    Lab_board.clear();
-    Image15 = false;
-    Lab_hide = 2;
+    statusText.clear();
+    iconShown = false;
+    phase = Phase::Finished;
 }
 
 void GeneratorClipboard::Changed()

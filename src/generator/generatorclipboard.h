@@ -11,18 +11,22 @@ class CountdownTimer;
 class LanguageTable;
 
 // The generator window's clipboard countdown: a copy marks the text secret and starts counting
-// down the seconds `Lab_clip`; at zero the clipboard is emptied if it still holds the copy,
+// down `seconds`; at zero the clipboard is emptied if it still holds the copy,
 // "Cancellata" shows for one second and the text and icon go away. A window that closes while
 // its copy counts down hands it to the program's guard, which finishes it by the same rule.
 class GeneratorClipboard {
 public:
     GeneratorClipboard(ClipboardAccess& clipboard, CountdownTimer& timer, const LanguageTable& language);
 
-    int Lab_clip = 5;      // countdown length in seconds (1..60)
-    int Lab_clip1 = 0;     // seconds left
-    int Lab_hide = 2;      // 0 counting, 1 cleared once, 2 finished
-    QString Lab_board;     // countdown text
-    bool Image15 = false;  // countdown icon shown
+    // Where the countdown stands: counting, the clipboard just cleared ("Cancellata" shows for
+    // one more second), or over.
+    enum class Phase { Counting, Cleared, Finished };
+
+    int seconds = 5;          // countdown length (1..60)
+    int secondsLeft = 0;
+    Phase phase = Phase::Finished;
+    QString statusText;       // what the window shows beside the icon
+    bool iconShown = false;
 
     // Copies text (secret) and starts or restarts the countdown; nothing for empty text.
     bool Copy(const QString& text);

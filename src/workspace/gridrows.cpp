@@ -19,15 +19,17 @@ QList<int> GridRows::All(const CardModel& card)
     return rows;
 }
 
-int GridRows::SelectionAfterFill(const QString& labInser, int labRecord, int recordCount, int rowCount, int labRig)
+int GridRows::SelectionAfterFill(EditorRoute route, int labRecord, int recordCount, int rowCount, int labRig)
 {
     if (rowCount <= 0)
         return -1;
-    if (labInser == QLatin1String("1"))
+    switch (route) {
+    case EditorRoute::Insert:
         return labRecord < recordCount ? rowCount - 1 : 0;
-    if (labInser == QLatin1String("0"))
+    case EditorRoute::None:
         return 0;
-    if (labInser == QLatin1String("2"))
+    case EditorRoute::Modify:
         return labRig >= 0 && labRig < rowCount ? labRig : -1;
+    }
     return -1;
 }

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+// What the entry editor was opened for (the hidden label `Lab_Inser`: "1", "2", "0").
+enum class EditorRoute { None, Insert, Modify };
+
 // Which records the record grid shows, as record indexes (a row leads to its record by
 // index, never by its stamp), and which row is selected after a fill.
 class GridRows {
@@ -14,8 +17,8 @@ public:
     // Every record, in record order.
     static QList<int> All(const CardModel& card);
 
-    // The row selected after a fill for the editor's routing value Lab_Inser: "1" (insert)
-    // the last row when the card gained a record since the editor opened (labRecord is the count
-    // then), otherwise row 0; "0" row 0; "2" (modify) row labRig when it exists. -1: none.
-    static int SelectionAfterFill(const QString& labInser, int labRecord, int recordCount, int rowCount, int labRig);
+    // The row selected after a fill for the editor's route: Insert the last row when the card
+    // gained a record since the editor opened (labRecord is the count then), otherwise row 0;
+    // None row 0; Modify row labRig when it exists. -1: none.
+    static int SelectionAfterFill(EditorRoute route, int labRecord, int recordCount, int rowCount, int labRig);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/gridrows.h"
 #include "workspace/passwordactions.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ struct WorkspaceState {
     QString Lab_grp;      // that node's text
     int Lab_img = -1;     // image of the group last clicked
     int Label5 = -1;      // the node last shown by FillGroupGrid
-    QString Lab_Inser = QStringLiteral("0"); // editor routing: "1" insert, "2" modify, "0" none
+    EditorRoute editorRoute = EditorRoute::None; // what the entry editor was opened for (Lab_Inser)
     int Lab_record = 0;   // record count when the insert began
     int Lab_rig = 0;      // the first selected grid row
     GridView view = GridView::Group; // Lab_tutti / lab_numrec

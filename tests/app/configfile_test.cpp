@@ -2,7 +2,7 @@
 #include "app/configtemplate.h"
 #include "app/lockstate.h"
 #include "app/mainsettings.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 #include "foundation/textfile.h"
 
@@ -238,7 +238,7 @@ TEST(ConfigFile, ADamagedFileIsSetAsideReportedOnceAndReplaced)
             told << p;
             EXPECT_FALSE(detail.isEmpty());
         };
-        MainState state;
+        SettingsSnapshot state;
         LockSettings lock;
         ViewSettings view;
         LoadSettings(config, state, lock, view);
@@ -362,7 +362,7 @@ TEST(ConfigFile, LinesOutOfPlaceAreRepairedByKey)
             told << p;
             details << detail;
         };
-        MainState state;
+        SettingsSnapshot state;
         LockSettings lock;
         ViewSettings view;
         LoadSettings(config, state, lock, view);
@@ -418,13 +418,13 @@ TEST(ConfigFile, InMemoryItIsReadRepairedAndSavedAsTheFileIs)
         auto run = [](ConfigFile& config) {
             Run r;
             config.onProblem = [&r](ConfigFile::Problem p, const QString&) { r.told << p; };
-            MainState state;
+            SettingsSnapshot state;
             LockSettings lock;
             ViewSettings view;
             LoadSettings(config, state, lock, view);
             view.Width = 777;
             EXPECT_TRUE(SaveLayoutSettings(config, state, view));
-            MainState again;
+            SettingsSnapshot again;
             ViewSettings againView;
             LoadSettings(config, again, lock, againView);
             r.lines = config.ListConf;

@@ -92,7 +92,9 @@ TEST(MainState, FormFileInitialValues)
     const MainState st;
     const CardState card;
     EXPECT_EQ(card.Lab_mod, CardMode::None);
-    EXPECT_EQ(st.Lab_gen, GeneratorCaller::MainWindow);
+    const DialogRouting routing;
+    EXPECT_EQ(routing.Lab_virtual, CardDialogRoute::None);
+    EXPECT_FALSE(routing.GrayForm1 || routing.Lab_master);
     const LockSettings lockSettings;
     const LockState lock;
     EXPECT_EQ(lockSettings.inactivityAction, InactivityAction::LockCard);

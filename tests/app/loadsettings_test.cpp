@@ -2,7 +2,7 @@
 #include "app/configtemplate.h"
 #include "app/lockstate.h"
 #include "app/mainsettings.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 namespace {
 
 struct Loaded {
-    MainState state;
+    SettingsSnapshot state;
     LockSettings lock;
     ViewSettings view;
 };
@@ -187,7 +187,7 @@ TEST(LoadSettings, MissingFileGivesDefaultsAndKeepsListConf)
     QTemporaryDir dir;
     ConfigFile config(dir.path());
     config.ListConf = QStringList{QStringLiteral("[Norvella]")};
-    MainState st;
+    SettingsSnapshot st;
     LockSettings lock;
     ViewSettings view;
     LoadSettings(config, st, lock, view);
@@ -210,7 +210,7 @@ TEST(LoadSettings, HandEditedFileWithStrayLines)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
-    MainState st;
+    SettingsSnapshot st;
     LockSettings lock;
     ViewSettings view;
     LoadSettings(config, st, lock, view);
@@ -232,7 +232,7 @@ TEST(SaveLayoutSettings, WritesItsLinesAndKeepsTheRest)
     QStringList lines = ConfigTemplate::Lines();
     lines << QStringLiteral("/backup/a.zip");
     ASSERT_TRUE(ConfigFile::WriteLines(config.FilePath(), lines));
-    MainState st;
+    SettingsSnapshot st;
     LockSettings lock;
     ViewSettings view;
     LoadSettings(config, st, lock, view);

@@ -250,7 +250,7 @@ TEST(Extras, PasswordColumnAndLockImageHints)
     RecordGridView* grid = main.Workspace().Lv_pas();
     const QPoint cell = grid->visualRect(grid->model()->index(0, RecordGridModel::ColPassword)).center();
     for (bool on : {true, false}) {
-        main.State().Lab_fum = on;
+        { SettingsSnapshot changed = main.Settings(); changed.Lab_fum = on; main.UseSettings(changed); }
         QTest::mouseMove(grid->viewport(), cell);
         QMouseEvent move(QEvent::MouseMove, cell, grid->viewport()->mapToGlobal(cell), Qt::NoButton, {}, {});
         QApplication::sendEvent(grid->viewport(), &move);

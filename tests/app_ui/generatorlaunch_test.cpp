@@ -1,5 +1,7 @@
 #include "programui.h"
 
+#include "app/ui/generatorlauncher.h"
+#include "app/ui/windowlaunchers.h"
 #include "card/ui/cardservices.h"
 #include "generator/ui/tfrmgenera.h"
 #include "workspace/ui/workspaceservices.h"
@@ -25,7 +27,7 @@ TEST(GeneratorLaunch, MenuAndTrayOpenTheGenerator)
     QList<GeneratorCaller> routing;
     ModalWatcher watcher([&](QWidget* modal) {
         opened << (qobject_cast<TFrmGenera*>(modal) ? QStringLiteral("generatore") : modal->objectName());
-        routing << main.State().Lab_gen;
+        routing << main.App().Launchers().Generator().Caller();
     });
     main.Action(ActionId::Vorlex)->trigger();
     trayItem->trigger();
@@ -65,7 +67,7 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
             [&](QWidget* modal) {
                 auto* g = qobject_cast<TFrmGenera*>(modal);
                 ASSERT_NE(g, nullptr);
-                routing = main.State().Lab_gen;
+                routing = main.App().Launchers().Generator().Caller();
                 if (g->Lab_Cb().isEmpty())
                     QTest::mouseClick(g->cb[1], Qt::LeftButton, {}, QPoint(5, 5));
                 QTest::mouseClick(g->SbGen, Qt::LeftButton);
@@ -84,6 +86,6 @@ TEST(GeneratorLaunch, OkHandsThePasswordToTheCallersTake)
         EXPECT_EQ(handed.ratingWord, rating.ClassWord);
         EXPECT_EQ(handed.rgb, rating.BarColor);
         EXPECT_FALSE(handed.ratingWord.isEmpty());
-        EXPECT_EQ(main.State().Lab_gen, GeneratorCaller::MainWindow);
+        EXPECT_EQ(main.App().Launchers().Generator().Caller(), GeneratorCaller::MainWindow);
     }
 }

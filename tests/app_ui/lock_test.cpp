@@ -30,7 +30,7 @@ public:
         TFrmMain& main = Main();
         main.State().Memo2.clear();
         main.show();
-        main.State().KeyRounds = 20;
+        { SettingsSnapshot changed = main.Settings(); changed.KeyRounds = 20; main.UseSettings(changed); }
         main.CardCmds().NuovaschedaExecute();
         AddEntry(main, QStringLiteral("primo"));
         AddEntry(main, QStringLiteral("secondo"));
@@ -299,8 +299,8 @@ TEST(ReencryptionClock, EveryThreeMinutesTheSessionKeyIsRenewed)
 {
     LockFixture f;
     TFrmMain& main = f.Main();
-    main.State().Lab_ev2 = true;
-    main.State().Lab_clock = 3;
+    { SettingsSnapshot changed = main.Settings(); changed.Lab_ev2 = true; main.UseSettings(changed); }
+    { SettingsSnapshot changed = main.Settings(); changed.Lab_clock = 3; main.UseSettings(changed); }
     ASSERT_TRUE(main.Timer(3)->IsActive());
     const QString key = main.Keys().WrappedSessionKey;
     const int count = main.Keys().reencryptionCount;

@@ -286,8 +286,8 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
     };
     const Case cases[] = {{true, true, true, 2}, {true, true, false, 0}, {true, false, true, 1}, {false, false, true, 0}};
     for (const Case& c : cases) {
-        main.State().Lab_ev3 = c.ev3;
-        main.State().lab_ev4 = c.ev4;
+        { SettingsSnapshot changed = main.Settings(); changed.Lab_ev3 = c.ev3; main.UseSettings(changed); }
+        { SettingsSnapshot changed = main.Settings(); changed.lab_ev4 = c.ev4; main.UseSettings(changed); }
         main.Card().records.clear();
         if (c.entries)
             AddEntry(main, QStringLiteral("segreto"));
@@ -522,7 +522,7 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
         bool grey = false;
     };
     for (bool akl : {true, false}) {
-        main.State().lab_akl = akl;
+        { SettingsSnapshot changed = main.Settings(); changed.lab_akl = akl; main.UseSettings(changed); }
         QList<Seen> seen;
         ModalWatcher watcher([&](QWidget* modal) {
             if (auto* salva = qobject_cast<TFrmSalva*>(modal))
@@ -534,12 +534,12 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
         EXPECT_EQ(seen[0].grey, akl);
         EXPECT_EQ(seen[0].label1, QStringLiteral("1"));
         EXPECT_FALSE(main.GrayForm1()->IsGray());
-        EXPECT_EQ(main.State().Lab_virtual, CardDialogRoute::None);
+        EXPECT_EQ(main.Routing().Lab_virtual, CardDialogRoute::None);
         EXPECT_FALSE(f.app->FrmGlass->isVisible());
     }
 
     // Routing "0": nothing is shown and the backdrop closes itself, leaving no grey.
-    main.State().Lab_virtual = CardDialogRoute::None;
+    main.Routing().Lab_virtual = CardDialogRoute::None;
     ModalWatcher none([](QWidget*) {}, false);
     f.app->FrmGlass->exec();
     EXPECT_FALSE(main.GrayForm1()->IsGray());
@@ -778,8 +778,8 @@ TEST(MainWindowClose, AValueWaitingToBeClearedLeavesTheClipboardAtClose)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    main.State().Lab_pulclip = false;
-    main.State().Lab_clpval = false;
+    { SettingsSnapshot changed = main.Settings(); changed.Lab_pulclip = false; main.UseSettings(changed); }
+    { SettingsSnapshot changed = main.Settings(); changed.Lab_clpval = false; main.UseSettings(changed); }
     ShowOneEntrySelected(main, QStringLiteral("s3cret"));
     main.Action(ActionId::Clipbo)->trigger();
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));

@@ -27,7 +27,7 @@ public:
         app->Create();
         Main().State().Memo2.clear();
         Main().show();
-        Main().State().KeyRounds = 20;
+        { SettingsSnapshot changed = Main().Settings(); changed.KeyRounds = 20; Main().UseSettings(changed); }
         app->chooseFile = [this](QWidget*, const NorvellaApp::FileRequest& request) {
             requests.append(request);
             return answers.isEmpty() ? QString() : answers.takeFirst();

@@ -373,7 +373,7 @@ TEST(CardPasswordFields, TheGeneratorFillsBothKeyFieldsOrNone)
 TEST(CardPasswordFields, TheSliderIsGreyedWithANoteWhereKeysCannotBeSent)
 {
     CardUi f;
-    f.state.lab_akl = true;
+    f.settings.lab_akl = true;
     MakeSavedCard(f, f.CardPath(), QStringLiteral("chiave-akl"), {});
     f.commands.ChiudischedaExecute();
     f.answers << f.CardPath();

@@ -9,6 +9,7 @@
 #include "app/lockstate.h"
 #include "app/mainsettings.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/messages.h"
 #include "app/viewsettings.h"
 #include "card/cardsession.h"
@@ -49,8 +50,9 @@ public:
     CardUi()
     {
         config.EnsureIniFile();
-        LoadSettings(config, state, lock, view);
-        state.KeyRounds = kFastRounds;
+        LoadSettings(config, settings, lock, view);
+        settings.KeyRounds = kFastRounds;
+        shell.settings = &settings;
         if (!session.MakeSessionKeys())
             ADD_FAILURE() << "no session keys";
         for (int j = 0; j < RecentCards::kSlots; ++j) {
@@ -77,8 +79,8 @@ public:
         };
         services.actionEnabled = [this](ActionId a) { return !disabled.value(a, false); };
         services.shell.reloadSettings = [this] {
-            LoadSettings(config, state, lock, view);
-            state.KeyRounds = kFastRounds;
+            LoadSettings(config, settings, lock, view);
+            settings.KeyRounds = kFastRounds;
         };
         recent.askToKeepChanges = [this] { return commands.AskToKeepChanges(); };
 
@@ -139,6 +141,8 @@ public:
     TLbRijndael Rin1{cmCBC, ks256}, Rinpas{cmCBC, ks256}, Lbrd{cmCBC, ks256};
     CardSession session{{Rin1, Rinpas, Lbrd}, AsBytes(std::string_view("card ui secret"))};
     MainState state;
+    SettingsSnapshot settings;
+    DialogRouting routing;
     LockSettings lock; // the lock reads these; the card windows do not
     ViewSettings view;
     QWidget window;
@@ -148,7 +152,7 @@ public:
     MemoryClipboard clipboard;
     RecordingSiteOpener sites;
     ShellServices shell{config, language, messages, box, sounds, clipboard, sites, Folder()};
-    CardServices services{shell, session, state};
+    CardServices services{shell, session, state, routing};
     RecentCardsMenu recent{services, [this](int j) { return recentItems.value(j); }};
     CardActions commands{services, recent};
     TFrmSalva salva{services, commands, &window};
@@ -200,6 +204,6 @@ inline void OpenWithKey(CardUi& f, const QString& path, const QString& key)
 // The change-master-key command as the window launches it: the new-card dialog in change mode.
 inline void ChangeMasterKey(CardUi& f)
 {
-    f.state.Lab_master = true;
+    f.routing.Lab_master = true;
     f.services.showNewCardDialog(0);
 }

@@ -156,23 +156,23 @@ TEST(GeneratorClipboard, CountdownClearsItsOwnCopyOnceAndCopiesAreSecret)
     MemoryClipboard clipboard;
     ManualTimer timer;
     GeneratorClipboard c(clipboard, timer, language);
-    c.Lab_clip = 5;
+    c.seconds = 5;
     ASSERT_TRUE(c.Copy(QStringLiteral("pw")));
     EXPECT_TRUE(clipboard.secret);
     EXPECT_TRUE(timer.active);
     c.Tick();
-    EXPECT_EQ(c.Lab_board, QStringLiteral("Cancella tra 5 Secondi"));
-    EXPECT_TRUE(c.Image15);
+    EXPECT_EQ(c.statusText, QStringLiteral("Cancella tra 5 Secondi"));
+    EXPECT_TRUE(c.iconShown);
     for (int i = 0; i < 4; ++i)
         c.Tick();
     EXPECT_EQ(clipboard.text, QStringLiteral("pw"));
     c.Tick(); // six seconds after the copy
     EXPECT_TRUE(clipboard.text.isEmpty());
-    EXPECT_EQ(c.Lab_board, QStringLiteral("Cancellata"));
+    EXPECT_EQ(c.statusText, QStringLiteral("Cancellata"));
     c.Tick();
     EXPECT_EQ(clipboard.clears, 1);
-    EXPECT_TRUE(c.Lab_board.isEmpty());
-    EXPECT_FALSE(c.Image15);
+    EXPECT_TRUE(c.statusText.isEmpty());
+    EXPECT_FALSE(c.iconShown);
     EXPECT_FALSE(timer.active);
 
     // Text copied elsewhere during the countdown stays on the clipboard.
@@ -190,7 +190,7 @@ TEST(GeneratorClipboard, CountdownClearsItsOwnCopyOnceAndCopiesAreSecret)
     c.Stop();
     EXPECT_FALSE(timer.active);
     EXPECT_TRUE(clipboard.text.isEmpty());
-    EXPECT_TRUE(c.Lab_board.isEmpty());
+    EXPECT_TRUE(c.statusText.isEmpty());
 }
 
 TEST(PasswordListFile, PlainLinesForTheOwnerOnly)

@@ -144,20 +144,20 @@ TEST(CardWorkflow, WithTheAntiKeyloggerOptionTheEditorComesThroughTheBackdrop)
     ProgramUi f;
     TFrmMain& main = f.Main();
     main.Action(ActionId::Nuovascheda)->trigger();
-    main.State().lab_akl = true;
+    { SettingsSnapshot changed = main.Settings(); changed.lab_akl = true; main.UseSettings(changed); }
     ClickNode(main, Computer);
     QString shown;
     CardDialogRoute routing = CardDialogRoute::None;
     bool dimmed = false;
     ModalWatcher watcher([&](QWidget* modal) {
         shown = QString::fromLatin1(modal->metaObject()->className());
-        routing = main.State().Lab_virtual;
-        dimmed = main.State().GrayForm1;
+        routing = main.Routing().Lab_virtual;
+        dimmed = main.Routing().GrayForm1;
     });
     main.Action(ActionId::Inseriscipas)->trigger();
     EXPECT_EQ(shown, QStringLiteral("TFrmPasw"));
     EXPECT_EQ(routing, CardDialogRoute::EntryEditor);
     EXPECT_TRUE(dimmed);
-    EXPECT_EQ(main.State().Lab_virtual, CardDialogRoute::None);
-    EXPECT_FALSE(main.State().GrayForm1);
+    EXPECT_EQ(main.Routing().Lab_virtual, CardDialogRoute::None);
+    EXPECT_FALSE(main.Routing().GrayForm1);
 }

@@ -316,12 +316,12 @@ TEST(GridRows, RowsAndSelectionAfterTheEditor)
     EXPECT_EQ(GridRows::OfGroup(card, 7), QList<int>{});
     EXPECT_EQ(GridRows::All(card), (QList<int>{0, 1, 2}));
 
-    EXPECT_EQ(GridRows::SelectionAfterFill("1", 2, 3, 2, 0), 1);  // inserted: the new last row
-    EXPECT_EQ(GridRows::SelectionAfterFill("1", 3, 3, 2, 0), 0);  // insert cancelled
-    EXPECT_EQ(GridRows::SelectionAfterFill("0", 3, 3, 2, 1), 0);
-    EXPECT_EQ(GridRows::SelectionAfterFill("2", 3, 3, 2, 1), 1);  // modify: the row before
-    EXPECT_EQ(GridRows::SelectionAfterFill("2", 3, 3, 2, 5), -1);
-    EXPECT_EQ(GridRows::SelectionAfterFill("0", 3, 3, 0, 0), -1);
+    EXPECT_EQ(GridRows::SelectionAfterFill(EditorRoute::Insert, 2, 3, 2, 0), 1);  // inserted: the new last row
+    EXPECT_EQ(GridRows::SelectionAfterFill(EditorRoute::Insert, 3, 3, 2, 0), 0);  // insert cancelled
+    EXPECT_EQ(GridRows::SelectionAfterFill(EditorRoute::None, 3, 3, 2, 1), 0);
+    EXPECT_EQ(GridRows::SelectionAfterFill(EditorRoute::Modify, 3, 3, 2, 1), 1);  // modify: the row before
+    EXPECT_EQ(GridRows::SelectionAfterFill(EditorRoute::Modify, 3, 3, 2, 5), -1);
+    EXPECT_EQ(GridRows::SelectionAfterFill(EditorRoute::None, 3, 3, 0, 0), -1);
 }
 
 TEST(RecordDeletion, DeletesExactlyTheSelectedRecordsAndNamesThemWithoutPasswords)

@@ -13,6 +13,7 @@
 #include "app/weblinks.h"
 #include "app/ui/mainlayout.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/ui/mainactions.h"
 #include "app/ui/paperdialog.h"
 #include "app/ui/tfrmabout.h"
@@ -70,15 +71,23 @@ void ShowTag(QLabel* label, Bulletin::Tag tag, const LanguageTable& language)
 } // namespace
 
 ExtrasWiring::ExtrasWiring(ShellServices& shell, Host host)
-    : shell_(shell), host_(std::move(host)), tips_(std::make_unique<TipOfTheDay>(shell.programFolder)),
-      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : shell_(shell), host_(std::move(host)), tips_(std::make_unique<TipOfTheDay>(shell.programFolder))
 {
     analysis_ = std::make_unique<AnalysisServices>(shell_, *host_.session);
     analysis_->selectedRecord = [ws = host_.workspace] { return ws->SelectedRecord(); };
     analysis_->cardName = [layout = host_.layout] {
         return layout->Status1.value(1) ? layout->Status1.value(1)->text() : QString();
     };
-    CardPrinter::UsePrinterSetup(printer_.get());
+}
+
+QPrinter& ExtrasWiring::Printer()
+{
+    // Made at the first setup: loading the printing system's plug-in would slow every start.
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        CardPrinter::UsePrinterSetup(printer_.get());
+    }
+    return *printer_;
 }
 
 void ExtrasWiring::ScheduleUpdateCheck()
@@ -174,7 +183,7 @@ void ExtrasWiring::CheckUpdatesAndBulletin()
 
 void ExtrasWiring::FilePrintSetup1Execute()
 {
-    QPrintDialog dialog(printer_.get(), host_.window);
+    QPrintDialog dialog(&Printer(), host_.window);
     dialog.setObjectName(QStringLiteral("FilePrintSetup1"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.exec();
@@ -182,7 +191,7 @@ void ExtrasWiring::FilePrintSetup1Execute()
 
 void ExtrasWiring::FilePageSetup1Execute()
 {
-    PaperDialog dialog(*printer_, host_.window);
+    PaperDialog dialog(Printer(), host_.window);
     dialog.setWindowTitle(host_.actions->Get(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
     dialog.exec();
 }
@@ -225,7 +234,7 @@ void ExtrasWiring::ShowPasswordColumnHint(const QPoint& at)
     RecordGridView* grid = host_.workspace->Lv_pas();
     QString hint;
     const QModelIndex index = grid->indexAt(at);
-    if (host_.state->Lab_fum && index.isValid() && index.column() == RecordGridModel::ColPassword) {
+    if (host_.settings->Lab_fum && index.isValid() && index.column() == RecordGridModel::ColPassword) {
         // The entry under the mouse, whose password the column shows.
         const int record = grid->GridModel()->RecordAt(index.row());
         const QList<EntryRecord>& records = host_.session->Card().records;

@@ -21,6 +21,7 @@ class UpdateNotice;
 class WebFetcher;
 struct AnalysisServices;
 struct MainState;
+struct SettingsSnapshot;
 struct ShellServices;
 
 // Plugs the program's smaller services into the main window: help pages and the help window,
@@ -38,7 +39,8 @@ public:
         QWidget* window = nullptr;          // parent of the printer dialogs
         CardSession* session = nullptr;     // the card the analysis windows and hints read
         CardWorkspace* workspace = nullptr; // the selected entry and the record grid
-        const MainState* state = nullptr;   // the lock cover and the password column's hint setting
+        const MainState* state = nullptr;   // the lock cover
+        const SettingsSnapshot* settings = nullptr; // the password column's hint setting
         MainActions* actions = nullptr;     // the commands connected here
         MainLayout* layout = nullptr;       // tips, bulletin, status bar, lock picture
         // The start-up check's fetcher (none: no check) and the program's date (invalid: the
@@ -72,7 +74,7 @@ public:
     void OpenWebLink(ActionId action);
 
     // The printer the setup dialogs set up; the next print uses its printer and paper.
-    QPrinter& Printer() { return *printer_; }
+    QPrinter& Printer();
     void FilePrintSetup1Execute();
     void FilePageSetup1Execute();
 

@@ -2,6 +2,7 @@
 
 #include "app/actionid.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/shellservices.h"
 #include "app/tmodulo1.h"
 #include "app/ui/mainlayout.h"
@@ -27,8 +28,12 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
     s.protectedPrintAvailable = [&actions](bool on) { actions.Get(ActionId::Protetto)->setEnabled(on); };
     s.openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     s.saveEnabled = [&actions] { return actions.Get(ActionId::Salvscheda)->isEnabled(); };
-    s.alphabetDaysChosen = [&state](int days) { state.Lab_alfaspinum = days; };
-    s.keyRounds = [&state] { return FindingServices::KeyRounds{state.Lab_stand, state.Lab_spin1, state.Lab_spin2}; };
+    s.alphabetDaysChosen = host_.alphabetDaysChosen;
+    const ShellServices& shell = workspace.shell;
+    s.keyRounds = [&shell] {
+        const SettingsSnapshot& settings = shell.Settings();
+        return FindingServices::KeyRounds{settings.Lab_stand, settings.Lab_spin1, settings.Lab_spin2};
+    };
     // The run's temporary password lists live in the main window's rows; the entry editor's
     // page and the windows that collect them reach them through the workspace's services.
     TModulo1& module = *host_.module;
@@ -60,8 +65,8 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
         {ActionId::Gruppoprotetto, &CardFinding::GruppoprotettoExecute},
     };
     for (const auto& [id, handler] : prints) {
-        connect(actions.Get(id), &QAction::triggered, this, [this, &state, f, handler = handler] {
-            services_->Lab_print = state.Lab_print;
+        connect(actions.Get(id), &QAction::triggered, this, [this, &shell, f, handler = handler] {
+            services_->Lab_print = shell.Settings().Lab_print;
             (f->*handler)();
         });
     }

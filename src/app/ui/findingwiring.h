@@ -27,11 +27,12 @@ public:
     struct Host {
         QWidget* window = nullptr;          // parent of the finding windows
         CardWorkspace* workspace = nullptr; // tree, grid and the group the search adds
-        MainState* state = nullptr;         // covers, settings, temporary password rows
+        MainState* state = nullptr;         // covers, temporary password rows
         MainActions* actions = nullptr;     // the commands connected here
         MainLayout* layout = nullptr;       // the search box and the card panel
         TModulo1* module = nullptr;         // the ciphers of the temporary password rows
         std::function<void()> syncCovers;   // the window shows the covers of the state
+        std::function<void(int days)> alphabetDaysChosen; // the alphabet's expiry choice
     };
 
     FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clipboard, Host host);

@@ -1,6 +1,7 @@
 #include "app/ui/generatorlauncher.h"
 
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
+#include "app/shellservices.h"
 #include "app/ui/windowlaunchers.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
@@ -8,8 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 
-GeneratorLauncher::GeneratorLauncher(ShellServices& shell, MainState& state, WindowLaunchers& launchers)
-    : shell_(shell), state_(state), launchers_(launchers)
+GeneratorLauncher::GeneratorLauncher(ShellServices& shell, WindowLaunchers& launchers)
+    : shell_(shell), launchers_(launchers)
 {
 }
 
@@ -24,9 +25,9 @@ GeneratorServices& GeneratorLauncher::Prepare(GeneratorCaller caller, PasswordTa
 {
     services_ = std::make_unique<GeneratorServices>(shell_);
     GeneratorServices& s = *services_;
-    state_.Lab_gen = caller;
+    Lab_gen = caller;
     s.caller = caller;
-    s.clipboardSeconds = state_.Lab_nmclip1;
+    s.clipboardSeconds = shell_.Settings().Lab_nmclip1;
     s.handBack = [take = std::move(take)](const GeneratedPassword& password) {
         // The caller writes all of its fields or none; the generator closes either way.
         if (take)
@@ -44,7 +45,7 @@ void GeneratorLauncher::Open(GeneratorCaller caller, PasswordTaker take)
         QWidget* asking = QApplication::activeModalWidget();
         return new TFrmGenera(Prepare(caller, std::move(take)), asking ? asking : owner);
     });
-    state_.Lab_gen = GeneratorCaller::MainWindow;
+    Lab_gen = GeneratorCaller::MainWindow;
     // The caller's fields are not kept past the opening.
     services_.reset();
 }

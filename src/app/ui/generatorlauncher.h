@@ -8,7 +8,6 @@ class QDialog;
 class QWidget;
 class WindowLaunchers;
 struct GeneratorServices;
-struct MainState;
 struct ShellServices;
 
 // Opens the password generator for the program: the main window's and the tray's command (nobody
@@ -17,7 +16,7 @@ struct ShellServices;
 // and keeps `Lab_gen` in step with the caller while the window is open.
 class GeneratorLauncher {
 public:
-    GeneratorLauncher(ShellServices& shell, MainState& state, WindowLaunchers& launchers);
+    GeneratorLauncher(ShellServices& shell, WindowLaunchers& launchers);
     ~GeneratorLauncher();
     GeneratorLauncher(const GeneratorLauncher&) = delete;
     GeneratorLauncher& operator=(const GeneratorLauncher&) = delete;
@@ -27,13 +26,15 @@ public:
     void Open(GeneratorCaller caller, PasswordTaker take);
     // The window of the main window's and the tray's command: nobody receives the password.
     QDialog* MakeForMainWindow(QWidget* owner);
+    // `Lab_gen`: who the open generator hands its password to (the main window when none is open).
+    GeneratorCaller Caller() const { return Lab_gen; }
 
 private:
     // The services of one opening.
     GeneratorServices& Prepare(GeneratorCaller caller, PasswordTaker take);
 
     ShellServices& shell_;
-    MainState& state_;
     WindowLaunchers& launchers_;
     std::unique_ptr<GeneratorServices> services_;
+    GeneratorCaller Lab_gen = GeneratorCaller::MainWindow;
 };

@@ -159,16 +159,16 @@ void NorvellaApp::Create()
     m_centring->Keep(FrmApri);
 
     TFrmGlass::Hooks glass;
-    glass.routing = [this] { return FrmMain->State().Lab_virtual; };
+    glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };
     glass.showDialog = [this](CardDialogRoute routing) { FrmMain->ShowRoutedCardDialog(routing); };
     glass.gray = [this] {
         FrmMain->GrayForm1()->Gray();
-        FrmMain->State().GrayForm1 = true;
+        FrmMain->Routing().GrayForm1 = true;
         FrmMain->repaint();
     };
     glass.ungray = [this] {
         FrmMain->GrayForm1()->Ungray();
-        FrmMain->State().GrayForm1 = false;
+        FrmMain->Routing().GrayForm1 = false;
     };
     FrmGlass = new TFrmGlass(std::move(glass), FrmMain);
 

@@ -399,6 +399,7 @@ void TFrmMain::CreateShell(SiteOpener& sites)
     m_shell = std::make_unique<ShellServices>(m_config, m_app.Language(), m_app.Msgs(), m_app.Box(), m_app.Sounds(),
                                               *m_clipboard, sites, m_programFolder);
     ShellServices& s = *m_shell;
+    s.settings = &m_settings;
     s.icons = &m_app.Modulo1->ImageList1;
     s.clock = &Time();
     s.fileSecret = &m_app.Modulo1->FileSecret();
@@ -408,7 +409,7 @@ void TFrmMain::CreateShell(SiteOpener& sites)
     s.chooseFile = [this](QWidget* parent, const FileRequest& request) {
         return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
     };
-    s.antiKeylogger = [this] { return m_state.lab_akl; };
+    s.antiKeylogger = [this] { return m_settings.lab_akl; };
     s.onDialogShown = [this] { OnDialogShown(); };
     s.onDialogClosed = [this] { OnDialogClosed(); };
     s.reloadSettings = [this] { LoadSettings(); };
@@ -420,7 +421,7 @@ void TFrmMain::CreateWorkspace()
     m_clipboard = std::make_unique<QtClipboardAccess>();
     SiteOpener& sites = m_app.siteOpener ? *m_app.siteOpener : *m_desktopSites;
     CreateShell(sites);
-    m_services = std::make_unique<WorkspaceServices>(*m_shell, *m_session, m_app.Modulo1->ImageList1, m_state);
+    m_services = std::make_unique<WorkspaceServices>(*m_shell, *m_session, m_app.Modulo1->ImageList1, m_settings);
     WorkspaceServices& services = *m_services;
     services.cardShown = [this] { return !m_state.Pan1; };
     services.showModal = [this](QDialog* dialog) { ShowWorkspaceDialog(dialog); };
@@ -431,10 +432,10 @@ void TFrmMain::CreateWorkspace()
     services.refreshStatus = [this] { RefreshStatus(); };
     services.safetyFlags = [this] {
         SafetyPanel::Flags f;
-        f.antiKeylogger = m_state.Graf1;
-        f.antiBruteForce = m_state.Graf2;
-        f.antiBruteForceIcon = m_state.ImgAbfa;
-        f.umbrixPermitted = m_state.Graf3;
+        f.antiKeylogger = m_settings.Graf1;
+        f.antiBruteForce = m_settings.Graf2;
+        f.antiBruteForceIcon = m_settings.ImgAbfa;
+        f.umbrixPermitted = m_settings.Graf3;
         return f;
     };
     // The countdown runs on Timer2; the workspace's guard counts its ticks.
@@ -448,17 +449,17 @@ void TFrmMain::CreateWorkspace()
 void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
 {
     const bool editor = qobject_cast<TFrmPasw*>(dialog) != nullptr;
-    if (editor && m_state.lab_akl && m_app.FrmGlass) {
+    if (editor && m_settings.lab_akl && m_app.FrmGlass) {
         // The backdrop dims the window and shows the entry editor.
-        m_state.Lab_virtual = CardDialogRoute::EntryEditor;
+        m_routing.Lab_virtual = CardDialogRoute::EntryEditor;
         m_app.FrmGlass->exec();
     } else {
         dialog->exec();
     }
     if (editor) {
-        m_state.Lab_virtual = CardDialogRoute::None;
+        m_routing.Lab_virtual = CardDialogRoute::None;
         m_grayForm1->Ungray();
-        m_state.GrayForm1 = false;
+        m_routing.GrayForm1 = false;
     }
 }
 
@@ -544,6 +545,7 @@ void TFrmMain::WireWorkspace()
     finding.layout = m_layout.get();
     finding.module = m_app.Modulo1.get();
     finding.syncCovers = [this] { SyncCovers(); };
+    finding.alphabetDaysChosen = [this](int days) { SetAlphabetExpiry(days); };
     m_finding = std::make_unique<FindingWiring>(*m_services, *m_clipboard, std::move(finding));
 }
 
@@ -611,7 +613,7 @@ void TFrmMain::CreateSession()
 
 void TFrmMain::FillCardServices()
 {
-    m_cardServices = std::make_unique<CardServices>(*m_shell, *m_session, m_state);
+    m_cardServices = std::make_unique<CardServices>(*m_shell, *m_session, m_state, m_routing);
     CardServices& s = *m_cardServices;
     s.window = this;
     s.capsLockOn = [this] { return m_app.capsLockOn && m_app.capsLockOn(); };
@@ -904,10 +906,10 @@ void TFrmMain::ShowCardCleared()
 
 void TFrmMain::ShowNewCardDialog(int pauseMs)
 {
-    if (m_state.lab_akl) {
+    if (m_settings.lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_state.Lab_virtual = CardDialogRoute::NewCard;
+        m_routing.Lab_virtual = CardDialogRoute::NewCard;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
     } else if (m_app.FrmSalva) {
@@ -917,10 +919,10 @@ void TFrmMain::ShowNewCardDialog(int pauseMs)
 
 void TFrmMain::ShowOpenDialog(int pauseMs)
 {
-    if (m_state.lab_akl) {
+    if (m_settings.lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_state.Lab_virtual = CardDialogRoute::Open;
+        m_routing.Lab_virtual = CardDialogRoute::Open;
         if (m_app.FrmGlass)
             m_app.FrmGlass->exec();
     } else if (m_app.FrmApri && !m_app.FrmApri->isVisible()) {
@@ -996,7 +998,7 @@ void TFrmMain::ReencryptionTick()
 {
     if (Busy())
         return;
-    if (m_reclock.Tick(m_state, CardHasEntries()))
+    if (m_reclock.Tick(m_settings, CardHasEntries()))
         ReencryptPasswords();
 }
 
@@ -1011,7 +1013,7 @@ void TFrmMain::ChartTick()
 void TFrmMain::OnDialogShown()
 {
     m_ripristina1->setEnabled(false);
-    if (m_state.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
+    if (m_settings.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
         ReencryptPasswords();
     m_lock->StopInactivity();
     m_ripristina1->setEnabled(true);
@@ -1028,7 +1030,7 @@ void TFrmMain::OnDialogClosed()
     m_lock->StartInactivity();
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
-    if (m_state.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
+    if (m_settings.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
         ReencryptPasswords();
 }
 
@@ -1138,18 +1140,25 @@ void TFrmMain::ApplyLanguage()
 
 void TFrmMain::LoadSettings()
 {
-    ::LoadSettings(m_config, m_state, m_lock->Settings(), m_view);
-    m_workspace->ApplySettings(m_state.Lab_clip, m_state.Lab_nmclip1, m_state.Lab_led, m_state.Lab_lvpascolor);
+    SettingsSnapshot settings = m_settings;
+    ::LoadSettings(m_config, settings, m_lock->Settings(), m_view);
     if (m_view.Width > 0 && m_view.Height > 0)
         resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
     ApplyView();
     m_workspace->Lv_pas()->SetUserWidths(m_view.GridColumnWidths);
+    UseSettings(settings);
+}
+
+void TFrmMain::UseSettings(const SettingsSnapshot& settings)
+{
+    m_settings = settings;
+    m_workspace->ApplySettings(m_settings.Lab_clip, m_settings.Lab_nmclip1, m_settings.Lab_led, m_settings.Lab_lvpascolor);
     RefreshSafetyChart();
     const ImageList& images = m_app.Modulo1->ImageList1;
     auto icon = [&images](int index) { return QIcon(images.IconFile(index)).pixmap(18, 18); };
-    m_layout->Imgakl->setPixmap(icon(m_state.Imgakl));
-    m_layout->ImgAbfa->setPixmap(icon(m_state.ImgAbfa));
-    m_layout->Imumbrix->setPixmap(icon(m_state.Imumbrix));
+    m_layout->Imgakl->setPixmap(icon(m_settings.Imgakl));
+    m_layout->ImgAbfa->setPixmap(icon(m_settings.ImgAbfa));
+    m_layout->Imumbrix->setPixmap(icon(m_settings.Imumbrix));
 }
 
 void TFrmMain::SaveLayoutSettings()
@@ -1157,12 +1166,12 @@ void TFrmMain::SaveLayoutSettings()
     m_view.Width = width();
     m_view.Height = height();
     m_view.GridColumnWidths = m_workspace->Lv_pas()->UserWidths();
-    ::SaveLayoutSettings(m_config, m_state, m_view);
+    ::SaveLayoutSettings(m_config, m_settings, m_view);
 }
 
 void TFrmMain::RefreshSafetyChart()
 {
-    m_layout->Chart1->SetBars(m_state.Graf1, m_state.Graf2, m_state.Graf3);
+    m_layout->Chart1->SetBars(m_settings.Graf1, m_settings.Graf2, m_settings.Graf3);
 }
 
 void TFrmMain::ApplyView()
@@ -1410,7 +1419,7 @@ void TFrmMain::ClearClipboardAtClose()
 {
     // The options that clear the clipboard at close clear any text; a value the program put
     // there itself never outlives it in any case.
-    if (m_state.Lab_pulclip || m_state.Lab_clpval) {
+    if (m_settings.Lab_pulclip || m_settings.Lab_clpval) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             const QMimeData* content = clipboard->mimeData(QClipboard::Clipboard);
             if (content && content->hasText())

@@ -4,6 +4,7 @@
 #include "app/configfile.h"
 #include "app/ui/tfrmintro.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 #include "card/cardmodel.h"
 #include "card/reencryptiontriggers.h"
@@ -42,8 +43,8 @@ struct ShellServices;
 struct WorkspaceServices;
 
 // The main window: menus and tool bars over one set of actions, the work area, the summary
-// row, the program panel and the status bar; it owns the program's hidden state (MainState),
-// the in-memory configuration file and the five one-second timers (made by the program object), and it is the hub every
+// row, the program panel and the status bar; it owns its view state (MainState), the settings
+// snapshot, the dialog routing, the in-memory configuration file and the five one-second timers (made by the program object), and it is the hub every
 // dialog reports to (OnDialogShown / OnDialogClosed).
 class TFrmMain : public QMainWindow {
     Q_OBJECT
@@ -57,6 +58,13 @@ public:
 
     NorvellaApp& App() { return m_app; }
     MainState& State() { return m_state; }
+    const SettingsSnapshot& Settings() const { return m_settings; }
+    DialogRouting& Routing() { return m_routing; }
+    // Puts settings in place of the snapshot and shows what is visible of them (icons, chart,
+    // the grid's and the clipboard's settings).
+    void UseSettings(const SettingsSnapshot& settings);
+    // The personal alphabet's expiry choice, kept until the next save of the layout lines.
+    void SetAlphabetExpiry(int days) { m_settings.Lab_alfaspinum = days; }
     ConfigFile& Config() { return m_config; }
     ViewSettings& View() { return m_view; }
     const QString& ProgramFolder() const { return m_programFolder; }
@@ -160,7 +168,7 @@ public:
     void ListLanguagePacks();
     // The safety chart of the program panel from Graf1..Graf3.
     void RefreshSafetyChart();
-    // Loads the settings into the state and applies what is visible of them.
+    // Reads the settings from the configuration and applies them (UseSettings).
     void LoadSettings();
     void SaveLayoutSettings();
     // Shows the cover panels and lock panel as the state says.
@@ -238,6 +246,8 @@ private:
     QString m_programFolder;
     QString m_helpFile;
     MainState m_state;
+    SettingsSnapshot m_settings;
+    DialogRouting m_routing;
     std::unique_ptr<CardSession> m_session;
     std::unique_ptr<CardServices> m_cardServices;
     bool m_damageReported = false;

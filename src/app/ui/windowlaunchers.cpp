@@ -55,7 +55,7 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
 {
     shell.showHelp = [this](int context) { ShowHelp(context); };
     factories.setting = [this](QWidget* owner) -> QDialog* { return new TFrmSetting(main_.CardSvc(), owner); };
-    generator_ = std::make_unique<GeneratorLauncher>(shell, main_.State(), *this);
+    generator_ = std::make_unique<GeneratorLauncher>(shell, *this);
     const OpenGenerator openGenerator = [this](GeneratorCaller caller, PasswordTaker take) {
         generator_->Open(caller, std::move(take));
     };
@@ -67,6 +67,7 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     extras.session = &main_.Session();
     extras.workspace = &main_.Workspace();
     extras.state = &main_.State();
+    extras.settings = &main_.Settings();
     extras.actions = &main_.Actions();
     extras.layout = &main_.Layout();
     extras.makeWebFetcher = [&app = app_] { return app.makeWebFetcher ? app.makeWebFetcher() : nullptr; };
@@ -178,12 +179,12 @@ void WindowLaunchers::ShowChangeMaster()
     if (!main_.Action(ActionId::Cambiamaster)->isEnabled())
         return;
     Preamble();
-    MainState& state = main_.State();
-    if (state.Panel7)
+    if (main_.State().Panel7)
         return;
-    state.Lab_master = true;
-    if (state.lab_akl) {
-        state.Lab_virtual = CardDialogRoute::NewCard;
+    DialogRouting& routing = main_.Routing();
+    routing.Lab_master = true;
+    if (main_.Settings().lab_akl) {
+        routing.Lab_virtual = CardDialogRoute::NewCard;
         if (app_.FrmGlass)
             app_.FrmGlass->exec();
     } else if (app_.FrmSalva) {

@@ -6,6 +6,8 @@
 #include "app/configlines.h"
 #include "app/eventsounds.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
+#include "app/shellservices.h"
 #include "app/messageboxhost.h"
 #include "app/messages.h"
 #include "card/cardsession.h"
@@ -218,7 +220,7 @@ void CardActions::Uncover()
 
 void CardActions::SalvschedaExecute()
 {
-    if (s_.state.Lab_ev7 && s_.session.HasRecords())
+    if (s_.shell.Settings().Lab_ev7 && s_.session.HasRecords())
         (void)s_.session.Reencrypt(); // a failure keeps every password as it was
     CardServices::Call(s_.removeSearchGroup);
     CardServices::Call(s_.stopClipboardCountdown);
@@ -232,31 +234,29 @@ void CardActions::SalvschedaExecute()
 
 void CardActions::SalvaconnomeExecute()
 {
-    MainState& st = s_.state;
-    if (st.Pan1)
+    if (s_.state.Pan1)
         return;
     if (!s_.session.State().Lab_path.isEmpty())
-        st.Lab_saveas = true;
-    st.Lab_dir = s_.session.State().Lab_path;
+        saveAsFromPath_ = true;
+    saveAsStartPath_ = s_.session.State().Lab_path;
     if (s_.showNewCardDialog)
         s_.showNewCardDialog(0);
 }
 
 bool CardActions::SaveCard()
 {
-    s_.session.SetKeyRounds(s_.state.KeyRounds);
+    s_.session.SetKeyRounds(s_.shell.Settings().KeyRounds);
     const CardOutcome outcome = s_.session.Save();
     if (!outcome.ok()) {
         ShowOutcome(outcome);
         return false;
     }
-    SetConfigLine(s_.shell.config, ConfigLines::AlfaExpirationDate, QString::number(s_.state.Lab_alfaspinum));
+    SetConfigLine(s_.shell.config, ConfigLines::AlfaExpirationDate, QString::number(s_.shell.Settings().Lab_alfaspinum));
     return true;
 }
 
 CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, CardCipher cipher, QWidget* dialogParent)
 {
-    MainState& st = s_.state;
     FileRequest request;
     request.save = true;
     request.title = s_.Lingua(229);
@@ -268,17 +268,17 @@ CardActions::SaveAsResult CardActions::SaveCardAs(ByteView masterKey, CardCipher
     if (path.isEmpty())
         return SaveAsResult::Cancelled;
 
-    s_.session.SetKeyRounds(st.KeyRounds);
+    s_.session.SetKeyRounds(s_.shell.Settings().KeyRounds);
     const CardOutcome outcome = s_.session.SaveAs(path, masterKey, cipher);
     if (!outcome.ok()) {
         ShowOutcome(outcome);
         return SaveAsResult::Failed;
     }
-    if (!s_.session.State().Lab_path.isEmpty() && !st.Lab_saveas)
+    if (!s_.session.State().Lab_path.isEmpty() && !saveAsFromPath_)
         recent_.AddRecentCard();
     CardServices::Call(s_.refreshStatus);
-    if (st.Lab_dir != s_.session.State().Lab_path) {
-        st.Lab_saveas = false;
+    if (saveAsStartPath_ != s_.session.State().Lab_path) {
+        saveAsFromPath_ = false;
         recent_.AddRecentCard();
     }
     return SaveAsResult::Saved;

@@ -63,4 +63,7 @@ private:
 
     CardServices& s_;
     RecentCardsMenu& recent_;
+    // Save as started from a card that had a path (`Lab_saveas`), and that path (`Lab_dir`).
+    bool saveAsFromPath_ = false;
+    QString saveAsStartPath_ = QStringLiteral("Lab_dir");
 };

@@ -4,7 +4,8 @@
 #include "card/ui/cardservices.h"
 #include "foundation/inireader.h"
 #include "card/cardmodel.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
+#include "app/shellservices.h"
 #include "crypto/randomsource.h"
 
 #include <QCheckBox>
@@ -76,13 +77,13 @@ PasswordHost CardDialogParts::Host(const CardServices& s)
     host.fileSecret = s.shell.fileSecret;
     host.keys = s.shell.keyInjector;
     host.keysProblem = s.shell.keyInjectorProblem;
-    const MainState* state = &s.state;
-    host.safetyFlags = [state] {
+    const ShellServices* shell = &s.shell;
+    host.safetyFlags = [shell] {
         SafetyPanel::Flags f;
-        f.antiKeylogger = state->Graf1;
-        f.antiBruteForce = state->Graf2;
-        f.antiBruteForceIcon = state->ImgAbfa;
-        f.umbrixPermitted = state->Graf3;
+        f.antiKeylogger = shell->Settings().Graf1;
+        f.antiBruteForce = shell->Settings().Graf2;
+        f.antiBruteForceIcon = shell->Settings().ImgAbfa;
+        f.umbrixPermitted = shell->Settings().Graf3;
         return f;
     };
     return host;

@@ -20,15 +20,16 @@ class LanguageTable;
 class MessageBoxHost;
 class Messages;
 class QWidget;
+struct DialogRouting;
 struct MainState;
 
 // What the card windows (new-card and open dialogs, card commands, recent cards, lock) use of
-// the program: the card session, the program's hidden state (covers, lock panel and the
-// settings the dialogs read), the shell's services and a few hooks. The main window fills it
+// the program: the card session, the main window's view state (covers, lock panel, status
+// texts), the dialog routing, the shell's services (with the settings) and a few hooks. The main window fills it
 // with its own objects; tests with fakes. Hooks left empty do nothing (or answer no).
 struct CardServices {
-    CardServices(ShellServices& shell_, CardSession& session_, MainState& state_)
-        : shell(shell_), session(session_), state(state_)
+    CardServices(ShellServices& shell_, CardSession& session_, MainState& state_, DialogRouting& routing_)
+        : shell(shell_), session(session_), state(state_), routing(routing_)
     {
     }
 
@@ -36,7 +37,8 @@ struct CardServices {
     // pictures, key-file secret, dialog hooks, help and the settings read again.
     ShellServices& shell;
     CardSession& session;
-    MainState& state;
+    MainState& state;       // the main window's covers, status texts and parameters
+    DialogRouting& routing; // which card dialog the backdrop shows
     QWidget* window = nullptr; // the card dialogs' parent
 
     // The keyboard.

@@ -6,6 +6,8 @@
 #include "app/messageboxhost.h"
 #include "foundation/fixedtexts.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
+#include "app/shellservices.h"
 #include "app/messages.h"
 #include "card/cardsession.h"
 #include "card/ui/carddialogparts.h"
@@ -225,8 +227,8 @@ void TFrmApri::showEvent(QShowEvent* event)
     const PasswordHost host = CardDialogParts::Host(s_);
     host.Configure(*m_kit);
     m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
-    CardDialogParts::ShowAkl(m_labKey, m_trackBar1, st.lab_akl);
-    m_kit->ApplyAntiKeylogger(st.lab_akl);
+    CardDialogParts::ShowAkl(m_labKey, m_trackBar1, s_.shell.Settings().lab_akl);
+    m_kit->ApplyAntiKeylogger(s_.shell.Settings().lab_akl);
     m_labKey->setToolTip(m_trackBar1->toolTip());
     m_pages->setCurrentIndex(0);
     m_grids->FillVirtualGrids();
@@ -263,7 +265,7 @@ void TFrmApri::hideEvent(QHideEvent* event)
     CardServices::Call(s_.shell.onDialogClosed);
     st.Memo2.clear();
     CardServices::Call(s_.ungrayDialog);
-    st.Lab_virtual = CardDialogRoute::None;
+    s_.routing.Lab_virtual = CardDialogRoute::None;
     m_kit->WipeFields();
     SaveOpenOptions();
     CardState& card = s_.session.State();
@@ -383,7 +385,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
     // when the read has worked.
     StagedCard staged;
     const QString path = s_.session.State().Lab_path;
-    s_.session.SetKeyRounds(s_.state.KeyRounds);
+    s_.session.SetKeyRounds(s_.shell.Settings().KeyRounds);
 
     m_labAes->show();
     m_buttons.ok->setEnabled(false);

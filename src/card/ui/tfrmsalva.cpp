@@ -2,6 +2,8 @@
 
 #include "app/configfile.h"
 #include "app/mainstate.h"
+#include "app/settingssnapshot.h"
+#include "app/shellservices.h"
 #include "app/messages.h"
 #include "card/cardsession.h"
 #include "card/ui/cardactions.h"
@@ -283,13 +285,13 @@ void TFrmSalva::showEvent(QShowEvent* event)
     const PasswordHost host = CardDialogParts::Host(s_);
     host.Configure(*m_kit);
     m_keyFiles = std::make_unique<PasswordKeyFiles>(*m_kit, host);
-    CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, s_.state.lab_akl);
-    m_kit->ApplyAntiKeylogger(s_.state.lab_akl);
+    CardDialogParts::ShowAkl(m_labKeilog, m_trackBar1, s_.shell.Settings().lab_akl);
+    m_kit->ApplyAntiKeylogger(s_.shell.Settings().lab_akl);
     m_labKeilog->setToolTip(m_trackBar1->toolTip());
     ApplyFormTexts();
     setWindowTitle(QString());
     // The mode comes from the main window at show time, with or without the backdrop.
-    m_label1 = s_.state.Lab_master ? QStringLiteral("1") : QStringLiteral("0");
+    m_label1 = s_.routing.Lab_master ? QStringLiteral("1") : QStringLiteral("0");
     // The combo shows the cipher the card is written with.
     m_cbAlg->setCurrentIndex(CardCipherNumber(s_.session.State().Lab_Alg));
     ClearMasterKeyFields();
@@ -305,9 +307,9 @@ void TFrmSalva::hideEvent(QHideEvent* event)
     SaveMasterDialogOptions();
     m_kit->WipeFields();
     CardServices::Call(s_.ungrayDialog);
-    s_.state.Lab_virtual = CardDialogRoute::None;
+    s_.routing.Lab_virtual = CardDialogRoute::None;
     CardServices::Call(s_.shell.onDialogClosed);
-    s_.state.Lab_master = false;
+    s_.routing.Lab_master = false;
     QDialog::hideEvent(event);
 }
 

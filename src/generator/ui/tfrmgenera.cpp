@@ -522,7 +522,7 @@ void TFrmGenera::showEvent(QShowEvent* event)
 {
     ApplyFormTexts();
     setWindowTitle(QString());
-    clip_->Lab_clip = std::clamp(services_.clipboardSeconds, 1, 60);
+    clip_->seconds = std::clamp(services_.clipboardSeconds, 1, 60);
     LoadGeneratorSettings();
     ShellServices::Call(services_.shell.onDialogShown);
     cb8->setEnabled(services_.caller != GeneratorCaller::FileEncryption);
@@ -921,8 +921,8 @@ void TFrmGenera::Timer1Timer()
 
 void TFrmGenera::ShowClipboard()
 {
-    Lab_board->setText(clip_->Lab_board);
-    Image15->setVisible(clip_->Image15);
+    Lab_board->setText(clip_->statusText);
+    Image15->setVisible(clip_->iconShown);
 }
 
 QTreeWidget* TFrmGenera::ActiveList() const

@@ -363,7 +363,7 @@ void CardWorkspace::Tw2Click(int node)
         state_.Lab_start = node;
         state_.view = GridView::Group;
     }
-    state_.Lab_Inser = QStringLiteral("0");
+    state_.editorRoute = EditorRoute::None;
     FillGroupGrid();
     if (model_->rowCount() > 0) {
         RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
@@ -499,7 +499,7 @@ void CardWorkspace::FillGroupGrid()
     state_.view = GridView::Group;
     state_.decoded = false;
     RecordSummary::Clear(summary_);
-    const int row = GridRows::SelectionAfterFill(state_.Lab_Inser, state_.Lab_record,
+    const int row = GridRows::SelectionAfterFill(state_.editorRoute, state_.Lab_record,
                                                  static_cast<int>(s_.card.records.size()), model_->rowCount(),
                                                  state_.Lab_rig);
     grid_->SelectOnly(row);
@@ -510,7 +510,7 @@ void CardWorkspace::FillGroupGrid()
     }
     if (guard_->Timer2())
         summary_.Lab_clipbo = guard_->Lab_clipbo();
-    state_.Lab_Inser = QStringLiteral("0");
+    state_.editorRoute = EditorRoute::None;
     state_.Label5 = node;
     ShowCounts();
     UpdateEnabling();
@@ -603,7 +603,7 @@ void CardWorkspace::InseriscipasExecute()
         return;
     RemoveSearchGroup();
     state_.Lab_start = tree_->SelectedNode();
-    state_.Lab_Inser = QStringLiteral("1");
+    state_.editorRoute = EditorRoute::Insert;
     state_.Lab_record = static_cast<int>(s_.card.records.size());
     FrmPasw()->PrepareInsert();
     s_.ShowModal(frmPasw_);
@@ -615,7 +615,7 @@ void CardWorkspace::ModipaswExecute()
     RemoveSearchGroup();
     if (!s_.CardShown())
         return;
-    state_.Lab_Inser = QStringLiteral("2");
+    state_.editorRoute = EditorRoute::Modify;
     if (!enabling_.Modipasw)
         return;
     const int record = SelectedRecord();
@@ -629,12 +629,12 @@ void CardWorkspace::ModipaswExecute()
 void CardWorkspace::EntryAccepted(bool inserted, int record)
 {
     if (inserted) {
-        state_.Lab_Inser = QStringLiteral("1");
+        state_.editorRoute = EditorRoute::Insert;
         state_.Lab_record = static_cast<int>(s_.card.records.size()) - 1;
         state_.Lab_start = s_.card.records.at(record).GroupIndex();
         tree_->SelectNode(state_.Lab_start);
     } else {
-        state_.Lab_Inser = QStringLiteral("2");
+        state_.editorRoute = EditorRoute::Modify;
         const int row = model_->RowOfRecord(record);
         if (row >= 0)
             state_.Lab_rig = row;

@@ -741,7 +741,7 @@ void TFrmPasw::ChooseEntryGroup(int node)
         return;
     modifyRecord_ = -1; // a group chosen here turns the next accept into an insert
     state_.Lab_start = node;
-    state_.Lab_Inser = QStringLiteral("1");
+    state_.editorRoute = EditorRoute::Insert;
     state_.Lab_record = static_cast<int>(s_.card.records.size());
     if (onGroupChosen)
         onGroupChosen(node);
