@@ -1,5 +1,7 @@
 #include "files/ziparchive.h"
 
+#include "files/ziplibrary.h"
+
 #include "foundation/atomicfile.h"
 
 #include <QBuffer>
@@ -9,25 +11,40 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <zip.h>
-
 #include <algorithm>
 #include <sys/stat.h>
 
 namespace {
 
+// The library every call below goes through; ZipWriter and ZipReader load it (LibraryMissing)
+// before they make the first archive, and nothing is called without one.
+const ZipLibrary& Zip()
+{
+    return *ZipLibrary::Get();
+}
+
+// Loads the library; without it nothing can be read or written (status as given).
+bool LibraryMissing(ZipStatus status, ZipResult& failure)
+{
+    QString why;
+    if (ZipLibrary::Get(&why))
+        return false;
+    failure = ZipResult{status, QStringLiteral("libzip: ") + why};
+    return true;
+}
+
 struct ZipDiscard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { Zip().zip_discard(archive); }
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
 
 struct ZipFileClose {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { Zip().zip_fclose(file); }
 };
 using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileClose>;
 
 struct SourceFree {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
+    void operator()(zip_source_t* source) const { Zip().zip_source_free(source); }
 };
 using SourceHandle = std::unique_ptr<zip_source_t, SourceFree>;
 
@@ -38,15 +55,15 @@ ZipResult Failure(ZipStatus status, const QString& detail)
 
 QString Describe(zip_error_t* error)
 {
-    return QString::fromUtf8(zip_error_strerror(error));
+    return QString::fromUtf8(Zip().zip_error_strerror(error));
 }
 
 QString DescribeCode(int code)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    Zip().zip_error_init_with_code(&error, code);
     const QString text = Describe(&error);
-    zip_error_fini(&error);
+    Zip().zip_error_fini(&error);
     return text;
 }
 
@@ -84,7 +101,7 @@ ZipStatus StatusOf(int code)
 
 ZipResult FailureOf(zip_error_t* error)
 {
-    return Failure(StatusOf(zip_error_code_zip(error)), Describe(error));
+    return Failure(StatusOf(Zip().zip_error_code_zip(error)), Describe(error));
 }
 
 // The password as libzip takes it: NUL-terminated, or null for none.
@@ -165,7 +182,7 @@ zip_int64_t DeviceTargetCallback(void* state, void* data, zip_uint64_t length, z
     QIODevice& device = *target->device;
     switch (command) {
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+        return Zip().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
                                               ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
                                               ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
                                               ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
@@ -179,33 +196,35 @@ zip_int64_t DeviceTargetCallback(void* state, void* data, zip_uint64_t length, z
     case ZIP_SOURCE_ROLLBACK_WRITE:
         return 0;
     case ZIP_SOURCE_STAT: {
-        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &target->error);
-        if (!stat)
+        if (length < sizeof(zip_stat_t)) {
+            Zip().zip_error_set(&target->error, ZIP_ER_INVAL, 0);
             return -1;
-        zip_stat_init(stat);
+        }
+        auto* stat = static_cast<zip_stat_t*>(data);
+        Zip().zip_stat_init(stat);
         stat->size = 0;
         stat->valid |= ZIP_STAT_SIZE;
         return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&target->error, data, length);
+        return Zip().zip_error_to_data(&target->error, data, length);
     case ZIP_SOURCE_BEGIN_WRITE:
-        return device.seek(0) ? 0 : (zip_error_set(&target->error, ZIP_ER_SEEK, 0), -1);
+        return device.seek(0) ? 0 : (Zip().zip_error_set(&target->error, ZIP_ER_SEEK, 0), -1);
     case ZIP_SOURCE_WRITE: {
         const qint64 written = device.write(static_cast<const char*>(data), static_cast<qint64>(length));
         if (written != static_cast<qint64>(length)) {
-            zip_error_set(&target->error, ZIP_ER_WRITE, 0);
+            Zip().zip_error_set(&target->error, ZIP_ER_WRITE, 0);
             return -1;
         }
         return written;
     }
     case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(device.pos()),
+        const zip_int64_t to = Zip().zip_source_seek_compute_offset(static_cast<zip_uint64_t>(device.pos()),
                                                                static_cast<zip_uint64_t>(device.size()), data, length, &target->error);
         if (to < 0)
             return -1;
         if (!device.seek(to)) {
-            zip_error_set(&target->error, ZIP_ER_SEEK, 0);
+            Zip().zip_error_set(&target->error, ZIP_ER_SEEK, 0);
             return -1;
         }
         return 0;
@@ -216,7 +235,7 @@ zip_int64_t DeviceTargetCallback(void* state, void* data, zip_uint64_t length, z
         target->committed = true;
         return 0;
     default:
-        zip_error_set(&target->error, ZIP_ER_OPNOTSUPP, 0);
+        Zip().zip_error_set(&target->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
 }
@@ -252,31 +271,33 @@ ZipResult ZipWriter::WriteToDevice(QIODevice& device)
         const QByteArray end = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
         return device.write(end) == end.size() ? ZipResult{} : Failure(ZipStatus::CannotWrite, device.errorString());
     }
+    if (ZipResult failure; LibraryMissing(ZipStatus::CannotWrite, failure))
+        return failure;
     DeviceTarget target;
     target.device = &device;
-    zip_error_init(&target.error);
+    Zip().zip_error_init(&target.error);
     zip_error_t error;
-    zip_error_init(&error);
-    SourceHandle source(zip_source_function_create(DeviceTargetCallback, &target, &error));
-    ZipHandle zip(source ? zip_open_from_source(source.get(), ZIP_TRUNCATE, &error) : nullptr);
+    Zip().zip_error_init(&error);
+    SourceHandle source(Zip().zip_source_function_create(DeviceTargetCallback, &target, &error));
+    ZipHandle zip(source ? Zip().zip_open_from_source(source.get(), ZIP_TRUNCATE, &error) : nullptr);
     if (!zip) {
         const ZipResult failure = FailureOf(&error);
-        zip_error_fini(&error);
-        zip_error_fini(&target.error);
+        Zip().zip_error_fini(&error);
+        Zip().zip_error_fini(&target.error);
         return failure;
     }
     source.release();   // the archive owns it now
-    zip_error_fini(&error);
+    Zip().zip_error_fini(&error);
     const ZipResult result = AddEntries(zip.get());
     if (result) {
-        if (zip_close(zip.get()) != 0) {
-            const ZipResult failure = Failure(StatusOf(zip_error_code_zip(zip_get_error(zip.get()))), QString::fromUtf8(zip_strerror(zip.get())));
-            zip_error_fini(&target.error);
+        if (Zip().zip_close(zip.get()) != 0) {
+            const ZipResult failure = Failure(StatusOf(Zip().zip_error_code_zip(Zip().zip_get_error(zip.get()))), QString::fromUtf8(Zip().zip_strerror(zip.get())));
+            Zip().zip_error_fini(&target.error);
             return failure;
         }
         zip.release();   // closed: the handle is gone
     }
-    zip_error_fini(&target.error);
+    Zip().zip_error_fini(&target.error);
     if (result && !target.committed)
         return Failure(ZipStatus::CannotWrite, QStringLiteral("the archive was not completed"));
     return result;
@@ -296,26 +317,26 @@ ZipResult ZipWriter::AddEntries(zip_t* zip)
             QFile file(entry.sourcePath);
             if (!QFileInfo(entry.sourcePath).isFile() || !file.open(QIODevice::ReadOnly))
                 return Failure(ZipStatus::CannotRead, entry.sourcePath + QStringLiteral(": ") + file.errorString());
-            source = zip_source_file(zip, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
+            source = Zip().zip_source_file(zip, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
         } else {
-            source = zip_source_buffer(zip, entry.bytes.data(), entry.bytes.size(), 0);
+            source = Zip().zip_source_buffer(zip, entry.bytes.data(), entry.bytes.size(), 0);
         }
         if (!source)
-            return Failure(ZipStatus::CannotRead, entry.sourcePath + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
-        const zip_int64_t index = zip_file_add(zip, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            return Failure(ZipStatus::CannotRead, entry.sourcePath + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_strerror(zip)));
+        const zip_int64_t index = Zip().zip_file_add(zip, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            zip_source_free(source);
-            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
+            Zip().zip_source_free(source);
+            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_strerror(zip)));
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        bool set = zip_set_file_compression(zip, at, method, level) == 0 &&
-                   zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (0100600u) << 16) == 0;
+        bool set = Zip().zip_set_file_compression(zip, at, method, level) == 0 &&
+                   Zip().zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (0100600u) << 16) == 0;
         if (set && encryption != ZIP_EM_NONE)
-            set = zip_file_set_encryption(zip, at, encryption, PasswordOf(password_)) == 0;
+            set = Zip().zip_file_set_encryption(zip, at, encryption, PasswordOf(password_)) == 0;
         if (set && entry.sourcePath.isEmpty() && entry.modified.isValid())
-            set = zip_file_set_mtime(zip, at, static_cast<time_t>(entry.modified.toSecsSinceEpoch()), 0) == 0;
+            set = Zip().zip_file_set_mtime(zip, at, static_cast<time_t>(entry.modified.toSecsSinceEpoch()), 0) == 0;
         if (!set)
-            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
+            return Failure(ZipStatus::CannotWrite, entry.name + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_strerror(zip)));
     }
     return {};
 }
@@ -341,8 +362,10 @@ ZipResult ZipReader::Open(const QString& path)
         return Failure(ZipStatus::CannotRead, path + QStringLiteral(": no such file"));
     if (!info.isFile())   // a folder, a FIFO or a device is no archive
         return Failure(ZipStatus::NotAnArchive, path + QStringLiteral(": not a regular file"));
+    if (ZipResult failure; LibraryMissing(ZipStatus::CannotRead, failure))
+        return failure;
     int code = 0;
-    ZipHandle zip(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    ZipHandle zip(Zip().zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!zip)
         return Failure(StatusOf(code), DescribeCode(code));
     archive_ = std::make_unique<Archive>(Archive{std::move(zip)});
@@ -353,17 +376,19 @@ ZipResult ZipReader::OpenBytes(const QByteArray& bytes)
 {
     archive_.reset();
     entries_.clear();
+    if (ZipResult failure; LibraryMissing(ZipStatus::CannotRead, failure))
+        return failure;
     zip_error_t error;
-    zip_error_init(&error);
-    SourceHandle source(zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error));
-    ZipHandle zip(source ? zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr);
+    Zip().zip_error_init(&error);
+    SourceHandle source(Zip().zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error));
+    ZipHandle zip(source ? Zip().zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr);
     if (!zip) {
         const ZipResult failure = FailureOf(&error);
-        zip_error_fini(&error);
+        Zip().zip_error_fini(&error);
         return failure;
     }
     source.release();   // the archive owns it now
-    zip_error_fini(&error);
+    Zip().zip_error_fini(&error);
     archive_ = std::make_unique<Archive>(Archive{std::move(zip)});
     return Load();
 }
@@ -371,16 +396,16 @@ ZipResult ZipReader::OpenBytes(const QByteArray& bytes)
 ZipResult ZipReader::Load()
 {
     zip_t* zip = archive_->zip.get();
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    const zip_int64_t count = Zip().zip_get_num_entries(zip, 0);
     if (count < 0)
-        return Failure(ZipStatus::NotAnArchive, QString::fromUtf8(zip_strerror(zip)));
+        return Failure(ZipStatus::NotAnArchive, QString::fromUtf8(Zip().zip_strerror(zip)));
     if (static_cast<std::uint64_t>(count) > limits_.maxEntries)
         return Failure(ZipStatus::TooLarge, QStringLiteral("%1 entries").arg(count));
     std::uint64_t total = 0;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
-        if (zip_stat_index(zip, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
-            return Failure(ZipStatus::NotAnArchive, QString::fromUtf8(zip_strerror(zip)));
+        if (Zip().zip_stat_index(zip, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            return Failure(ZipStatus::NotAnArchive, QString::fromUtf8(Zip().zip_strerror(zip)));
         ZipEntry entry;
         entry.index = i;
         entry.name = QString::fromUtf8(stat.name).replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -393,7 +418,7 @@ ZipResult ZipReader::Load()
         entry.directory = entry.name.endsWith(QLatin1Char('/'));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
+        if (Zip().zip_file_get_external_attributes(zip, i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
             const zip_uint32_t type = (attributes >> 16) & S_IFMT;
             if (type == S_IFDIR)
                 entry.directory = true;
@@ -422,19 +447,19 @@ ZipResult ReadEntry(zip_t* zip, const ZipEntry& entry, const SecureBytes& passwo
     if (entry.encrypted && !PasswordOf(password))
         return Failure(ZipStatus::NeedsPassword, entry.name);
     // Methods libzip cannot read are refused here: its own refusal leaks the entry's reader.
-    if ((entry.encrypted && !zip_encryption_method_supported(entry.encryptionMethod, 0)) ||
-        !zip_compression_method_supported(entry.compressionMethod, 0))
+    if ((entry.encrypted && !Zip().zip_encryption_method_supported(entry.encryptionMethod, 0)) ||
+        !Zip().zip_compression_method_supported(entry.compressionMethod, 0))
         return Failure(ZipStatus::Damaged, entry.name + QStringLiteral(": unsupported method"));
-    ZipFileHandle file(zip_fopen_index_encrypted(zip, entry.index, 0, PasswordOf(password)));
+    ZipFileHandle file(Zip().zip_fopen_index_encrypted(zip, entry.index, 0, PasswordOf(password)));
     if (!file)
-        return Failure(StatusOf(zip_error_code_zip(zip_get_error(zip))), entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip)));
+        return Failure(StatusOf(Zip().zip_error_code_zip(Zip().zip_get_error(zip))), entry.name + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_strerror(zip)));
     SecureBytes chunk(64 * 1024);
     std::uint64_t total = 0;
     for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), chunk.data(), chunk.size());
+        const zip_int64_t read = Zip().zip_fread(file.get(), chunk.data(), chunk.size());
         if (read < 0)
-            return Failure(StatusOf(zip_error_code_zip(zip_file_get_error(file.get()))),
-                           entry.name + QStringLiteral(": ") + QString::fromUtf8(zip_file_strerror(file.get())));
+            return Failure(StatusOf(Zip().zip_error_code_zip(Zip().zip_file_get_error(file.get()))),
+                           entry.name + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_file_strerror(file.get())));
         if (read == 0)
             break;
         total += static_cast<std::uint64_t>(read);

@@ -146,7 +146,7 @@ namespace {
 TEST_F(AutoTypeProgramX11, TheRecipeWindowsDemonstrationTypesItsRecipeIntoItsOwnTextWindow)
 {
     f->app->Launchers().AutoType().Player()->SetCharacterDelay(2);
-    auto* window = qobject_cast<TFrmAutocompo*>(f->app->FrmAutocompo.data());
+    auto* window = f->app->Launchers().AutoType().RecipeWindow();
     ASSERT_NE(window, nullptr);
     window->demoCharacterDelayMs = 0;
     window->setModal(false);

@@ -43,7 +43,7 @@ public:
     void RunAutoTyping();
     // The player, made when first needed; null (after a box saying why) where keys cannot be sent.
     AutoTypeEngine* Player();
-    // The recipe window (made at its place in the start-up order).
+    // The recipe window, made at the first call.
     TFrmAutocompo* RecipeWindow();
 
 private:

@@ -19,7 +19,7 @@
 FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& module, GeneratorLauncher& generator,
                                                std::function<QStringList()> takeHandedOver,
                                                std::function<SafetyPanel::Flags()> safetyFlags, QWidget* owner)
-    : shell_(shell), module_(module), packer_(std::make_unique<ZipFilePacker>(module.FileSecret()))
+    : shell_(shell), module_(module), packer_(std::make_unique<ZipFilePacker>(module.FileSecret())), owner_(owner)
 {
     services_ = std::make_unique<FileServices>(shell);
     FileServices& s = *services_;
@@ -37,7 +37,6 @@ FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& m
         return picker_->Choose(title, QStringLiteral("Ok"), shell_.Lingua(275));
     };
     s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
-    window_ = new TFrmCifrafile(s, owner);
 }
 
 FileEncryptionLauncher::~FileEncryptionLauncher()
@@ -45,8 +44,10 @@ FileEncryptionLauncher::~FileEncryptionLauncher()
     delete window_;
 }
 
-QDialog* FileEncryptionLauncher::Window() const
+QDialog* FileEncryptionLauncher::Window()
 {
+    if (!window_)
+        window_ = new TFrmCifrafile(*services_, owner_);
     return window_;
 }
 

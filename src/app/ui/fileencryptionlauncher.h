@@ -18,7 +18,8 @@ class TModulo1;
 struct FileServices;
 struct ShellServices;
 
-// Makes the file-encryption window at start and fills its services from the running program:
+// Makes the file-encryption window when it is first opened and fills its services from the
+// running program:
 // the shell's services, the files handed over (command line, generator), the generator, the
 // packer, the desktop association, the folder picker and the file dialogs.
 class FileEncryptionLauncher {
@@ -32,7 +33,8 @@ public:
     FileEncryptionLauncher(const FileEncryptionLauncher&) = delete;
     FileEncryptionLauncher& operator=(const FileEncryptionLauncher&) = delete;
 
-    QDialog* Window() const;
+    // The window, made at the first call.
+    QDialog* Window();
 
 private:
     bool Associate();
@@ -41,6 +43,7 @@ private:
     TModulo1& module_;
     std::unique_ptr<FilePacker> packer_;
     std::unique_ptr<FileServices> services_;
+    QWidget* owner_;
     QPointer<TFrmCifrafile> window_;
     QPointer<TFrmShell> picker_;
 };

@@ -1,9 +1,9 @@
 #include "app/ui/tfrmabout.h"
 
+#include "files/ziplibrary.h"
 #include "foundation/fixedtexts.h"
 
 #include <botan/version.h>
-#include <zip.h>
 
 #include <QDate>
 #include <QDir>
@@ -30,6 +30,13 @@ QString Text(FixedTexts::Id id)
     return FixedTexts::Text(id);
 }
 
+// The version of the ZIP library (loaded now if no archive was used yet).
+QString ZipVersion()
+{
+    const ZipLibrary* zip = ZipLibrary::Get();
+    return zip ? QString::fromLatin1(zip->zip_libzip_version()) : QStringLiteral("non disponibile");
+}
+
 } // namespace
 
 QList<QStringList> TFrmAbout::Parts()
@@ -44,7 +51,7 @@ QList<QStringList> TFrmAbout::Parts()
         {QStringLiteral("Botan"), QStringLiteral("Cifrari e digest (licenza BSD a 2 clausole)"),
          QString::fromStdString(Botan::short_version_string())},
         {QStringLiteral("libzip"), QStringLiteral("Archivi ZIP (licenza BSD a 3 clausole)"),
-         QString::fromLatin1(zip_libzip_version())},
+         ZipVersion()},
         {QStringLiteral("Xlib"), QStringLiteral("Sistema X Window (licenza MIT/X11)"),
          QStringLiteral(NORVELLA_X11_VERSION)},
         {QStringLiteral("XTest"), QStringLiteral("Invio dei tasti su X11 (licenza MIT/X11)"),

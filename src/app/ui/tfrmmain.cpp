@@ -27,6 +27,7 @@
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
+#include "app/ui/windowlaunchers.h"
 #include "platform/desktopsiteopener.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
@@ -1374,8 +1375,8 @@ void TFrmMain::OpenParameters()
     if (m_state.EdCrip == QLatin1String(".tlq")) {
         CardSt().Lab_path = first;
         ShowOpenDialog();
-    } else if (m_app.FrmCifrafile) {
-        m_app.FrmCifrafile->exec();
+    } else {
+        m_app.Launchers().OpenFileEncryption(m_state.Memo2);
     }
 }
 

@@ -85,11 +85,10 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     };
     factories.about = [this](QWidget* owner) -> QDialog* { return new TFrmAbout(app_.ProgramFolder(), owner); };
 
-    // The windows made at start-up that a later part of the program builds.
+    // The file-encryption and recipe windows are made when first opened.
     files_ = std::make_unique<FileEncryptionLauncher>(
         shell, *app_.Modulo1, *generator_, [this] { return std::exchange(main_.State().Memo2, {}); },
         main_.WorkspaceSvc().safetyFlags, &main_);
-    app_.FrmCifrafile = files_->Window();
     AutoTypeLauncher::Host host;
     host.owner = &main_;
     host.session = &main_.Session();
@@ -97,7 +96,6 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     host.selectedRecord = [this] { return main_.Workspace().SelectedRecord(); };
     host.hold = [this](bool on) { main_.SetAutoTyping(on); };
     autoType_ = std::make_unique<AutoTypeLauncher>(shell, main_.WorkspaceSvc(), std::move(host));
-    app_.FrmAutocompo = autoType_->RecipeWindow();
 }
 
 WindowLaunchers::~WindowLaunchers() = default;
@@ -229,15 +227,15 @@ void WindowLaunchers::ShowGenerator()
 void WindowLaunchers::ShowFileEncryption()
 {
     Preamble();
-    if (app_.FrmCifrafile)
-        app_.FrmCifrafile->exec();
+    app_.FrmCifrafile = files_->Window();
+    app_.FrmCifrafile->exec();
 }
 
 void WindowLaunchers::OpenFileEncryption(const QStringList& files)
 {
     main_.State().Memo2 = files;
-    if (app_.FrmCifrafile)
-        app_.FrmCifrafile->exec();
+    app_.FrmCifrafile = files_->Window();
+    app_.FrmCifrafile->exec();
 }
 
 void WindowLaunchers::ShowOptions()
@@ -274,8 +272,10 @@ void WindowLaunchers::ShowAbout()
 void WindowLaunchers::ShowRecipes()
 {
     main_.StopClipboardCountdown();
-    if (!main_.State().Panel7 && app_.FrmAutocompo)
-        app_.FrmAutocompo->exec();
+    if (main_.State().Panel7)
+        return;
+    app_.FrmAutocompo = autoType_->RecipeWindow();
+    app_.FrmAutocompo->exec();
 }
 
 void WindowLaunchers::ShowHelpOnline()
