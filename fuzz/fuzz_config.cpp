@@ -7,13 +7,13 @@
 #include "app/configfile.h"
 #include "app/lockstate.h"
 #include "app/mainsettings.h"
-#include "app/mainstate.h"
+#include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ConfigFile config = ConfigFile::InMemory(Fuzz::Bytes(data, size));
-    MainState state;
+    SettingsSnapshot state;
     LockSettings lock;
     ViewSettings view;
     LoadSettings(config, state, lock, view);
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.PadToTemplate();
     config.BackupPaths();
     SaveLayoutSettings(config, state, view);
-    MainState again;
+    SettingsSnapshot again;
     LockSettings againLock;
     ViewSettings againView;
     LoadSettings(config, again, againLock, againView);
