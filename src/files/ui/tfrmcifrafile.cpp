@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -307,11 +310,23 @@ void TFrmCifrafile::BuildList()
     Lw2->setAlternatingRowColors(true);
     Lw2->setSelectionMode(QAbstractItemView::SingleSelection);
     Lw2->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[] = {40, 225, 418, 60, 80, 27};
+    const QStringList headers{QStringLiteral("ID"),         QStringLiteral("NOME FILE"), QStringLiteral("PERCORSO"),
+                              QStringLiteral("DIMENSIONE"), QStringLiteral("DATA"),      QStringLiteral("COMPRESSIONE")};
+    Lw2->setHeaderLabels(headers);
+    // Every header stays readable: a column narrower than its caption widens, and the path
+    // column gives up the room.
+    int widths[] = {40, 225, 418, 60, 80, 27};
+    constexpr int kPathColumn = 2;
+    const QFontMetrics captions(Lw2->header()->font());
+    for (int i = 0; i < 6; ++i) {
+        const int needed = captions.horizontalAdvance(headers[i]) + 16;
+        if (i != kPathColumn && widths[i] < needed) {
+            widths[kPathColumn] = std::max(200, widths[kPathColumn] - (needed - widths[i]));
+            widths[i] = needed;
+        }
+    }
     for (int i = 0; i < 6; ++i)
         Lw2->setColumnWidth(i, widths[i]);
-    Lw2->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("NOME FILE"), QStringLiteral("PERCORSO"),
-                          QStringLiteral("DIMENSIONE"), QStringLiteral("DATA"), QStringLiteral("COMPRESSIONE")});
 
     Popup = new QMenu(this);
     const std::pair<const char*, std::function<void()>> items[] = {
