@@ -80,7 +80,7 @@ TFrmOpzioni::~TFrmOpzioni() = default;
 void TFrmOpzioni::ApplyOptionsCaptions()
 {
     const LanguageTable& t = s_.shell.language;
-    m_title.title->setText(t.Row(455) + QStringLiteral(" Norvella"));
+    m_title.title->setText(t.Row(455).trimmed() + QStringLiteral(" Norvella")); // the row ends in a blank
     m_title.subtitle->setText(t.Row(456));
     for (int i = 0; i < 10; ++i) {
         if (kPageRows[i])
