@@ -42,18 +42,18 @@ void ClipboardCopy::ClearIfHeld()
 
 ClipboardGuard::ClipboardGuard(ClipboardAccess& clipboard, CountdownTimer& timer, EventSounds& sounds,
                                const LanguageTable& language)
-    : clipboard_(clipboard), timer_(timer), sounds_(sounds), language_(language), clipbo_(language.Row(208)),
+    : clipboard_(clipboard), timer_(timer), sounds_(sounds), language_(language), statusText_(language.Row(208)),
       copy_(clipboard), handedOver_(clipboard)
 {
 }
 
 ClipboardGuard::~ClipboardGuard() = default;
 
-bool ClipboardGuard::Timer2() const { return timer_.IsActive(); }
+bool ClipboardGuard::CountdownRunning() const { return timer_.IsActive(); }
 
 QString ClipboardGuard::CountdownText() const
 {
-    return language_.Row(239) + QLatin1Char(' ') + QString::number(nmclip_) + QLatin1Char(' ') + language_.Row(240);
+    return language_.Row(239) + QLatin1Char(' ') + QString::number(secondsLeft_) + QLatin1Char(' ') + language_.Row(240);
 }
 
 void ClipboardGuard::Changed()
@@ -98,17 +98,17 @@ void ClipboardGuard::HandedOverTick()
 
 ClipboardGuard::CopyResult ClipboardGuard::Copy(const QString& text)
 {
-    if (abilClip_)
+    if (copyPending_)
         return CopyResult::Pending;
     sounds_.PlaySongClipboardWrite();
     if (!copy_.Put(text))
         return CopyResult::Failed;
-    abilClip_ = true;
-    if (Lab_clip) {
-        nmclip_ = Lab_nmclip1;
-        clip1_ = 0; // a countdown stopped between its two zero ticks must not shorten this one
+    copyPending_ = true;
+    if (timedClearing) {
+        secondsLeft_ = clearAfterSeconds;
+        zeroTicks_ = 0; // a countdown stopped between its two zero ticks must not shorten this one
         iconsShown_ = true;
-        clipbo_ = CountdownText();
+        statusText_ = CountdownText();
         timer_.Start();
     }
     Changed();
@@ -127,34 +127,34 @@ QString ClipboardGuard::RefusalText() const
 
 void ClipboardGuard::Tick()
 {
-    if (nmclip_ > 0 && !copy_.IsEmpty() && !copy_.IsHeld()) {
+    if (secondsLeft_ > 0 && !copy_.IsEmpty() && !copy_.IsHeld()) {
         // Someone else emptied or replaced the clipboard: nothing is left to clear.
         timer_.Stop();
         copy_.Forget();
-        abilClip_ = false;
-        nmclip_ = 0;
-        clip1_ = 0;
+        copyPending_ = false;
+        secondsLeft_ = 0;
+        zeroTicks_ = 0;
         iconsShown_ = false;
-        clipbo_ = FixedTexts::Text(FixedTexts::Id::ClipboardValueGone);
+        statusText_ = FixedTexts::Text(FixedTexts::Id::ClipboardValueGone);
         Changed();
         return;
     }
     iconsShown_ = true;
-    nmclip_ = std::max(0, nmclip_ - 1);
-    clipbo_ = CountdownText();
-    if (nmclip_ == 0) {
+    secondsLeft_ = std::max(0, secondsLeft_ - 1);
+    statusText_ = CountdownText();
+    if (secondsLeft_ == 0) {
         ClearOwnValue();
-        ++clip1_;
-        clipbo_ = language_.Row(241);
-        if (clip1_ == 1)
+        ++zeroTicks_;
+        statusText_ = language_.Row(241);
+        if (zeroTicks_ == 1)
             sounds_.PlaySongClipboardClear();
         iconsShown_ = false;
-        if (clip1_ >= 2) {
+        if (zeroTicks_ >= 2) {
             timer_.Stop();
-            clip1_ = 0;
-            clipbo_ = language_.Row(208);
+            zeroTicks_ = 0;
+            statusText_ = language_.Row(208);
         }
-        abilClip_ = false;
+        copyPending_ = false;
         if (onReselect)
             onReselect(true);
     }
@@ -165,11 +165,11 @@ void ClipboardGuard::StopClipboardCountdown()
 {
     ClearOwnValue();
     timer_.Stop();
-    abilClip_ = false;
-    nmclip_ = 0;
-    clip1_ = 0;
+    copyPending_ = false;
+    secondsLeft_ = 0;
+    zeroTicks_ = 0;
     iconsShown_ = false;
-    clipbo_ = language_.Row(208);
+    statusText_ = language_.Row(208);
     if (onReselect)
         onReselect(false);
     Changed();
@@ -181,7 +181,7 @@ void ClipboardGuard::EndPendingCopy()
         StopClipboardCountdown();
         return;
     }
-    abilClip_ = false;
+    copyPending_ = false;
     iconsShown_ = false;
     Changed();
 }
@@ -192,12 +192,12 @@ void ClipboardGuard::ManualClear()
     timer_.Stop();
     clipboard_.Clear();
     copy_.Forget();
-    abilClip_ = false;
-    nmclip_ = 0;
-    clip1_ = 0;
+    copyPending_ = false;
+    secondsLeft_ = 0;
+    zeroTicks_ = 0;
     if (iconsShown_) { // a countdown was showing: the summary says the value is gone
         iconsShown_ = false;
-        clipbo_ = language_.Row(241);
+        statusText_ = language_.Row(241);
     }
     Changed();
 }

@@ -54,17 +54,20 @@ public:
     ClipboardGuard(const ClipboardGuard&) = delete;
     ClipboardGuard& operator=(const ClipboardGuard&) = delete;
 
-    // Settings: timed clearing on (Lab_clip) and its seconds (Lab_nmclip1, 1..60).
-    bool Lab_clip = true;
-    int Lab_nmclip1 = 5;
+    // Settings: timed clearing on and its seconds (1..60).
+    bool timedClearing = true;
+    int clearAfterSeconds = 5;
 
-    bool Abil_clip() const { return abilClip_; }
-    int Lab_nmclip() const { return nmclip_; }
-    int Lab_clip1() const { return clip1_; }
-    const QString& Lab_clipbo() const { return clipbo_; }
+    // A copied value waits for its countdown or its clearing (`Abil_clip`).
+    bool CopyPending() const { return copyPending_; }
+    // Seconds left of the countdown (`Lab_nmclip`), and the ticks seen at zero (`Lab_clip1`).
+    int SecondsLeft() const { return secondsLeft_; }
+    int ZeroTicks() const { return zeroTicks_; }
+    // The summary row's clipboard text: "Contenuti", the countdown or "Clipboard cancellata".
+    const QString& StatusText() const { return statusText_; }
     // The clipboard icons of the summary row and the tool bar.
     bool IconsShown() const { return iconsShown_; }
-    bool Timer2() const;
+    bool CountdownRunning() const; // `Timer2`
 
     // Copies text unless an earlier copy still waits (Pending: nothing changes).
     CopyResult Copy(const QString& text);
@@ -112,10 +115,10 @@ private:
     CountdownTimer& timer_;
     EventSounds& sounds_;
     const LanguageTable& language_;
-    bool abilClip_ = false;
-    int nmclip_ = 0;
-    int clip1_ = 0;
-    QString clipbo_;
+    bool copyPending_ = false;
+    int secondsLeft_ = 0;
+    int zeroTicks_ = 0;
+    QString statusText_;
     bool iconsShown_ = false;
     ClipboardCopy copy_;       // the value this guard's countdown waits to clear
     ClipboardCopy handedOver_; // a closed window's copy still counting down

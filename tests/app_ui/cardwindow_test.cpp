@@ -158,7 +158,7 @@ TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
     f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept
     WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
     EXPECT_FALSE(main.Timer(2)->IsActive());
-    EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
+    EXPECT_FALSE(main.Workspace().Clipboard().CopyPending());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     // The dialog itself leaves other text alone; its protected key field, like every
     // protected field, empties a text clipboard when it takes the focus (nothing can be

@@ -90,7 +90,7 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
     EXPECT_TRUE(main.Session().IsLocked());
     EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
     EXPECT_FALSE(main.Timer(2)->IsActive());
-    EXPECT_FALSE(main.Workspace().Clipboard().Abil_clip());
+    EXPECT_FALSE(main.Workspace().Clipboard().CopyPending());
     // The locked card shows nothing and offers none of its commands.
     EXPECT_EQ(main.Workspace().Tw2()->topLevelItemCount(), 0);
     EXPECT_EQ(main.Workspace().GridModel().rowCount(), 0);

@@ -27,13 +27,13 @@ protected:
 
 TEST_F(Guard, FiveSecondCountdownClearsOnceWithTheSoundAndRestsAtTickSix)
 {
-    EXPECT_EQ(guard.Lab_clipbo(), "Contenuti");
+    EXPECT_EQ(guard.StatusText(), "Contenuti");
     ASSERT_EQ(guard.Copy("hunter22"), ClipboardGuard::CopyResult::Copied);
     EXPECT_TRUE(clipboard.secret);
     EXPECT_EQ(clipboard.text, "hunter22");
-    EXPECT_EQ(guard.Lab_clipbo(), "Cancella tra 5 Secondi");
-    EXPECT_TRUE(guard.Timer2());
-    EXPECT_TRUE(guard.Abil_clip());
+    EXPECT_EQ(guard.StatusText(), "Cancella tra 5 Secondi");
+    EXPECT_TRUE(guard.CountdownRunning());
+    EXPECT_TRUE(guard.CopyPending());
     EXPECT_TRUE(guard.IconsShown());
     EXPECT_EQ(shell.Played(writeSound), 1);
 
@@ -41,21 +41,21 @@ TEST_F(Guard, FiveSecondCountdownClearsOnceWithTheSoundAndRestsAtTickSix)
                                     "Cancella tra 1 Secondi"};
     for (const char* text : expected) {
         guard.Tick();
-        EXPECT_EQ(guard.Lab_clipbo(), text);
+        EXPECT_EQ(guard.StatusText(), text);
         EXPECT_EQ(clipboard.text, "hunter22");
     }
     guard.Tick(); // fifth tick: zero
     EXPECT_FALSE(clipboard.hasText);
-    EXPECT_EQ(guard.Lab_clipbo(), "Clipboard cancellata");
+    EXPECT_EQ(guard.StatusText(), "Clipboard cancellata");
     EXPECT_EQ(shell.Played(clearSound), 1);
-    EXPECT_FALSE(guard.Abil_clip());
-    EXPECT_TRUE(guard.Timer2());
+    EXPECT_FALSE(guard.CopyPending());
+    EXPECT_TRUE(guard.CountdownRunning());
     EXPECT_EQ(reselects, 1);
 
     guard.Tick(); // sixth tick: back to rest
-    EXPECT_EQ(guard.Lab_clipbo(), "Contenuti");
-    EXPECT_FALSE(guard.Timer2());
-    EXPECT_EQ(guard.Lab_clip1(), 0);
+    EXPECT_EQ(guard.StatusText(), "Contenuti");
+    EXPECT_FALSE(guard.CountdownRunning());
+    EXPECT_EQ(guard.ZeroTicks(), 0);
     EXPECT_EQ(shell.Played(clearSound), 1);
 }
 
@@ -101,31 +101,31 @@ TEST_F(Guard, CountdownAndStopClearOnlyTheProgramsOwnValue)
 
 TEST_F(Guard, StopResetsEveryCounterSoTheNextCountdownIsWhole)
 {
-    guard.Lab_nmclip1 = 1;
+    guard.clearAfterSeconds = 1;
     ASSERT_EQ(guard.Copy("pw-one"), ClipboardGuard::CopyResult::Copied);
     guard.Tick(); // first zero tick: cleared, counter of zero ticks at 1
-    EXPECT_EQ(guard.Lab_clip1(), 1);
+    EXPECT_EQ(guard.ZeroTicks(), 1);
     guard.StopClipboardCountdown();
-    EXPECT_EQ(guard.Lab_clip1(), 0);
-    EXPECT_EQ(guard.Lab_nmclip(), 0);
-    EXPECT_EQ(guard.Lab_clipbo(), "Contenuti");
-    EXPECT_FALSE(guard.Timer2());
+    EXPECT_EQ(guard.ZeroTicks(), 0);
+    EXPECT_EQ(guard.SecondsLeft(), 0);
+    EXPECT_EQ(guard.StatusText(), "Contenuti");
+    EXPECT_FALSE(guard.CountdownRunning());
     EXPECT_FALSE(guard.IconsShown());
 
     ASSERT_EQ(guard.Copy("pw-two"), ClipboardGuard::CopyResult::Copied);
     guard.Tick();
     EXPECT_FALSE(clipboard.hasText);
-    EXPECT_TRUE(guard.Timer2()); // still runs to its second zero tick
+    EXPECT_TRUE(guard.CountdownRunning()); // still runs to its second zero tick
     EXPECT_EQ(shell.Played(clearSound), 2);
     guard.Tick();
-    EXPECT_FALSE(guard.Timer2());
+    EXPECT_FALSE(guard.CountdownRunning());
 }
 
 TEST_F(Guard, WithoutTimedClearingTheValueWaitsForTheManualClear)
 {
-    guard.Lab_clip = false;
+    guard.timedClearing = false;
     ASSERT_EQ(guard.Copy("stay-secret"), ClipboardGuard::CopyResult::Copied);
-    EXPECT_FALSE(guard.Timer2());
+    EXPECT_FALSE(guard.CountdownRunning());
     EXPECT_EQ(guard.Copy("next-secret"), ClipboardGuard::CopyResult::Pending);
     EXPECT_EQ(guard.RefusalText(), "Impossibile esegure questa operazione! Pulisci clipboard...");
 
@@ -138,7 +138,7 @@ TEST_F(Guard, WithoutTimedClearingTheValueWaitsForTheManualClear)
     clipboard.OtherCopies("anything");
     guard.ManualClear();
     EXPECT_FALSE(clipboard.hasText); // the manual clear empties whatever is there
-    EXPECT_FALSE(guard.Abil_clip());
+    EXPECT_FALSE(guard.CopyPending());
     EXPECT_EQ(shell.Played(manual), 1);
 }
 
@@ -148,8 +148,8 @@ TEST_F(Guard, EndingAPendingCopyDuringTheCountdownClearsItsValue)
     guard.Tick();
     guard.EndPendingCopy();
     EXPECT_FALSE(clipboard.hasText);
-    EXPECT_FALSE(guard.Timer2());
-    EXPECT_FALSE(guard.Abil_clip());
+    EXPECT_FALSE(guard.CountdownRunning());
+    EXPECT_FALSE(guard.CopyPending());
 }
 
 // A closed window's copy still counting down is finished by the guard with the same rule: cleared

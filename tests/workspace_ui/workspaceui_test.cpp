@@ -426,7 +426,7 @@ TEST_F(WorkspaceUi, ActionsUseTheRowHighlightedWhenTheyRun)
     EXPECT_EQ(memoryClipboard.text, "passA11");
     for (int i = 0; i < 5; ++i)
         ws->Clipboard().Tick(); // first zero tick: a new copy is possible, the countdown still runs
-    ASSERT_TRUE(ws->Clipboard().Timer2());
+    ASSERT_TRUE(ws->Clipboard().CountdownRunning());
     // A click while the countdown runs does not refresh the summary row, but the next copy
     // still takes the row highlighted now.
     ClickRow(1);

@@ -119,7 +119,7 @@ void CardWorkspace::Wire()
     });
     connect(grid_, &RecordGridView::rowClicked, this, [this] {
         ReencryptAfterPaint(ReencryptTrigger::GridClick);
-        if (!guard_->Timer2()) {
+        if (!guard_->CountdownRunning()) {
             RemoveSearchGroup();
             ShowRecordSummary();
         }
@@ -127,7 +127,7 @@ void CardWorkspace::Wire()
     connect(grid_, &RecordGridView::rowKeyReleased, this, &CardWorkspace::ShowRecordSummary);
     connect(grid_, &RecordGridView::rightButtonPressed, this, [this] {
         Reencrypt(ReencryptTrigger::GridRightButton);
-        if (!guard_->Timer2()) {
+        if (!guard_->CountdownRunning()) {
             RemoveSearchGroup();
             ShowRecordSummary();
         }
@@ -146,7 +146,7 @@ void CardWorkspace::Wire()
     grid_->dragText = [this](int row, int column, bool* secret) { return DragText(row, column, secret); };
 
     guard_->onChanged = [this] {
-        summary_.Lab_clipbo = guard_->Lab_clipbo();
+        summary_.Lab_clipbo = guard_->StatusText();
         emit summaryChanged();
     };
     guard_->onReselect = [this](bool countdownCleared) {
@@ -164,8 +164,8 @@ void CardWorkspace::Wire()
 
 void CardWorkspace::ApplySettings(bool timedClearing, int seconds, bool indicators, int evenRowColour)
 {
-    guard_->Lab_clip = timedClearing;
-    guard_->Lab_nmclip1 = seconds;
+    guard_->timedClearing = timedClearing;
+    guard_->clearAfterSeconds = seconds;
     state_.Lab_led = indicators;
     state_.Lab_lvpascolor = evenRowColour;
     model_->SetIndicators(indicators);
@@ -227,7 +227,7 @@ void CardWorkspace::ShowRecords(const QList<int>& records, GridView view)
     state_.decoded = false;
     RecordSummary::Clear(summary_);
     grid_->SelectOnly(records.isEmpty() ? -1 : 0);
-    if (!records.isEmpty() && !guard_->Timer2()) {
+    if (!records.isEmpty() && !guard_->CountdownRunning()) {
         ShowRecordOf(0);
         RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     }
@@ -285,7 +285,7 @@ void CardWorkspace::LanguageChanged()
     if (!summary_.Lab_nodi.isEmpty())
         RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(),
                                   static_cast<int>(s_.card.records.size()));
-    if (!summary_.Lab_desc.isEmpty() && !guard_->Timer2())
+    if (!summary_.Lab_desc.isEmpty() && !guard_->CountdownRunning())
         RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     emit summaryChanged();
 }
@@ -503,13 +503,13 @@ void CardWorkspace::FillGroupGrid()
                                                  static_cast<int>(s_.card.records.size()), model_->rowCount(),
                                                  state_.Lab_rig);
     grid_->SelectOnly(row);
-    if (row >= 0 && !guard_->Timer2()) {
+    if (row >= 0 && !guard_->CountdownRunning()) {
         ShowRecordOf(row);
         RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
         summary_.Image8 = s_.card.groups.ImageOf(node);
     }
-    if (guard_->Timer2())
-        summary_.Lab_clipbo = guard_->Lab_clipbo();
+    if (guard_->CountdownRunning())
+        summary_.Lab_clipbo = guard_->StatusText();
     state_.editorRoute = EditorRoute::None;
     state_.Label5 = node;
     ShowCounts();
@@ -556,7 +556,7 @@ void CardWorkspace::ShowRecordSummary()
 void CardWorkspace::GridPopupAboutToShow()
 {
     Reencrypt(ReencryptTrigger::GridPopup);
-    if (grid_->FirstSelectedRow() >= 0 && !guard_->Timer2()) {
+    if (grid_->FirstSelectedRow() >= 0 && !guard_->CountdownRunning()) {
         RemoveSearchGroup();
         ShowRecordSummary();
     }
@@ -750,7 +750,7 @@ void CardWorkspace::CopyToClipboard(bool password)
     const int record = SelectedRecord();
     if (!s_.CardShown() || record < 0)
         return;
-    if (guard_->Abil_clip()) {
+    if (guard_->CopyPending()) {
         Warn(guard_->RefusalText()); // the user learns why nothing was copied
         return;
     }
@@ -769,7 +769,7 @@ void CardWorkspace::CopyToClipboard(bool password)
     }
     guard_->Copy(text);
     SecureWipe(text);
-    summary_.Lab_clipbo = guard_->Lab_clipbo();
+    summary_.Lab_clipbo = guard_->StatusText();
     emit summaryChanged();
 }
 
@@ -797,7 +797,7 @@ void CardWorkspace::VediclipboExecute()
 
 void CardWorkspace::StopClipboardCountdown()
 {
-    if (guard_->Timer2())
+    if (guard_->CountdownRunning())
         guard_->StopClipboardCountdown();
 }
 
