@@ -77,13 +77,9 @@ struct MainState {
     bool Lcan = false;
     QString EdCrip;
     int Lab_opzioni = 0;
-    bool Lab_reg = false;
-    bool Lab_clpval = false;
-    bool Lab_pulclip = false;
     QString Lab_sec = QStringLiteral("0");
     QString Lab_min = QStringLiteral("0");
     QString Lab_ore = QStringLiteral("0");
-    bool Lab_fum = false;
     QString Lab_grup = QStringLiteral("0");
     QString Lab_mouse;
     QString Lab_cron;
