@@ -357,6 +357,9 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     WindowLaunchers& launchers = f.app->Launchers();
     main.State().Memo2.clear();
     main.show();
+    // Two windows a start does not pay for: they are made by their first command.
+    EXPECT_TRUE(f.app->FrmCifrafile.isNull());
+    EXPECT_TRUE(f.app->FrmAutocompo.isNull());
     QStringList opened;
     ModalWatcher watcher([&](QWidget* modal) { opened << modal->objectName(); });
     // The window each command opens, by its object name.
