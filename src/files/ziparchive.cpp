@@ -16,21 +16,20 @@
 
 namespace {
 
-// The library every call below goes through; ZipWriter and ZipReader load it (LibraryMissing)
+// The library every call below goes through; ZipWriter and ZipReader load it (LoadLibrary)
 // before they make the first archive, and nothing is called without one.
 const ZipLibrary& Zip()
 {
     return *ZipLibrary::Get();
 }
 
-// Loads the library; without it nothing can be read or written (status as given).
-bool LibraryMissing(ZipStatus status, ZipResult& failure)
+// Loads the library: Ok, or status when it cannot be loaded (nothing can be read or written).
+ZipResult LoadLibrary(ZipStatus status)
 {
     QString why;
     if (ZipLibrary::Get(&why))
-        return false;
-    failure = ZipResult{status, QStringLiteral("libzip: ") + why};
-    return true;
+        return {};
+    return {status, QStringLiteral("libzip: ") + why};
 }
 
 struct ZipDiscard {
@@ -271,8 +270,8 @@ ZipResult ZipWriter::WriteToDevice(QIODevice& device)
         const QByteArray end = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
         return device.write(end) == end.size() ? ZipResult{} : Failure(ZipStatus::CannotWrite, device.errorString());
     }
-    if (ZipResult failure; LibraryMissing(ZipStatus::CannotWrite, failure))
-        return failure;
+    if (ZipResult loaded = LoadLibrary(ZipStatus::CannotWrite); !loaded)
+        return loaded;
     DeviceTarget target;
     target.device = &device;
     Zip().zip_error_init(&target.error);
@@ -362,8 +361,8 @@ ZipResult ZipReader::Open(const QString& path)
         return Failure(ZipStatus::CannotRead, path + QStringLiteral(": no such file"));
     if (!info.isFile())   // a folder, a FIFO or a device is no archive
         return Failure(ZipStatus::NotAnArchive, path + QStringLiteral(": not a regular file"));
-    if (ZipResult failure; LibraryMissing(ZipStatus::CannotRead, failure))
-        return failure;
+    if (ZipResult loaded = LoadLibrary(ZipStatus::CannotRead); !loaded)
+        return loaded;
     int code = 0;
     ZipHandle zip(Zip().zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!zip)
@@ -376,8 +375,8 @@ ZipResult ZipReader::OpenBytes(const QByteArray& bytes)
 {
     archive_.reset();
     entries_.clear();
-    if (ZipResult failure; LibraryMissing(ZipStatus::CannotRead, failure))
-        return failure;
+    if (ZipResult loaded = LoadLibrary(ZipStatus::CannotRead); !loaded)
+        return loaded;
     zip_error_t error;
     Zip().zip_error_init(&error);
     SourceHandle source(Zip().zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error));

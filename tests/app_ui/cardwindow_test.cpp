@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/windowlaunchers.h"
 #include "card/ui/tfrmsalva.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/tfrmpasw.h"
@@ -156,7 +157,7 @@ TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     ASSERT_TRUE(main.Timer(2)->IsActive());
     f.box.answer = MessageBoxHost::Answer::No; // the new card is not kept
-    WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
+    WhileModal([](QWidget*) {}, [&] { main.App().Launchers().ShowCardDialog(CardDialogRoute::Open); });
     EXPECT_FALSE(main.Timer(2)->IsActive());
     EXPECT_FALSE(main.Workspace().Clipboard().CopyPending());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
@@ -164,7 +165,7 @@ TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
     // protected field, empties a text clipboard when it takes the focus (nothing can be
     // pasted into it).
     QGuiApplication::clipboard()->setText(QStringLiteral("dell'utente"));
-    WhileModal([](QWidget*) {}, [&] { main.ShowOpenDialog(); });
+    WhileModal([](QWidget*) {}, [&] { main.App().Launchers().ShowCardDialog(CardDialogRoute::Open); });
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 

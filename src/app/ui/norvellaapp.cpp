@@ -160,7 +160,7 @@ void NorvellaApp::Create()
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };
-    glass.showDialog = [this](CardDialogRoute routing) { FrmMain->ShowRoutedCardDialog(routing); };
+    glass.showDialog = [this](CardDialogRoute routing) { m_launchers->ShowRoutedCardDialog(routing); };
     glass.gray = [this] {
         FrmMain->GrayForm1()->Gray();
         FrmMain->Routing().GrayForm1 = true;

@@ -56,7 +56,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QThread>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -618,8 +617,8 @@ void TFrmMain::FillCardServices()
     CardServices& s = *m_cardServices;
     s.window = this;
     s.capsLockOn = [this] { return m_app.capsLockOn && m_app.capsLockOn(); };
-    s.showNewCardDialog = [this](int pauseMs) { ShowNewCardDialog(pauseMs); };
-    s.showOpenDialog = [this](int pauseMs) { ShowOpenDialog(pauseMs); };
+    s.showNewCardDialog = [this](int pauseMs) { m_app.Launchers().ShowCardDialog(CardDialogRoute::NewCard, pauseMs); };
+    s.showOpenDialog = [this](int pauseMs) { m_app.Launchers().ShowCardDialog(CardDialogRoute::Open, pauseMs); };
     s.ungrayDialog = [this] { m_grayForm1->Ungray(); };
     s.ungrayClosing = [this] { m_grayForm2->Ungray(); };
     s.removeSearchGroup = [this] {
@@ -903,33 +902,6 @@ void TFrmMain::ShowCardCleared()
     ClearCardCounts();
     m_state.Image6 = m_state.Image7 = false;
     SyncCovers();
-}
-
-void TFrmMain::ShowNewCardDialog(int pauseMs)
-{
-    if (m_settings.lab_akl) {
-        if (pauseMs > 0)
-            QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_routing.Lab_virtual = CardDialogRoute::NewCard;
-        if (m_app.FrmGlass)
-            m_app.FrmGlass->exec();
-    } else if (m_app.FrmSalva) {
-        m_app.FrmSalva->exec();
-    }
-}
-
-void TFrmMain::ShowOpenDialog(int pauseMs)
-{
-    if (m_settings.lab_akl) {
-        if (pauseMs > 0)
-            QThread::msleep(static_cast<unsigned long>(pauseMs));
-        m_routing.Lab_virtual = CardDialogRoute::Open;
-        if (m_app.FrmGlass)
-            m_app.FrmGlass->exec();
-    } else if (m_app.FrmApri && !m_app.FrmApri->isVisible()) {
-        // Asked once: a second request while the dialog is open adds nothing.
-        m_app.FrmApri->exec();
-    }
 }
 
 void TFrmMain::StopClipboardCountdown()
@@ -1374,7 +1346,7 @@ void TFrmMain::OpenParameters()
     m_state.EdCrip = first.right(4);
     if (m_state.EdCrip == QLatin1String(".tlq")) {
         CardSt().Lab_path = first;
-        ShowOpenDialog();
+        m_app.Launchers().ShowCardDialog(CardDialogRoute::Open);
     } else {
         m_app.Launchers().OpenFileEncryption(m_state.Memo2);
     }
@@ -1386,26 +1358,6 @@ void TFrmMain::SessionTick()
 {
     MainCounters::SessionSecond(m_state);
     m_layout->Lab_cron->setText(m_state.Lab_cron);
-}
-
-void TFrmMain::ShowRoutedCardDialog(CardDialogRoute routing)
-{
-    QDialog* dialog = nullptr;
-    switch (routing) {
-    case CardDialogRoute::NewCard:
-        dialog = m_app.FrmSalva.data();
-        break;
-    case CardDialogRoute::Open:
-        dialog = m_app.FrmApri.data();
-        break;
-    case CardDialogRoute::EntryEditor:
-        dialog = m_workspace->FrmPasw();
-        break;
-    case CardDialogRoute::None:
-        break;
-    }
-    if (dialog)
-        dialog->exec();
 }
 
 

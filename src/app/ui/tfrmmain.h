@@ -129,11 +129,6 @@ public:
     // and the main window takes no input.
     void SetAutoTyping(bool on);
 
-    // The card dialogs, straight or through the backdrop in anti-keylogger mode; pauseMs before
-    // the backdrop.
-    void ShowNewCardDialog(int pauseMs = 0);
-    void ShowOpenDialog(int pauseMs = 0);
-
     // The preamble of most commands: a running clipboard countdown stops and clears the
     // program's own value.
     void StopClipboardCountdown();
@@ -190,8 +185,6 @@ public:
     void GrigliapasExecute();
     // The save question at close; false when the user wanted the card kept but it was not saved.
     bool AskSaveCard();
-    // Shows the card dialog the backdrop's route names (nothing for none).
-    void ShowRoutedCardDialog(CardDialogRoute routing);
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }

@@ -23,12 +23,14 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "card/ui/cardservices.h"
+#include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
 #include "card/ui/tfrmsetting.h"
 #include "files/ui/backupservices.h"
 #include "files/ui/tfrmbackup.h"
 #include "foundation/fixedtexts.h"
 #include "workspace/ui/cardworkspace.h"
+#include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/workspaceservices.h"
 
 #include <QAction>
@@ -36,6 +38,7 @@
 #include <QToolButton>
 
 #include <QFile>
+#include <QThread>
 
 #include <utility>
 
@@ -179,15 +182,44 @@ void WindowLaunchers::ShowChangeMaster()
     Preamble();
     if (main_.State().Panel7)
         return;
-    DialogRouting& routing = main_.Routing();
-    routing.Lab_master = true;
+    main_.Routing().Lab_master = true;
+    ShowCardDialog(CardDialogRoute::NewCard);
+}
+
+void WindowLaunchers::ShowCardDialog(CardDialogRoute route, int pauseMs)
+{
     if (main_.Settings().lab_akl) {
-        routing.Lab_virtual = CardDialogRoute::NewCard;
+        if (pauseMs > 0)
+            QThread::msleep(static_cast<unsigned long>(pauseMs));
+        main_.Routing().Lab_virtual = route;
         if (app_.FrmGlass)
             app_.FrmGlass->exec();
-    } else if (app_.FrmSalva) {
-        app_.FrmSalva->exec();
+        return;
     }
+    // Asked once: a second request while the dialog is open adds nothing.
+    if (QDialog* dialog = CardDialog(route); dialog && !dialog->isVisible())
+        dialog->exec();
+}
+
+void WindowLaunchers::ShowRoutedCardDialog(CardDialogRoute route)
+{
+    if (QDialog* dialog = CardDialog(route))
+        dialog->exec();
+}
+
+QDialog* WindowLaunchers::CardDialog(CardDialogRoute route) const
+{
+    switch (route) {
+    case CardDialogRoute::NewCard:
+        return app_.FrmSalva.data();
+    case CardDialogRoute::Open:
+        return app_.FrmApri.data();
+    case CardDialogRoute::EntryEditor:
+        return main_.Workspace().FrmPasw();
+    case CardDialogRoute::None:
+        break;
+    }
+    return nullptr;
 }
 
 void WindowLaunchers::ShowAlphabet()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AutoTypeLauncher;
+enum class CardDialogRoute;
 class FileEncryptionLauncher;
 class ExtrasWiring;
 class GeneratorLauncher;
@@ -80,6 +81,11 @@ public:
     void ShowHelpOnline();       // the online help (a help topic)
     // Opens the help window on the page of help topic `context`.
     void ShowHelp(int context);
+    // A card dialog (new card, open): through the backdrop in anti-keylogger mode, after pauseMs,
+    // else straight, and not a second time while it is open.
+    void ShowCardDialog(CardDialogRoute route, int pauseMs = 0);
+    // The card dialog a route names, run modally (the backdrop's hook; nothing for None).
+    void ShowRoutedCardDialog(CardDialogRoute route);
 
     // Runs a window made on demand modally, owned by the main window, and frees it when its
     // modal loop ends, by an exception too (which then reaches the caller).
@@ -97,6 +103,8 @@ public:
 private:
     // Stops a running clipboard countdown and removes the search group.
     void Preamble();
+    // The dialog a route names; null for None or a dialog not made.
+    QDialog* CardDialog(CardDialogRoute route) const;
 
     NorvellaApp& app_;
     TFrmMain& main_;
