@@ -177,7 +177,8 @@ TEST(MainWindowStart, WithoutParametersTheMenusWaitForTheSplash)
     main.show();
     QPointer<TFrmIntro> splash = main.Splash();
     ASSERT_TRUE(splash);
-    EXPECT_TRUE(splash->isVisible());
+    // Shown by the event loop, with the main window.
+    QTRY_VERIFY(splash->isVisible());
     // Sized to its caption: never narrower than the picture, and the caption is whole.
     EXPECT_GE(splash->width(), 380);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
@@ -357,9 +358,12 @@ TEST(MainWindowDialogs, LaunchersOpenTheirWindows)
     WindowLaunchers& launchers = f.app->Launchers();
     main.State().Memo2.clear();
     main.show();
-    // Two windows a start does not pay for: they are made by their first command.
+    // Windows a start does not pay for: they are made by their first command.
     EXPECT_TRUE(f.app->FrmCifrafile.isNull());
     EXPECT_TRUE(f.app->FrmAutocompo.isNull());
+    EXPECT_TRUE(main.findChildren<TFrmSalva*>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TFrmApri*>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TFrmLanguage*>().isEmpty());
     QStringList opened;
     ModalWatcher watcher([&](QWidget* modal) { opened << modal->objectName(); });
     // The window each command opens, by its object name.
@@ -502,10 +506,10 @@ TEST(MainWindowDialogs, HelpCommandsAndTipArrowsOpenNoModalWindow)
 
     titles.clear();
     extras.HelpWindow()->hide();
-    f.app->FrmLanguage->setModal(false);
-    f.app->FrmLanguage->show();
-    QTest::mouseClick(f.app->FrmLanguage->findChild<QToolButton*>(QStringLiteral("SbHelp")), Qt::LeftButton);
-    f.app->FrmLanguage->hide();
+    f.app->FrmLanguage()->setModal(false);
+    f.app->FrmLanguage()->show();
+    QTest::mouseClick(f.app->FrmLanguage()->findChild<QToolButton*>(QStringLiteral("SbHelp")), Qt::LeftButton);
+    f.app->FrmLanguage()->hide();
     EXPECT_TRUE(titles.isEmpty());
     EXPECT_TRUE(extras.HelpWindow()->isVisible());
 }
@@ -928,7 +932,7 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
     main.State().Memo2.clear();
     main.show();
     EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&File"));
-    TFrmLanguage* window = f.app->FrmLanguage;
+    TFrmLanguage* window = f.app->FrmLanguage();
 
     // Clicking and closing without OK: the table changes, the captions and the setting do not.
     QStringList listed;

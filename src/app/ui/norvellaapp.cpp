@@ -146,17 +146,14 @@ void NorvellaApp::Create()
     };
     m_launchers = std::make_unique<WindowLaunchers>(*this, *FrmMain, FrmMain->Shell());
 
-    FrmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
     // The splash instance that is never shown: its only duty is to clear the clipboard.
     TFrmIntro::ClearClipboard();
-
-    // Creating the open dialog writes the configuration file when it is missing.
-    FrmApri = new TFrmApri(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain->Recent(), FrmMain);
+    // A missing configuration file is written at start (the open window, made later, would
+    // otherwise be the first to write it).
+    FrmMain->Config().EnsureIniFile();
     // The card dialogs open in the middle of the desktop, also at a start with a card
     // parameter, before the main window has its place.
     m_centring = new DesktopCentring(FrmMain);
-    m_centring->Keep(FrmSalva);
-    m_centring->Keep(FrmApri);
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };
@@ -172,10 +169,36 @@ void NorvellaApp::Create()
     };
     FrmGlass = new TFrmGlass(std::move(glass), FrmMain);
 
-    TFrmLanguage::Hooks language;
-    language.saveLayout = [this] { FrmMain->SaveLayoutSettings(); };
-    language.applyLanguage = [this] { FrmMain->ApplyLanguage(); };
-    FrmLanguage = new TFrmLanguage(FrmMain->Shell(), *m_language, *Modulo1, std::move(language), FrmMain);
-
+    // Last: the chosen language is loaded.
+    TFrmLanguage::LoadChosenLanguage(FrmMain->Shell(), *m_language);
     m_launchers->Wire();
+}
+
+TFrmSalva* NorvellaApp::FrmSalva()
+{
+    if (!m_frmSalva) {
+        m_frmSalva = new TFrmSalva(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain);
+        m_centring->Keep(m_frmSalva);
+    }
+    return m_frmSalva;
+}
+
+TFrmApri* NorvellaApp::FrmApri()
+{
+    if (!m_frmApri) {
+        m_frmApri = new TFrmApri(FrmMain->CardSvc(), FrmMain->CardCmds(), FrmMain->Recent(), FrmMain);
+        m_centring->Keep(m_frmApri);
+    }
+    return m_frmApri;
+}
+
+TFrmLanguage* NorvellaApp::FrmLanguage()
+{
+    if (!m_frmLanguage) {
+        TFrmLanguage::Hooks language;
+        language.saveLayout = [this] { FrmMain->SaveLayoutSettings(); };
+        language.applyLanguage = [this] { FrmMain->ApplyLanguage(); };
+        m_frmLanguage = new TFrmLanguage(FrmMain->Shell(), *m_language, *Modulo1, std::move(language), FrmMain);
+    }
+    return m_frmLanguage;
 }

@@ -100,12 +100,14 @@ public:
     // The data module: shared cipher components, secrets and image lists.
     std::unique_ptr<TModulo1> Modulo1;
     TFrmMain* FrmMain = nullptr;
-    QPointer<TFrmSalva> FrmSalva;
     QPointer<QDialog> FrmCifrafile;
-    QPointer<TFrmApri> FrmApri;
     QPointer<TFrmGlass> FrmGlass;
     QPointer<QDialog> FrmAutocompo;
-    QPointer<TFrmLanguage> FrmLanguage;
+    // The new-card, open and language windows, made at their first use (none of them shows
+    // at start unless a card parameter asks for the open window).
+    TFrmSalva* FrmSalva();
+    TFrmApri* FrmApri();
+    TFrmLanguage* FrmLanguage();
 
     // Makes and opens the windows (made by Create).
     WindowLaunchers& Launchers() { return *m_launchers; }
@@ -125,5 +127,8 @@ private:
     };
     ClockSlot m_clock;
     DesktopCentring* m_centring = nullptr; // owned by the main window
+    QPointer<TFrmSalva> m_frmSalva;
+    QPointer<TFrmApri> m_frmApri;
+    QPointer<TFrmLanguage> m_frmLanguage;
     std::unique_ptr<WindowLaunchers> m_launchers;
 };

@@ -72,9 +72,15 @@ void TFrmIntro::ShowOnTop()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
-    show();
-    raise();
-    m_timer.start();
+    // Shown from the event loop, with the main window: Qt paints a splash window shown before
+    // the loop runs there and then, waiting on the display, which holds the main window back.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed)
+            return;
+        show();
+        raise();
+        m_timer.start();
+    });
 }
 
 QPixmap TFrmIntro::Picture()

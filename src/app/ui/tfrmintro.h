@@ -21,7 +21,7 @@ public:
     };
     explicit TFrmIntro(Hooks hooks, QWidget* parent = nullptr);
 
-    // Shows the window on top and starts the three-second timer.
+    // Shows the window on top and starts the three-second timer, once the event loop runs.
     void ShowOnTop();
     QTimer* Timer() { return &m_timer; }
 

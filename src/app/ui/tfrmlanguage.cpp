@@ -75,10 +75,13 @@ TFrmLanguage::TFrmLanguage(ShellServices& shell, LanguageTable& table, const TMo
     connect(m_sbOk, &QToolButton::clicked, this, &TFrmLanguage::SbOkClick);
     connect(m_sbClose, &QToolButton::clicked, this, &TFrmLanguage::SbCloseClick);
     connect(m_sbHelp, &QToolButton::clicked, this, &TFrmLanguage::SbHelpClick);
+}
 
-    // Creation: the built-in rows are kept aside; the chosen language is loaded.
-    Table().ReadLanguageSetting(m_shell.config);
-    LoadPackReporting();
+void TFrmLanguage::LoadChosenLanguage(ShellServices& shell, LanguageTable& table)
+{
+    // The built-in rows are kept aside; the chosen language is loaded.
+    table.ReadLanguageSetting(shell.config);
+    LoadPackReporting(shell, table);
 }
 
 LanguageTable& TFrmLanguage::Table()
@@ -91,10 +94,10 @@ QString TFrmLanguage::Lab_lang() const
     return m_table.Lab_lang;
 }
 
-void TFrmLanguage::LoadPackReporting()
+void TFrmLanguage::LoadPackReporting(ShellServices& shell, LanguageTable& table)
 {
-    if (Table().LoadLanguagePack() == LanguageTable::LoadResult::PackError)
-        m_shell.messages.MsgPackErrors();
+    if (table.LoadLanguagePack() == LanguageTable::LoadResult::PackError)
+        shell.messages.MsgPackErrors();
 }
 
 void TFrmLanguage::showEvent(QShowEvent* event)
@@ -165,7 +168,7 @@ void TFrmLanguage::LwlanClick()
         return;
     Table().Lab_lang = item->text(1);
     item->setIcon(2, StateIcon(m_pictures, true));
-    LoadPackReporting();
+    LoadPackReporting(m_shell, m_table);
 }
 
 void TFrmLanguage::SbOkClick()

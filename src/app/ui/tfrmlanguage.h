@@ -14,7 +14,7 @@ struct ShellServices;
 
 // The language window: lists "Italiano" and the packs in "Lingue", loads the pack the user
 // clicks at once, and on OK stores the choice and has the main window re-apply its captions.
-// It is made at start-up, last, and loads the chosen table then.
+// It is made when first opened; the chosen table is loaded at start-up (LoadChosenLanguage).
 class TFrmLanguage : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +28,10 @@ public:
     // from the data module.
     TFrmLanguage(ShellServices& shell, LanguageTable& table, const TModulo1& pictures, Hooks hooks,
                  QWidget* parent = nullptr);
+
+    // At start-up: reads the language setting and loads its pack into table, telling the user
+    // when the pack is damaged.
+    static void LoadChosenLanguage(ShellServices& shell, LanguageTable& table);
 
     LanguageTable& Table();
     QString Lab_lang() const;
@@ -45,7 +49,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void LoadPackReporting();
+    static void LoadPackReporting(ShellServices& shell, LanguageTable& table);
 
     ShellServices& m_shell;
     LanguageTable& m_table;

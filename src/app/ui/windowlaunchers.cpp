@@ -211,9 +211,9 @@ QDialog* WindowLaunchers::CardDialog(CardDialogRoute route) const
 {
     switch (route) {
     case CardDialogRoute::NewCard:
-        return app_.FrmSalva.data();
+        return app_.FrmSalva();
     case CardDialogRoute::Open:
-        return app_.FrmApri.data();
+        return app_.FrmApri();
     case CardDialogRoute::EntryEditor:
         return main_.Workspace().FrmPasw();
     case CardDialogRoute::None:
@@ -291,8 +291,8 @@ void WindowLaunchers::ShowBackup()
 void WindowLaunchers::ShowLanguage()
 {
     Preamble();
-    if (!main_.State().Panel7 && app_.FrmLanguage)
-        app_.FrmLanguage->exec();
+    if (!main_.State().Panel7)
+        app_.FrmLanguage()->exec();
 }
 
 void WindowLaunchers::ShowAbout()
