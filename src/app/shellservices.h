@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ClipboardAccess;
 class ClipboardGuard;
@@ -65,9 +66,24 @@ struct ShellServices {
     // The run's temporary password lists (null: nothing is listed).
     TempPasswordLists* tempLists = nullptr;
     // Where the password fields type their decoy keys (X11); null where keys cannot be sent,
-    // and then keyInjectorProblem says why.
+    // and then keyInjectorProblem says why. Read them through Keys() and KeysProblem().
     KeyInjector* keyInjector = nullptr;
     QString keyInjectorProblem;
+    // When set, fills keyInjector and keyInjectorProblem at the first call of Keys() or
+    // KeysProblem(): the program's injector opens a connection of its own to the display,
+    // which no window needs before a password field shows.
+    std::function<void(ShellServices&)> findKeyInjector;
+
+    KeyInjector* Keys()
+    {
+        FindKeyInjector();
+        return keyInjector;
+    }
+    const QString& KeysProblem()
+    {
+        FindKeyInjector();
+        return keyInjectorProblem;
+    }
 
     // A one-second timer that calls onTick while it runs (Qt's in the program, a test's own in tests).
     std::function<std::unique_ptr<CountdownTimer>(std::function<void()> onTick)> makeTimer;
@@ -94,6 +110,12 @@ struct ShellServices {
         if (showHelp)
             showHelp(context);
     }
+    void FindKeyInjector()
+    {
+        if (findKeyInjector)
+            std::exchange(findKeyInjector, nullptr)(*this);
+    }
+
     static void Call(const std::function<void()>& hook)
     {
         if (hook)

@@ -7,6 +7,7 @@
 #include "app/imagelist.h"
 #include "app/languagetable.h"
 #include "app/ui/cardlock.h"
+#include "app/ui/deferrediconstyle.h"
 #include "app/ui/extraswiring.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
@@ -32,6 +33,7 @@
 
 #include "common/ui/elidedlabel.h"
 
+#include <QStyleFactory>
 #include <QWidgetAction>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -202,6 +204,19 @@ TEST(MainWindowStart, WithoutParametersTheMenusWaitForTheSplash)
     EXPECT_EQ(f.player.played, QStringList());  // "No Sound" in the template
     // Freed once its handler has returned.
     QTRY_VERIFY(!splash);
+}
+
+// The extension buttons' pictures are read when first looked at, and are the base style's.
+TEST(MainWindowStart, TheStyleGivesTheBaseStylesPictures)
+{
+    std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+    DeferredIconStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                         QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_MessageBoxWarning}) {
+        const QIcon icon = style.standardIcon(which);
+        ASSERT_FALSE(icon.isNull()) << which;
+        EXPECT_EQ(icon.pixmap(16, 16).toImage(), base->standardIcon(which).pixmap(16, 16).toImage()) << which;
+    }
 }
 
 TEST(MainWindowStart, ACardParameterOpensTheOpenDialogWithItsPath)

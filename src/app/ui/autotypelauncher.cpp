@@ -22,8 +22,6 @@ AutoTypeLauncher::AutoTypeLauncher(ShellServices& shell, WorkspaceServices& w, H
 {
     AutoTypeServices& s = *services_;
     s.player = [this] { return Player(); };
-    s.decoyKeys = shell.keyInjector;
-    s.decoyProblem = shell.keyInjectorProblem;
     s.openGenerator = w.openGenerator;
     s.safetyFlags = w.safetyFlags;
     // The recipe builder and tester go onto the entry editor's "Internet..." page (no tab of

@@ -62,9 +62,7 @@ private:
     const QIcon& Loaded()
     {
         if (!loaded_) {
-            // Read as PNG outright: guessing the format costs as much again as the picture.
-            QImageReader reader(path_, "png");
-            const QImage image = reader.read();
+            const QImage image = ReadPng(path_);
             if (!image.isNull())
                 icon_.addPixmap(QPixmap::fromImage(image));
             loaded_ = true;
@@ -80,6 +78,16 @@ private:
 };
 
 } // namespace
+
+QImage ReadPng(const QString& path)
+{
+    // As PNG outright: guessing the format costs as much again as the picture, and a reader left
+    // to detect formats asks every image-format plug-in first (loading each, the SVG one with
+    // its library), even when told the format.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 QIcon LazyIcon(const QString& path)
 {

@@ -7,6 +7,7 @@
 #include "app/ui/qtmessageboxhost.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/cardlock.h"
+#include "app/ui/deferrediconstyle.h"
 #include "app/ui/tfrmmain.h"
 #include "platform/platformavailability.h"
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    DeferredIconStyle::Install();
     ModuleSoundPlayer player(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                              ModuleSoundPlayer::ModuleFileName());
     QtMessageBoxHost box;

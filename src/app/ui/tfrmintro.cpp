@@ -1,6 +1,7 @@
 #include "app/ui/tfrmintro.h"
 
 #include "app/commandpictures.h"
+#include "app/ui/lazyicon.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -86,7 +87,8 @@ void TFrmIntro::ShowOnTop()
 QPixmap TFrmIntro::Picture()
 {
     // The largest picture of the program's icon set, drawn large enough to fill the black top.
-    return QPixmap(CommandPictures::ProgramPicture(32)).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QPixmap::fromImage(ReadPng(CommandPictures::ProgramPicture(32)))
+        .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void TFrmIntro::SetTexts()

@@ -249,9 +249,9 @@ void TFrmMain::SetPictures()
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     const TModulo1& modulo = *m_app.Modulo1;
-    setWindowIcon(QIcon(modulo.ImageList3.IconFile(TModulo1::kTrayUsable)));
+    setWindowIcon(LazyIcon(modulo.ImageList3.IconFile(TModulo1::kTrayUsable)));
     m_layout->img_port->setPixmap(icon(QStringLiteral("application-x-executable")).pixmap(24, 24));
-    m_layout->Imglock->setPixmap(QIcon(modulo.ImageList1.IconFile(TModulo1::kIconLock)).pixmap(16, 16));
+    m_layout->Imglock->setPixmap(LazyIcon(modulo.ImageList1.IconFile(TModulo1::kIconLock)).pixmap(16, 16));
 }
 
 void TFrmMain::BuildTray()
@@ -403,8 +403,10 @@ void TFrmMain::CreateShell(SiteOpener& sites)
     s.icons = &m_app.Modulo1->ImageList1;
     s.clock = &Time();
     s.fileSecret = &m_app.Modulo1->FileSecret();
-    s.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
-    s.keyInjectorProblem = NorvellaApp::InjectorProblem(s.keyInjector);
+    s.findKeyInjector = [this](ShellServices& shell) {
+        shell.keyInjector = m_app.keyInjector ? m_app.keyInjector() : nullptr;
+        shell.keyInjectorProblem = NorvellaApp::InjectorProblem(shell.keyInjector);
+    };
     s.makeTimer = m_app.makeTimer;
     s.chooseFile = [this](QWidget* parent, const FileRequest& request) {
         return m_app.chooseFile ? m_app.chooseFile(parent, request) : QString();
@@ -574,7 +576,7 @@ void TFrmMain::ShowSummary()
     const ImageList& images = m_app.Modulo1->ImageList1;
     auto show = [&images](QLabel* label, int index, bool visible) {
         if (visible && index >= 0)
-            label->setPixmap(QIcon(images.IconFile(index)).pixmap(16, 16));
+            label->setPixmap(LazyIcon(images.IconFile(index)).pixmap(16, 16));
         else
             label->clear();
     };
@@ -592,8 +594,8 @@ void TFrmMain::ShowSummary()
     // The clipboard icons while a copied value is counted down.
     const bool clip = m_workspace->Clipboard().IconsShown();
     if (clip) {
-        m_layout->Image19->setPixmap(QIcon(m_app.Modulo1->ImageList3.IconFile(19)).pixmap(16, 16));
-        m_layout->img_clp->setPixmap(QIcon(m_app.Modulo1->ImageList6.IconFile(125)).pixmap(16, 16));
+        m_layout->Image19->setPixmap(LazyIcon(m_app.Modulo1->ImageList3.IconFile(19)).pixmap(16, 16));
+        m_layout->img_clp->setPixmap(LazyIcon(m_app.Modulo1->ImageList6.IconFile(125)).pixmap(16, 16));
     } else {
         m_layout->Image19->clear();
         m_layout->img_clp->clear();
@@ -937,7 +939,7 @@ void TFrmMain::SetTrayIcon(int index)
 {
     m_state.TrayIcon1.Icon = index;
     if (m_tray)
-        m_tray->setIcon(QIcon(m_app.Modulo1->ImageList3.IconFile(index)));
+        m_tray->setIcon(LazyIcon(m_app.Modulo1->ImageList3.IconFile(index)));
 }
 
 void TFrmMain::SetTrayHint(const QString& hint)
@@ -1031,7 +1033,7 @@ void TFrmMain::ListLanguagePacks()
     const QStringList packs = folder.entryList({QStringLiteral("*.pkg")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : packs) {
         auto* item = new QListWidgetItem(name, m_layout->List_pack);
-        item->setIcon(QIcon(m_app.Modulo1->ImageList1.IconFile(13)));
+        item->setIcon(LazyIcon(m_app.Modulo1->ImageList1.IconFile(13)));
     }
 }
 
@@ -1128,7 +1130,7 @@ void TFrmMain::UseSettings(const SettingsSnapshot& settings)
     m_workspace->ApplySettings(m_settings.Lab_clip, m_settings.Lab_nmclip1, m_settings.Lab_led, m_settings.Lab_lvpascolor);
     RefreshSafetyChart();
     const ImageList& images = m_app.Modulo1->ImageList1;
-    auto icon = [&images](int index) { return QIcon(images.IconFile(index)).pixmap(18, 18); };
+    auto icon = [&images](int index) { return LazyIcon(images.IconFile(index)).pixmap(18, 18); };
     m_layout->Imgakl->setPixmap(icon(m_settings.Imgakl));
     m_layout->ImgAbfa->setPixmap(icon(m_settings.ImgAbfa));
     m_layout->Imumbrix->setPixmap(icon(m_settings.Imumbrix));

@@ -22,9 +22,6 @@ struct AutoTypeServices {
     // The recipe player, made at its first use; null (after a box saying why) where keys
     // cannot be sent to other windows.
     std::function<AutoTypeEngine*()> player;
-    // Where the password fields type their decoy keys; null sends none (decoyProblem says why).
-    KeyInjector* decoyKeys = nullptr;
-    QString decoyProblem;
     OpenGenerator openGenerator;                     // the generator for the recipe window
     std::function<SafetyPanel::Flags()> safetyFlags; // the main window's protection flags
     std::function<void()> stopClipboardCountdown;    // before the recipe window shows

@@ -224,8 +224,8 @@ void TFrmAutocompo::Build()
     kit_ = std::make_unique<PasswordToolkit>(m);
     PasswordHost host(s_.shell.messages, s_.shell.box, s_.shell.sounds);
     host.programFolder = s_.shell.programFolder;
-    host.keys = s_.decoyKeys;
-    host.keysProblem = s_.decoyProblem;
+    host.keys = s_.shell.Keys();
+    host.keysProblem = s_.shell.KeysProblem();
     host.safetyFlags = s_.safetyFlags;
     host.Configure(*kit_);
 }

@@ -75,8 +75,8 @@ PasswordHost CardDialogParts::Host(const CardServices& s)
     host.chooseFile = s.shell.chooseFile;
     host.programFolder = s.shell.programFolder;
     host.fileSecret = s.shell.fileSecret;
-    host.keys = s.shell.keyInjector;
-    host.keysProblem = s.shell.keyInjectorProblem;
+    host.keys = s.shell.Keys();
+    host.keysProblem = s.shell.KeysProblem();
     const ShellServices* shell = &s.shell;
     host.safetyFlags = [shell] {
         SafetyPanel::Flags f;

@@ -430,8 +430,8 @@ void TFrmCifrafile::showEvent(QShowEvent* event)
     host.chooseFile = s_.shell.chooseFile;
     host.programFolder = s_.shell.programFolder;
     host.fileSecret = s_.shell.fileSecret;
-    host.keys = s_.shell.keyInjector;
-    host.keysProblem = s_.shell.keyInjectorProblem;
+    host.keys = s_.shell.Keys();
+    host.keysProblem = s_.shell.KeysProblem();
     host.safetyFlags = s_.safetyFlags;
     host.Configure(*kit_);
     keyFiles_ = std::make_unique<PasswordKeyFiles>(*kit_, host);

@@ -303,8 +303,8 @@ void TFrmGenera::Build()
     kit_ = std::make_unique<PasswordToolkit>(kit);
     PasswordHost host{services_.shell.messages, services_.shell.box, services_.shell.sounds};
     host.programFolder = services_.shell.programFolder;
-    host.keys = services_.shell.keyInjector;
-    host.keysProblem = services_.shell.keyInjectorProblem;
+    host.keys = services_.shell.Keys();
+    host.keysProblem = services_.shell.KeysProblem();
     host.Configure(*kit_);
     connect(Edit1, &QLineEdit::cursorPositionChanged, this, [this](int, int p) {
         const QString t = Edit1->text();

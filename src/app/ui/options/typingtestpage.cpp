@@ -127,7 +127,7 @@ void TypingTestPage::Store(OptionsSettings& s) const
 void TypingTestPage::PageShown()
 {
     Edit4->SetAntiKeyloggerActive(s_.shell.AntiKeylogger());
-    Edit4->SetKeyInjector(s_.shell.keyInjector);
+    Edit4->SetKeyInjector(s_.shell.Keys());
     Cbumbrix->setChecked(true);
     Edit4->Wipe();
     Edit4->SetProtectedDisplay(true);
