@@ -73,8 +73,10 @@ void TFrmIntro::ShowOnTop()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
-    // Shown from the event loop, with the main window: Qt paints a splash window shown before
-    // the loop runs there and then, waiting on the display, which holds the main window back.
+    // Its window on the display is made now, while the display has little to do; it is shown
+    // from the event loop, with the main window: Qt paints a splash window shown before the loop
+    // runs there and then, waiting on the display, which holds the main window back.
+    winId();
     QTimer::singleShot(0, this, [this] {
         if (m_closed)
             return;
@@ -100,7 +102,6 @@ void TFrmIntro::SetTexts()
 
 void TFrmIntro::showEvent(QShowEvent* event)
 {
-    m_picture->setPixmap(Picture());
     SetTexts();
     QDialog::showEvent(event);
 }
