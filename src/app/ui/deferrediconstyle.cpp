@@ -1,57 +1,27 @@
 #include "app/ui/deferrediconstyle.h"
 
+#include "app/ui/lazyicon.h"
+
 #include <QApplication>
-#include <QIconEngine>
-#include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
 
 namespace {
 
 // The base style's standard icon, asked for at the first look at its pictures.
-class StandardIconEngine : public QIconEngine {
+class StandardIconEngine : public DeferredIconEngine {
 public:
     StandardIconEngine(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Loaded().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Loaded().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return Loaded().pixmap(size, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Loaded().availableSizes(mode, state);
-    }
-    bool isNull() override { return Loaded().isNull(); }
     QString key() const override { return QStringLiteral("NorvellaStandardIcon"); }
     QIconEngine* clone() const override { return new StandardIconEngine(*this); }
 
-private:
-    const QIcon& Loaded()
-    {
-        if (!loaded_) {
-            if (style_)
-                icon_ = style_->standardIcon(which_);
-            loaded_ = true;
-        }
-        return icon_;
-    }
+protected:
+    QIcon Make() override { return style_ ? style_->standardIcon(which_) : QIcon(); }
 
+private:
     QPointer<QStyle> style_;
     QStyle::StandardPixmap which_;
-    QIcon icon_;
-    bool loaded_ = false;
 };
 
 } // namespace

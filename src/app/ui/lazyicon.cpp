@@ -19,14 +19,10 @@ int SideFromPath(const QString& path)
     return ok && side > 0 ? side : 0;
 }
 
-class LazyIconEngine : public QIconEngine {
+class LazyIconEngine : public DeferredIconEngine {
 public:
     LazyIconEngine(QString path, int side) : path_(std::move(path)), side_(side) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
     // Asked for layout before anything is painted: answered from the picture's known side.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
     {
@@ -35,22 +31,10 @@ public:
             ? own
             : own.scaled(size, Qt::KeepAspectRatio);
     }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Loaded().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return Loaded().pixmap(size, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Loaded().availableSizes(mode, state);
-    }
     bool isNull() override
     {
-        if (loaded_)
-            return icon_.isNull();
+        if (IsMade())
+            return DeferredIconEngine::isNull();
         if (exists_ < 0)
             exists_ = QFile::exists(path_) ? 1 : 0;
         return exists_ == 0;
@@ -58,26 +42,62 @@ public:
     QString key() const override { return QStringLiteral("NorvellaLazyIcon"); }
     QIconEngine* clone() const override { return new LazyIconEngine(*this); }
 
-private:
-    const QIcon& Loaded()
+protected:
+    QIcon Make() override
     {
-        if (!loaded_) {
-            const QImage image = ReadPng(path_);
-            if (!image.isNull())
-                icon_.addPixmap(QPixmap::fromImage(image));
-            loaded_ = true;
-        }
-        return icon_;
+        QIcon icon;
+        const QImage image = ReadPng(path_);
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+        return icon;
     }
 
+private:
     QString path_;
     int side_;
-    QIcon icon_;
-    bool loaded_ = false;
     int exists_ = -1; // the file's presence, once looked up
 };
 
 } // namespace
+
+void DeferredIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state)
+{
+    Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+}
+
+QSize DeferredIconEngine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state)
+{
+    return Made().actualSize(size, mode, state);
+}
+
+QPixmap DeferredIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state)
+{
+    return Made().pixmap(size, mode, state);
+}
+
+QPixmap DeferredIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale)
+{
+    return Made().pixmap(size, scale, mode, state);
+}
+
+QList<QSize> DeferredIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state)
+{
+    return Made().availableSizes(mode, state);
+}
+
+bool DeferredIconEngine::isNull()
+{
+    return Made().isNull();
+}
+
+const QIcon& DeferredIconEngine::Made()
+{
+    if (!made_) {
+        icon_ = Make();
+        made_ = true;
+    }
+    return icon_;
+}
 
 QImage ReadPng(const QString& path)
 {
