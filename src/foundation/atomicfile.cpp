@@ -1,8 +1,8 @@
 #include "foundation/atomicfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -60,16 +60,16 @@ FileCause CauseNow(const QString& folder)
 // with the temporary name of that very file.
 void RemoveStrayTemporaries(const QString& folder, const QString& target)
 {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QLatin1Char('.') + target + QLatin1String(kTemporaryInfix) + QLatin1Char('*')},
-                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        if (!IsTemporaryOf(name, target))
+    // A plain look at every name: a name filter would have Qt build a pattern for it.
+    QDirIterator names(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (names.hasNext()) {
+        const QString path = names.next();
+        if (!IsTemporaryOf(names.fileName(), target))
             continue;
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const QByteArray encoded = QFile::encodeName(path);
         struct stat info {};
-        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
-            ::unlink(path.constData());
+        if (::lstat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
+            ::unlink(encoded.constData());
     }
 }
 
@@ -92,9 +92,16 @@ QString TargetOf(const QString& path)
 
 bool IsTemporaryOf(const QString& name, const QString& target)
 {
-    static const QRegularExpression random(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    // ".<target>.norvella-" and the six letters or digits QTemporaryFile puts for "XXXXXX".
     const QString prefix = QLatin1Char('.') + target + QLatin1String(kTemporaryInfix);
-    return name.startsWith(prefix) && random.match(name.mid(prefix.size())).hasMatch();
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
 }
 
 bool SyncFileSystem(const QString& folder)
