@@ -3,6 +3,7 @@
 #include "app/updatenotice.h"
 #include "app/ui/extraswiring.h"
 #include "app/ui/windowlaunchers.h"
+#include "app/ui/modulewebfetcher.h"
 #include "app/ui/qtwebfetcher.h"
 #include "foundation/clock.h"
 #include "support/manualclock.h"
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+
+#include <optional>
 
 namespace {
 
@@ -122,6 +126,32 @@ TEST(BulletinCheck, MissingBulletinOrNoServerEndsTheCheck)
     f.Check();
     EXPECT_EQ(f.Tag(), QStringLiteral("Ready"));
     EXPECT_TRUE(f.Memo().isEmpty());
+}
+
+// The program's end does not wait for a host-name lookup that may still run: a fetch through the
+// network module that got no answer says so; one the server answered does not.
+TEST(BulletinCheck, AFetchWithoutAnAnswerLetsTheProgramEndWithoutWaiting)
+{
+    ModuleWebFetcher fetcher(QFileInfo(QStringLiteral(NORVELLA_EXE)).absolutePath() + QLatin1Char('/') +
+                             ModuleWebFetcher::ModuleFileName());
+    auto fetch = [&fetcher](const QUrl& url) {
+        std::optional<WebFetcher::Result> result;
+        fetcher.Fetch(url, 1000, 10000, [&result](const WebFetcher::Result& r) { result = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&result] { return result.has_value(); }, 15000));
+        return result.value_or(WebFetcher::Result{});
+    };
+    TestHttpServer server;
+    server.Set(QString::fromLatin1(kVersion), Dated(kToday));
+    const bool before = ModuleWebFetcher::LookupMayBeRunning();
+    EXPECT_TRUE(fetch(server.BaseUrl().resolved(QUrl(QString::fromLatin1(kVersion)))).ok);
+    EXPECT_EQ(ModuleWebFetcher::LookupMayBeRunning(), before);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl nobody(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
+    closed.close();
+    EXPECT_EQ(fetch(nobody).status, 0);
+    EXPECT_TRUE(ModuleWebFetcher::LookupMayBeRunning());
 }
 
 } // namespace

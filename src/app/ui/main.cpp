@@ -22,6 +22,7 @@
 #include <botan/secmem.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -62,29 +63,10 @@ void StartupProbe()
     });
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The program, once Qt is up; returns its exit status. Everything it made is gone when it
+// returns, and the single-instance lock is given back.
+int RunProgram(QApplication& app)
 {
-    // Before any secret exists: no core dump of this process, no ptrace by other processes.
-    ProcessHardening::Apply(ProcessHardening::DebuggingAllowedByEnvironment());
-    if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
-        ProbeStamp("main");
-    // Botan locks its pool for small secrets page by page at the first secret, which costs
-    // about 12 us a page. 128 KiB is far more than the keys, passphrases and decoded passwords
-    // this program holds at once; larger buffers are wiped heap memory in any case. A size the
-    // user set in the environment stays; ours is not passed on to the programs we start.
-    const bool poolSizeGiven = !qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE");
-    if (!poolSizeGiven)
-        qputenv("BOTAN_MLOCK_POOL_SIZE", "128");
-    Botan::secure_vector<std::uint8_t>(1).clear(); // the pool is set up here, once
-    if (!poolSizeGiven)
-        qunsetenv("BOTAN_MLOCK_POOL_SIZE");
-    if (!PlatformAvailability::DesktopReachable(argc, argv)) {
-        std::fprintf(stderr, "%s\n", FixedTexts::Text(FixedTexts::Id::NoDesktopSession).toUtf8().constData());
-        return 1;
-    }
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvella"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));
 
@@ -130,5 +112,40 @@ int main(int argc, char** argv)
         StartupProbe();
     const int status = app.exec();
     instance.AnswerClose(true);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any secret exists: no core dump of this process, no ptrace by other processes.
+    ProcessHardening::Apply(ProcessHardening::DebuggingAllowedByEnvironment());
+    if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
+        ProbeStamp("main");
+    // Botan locks its pool for small secrets page by page at the first secret, which costs
+    // about 12 us a page. 128 KiB is far more than the keys, passphrases and decoded passwords
+    // this program holds at once; larger buffers are wiped heap memory in any case. A size the
+    // user set in the environment stays; ours is not passed on to the programs we start.
+    const bool poolSizeGiven = !qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE");
+    if (!poolSizeGiven)
+        qputenv("BOTAN_MLOCK_POOL_SIZE", "128");
+    Botan::secure_vector<std::uint8_t>(1).clear(); // the pool is set up here, once
+    if (!poolSizeGiven)
+        qunsetenv("BOTAN_MLOCK_POOL_SIZE");
+    if (!PlatformAvailability::DesktopReachable(argc, argv)) {
+        std::fprintf(stderr, "%s\n", FixedTexts::Text(FixedTexts::Id::NoDesktopSession).toUtf8().constData());
+        return 1;
+    }
+    QApplication app(argc, argv);
+    const int status = RunProgram(app);
+    // A host-name lookup of the start-up check that may still be running (a slow or unreachable
+    // name server) would hold the process, its windows gone, until the lookup gives up: Qt
+    // Network waits for its lookup threads as Qt ends. Everything of the program is closed and
+    // wiped by now, so the process ends without taking Qt down.
+    if (ModuleWebFetcher::LookupMayBeRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -1,5 +1,14 @@
 #include "app/ui/modulewebfetcher.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_unfinished{0};
+std::atomic<bool> g_unanswered{false};
+
+} // namespace
+
 ModuleWebFetcher::ModuleWebFetcher(const QString& modulePath) : library_(modulePath)
 {
     // Qt Network keeps threads of its own: the module stays loaded for the program's life.
@@ -18,8 +27,20 @@ void ModuleWebFetcher::Fetch(const QUrl& url, qint64 maxBytes, int timeoutMs, Do
                 fetcher_.reset(create());
         }
     }
-    if (fetcher_)
-        fetcher_->Fetch(url, maxBytes, timeoutMs, std::move(done));
-    else
+    if (!fetcher_) {
         done(Result{});
+        return;
+    }
+    ++g_unfinished;
+    fetcher_->Fetch(url, maxBytes, timeoutMs, [done = std::move(done)](const Result& result) {
+        --g_unfinished;
+        if (result.status == 0)
+            g_unanswered = true;
+        done(result);
+    });
+}
+
+bool ModuleWebFetcher::LookupMayBeRunning()
+{
+    return g_unanswered || g_unfinished > 0;
 }

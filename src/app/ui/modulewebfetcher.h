@@ -17,6 +17,12 @@ public:
 
     static QString ModuleFileName() { return QStringLiteral("NorvellaNet.so"); }
 
+    // True once a fetch of this process ended with no answer from the server, or has not
+    // ended: the host-name lookup behind it may still be running on a thread of Qt Network,
+    // which the end of the process would wait for until the lookup gives up (seconds, with a
+    // slow or unreachable name server).
+    static bool LookupMayBeRunning();
+
 private:
     QLibrary library_;
     std::unique_ptr<WebFetcher> fetcher_;
