@@ -362,27 +362,24 @@ TEST(EntryOptions, ReadAndSaveTheFourLines)
     EXPECT_FALSE(back.lockDate);
 }
 
-TEST(SubstituteWordDraw, MissingOrEmptyDictionaryGivesAnEmptyWord)
+TEST(SubstituteWordDraw, LetterFilesWithoutWordsArePassedOver)
 {
     QTemporaryDir dir;
     SeededRandomSource random(7);
     EXPECT_EQ(SubstituteWordDraw::Draw(dir.path(), random), "");
 
-    // Every dictionary file holds one word: the draw finds it through the encoded stream.
+    // Every letter file exists, but only one holds a word (the others are empty or hold only a
+    // blank line, as the shipped files of letters no word of a language starts with): every draw
+    // finds that word through the encoded stream, never an empty one.
     for (int d = 0; d < 3; ++d) {
         for (int l = 0; l < 26; ++l) {
             const QString path = SubstituteWordDraw::DictionaryPath(dir.path(), d, l);
             QDir().mkpath(QFileInfo(path).path());
             TEncodedStream f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(l == 0 ? "" : "Parola\r\n");
+            f.write(d == 2 && l == 16 ? "Quercus\r\n" : (l % 2 ? "\r\n" : ""));
         }
     }
-    int words = 0;
-    for (int i = 0; i < 50; ++i) {
-        const QString w = SubstituteWordDraw::Draw(dir.path(), random);
-        EXPECT_TRUE(w.isEmpty() || w == "Parola") << w.toStdString();
-        words += w == "Parola";
-    }
-    EXPECT_GT(words, 40);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(SubstituteWordDraw::Draw(dir.path(), random), "Quercus");
 }
