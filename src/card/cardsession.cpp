@@ -133,7 +133,7 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
         return Naming(read, path);
     if (!o.ok())
         return Naming(o, path);
-    const int keyLength = keys_.UnwrappedSessionKeyLength(staged.wrappedSessionKey);
+    const int keyLength = keys_.UnwrappedSessionKeyLength(staged.wrappedSessionKey, staged.card.records);
     if (keyLength < 0) {
         CardOutcome damaged =
             Failure(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"), FileCause::Damaged);

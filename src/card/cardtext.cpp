@@ -1341,6 +1341,11 @@ QString CardDamage::Describe() const
         .arg(field);
 }
 
+bool CardText::CarriedInLine(std::uint8_t b)
+{
+    return !IsForeignByte(b) && b != '\r' && b != '\n';
+}
+
 QString CardText::MarkPasswordDamaged(const QString& stored)
 {
     return stored.startsWith(QLatin1Char(kDamagedPasswordMark)) ? stored : QLatin1Char(kDamagedPasswordMark) + stored;

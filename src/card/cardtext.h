@@ -75,6 +75,10 @@ public:
     static bool ParseCardPlaintext(ByteView text, CardModel& out, QString& wrappedSessionKey,
                                    QString* error = nullptr, CardDamage* damage = nullptr);
 
+    // True for a byte a line of the text can hold: anything but a line end, a control
+    // character other than TAB, DEL and the five bytes Windows-1252 leaves undefined.
+    static bool CarriedInLine(std::uint8_t b);
+
     // A stored password marked as damaged: the mark is no Base64 character, so the field never
     // decrypts (nor passes the reader's password check), and the stored text stays behind it.
     static constexpr char kDamagedPasswordMark = '!';

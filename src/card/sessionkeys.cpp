@@ -1,6 +1,7 @@
 #include "card/sessionkeys.h"
 
 #include "card/cardcontainer.h"
+#include "card/cardtext.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbrijndael.h"
@@ -90,18 +91,38 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
-int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped) const
+int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped, const QList<EntryRecord>& records) const
 {
     try {
         const SecureBytes key = UnwrapSessionKey(wrapped);
-        // Every writer draws its session key from the pool. A key line wrapped under another
-        // secret unwraps to noise whose padding now and then looks sound: its bytes are what
-        // gives it away, so such a card is refused instead of opening with garbled passwords.
-        const QByteArray& pool = List_mia();
-        const bool fromPool = std::all_of(key.begin(), key.end(), [&](std::uint8_t b) {
-            return pool.contains(static_cast<char>(b));
-        });
-        return key.empty() || !fromPool ? -1 : static_cast<int>(key.size());
+        // Writers draw their keys from pools of their own: any byte a line of the card text
+        // can hold may stand in a key. A key line wrapped under another secret unwraps to noise
+        // whose padding now and then looks sound; such noise nearly always holds a byte no line
+        // holds, and its passwords do not decrypt under it.
+        if (key.empty() || !std::all_of(key.begin(), key.end(), CardText::CarriedInLine))
+            return -1;
+        int tried = 0;
+        int decrypted = 0;
+        for (const EntryRecord& r : records) {
+            if (tried == kKeyCheckPasswords)
+                break;
+            const QString stored = r.Field(Password);
+            if (stored.isEmpty() || stored.startsWith(QLatin1Char(CardText::kDamagedPasswordMark)))
+                continue;
+            if (tried == 0)
+                c_.Lbrd.KeyFromPassphrase(key);
+            ++tried;
+            try {
+                SecureBytes clear = c_.Lbrd.DecryptText(stored);
+                ++decrypted;
+            } catch (const CryptoError&) {
+            }
+        }
+        // A damaged password or two do not make the key damaged; a key under which most of
+        // them fail the cipher text's own check does.
+        if (2 * decrypted < tried)
+            return -1;
+        return static_cast<int>(key.size());
     } catch (const CryptoError&) {
         return -1;
     }

@@ -97,8 +97,11 @@ public:
 
     // The length of the session key a card's wrapped key line unwraps to under
     // SessionKeySecret (kSessionKeyLength for every card this program writes); -1 when it does
-    // not unwrap, unwraps to nothing or to bytes no writer draws (a key line of another secret).
-    int UnwrappedSessionKeyLength(const QString& wrapped) const;
+    // not unwrap, unwraps to nothing or to a byte no line of the card text holds, or when fewer
+    // than half of the first kKeyCheckPasswords stored passwords of records (those not marked
+    // damaged) decrypt under it: a key line of another secret. Keys Lbrd when it tries them.
+    static constexpr int kKeyCheckPasswords = 16;
+    int UnwrappedSessionKeyLength(const QString& wrapped, const QList<EntryRecord>& records = {}) const;
 
     // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.
     QString EncryptPassword(ByteView clear);

@@ -323,18 +323,18 @@ TEST_F(CardFileTest, SaveWithADamagedPasswordKeepsTheOldKeyAndStillWrites)
 
 TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey)
 {
-    SaveNew(Path("s.tlq"), 3, 0);
+    SaveNew(Path("s.tlq"), 8, 0);
     TLbRijndael rin1{cmCBC, ks256}, rinpas{cmCBC, ks256}, lbrd{cmCBC, ks256};
     CardSession otherSecret({rin1, rinpas, lbrd}, AsBytes(std::string_view("another secret")));
     ASSERT_TRUE(otherSecret.MakeSessionKeys());
     EXPECT_EQ(otherSecret.Open(Path("s.tlq"), AsBytes(kKey)).result, CardResult::CannotOpenFile);
     EXPECT_FALSE(otherSecret.HasCard());
-    // Under a wrong secret the key line's padding looks sound about once in 256 tries: none of
+    // Under a wrong secret the key line's padding looks sound about once in 16 tries: none of
     // those may pass for a key of another length.
     for (int i = 0; i < 3000; ++i) {
         const std::string secret = "secret " + std::to_string(i);
         SessionKeys other({rin1, rinpas, lbrd}, AsBytes(std::string_view(secret)));
-        ASSERT_EQ(other.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey), -1) << secret;
+        ASSERT_EQ(other.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey, c.session.Card().records), -1) << secret;
     }
 
     c.session.Close();

@@ -422,3 +422,61 @@ TEST_F(CardSessionTest, ASessionKeyOfAnotherLengthOpensWithAWarning)
             EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
     }
 }
+
+// Another writer may draw its session keys from a wider pool: a key holding any byte a card
+// line can hold opens the card, and its passwords decrypt. A key holding a byte no line holds,
+// or one under which the passwords fail their cipher text's check, is damaged.
+TEST_F(CardSessionTest, ASessionKeyFromAnotherWritersPoolOpens)
+{
+    const QByteArray base = SessionKeys::List_mia().left(40);
+    struct Case {
+        QByteArray key;
+        bool opens;
+    };
+    QList<Case> cases;
+    for (const char b : {'\xA8', '\xB4', '\xAD', '\x80', '\xA0', ' ', '\t', '\x9F'}) {
+        cases.append({QByteArray(1, b) + base, true});
+        cases.append({base.left(20) + QByteArray(1, b) + base.mid(20), true});
+        cases.append({base + QByteArray(1, b), true});
+    }
+    cases.append({QByteArray("\xA8\xB4\xAD\x80\xA0 \xA8\xB4\xAD\x80\xA0 ").repeated(3) + "abcde", true});
+    for (const char b : {'\x01', '\x81', '\r', '\n', '\x7F', '\0'})
+        cases.append({base + QByteArray(1, b), false});
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key.toHex().toStdString());
+        c.Rinpas.KeyFromPassphrase(AsBytes(std::string_view("test session secret")));
+        const QString wrapped = c.Rinpas.EncryptText(AsBytes(std::string_view(k.key.constData(), k.key.size())));
+        c.keys.WrappedSessionKey = wrapped;
+        const CardModel card = MakeCard(c.keys, 2, 4);
+        SecureBytes bytes;
+        ASSERT_TRUE(CardFile::SealCard(card, wrapped, CardContainer::MasterPassphrase(AsBytes(kKey)), 1, c.ciphers, 3,
+                                       bytes).ok());
+        const QString path = Path(QStringLiteral("pool%1.tlq").arg(n++));
+        ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+
+        StagedCard staged;
+        const CardOutcome o = c.session.Read(path, AsBytes(kKey), staged);
+        ASSERT_EQ(o.ok(), k.opens) << o.detail.toStdString();
+        if (!k.opens) {
+            EXPECT_EQ(o.result, CardResult::CannotOpenFile);
+            continue;
+        }
+        EXPECT_EQ(o.damage.check, k.key.size() == SessionKeys::kSessionKeyLength ? CardDamage::Check::None
+                                                                                  : CardDamage::Check::SessionKeyLength);
+        c.session.Commit(std::move(staged));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
+    }
+
+    // The passwords speak for the key: with most of them failing their cipher text's check it
+    // is refused, with one of four failing it is not.
+    c.Rinpas.KeyFromPassphrase(AsBytes(std::string_view("test session secret")));
+    c.keys.WrappedSessionKey = c.Rinpas.EncryptText(AsBytes(std::string_view(base.constData(), 40)));
+    CardModel card = MakeCard(c.keys, 2, 4);
+    card.records[1].SetField(Password, QStringLiteral("QUJD"));
+    EXPECT_EQ(c.keys.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey, card.records), 40);
+    card.records[2].SetField(Password, QStringLiteral("QUJD"));
+    card.records[3].SetField(Password, QStringLiteral("QUJD"));
+    EXPECT_EQ(c.keys.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey, card.records), -1);
+}
