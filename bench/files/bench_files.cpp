@@ -2,14 +2,16 @@
 // - one large file (--size-mb, 256 by default) encrypted and decrypted by the program's code
 //   (read, encrypt, atomic write, length check) beside `openssl enc -aes-256-cbc` on the same
 //   file, with the growth of the peak resident memory while the program's code ran;
-// - a run over many small files (--files, 10000 of 1 KiB by default): the time per file of the
-//   whole run (one key derivation per run) beside an atomic copy of the same file.
+// - runs over many small files of 1 KiB (--files=1000,10000,100000 by default; --rounds to set
+//   the rounds): the time per file of the whole run (one key derivation per run) beside a durable
+//   write per file (temporary file, flush, rename, folder flush) and the source's removal, in a
+//   folder as full. A run should stay within twice the durable write whatever the count.
+// --size-mb=0 leaves out the large file.
 // Prints plain lines; no Google Benchmark registry is needed for figures this coarse.
 
 #include "benchsupport.h"
 #include "files/encryptedfile.h"
 #include "files/filerun.h"
-#include "foundation/atomicfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +21,12 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,9 +90,56 @@ void LargeFile(const QTemporaryDir& dir, qint64 sizeMb)
     std::printf("peak resident growth while the program's code ran: %ld KB\n", bench::StatusKb("VmHWM") - rssBefore);
 }
 
-void ManySmallFiles(const QTemporaryDir& dir, int count)
+// The yardstick of a run: for every file, the durable write of its output (a temporary file in
+// the same folder, written, flushed to disk, renamed, the folder flushed) and the removal of its
+// source, in a folder as full as the run's. Each call turns the folder over, as a run does.
+class DurableWrites {
+public:
+    DurableWrites(const QString& folder, int count) : folder_(QFile::encodeName(folder)), count_(count)
+    {
+        QDir().mkpath(folder);
+        for (int i = 0; i < count_; ++i)
+            Write(Name(i, false));
+    }
+
+    void Round()
+    {
+        const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < count_; ++i) {
+            const std::string to = Name(i, !suffixed_);
+            const std::string temporary = to + ".tmp";
+            Write(temporary);
+            ::rename(temporary.c_str(), to.c_str());
+            ::fsync(dir);
+            ::unlink(Name(i, suffixed_).c_str());
+        }
+        ::close(dir);
+        suffixed_ = !suffixed_;
+    }
+
+private:
+    std::string Name(int i, bool suffixed) const
+    {
+        return folder_.toStdString() + "/f" + std::to_string(i) + (suffixed ? ".Criptato" : "");
+    }
+
+    void Write(const std::string& path) const
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        [[maybe_unused]] const ssize_t n = ::write(fd, kib_, sizeof kib_);
+        ::fsync(fd);
+        ::close(fd);
+    }
+
+    QByteArray folder_;
+    int count_;
+    bool suffixed_ = false;
+    char kib_[1024] = {};
+};
+
+void ManySmallFiles(const QTemporaryDir& dir, int count, int rounds)
 {
-    const QString folder = dir.filePath(QStringLiteral("small"));
+    const QString folder = dir.filePath(QStringLiteral("small%1").arg(count));
     QDir().mkpath(folder);
     const QByteArray kib(1024, 'k');
     FileRun::Request encrypt;
@@ -101,20 +155,33 @@ void ManySmallFiles(const QTemporaryDir& dir, int count)
     decrypt.kind = FileRun::Kind::Decrypt;
     for (FileRun::Item& item : decrypt.items)
         item.path += QStringLiteral(".Criptato");
+    DurableWrites durable(dir.filePath(QStringLiteral("durable%1").arg(count)), count);
     bool encrypted = false;
     const bench::Pair p = bench::Alternate(
-        5,
-        [&] {
-            for (int i = 0; i < count; ++i)
-                AtomicFile::Write(folder + QStringLiteral("/copy"), kib, AtomicFile::Access::Private);
-        },
+        rounds, [&] { durable.Round(); },
         [&] {
             // Each round turns the folder over: encrypted, then decrypted the next round.
             (void)FileRun::Run(encrypted ? decrypt : encrypt, nullptr, {}, nullptr);
             encrypted = !encrypted;
         });
-    std::printf("%d files of 1 KiB: a run %.1f us per file (one key per run), an atomic copy %.1f us per file\n",
-                count, p.subject * 1e6 / count, p.yardstick * 1e6 / count);
+    std::printf("%d files of 1 KiB: a run %.3f ms per file (one key per run), a durable write %.3f ms per file, "
+                "ratio %.2f (goal at most 2)\n",
+                count, p.subject * 1e3 / count, p.yardstick * 1e3 / count, p.ratio);
+    QDir(folder).removeRecursively();
+    QDir(dir.filePath(QStringLiteral("durable%1").arg(count))).removeRecursively();
+}
+
+std::vector<int> Counts(const std::string& list)
+{
+    std::vector<int> counts;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const int n = std::atoi(list.substr(at, comma - at).c_str());
+        if (n > 0)
+            counts.push_back(n);
+        at = comma + 1;
+    }
+    return counts.empty() ? std::vector<int>{1000, 10000, 100000} : counts;
 }
 
 } // namespace
@@ -124,9 +191,16 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string size = bench::TakeOption(argc, argv, "size-mb");
     const std::string files = bench::TakeOption(argc, argv, "files");
+    const std::string rounds = bench::TakeOption(argc, argv, "rounds");
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    LargeFile(dir, size.empty() ? 256 : std::stoll(size));
-    ManySmallFiles(dir, files.empty() ? 10000 : std::stoi(files));
+    const qint64 sizeMb = size.empty() ? 256 : std::stoll(size);
+    if (sizeMb > 0)
+        LargeFile(dir, sizeMb);
+    for (const int count : Counts(files)) {
+        // Fewer rounds for the large folders: a round of 100,000 files takes a minute or more.
+        const int n = !rounds.empty() ? std::stoi(rounds) : count >= 100000 ? 1 : count >= 10000 ? 3 : 5;
+        ManySmallFiles(dir, count, n);
+    }
     return 0;
 }

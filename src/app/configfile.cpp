@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <utility>
 
 ConfigFile::ConfigFile(const QString& programFolder) : programFolder_(programFolder) {}
@@ -155,6 +156,29 @@ bool IsRecentCountLine(const QString& line)
     return line.endsWith(QLatin1String(RecentCards::kCountSuffix));
 }
 
+bool IsReservedLine(const QString& line)
+{
+    return line.trimmed() == QLatin1String(RecentCards::kReserved);
+}
+
+// "nn path": a card of the recent list ("00": the current card).
+bool IsRecentCardLine(const QString& line)
+{
+    auto digit = [&](qsizetype i) { return line.at(i) >= u'0' && line.at(i) <= u'9'; };
+    return line.size() > 3 && digit(0) && digit(1) && line.at(2) == QLatin1Char(' ') && !IsRecentCountLine(line);
+}
+
+bool IsCurrentCardLine(const QString& line)
+{
+    return IsRecentCardLine(line) && line.startsWith(QLatin1String("00 "));
+}
+
+// Any line of the recent-card block, wherever it lies.
+bool IsRecentLine(const QString& line)
+{
+    return IsRecentCountLine(line) || IsReservedLine(line) || IsRecentCardLine(line);
+}
+
 } // namespace
 
 namespace {
@@ -186,32 +210,77 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
 {
     const QStringList& tpl = ConfigTemplate::Lines();
     const QHash<QString, qsizetype>& templateKeys = TemplateIndex().lineOfKey;
+    const qsizetype first = RecentCards::kFirstLine;
+    const qsizetype last = RecentCards::kCountLine;
     // The key of each line of the file, and where each template key stands (its first line).
+    // A recent-card line has no key, even with an "=" in its path.
     QStringList keyOf;
     keyOf.reserve(lines.size());
     QHash<QString, qsizetype> found;
+    QList<bool> recent;
+    recent.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        keyOf.append(KeyOf(lines.at(i)));
+        recent.append(IsRecentLine(lines.at(i)) && !templateKeys.contains(KeyOf(lines.at(i))));
+        keyOf.append(recent.last() ? QString() : KeyOf(lines.at(i)));
         const QString& key = keyOf.last();
         if (!key.isEmpty() && templateKeys.contains(key) && !found.contains(key))
             found.insert(key, i);
     }
-    // The recent-card lines end with their count line.
-    qsizetype countAt = -1;
-    for (qsizetype i = 0; i < lines.size() && countAt < 0; ++i)
-        if (IsRecentCountLine(lines.at(i)))
-            countAt = i;
-    const qsizetype recentSpan = RecentCards::kCountLine - RecentCards::kFirstLine;
+
+    // The recent-card block: where it stands whole, it stays as it is; else its lines are found
+    // by their form wherever they slid, the cards kept in their order, the current card and the
+    // count line each put back on its own line.
+    QStringList block;
+    bool inPlace = lines.size() > last;
+    for (qsizetype i = 0; i < lines.size() && inPlace; ++i)
+        inPlace = recent.at(i) == (i >= first && i <= last);
+    if (inPlace && IsRecentCountLine(lines.at(RecentCards::kCurrentLine)))
+        inPlace = false;
+    if (inPlace) {
+        block = lines.mid(first, last - first + 1);
+    } else {
+        QStringList cards;
+        QString current;
+        QString count;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!recent.at(i))
+                continue;
+            const QString& line = lines.at(i);
+            if (IsRecentCountLine(line)) {
+                if (count.isEmpty())
+                    count = line;
+            } else if (IsCurrentCardLine(line)) {
+                if (current.isEmpty())
+                    current = line;
+            } else if (IsRecentCardLine(line) && cards.size() < RecentCards::kSlots) {
+                cards.append(line);
+            }
+        }
+        const QString reserved = QString::fromLatin1(RecentCards::kReserved);
+        while (cards.size() < RecentCards::kSlots)
+            cards.append(reserved);
+        block = cards;
+        block.append(current.isEmpty() ? reserved : current);
+        block.append(count.isEmpty() ? reserved : count);
+    }
 
     // A line of the file that stays where it is when the template's line there finds nothing
     // better: no template key of its own (that key has its line) and no recent-card line.
     auto staysInPlace = [&](qsizetype n) {
-        return n < lines.size() && !templateKeys.contains(keyOf.at(n)) && !IsRecentCountLine(lines.at(n))
-            && !(countAt >= 0 && n >= countAt - recentSpan && n <= countAt);
+        return n < lines.size() && !templateKeys.contains(keyOf.at(n)) && !recent.at(n);
     };
 
     QStringList out = tpl;
+    QList<bool> kept(lines.size(), false);
+    auto keep = [&](qsizetype n) {
+        out[n] = lines.at(n);
+        kept[n] = true;
+    };
     for (qsizetype n = 0; n < tpl.size(); ++n) {
+        if (n >= first && n <= last) {
+            out[n] = block.at(n - first);
+            continue;
+        }
         const QString& key = TemplateIndex().keyOfLine.at(n);
         if (!key.isEmpty()) {
             // The key's line wherever it is; a line without the key stays (the reader then
@@ -219,25 +288,22 @@ QStringList ConfigFile::RepairByKey(const QStringList& lines)
             if (const auto at = found.constFind(key); at != found.cend())
                 out[n] = lines.at(*at);
             else if (staysInPlace(n))
-                out[n] = lines.at(n);
-            continue;
-        }
-        if (n >= RecentCards::kFirstLine && n <= RecentCards::kCountLine) {
-            if (countAt >= recentSpan)
-                out[n] = lines.at(countAt - (RecentCards::kCountLine - n));
-            else if (countAt < 0 && n < lines.size() && !templateKeys.contains(keyOf.at(n)))
-                out[n] = lines.at(n);
+                keep(n);
             continue;
         }
         // A line of the template without a key keeps what the file holds there, unless that
         // is a keyed line that slid into its place.
         if (staysInPlace(n))
-            out[n] = lines.at(n);
+            keep(n);
     }
-    // Lines past the template (a backup tail) stay, but for keyed or recent lines that slid
-    // there and are in their places now.
-    for (qsizetype i = tpl.size(); i < lines.size(); ++i)
-        if (!templateKeys.contains(keyOf.at(i)) && !(countAt >= 0 && i <= countAt))
+    // The lines after the last keyed or recent line (the backup archives' tail, wherever a lost
+    // or added line above moved it) stay, but for those kept in place above.
+    qsizetype lastPlaced = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (recent.at(i) || templateKeys.contains(keyOf.at(i)))
+            lastPlaced = i;
+    for (qsizetype i = lastPlaced + 1; i < lines.size(); ++i)
+        if (!kept.at(i))
             out.append(lines.at(i));
     return out;
 }

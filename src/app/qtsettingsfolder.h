@@ -7,7 +7,11 @@
 // the program folder instead, so that everything the program keeps lies there.
 namespace QtSettingsFolder {
 
-// Called once at start, before any Qt dialog is made.
+// The file Qt keeps its settings in, in the program folder.
+inline constexpr const char* kFileName = "QtProject.conf";
+
+// Called once at start, before any Qt dialog is made. The file is made (or narrowed to) mode
+// 0600 and keeps it: the folder history names the user's card and key-file folders.
 void KeepIn(const QString& programFolder);
 
 } // namespace QtSettingsFolder

@@ -1,8 +1,19 @@
 #include "files/cardbackup.h"
 
+#include "card/cardfile.h"
+#include "foundation/atomicfile.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
+
+#include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CardBackup {
 
@@ -44,10 +55,53 @@ BackupOutcome Backup(const QStringList& cards, const QString& archivePath, ZipLe
 
 ZipLimits RestoreLimits()
 {
+    // The declared sizes cost nothing until an entry is read: what is read is bounded below.
     ZipLimits limits;
-    limits.maxEntryBytes = std::uint64_t(256) << 20;
+    limits.maxEntryBytes = std::numeric_limits<std::uint64_t>::max();
+    limits.maxTotalBytes = std::numeric_limits<std::uint64_t>::max();
     return limits;
 }
+
+bool IsCardEntry(const ZipEntry& entry, const QString& relative)
+{
+    return !entry.directory && !entry.link && !relative.contains(QLatin1Char('/')) && !relative.startsWith(QLatin1Char('.')) &&
+           relative.endsWith(QLatin1String(".tlq"), Qt::CaseInsensitive) &&
+           entry.size <= static_cast<std::uint64_t>(CardFile::kMaxCardBytes);
+}
+
+namespace {
+
+// The bytes the user may still write in folder; the largest number when the system cannot say
+// (a write beyond the room fails then and changes nothing).
+std::uint64_t RoomIn(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
+    return available >= 0 ? static_cast<std::uint64_t>(available) : std::numeric_limits<std::uint64_t>::max();
+}
+
+// Removes the temporary files that interrupted writes of cards left in folder: plain files of
+// this user named as the temporary file of a card.
+void RemoveStrayCardTemporaries(const QString& folder)
+{
+    const QLatin1String tail(".norvella-XXXXXX");
+    QDirIterator names(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (names.hasNext()) {
+        const QString path = names.next();
+        const QString name = names.fileName();
+        if (!name.startsWith(QLatin1Char('.')) || name.size() <= 1 + tail.size())
+            continue;
+        const QString card = name.mid(1, name.size() - 1 - tail.size());
+        if (!card.endsWith(QLatin1String(".tlq"), Qt::CaseInsensitive) || !AtomicFile::IsTemporaryOf(name, card))
+            continue;
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
+            ::unlink(encoded.constData());
+    }
+}
+
+} // namespace
 
 RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteView password,
                        const ZipReplaceQuestion& replace, bool deleteArchive)
@@ -55,9 +109,24 @@ RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteVi
     RestoreOutcome outcome;
     ZipReader reader(RestoreLimits());
     outcome.result = reader.Open(archivePath);
-    if (outcome.result)
-        outcome.result = reader.ExtractAll(folder, password, replace, &outcome.report);
-    if (outcome.result && deleteArchive && QFileInfo(archivePath).isFile())
+    if (!outcome.result)
+        return outcome;
+    ZipExtractRules rules;
+    rules.take = IsCardEntry;
+    rules.maxTakenBytes = RoomIn(folder);
+    outcome.result = reader.ExtractAll(folder, password, replace, &outcome.report, rules);
+    if (!outcome.result) {
+        outcome.noRoom = outcome.result.status == ZipStatus::TooLarge;
+        return outcome;
+    }
+    if (outcome.report.written.isEmpty() && outcome.report.kept.isEmpty()) {
+        outcome.noCards = true;
+        outcome.result = {ZipStatus::NotAnArchive, archivePath + QStringLiteral(": no card in the archive")};
+        return outcome;
+    }
+    RemoveStrayCardTemporaries(folder);
+    // An archive that holds more than the cards restored is kept: it is all that is left of the rest.
+    if (deleteArchive && outcome.report.skipped.isEmpty() && QFileInfo(archivePath).isFile())
         outcome.archiveDeleted = QFile::remove(archivePath);
     return outcome;
 }

@@ -38,19 +38,27 @@ struct BackupOutcome {
 // archivePath as it was.
 [[nodiscard]] BackupOutcome Backup(const QStringList& cards, const QString& archivePath, ZipLevel level, ByteView password);
 
-// What a restore reads at most: cards are far smaller.
+// What a restore lists at most. Only cards are restored, each up to the card reader's bound, and
+// all of them together only when the destination has room for them.
 ZipLimits RestoreLimits();
+
+// Whether an entry of a backup is a card a restore writes: a file with the card extension
+// (".tlq", in any case) at the top of the archive, not hidden, no larger than a card can be.
+bool IsCardEntry(const ZipEntry& entry, const QString& relative);
 
 struct RestoreOutcome {
     ZipResult result;
-    ZipExtractReport report;
+    ZipExtractReport report;   // report.skipped: what the archive holds besides its cards
     bool archiveDeleted = false;
+    bool noCards = false;      // the archive holds no card: nothing was written
+    bool noRoom = false;       // the destination has no room for the cards: nothing was written
     explicit operator bool() const { return static_cast<bool>(result); }
 };
 
-// Extracts the archive into folder, all or nothing (see ZipReader::ExtractAll); an existing
-// file is replaced only when replace says yes. With deleteArchive the archive is removed
-// after a restore that worked.
+// Extracts the cards of the archive into folder, all or nothing (see ZipReader::ExtractAll);
+// an existing file is replaced only when replace says yes. A restore that worked also removes
+// what interrupted writes of cards left in folder (their temporary files), and with
+// deleteArchive removes the archive, unless it holds files besides its cards.
 [[nodiscard]] RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteView password,
                                      const ZipReplaceQuestion& replace, bool deleteArchive);
 

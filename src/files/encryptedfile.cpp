@@ -43,7 +43,7 @@ bool IsThere(const QString& path)
 // Streams into target atomically; `body` writes into the sink and says how it ended. The
 // target must afterwards hold exactly `expected(sizeWritten)` bytes.
 FileStep WriteAtomically(const QString& target, bool replace, const std::function<FileStep(const Sink&)>& body,
-                         qint64* written)
+                         qint64* written, bool removeStrays)
 {
     if (!replace && IsThere(target))
         return FileStep::OutputExists;
@@ -56,7 +56,7 @@ FileStep WriteAtomically(const QString& target, bool replace, const std::functio
         };
         step = body(sink);
         return step == FileStep::Done;
-    });
+    }, nullptr, nullptr, removeStrays ? AtomicFile::Tidy::Sweep : AtomicFile::Tidy::SyncOnly);
     if (step != FileStep::Done)
         return step;
     if (!ok)
@@ -172,7 +172,7 @@ FileStep EncryptedFile::EncryptFile(TDCP_blockcipher& cipher, ByteView keyBlock,
     qint64 written = 0;
     const FileStep step = WriteAtomically(
         target, replace, [&](const Sink& sink) { return EncryptStream(cipher, keyBlock, in, size, sink, control); },
-        &written);
+        &written, control.removeStrays);
     if (step != FileStep::Done)
         return step;
     return CheckLength(target, kHeaderSize + size);
@@ -190,7 +190,7 @@ FileStep EncryptedFile::EncryptBytes(TDCP_blockcipher& cipher, ByteView keyBlock
     qint64 written = 0;
     const FileStep step = WriteAtomically(
         target, replace, [&](const Sink& sink) { return EncryptStream(cipher, keyBlock, in, size, sink, control); },
-        &written);
+        &written, control.removeStrays);
     if (step != FileStep::Done)
         return step;
     return CheckLength(target, kHeaderSize + size);
@@ -217,7 +217,7 @@ FileStep EncryptedFile::DecryptFile(const CardCiphers& ciphers, ByteView keyBloc
     qint64 written = 0;
     const FileStep step = WriteAtomically(
         target, replace, [&](const Sink& sink) { return DecryptStream(ciphers, keyBlock, in, sink, control); },
-        &written);
+        &written, control.removeStrays);
     if (step != FileStep::Done)
         return step;
     return CheckLength(target, body);

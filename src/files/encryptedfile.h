@@ -29,6 +29,9 @@ enum class FileStep {
 struct StepControl {
     std::function<void(qint64 bytesDone)> onBytes;
     const std::atomic<bool>* cancel = nullptr;
+    // false: the output's folder is not searched for what interrupted writes of it left; the
+    // caller does that once for all its outputs (a run over many files of one folder).
+    bool removeStrays = true;
     bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 

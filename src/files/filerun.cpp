@@ -1,9 +1,12 @@
 #include "files/filerun.h"
 
 #include "files/filepacker.h"
+#include "foundation/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -93,6 +96,16 @@ FileRun::Outcome FileRun::Run(const Request& request, FilePacker* packer, const 
                               const std::atomic<bool>* cancel)
 {
     Outcome outcome;
+    // What interrupted writes of this run's outputs left is looked for once per folder, at the
+    // end: a look at a whole folder for every file would make a run over a large folder slow
+    // down file by file.
+    QHash<QString, QSet<QString>> written;
+    const auto noteOutput = [&written](const QString& output) {
+        if (output.isEmpty())
+            return;
+        const QFileInfo target(AtomicFile::TargetOf(output));
+        written[target.absolutePath()].insert(target.fileName());
+    };
     OwnCardCiphers own;
     const CardCiphers ciphers = own.View();
     const SecureBytes keyBlock = EncryptedFile::FileKey(own.Lbr1, request.password);
@@ -105,12 +118,14 @@ FileRun::Outcome FileRun::Run(const Request& request, FilePacker* packer, const 
                 progress.onFileStart(i);
             StepControl control;
             control.cancel = cancel;
+            control.removeStrays = false;
             const qint64 total = QFileInfo(item.path).size();
             if (progress.onBytes)
                 control.onBytes = [&](qint64 done) { progress.onBytes(done, total); };
             step = request.kind == Kind::Encrypt
                        ? EncryptOne(request, item, ciphers.ByNumber(request.cipherNumber), keyBlock, packer, control)
                        : DecryptOne(request, item, ciphers, keyBlock, packer, control);
+            noteOutput(OutputOf(request.kind, item));
         }
         if (step != FileStep::Done) {
             outcome.stop = step;
@@ -124,6 +139,8 @@ FileRun::Outcome FileRun::Run(const Request& request, FilePacker* packer, const 
     }
     for (int number = 0; number < 3; ++number)
         ciphers.ByNumber(number).WipeKey();
+    for (auto folder = written.cbegin(); folder != written.cend(); ++folder)
+        AtomicFile::RemoveStrays(folder.key(), folder.value());
     return outcome;
 }
 

@@ -10,9 +10,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <botan/mac.h>
+#include <botan/mem_ops.h>
+#include <botan/pwdhash.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -340,10 +349,216 @@ ZipResult ZipWriter::AddEntries(zip_t* zip)
     return {};
 }
 
+// ---- AES entries of the AE-2 form ----
+//
+// A WinZip AES entry of the AE-2 form (vendor version 2 in its extra field) stores no CRC: the
+// field is 0, and the entry's authentication code (HMAC-SHA1 of the encrypted data) is its only
+// check. libzip leaves the CRC out only for entries under 20 bytes and reports a CRC error at
+// the end of the others; the reader then looks at the entry's form and checks its code itself.
+
+namespace {
+
+constexpr std::uint16_t kAesExtraField = 0x9901;
+constexpr std::size_t kAesVerifierBytes = 2;
+constexpr std::size_t kAesCodeBytes = 10;
+constexpr std::size_t kAesRounds = 1000;
+constexpr qint64 kMaxDirectoryBytes = qint64(64) << 20;
+
+std::uint32_t Le16(const char* p)
+{
+    return std::uint32_t(std::uint8_t(p[0])) | (std::uint32_t(std::uint8_t(p[1])) << 8);
+}
+
+std::uint32_t Le32(const char* p)
+{
+    return Le16(p) | (Le16(p + 2) << 16);
+}
+
+std::uint64_t Le64(const char* p)
+{
+    return std::uint64_t(Le32(p)) | (std::uint64_t(Le32(p + 4)) << 32);
+}
+
+bool ReadAt(QIODevice& device, std::uint64_t at, std::uint64_t size, QByteArray& out)
+{
+    out.clear();
+    if (at > std::uint64_t(device.size()) || size > std::uint64_t(device.size()) - at || !device.seek(qint64(at)))
+        return false;
+    out = device.read(qint64(size));
+    return std::uint64_t(out.size()) == size;
+}
+
+bool Starts(const QByteArray& bytes, qsizetype at, const char (&signature)[5])
+{
+    return at >= 0 && at + 4 <= bytes.size() && std::memcmp(bytes.constData() + at, signature, 4) == 0;
+}
+
+// The vendor version of the AES extra field of every central directory record, in the
+// directory's order (libzip's entry order); 0 for a record without one. Empty when the
+// directory cannot be read.
+std::vector<int> AesVendorVersions(QIODevice& archive)
+{
+    if (!archive.isOpen() && !archive.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = archive.size();
+    const qint64 tailSize = std::min<qint64>(size, 22 + 0xFFFF);
+    QByteArray tail;
+    if (tailSize < 22 || !ReadAt(archive, std::uint64_t(size - tailSize), std::uint64_t(tailSize), tail))
+        return {};
+    qsizetype end = tail.size() - 22;
+    while (end >= 0 && !Starts(tail, end, "PK\x05\x06"))
+        --end;
+    if (end < 0)
+        return {};
+    const std::uint64_t endAt = std::uint64_t(size - tailSize + end);
+    std::uint64_t count = Le16(tail.constData() + end + 10);
+    std::uint64_t directorySize = Le32(tail.constData() + end + 12);
+    std::uint64_t directoryAt = Le32(tail.constData() + end + 16);
+    if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryAt == 0xFFFFFFFF) {
+        // ZIP64: the locator right before the end record names the ZIP64 end record.
+        QByteArray locator;
+        QByteArray record;
+        if (endAt < 20 || !ReadAt(archive, endAt - 20, 20, locator) || !Starts(locator, 0, "PK\x06\x07") ||
+            !ReadAt(archive, Le64(locator.constData() + 8), 56, record) || !Starts(record, 0, "PK\x06\x06"))
+            return {};
+        count = Le64(record.constData() + 32);
+        directorySize = Le64(record.constData() + 40);
+        directoryAt = Le64(record.constData() + 48);
+    }
+    if (directorySize > std::uint64_t(kMaxDirectoryBytes) || directorySize > endAt || count > directorySize / 46)
+        return {};
+    // Where the end record says, or right before it (an archive behind other data).
+    QByteArray directory;
+    if ((!ReadAt(archive, directoryAt, directorySize, directory) || !Starts(directory, 0, "PK\x01\x02")) &&
+        (!ReadAt(archive, endAt - directorySize, directorySize, directory) || !Starts(directory, 0, "PK\x01\x02")))
+        return {};
+    std::vector<int> versions;
+    versions.reserve(std::size_t(count));
+    qsizetype at = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!Starts(directory, at, "PK\x01\x02") || at + 46 > directory.size())
+            return {};
+        const char* record = directory.constData() + at;
+        const qsizetype nameBytes = Le16(record + 28);
+        const qsizetype extraBytes = Le16(record + 30);
+        const qsizetype commentBytes = Le16(record + 32);
+        if (at + 46 + nameBytes + extraBytes + commentBytes > directory.size())
+            return {};
+        int version = 0;
+        const char* extra = record + 46 + nameBytes;
+        for (qsizetype x = 0; x + 4 <= extraBytes;) {
+            const std::uint32_t id = Le16(extra + x);
+            const qsizetype length = Le16(extra + x + 2);
+            if (x + 4 + length > extraBytes)
+                break;
+            if (id == kAesExtraField && length >= 7)
+                version = int(Le16(extra + x + 4));
+            x += 4 + length;
+        }
+        versions.push_back(version);
+        at += 46 + nameBytes + extraBytes + commentBytes;
+    }
+    return versions;
+}
+
+// The key length of a WinZip AES method; 0 for another method.
+std::size_t AesKeyBytes(std::uint16_t method)
+{
+    switch (method) {
+    case ZIP_EM_AES_128:
+        return 16;
+    case ZIP_EM_AES_192:
+        return 24;
+    case ZIP_EM_AES_256:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+// Reads exactly size bytes of file into out.
+bool ReadFully(zip_file_t* file, std::uint8_t* out, std::size_t size)
+{
+    for (std::size_t got = 0; got < size;) {
+        const zip_int64_t read = Zip().zip_fread(file, out + got, size - got);
+        if (read <= 0)
+            return false;
+        got += std::size_t(read);
+    }
+    return true;
+}
+
+// Whether the authentication code at the end of an AES entry matches its encrypted data under
+// password (NUL-terminated): the salt, the password verifier, the data, the code, as stored.
+bool AesCodeMatches(zip_t* zip, const ZipEntry& entry, const SecureBytes& password)
+{
+    const std::size_t keyBytes = AesKeyBytes(entry.encryptionMethod);
+    const std::size_t saltBytes = keyBytes / 2;
+    const char* clear = PasswordOf(password);
+    if (keyBytes == 0 || !clear || entry.compressedSize < saltBytes + kAesVerifierBytes + kAesCodeBytes)
+        return false;
+    auto family = Botan::PasswordHashFamily::create("PBKDF2(SHA-1)");
+    auto mac = Botan::MessageAuthenticationCode::create("HMAC(SHA-1)");
+    ZipFileHandle raw(Zip().zip_fopen_index_encrypted(zip, entry.index, ZIP_FL_ENCRYPTED, nullptr));
+    if (!family || !mac || !raw)
+        return false;
+    std::uint8_t head[16 + kAesVerifierBytes];
+    if (!ReadFully(raw.get(), head, saltBytes + kAesVerifierBytes))
+        return false;
+    // The encryption key, the authentication key and the verifier, in this order.
+    SecureBytes keys(2 * keyBytes + kAesVerifierBytes);
+    family->from_iterations(kAesRounds)->derive_key(keys.data(), keys.size(), clear, password.size() - 1, head, saltBytes);
+    if (!Botan::constant_time_compare(keys.data() + 2 * keyBytes, head + saltBytes, kAesVerifierBytes))
+        return false;
+    mac->set_key(keys.data() + keyBytes, keyBytes);
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    for (std::uint64_t left = entry.compressedSize - saltBytes - kAesVerifierBytes - kAesCodeBytes; left > 0;) {
+        const zip_int64_t read = Zip().zip_fread(raw.get(), chunk.data(), std::size_t(std::min<std::uint64_t>(left, chunk.size())));
+        if (read <= 0)
+            return false;
+        mac->update(chunk.data(), std::size_t(read));
+        left -= std::uint64_t(read);
+    }
+    std::uint8_t stored[kAesCodeBytes];
+    if (!ReadFully(raw.get(), stored, kAesCodeBytes))
+        return false;
+    const Botan::secure_vector<std::uint8_t> computed = mac->final();
+    return Botan::constant_time_compare(computed.data(), stored, kAesCodeBytes);
+}
+
+} // namespace
+
 // ---- reading ----
 
 struct ZipReader::Archive {
     ZipHandle zip;
+    QString path;       // the archive's file, or
+    QByteArray bytes;   // the archive held in memory
+
+    // The archive's own bytes, read apart from libzip.
+    std::unique_ptr<QIODevice> Raw() const
+    {
+        if (!path.isEmpty())
+            return std::make_unique<QFile>(path);
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        return buffer;
+    }
+
+    // Whether entry is an AES entry of the AE-2 form (no CRC stored) whose authentication code
+    // matches its data: libzip's CRC error at its end then means nothing.
+    bool AuthenticWithoutCrc(const ZipEntry& entry, const SecureBytes& password)
+    {
+        if (entry.crc != 0 || AesKeyBytes(entry.encryptionMethod) == 0)
+            return false;
+        if (!aesVersions) {
+            const std::unique_ptr<QIODevice> raw = Raw();
+            aesVersions = AesVendorVersions(*raw);
+        }
+        return entry.index < aesVersions->size() && (*aesVersions)[entry.index] == 2 && AesCodeMatches(zip.get(), entry, password);
+    }
+
+    std::optional<std::vector<int>> aesVersions;   // read at the first need
 };
 
 ZipReader::ZipReader(ZipLimits limits) : limits_(limits)
@@ -367,7 +582,7 @@ ZipResult ZipReader::Open(const QString& path)
     ZipHandle zip(Zip().zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!zip)
         return Failure(StatusOf(code), DescribeCode(code));
-    archive_ = std::make_unique<Archive>(Archive{std::move(zip)});
+    archive_ = std::make_unique<Archive>(Archive{std::move(zip), path, {}, {}});
     return Load();
 }
 
@@ -388,7 +603,7 @@ ZipResult ZipReader::OpenBytes(const QByteArray& bytes)
     }
     source.release();   // the archive owns it now
     Zip().zip_error_fini(&error);
-    archive_ = std::make_unique<Archive>(Archive{std::move(zip)});
+    archive_ = std::make_unique<Archive>(Archive{std::move(zip), {}, bytes, {}});
     return Load();
 }
 
@@ -439,7 +654,8 @@ namespace {
 // Streams one entry into sink, checked against its declared size and CRC (libzip checks the
 // CRC at the end of the data).
 ZipResult ReadEntry(zip_t* zip, const ZipEntry& entry, const SecureBytes& password,
-                    const std::function<bool(const std::uint8_t*, std::size_t)>& sink)
+                    const std::function<bool(const std::uint8_t*, std::size_t)>& sink,
+                    const std::function<bool()>& authenticWithoutCrc)
 {
     if (!zip)
         return Failure(ZipStatus::CannotRead, QStringLiteral("no archive"));
@@ -456,6 +672,10 @@ ZipResult ReadEntry(zip_t* zip, const ZipEntry& entry, const SecureBytes& passwo
     std::uint64_t total = 0;
     for (;;) {
         const zip_int64_t read = Zip().zip_fread(file.get(), chunk.data(), chunk.size());
+        // At the end of an AE-2 entry libzip compares the CRC that the entry does not store.
+        if (read < 0 && total == entry.size && Zip().zip_error_code_zip(Zip().zip_file_get_error(file.get())) == ZIP_ER_CRC &&
+            authenticWithoutCrc())
+            break;
         if (read < 0)
             return Failure(StatusOf(Zip().zip_error_code_zip(Zip().zip_file_get_error(file.get()))),
                            entry.name + QStringLiteral(": ") + QString::fromUtf8(Zip().zip_file_strerror(file.get())));
@@ -489,6 +709,67 @@ bool IsPlainFile(const QString& path)
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+// One extracted file waiting beside its target under a temporary name (the name the program's
+// atomic writes give theirs, so that they know it for a stray), closed: an extraction of many
+// entries holds no descriptor per entry. Removed unless it is committed.
+class PendingFile {
+public:
+    explicit PendingFile(QString target) : target_(std::move(target)) {}
+    ~PendingFile()
+    {
+        if (!temporary_.isEmpty())
+            ::unlink(QFile::encodeName(temporary_).constData());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    const QString& Target() const { return target_; }
+
+    // The bytes writer gives, in a new file (mode 0600; the target's own mode when it exists
+    // and its owner may read and write it; a target its owner made read-only is refused).
+    bool Write(const std::function<bool(QIODevice&)>& writer, QString* error)
+    {
+        const QByteArray encoded = QFile::encodeName(target_);
+        struct stat existing {};
+        mode_t mode = S_IRUSR | S_IWUSR;
+        if (::stat(encoded.constData(), &existing) == 0) {
+            if ((existing.st_mode & (S_IRUSR | S_IWUSR)) == S_IRUSR) {
+                *error = QStringLiteral("read-only");
+                return false;
+            }
+            if ((existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
+                mode = existing.st_mode & 07777;
+        }
+        const QFileInfo info(target_);
+        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".norvella-XXXXXX"));
+        if (!file.open()) {
+            *error = file.errorString();
+            return false;
+        }
+        file.setAutoRemove(false);   // this object removes it; the descriptor goes with `file`
+        temporary_ = file.fileName();
+        if (!writer(file) || !file.flush() || ::fchmod(file.handle(), mode) != 0) {
+            *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    bool Commit(QString* error)
+    {
+        if (::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        temporary_.clear();
+        return true;
+    }
+
+private:
+    QString target_;
+    QString temporary_;
+};
 
 // Folders an extraction made, removed again (deepest first) when it fails.
 class MadeFolders {
@@ -532,11 +813,14 @@ ZipResult ZipReader::Read(const ZipEntry& entry, ByteView password, SecureBytes&
     bytes.clear();
     SecureBytes gathered;
     gathered.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, limits_.maxEntryBytes)));
-    const ZipResult result = ReadEntry(archive_ ? archive_->zip.get() : nullptr, entry, Terminated(password),
-                                       [&](const std::uint8_t* data, std::size_t size) {
-                                           gathered.insert(gathered.end(), data, data + size);
-                                           return true;
-                                       });
+    const SecureBytes terminated = Terminated(password);
+    const ZipResult result = ReadEntry(
+        archive_ ? archive_->zip.get() : nullptr, entry, terminated,
+        [&](const std::uint8_t* data, std::size_t size) {
+            gathered.insert(gathered.end(), data, data + size);
+            return true;
+        },
+        [&] { return archive_->AuthenticWithoutCrc(entry, terminated); });
     if (result)
         bytes.swap(gathered);
     return result;
@@ -560,7 +844,7 @@ QString ZipReader::SafeRelativePath(const QString& entryName)
 }
 
 ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const ZipReplaceQuestion& replace,
-                                ZipExtractReport* report)
+                                ZipExtractReport* report, const ZipExtractRules& rules)
 {
     if (!archive_)
         return Failure(ZipStatus::CannotRead, QStringLiteral("no archive"));
@@ -594,11 +878,28 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
                 return Failure(ZipStatus::UnsafeEntry, file + QStringLiteral(": inside a file"));
         }
     }
+    // What the rules take, and whether it fits.
+    ZipExtractReport done;
+    if (rules.take) {
+        decltype(plan) taken;
+        for (const auto& step : plan) {
+            if (rules.take(*step.first, step.second))
+                taken.push_back(step);
+            else
+                done.skipped.push_back(step.first->name);
+        }
+        plan.swap(taken);
+    }
+    std::uint64_t takenBytes = 0;
+    for (const auto& [entry, relative] : plan) {
+        if (!entry->directory && (takenBytes += entry->size) > rules.maxTakenBytes)
+            return Failure(ZipStatus::TooLarge, QStringLiteral("more than %1 bytes to write").arg(rules.maxTakenBytes));
+    }
 
     // Every file to a temporary file beside its target.
     const SecureBytes terminated = Terminated(password);
     MadeFolders made;
-    std::vector<std::unique_ptr<AtomicFile::Staged>> staged;
+    std::vector<std::unique_ptr<PendingFile>> staged;
     for (const auto& [entry, relative] : plan) {
         const QString target = base + QLatin1Char('/') + relative;
         const QString parent = entry->directory ? relative : relative.section(QLatin1Char('/'), 0, -2);
@@ -608,17 +909,23 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
             continue;
         if (ExistsAtAll(target) && !IsPlainFile(target))   // never write through a link or onto a device
             return Failure(ZipStatus::UnsafeEntry, relative + QStringLiteral(": not a plain file here"));
-        auto file = std::make_unique<AtomicFile::Staged>(target, AtomicFile::Access::Private);
+        auto file = std::make_unique<PendingFile>(target);
+        ZipResult result;
         QString error;
-        if (!file->Open(&error))
-            return Failure(ZipStatus::CannotWrite, target + QStringLiteral(": ") + error);
-        QIODevice& out = file->Device();
-        const ZipResult result = ReadEntry(archive_->zip.get(), *entry, terminated, [&](const std::uint8_t* data, std::size_t size) {
-            return out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
-        });
+        const bool written = file->Write(
+            [&](QIODevice& out) {
+                result = ReadEntry(
+                    archive_->zip.get(), *entry, terminated,
+                    [&](const std::uint8_t* data, std::size_t size) {
+                        return out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
+                    },
+                    [&] { return archive_->AuthenticWithoutCrc(*entry, terminated); });
+                return static_cast<bool>(result);
+            },
+            &error);
         if (!result)
             return result;
-        if (!file->Finish(&error, false))
+        if (!written)
             return Failure(ZipStatus::CannotWrite, target + QStringLiteral(": ") + error);
         staged.push_back(std::move(file));
     }
@@ -627,10 +934,9 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
         return Failure(ZipStatus::CannotWrite, base + QStringLiteral(": cannot be flushed to disk"));
 
     // Complete and checked: now, and only with a yes, over the existing files.
-    ZipExtractReport done;
-    std::vector<AtomicFile::Staged*> chosen;
+    std::vector<PendingFile*> chosen;
     for (const auto& file : staged) {
-        const QString target = file->Target();
+        const QString& target = file->Target();
         if (ExistsAtAll(target) && !(replace && replace(target))) {
             done.kept.push_back(target);
             continue;
@@ -640,9 +946,9 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
     made.Keep();
     QSet<QString> touched;
     ZipResult result;
-    for (AtomicFile::Staged* file : chosen) {
+    for (PendingFile* file : chosen) {
         QString error;
-        if (!file->Commit(&error, false)) {
+        if (!file->Commit(&error)) {
             result = Failure(ZipStatus::CannotWrite, file->Target() + QStringLiteral(": ") + error);
             break;
         }

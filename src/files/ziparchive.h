@@ -111,6 +111,17 @@ using ZipReplaceQuestion = std::function<bool(const QString& target)>;
 struct ZipExtractReport {
     QStringList written;   // full paths of the files extracted
     QStringList kept;      // existing files the caller chose to keep
+    QStringList skipped;   // names of the entries the rules left in the archive
+};
+
+// What an extraction takes of an archive.
+struct ZipExtractRules {
+    // Whether an entry is written (its name already found safe, relative its path under the
+    // folder); the others stay in the archive and are listed as skipped. Unset: every entry.
+    std::function<bool(const ZipEntry& entry, const QString& relative)> take;
+    // The declared sizes of the files taken, together, at most: more gives TooLarge before a
+    // byte is written.
+    std::uint64_t maxTakenBytes = UINT64_MAX;
 };
 
 // Reads an archive from a file or from memory.
@@ -127,18 +138,20 @@ public:
 
     const std::vector<ZipEntry>& Entries() const { return entries_; }
 
-    // One entry's bytes, checked against its CRC. An empty password for an encrypted entry
-    // gives NeedsPassword.
+    // One entry's bytes, checked against its CRC (an AES entry of the AE-2 form, which stores
+    // no CRC, against its authentication code). An empty password for an encrypted entry gives
+    // NeedsPassword.
     [[nodiscard]] ZipResult Read(const ZipEntry& entry, ByteView password, SecureBytes& bytes);
 
-    // Extracts every entry under folder, all or nothing: every name is checked first (no
-    // absolute path, no "..", no link, no device, no duplicate); every file is written to a
-    // temporary file beside its target and checked against its CRC; only when all are
-    // complete are existing targets offered to replace (never replaced without a yes) and the
-    // files renamed into place. A failure leaves folder as it was (sub-folders made for the
-    // run are removed again).
+    // Extracts the entries the rules take under folder, all or nothing: every name is checked
+    // first (no absolute path, no "..", no link, no device, no duplicate); every file is
+    // written to a temporary file beside its target (closed once written: the files open at
+    // once stay few, whatever the number of entries) and checked against its CRC; only when
+    // all are complete are existing targets offered to replace (never replaced without a yes)
+    // and the files renamed into place. A failure leaves folder as it was (sub-folders made for
+    // the run are removed again).
     [[nodiscard]] ZipResult ExtractAll(const QString& folder, ByteView password, const ZipReplaceQuestion& replace,
-                                       ZipExtractReport* report = nullptr);
+                                       ZipExtractReport* report = nullptr, const ZipExtractRules& rules = {});
 
     // The path, relative to the extraction folder, that an entry name stands for; empty when
     // the name is unsafe (absolute, "..", empty parts that hide a root, a drive letter).

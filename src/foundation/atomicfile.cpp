@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,21 +57,44 @@ FileCause CauseNow(const QString& folder)
     return FileCause::Other;
 }
 
-// Removes what interrupted writes of target left in its folder: only plain files of this user
-// with the temporary name of that very file.
-void RemoveStrayTemporaries(const QString& folder, const QString& target)
+// The file a temporary file name belongs to (".<target>.norvella-" and six letters or digits),
+// or nothing for any other name.
+std::optional<QString> TemporaryTarget(const QString& name)
+{
+    constexpr qsizetype kInfix = 10; // ".norvella-"
+    constexpr qsizetype kTail = kInfix + 6;
+    if (name.size() <= 1 + kTail || name.front() != QLatin1Char('.'))
+        return std::nullopt;
+    if (QStringView(name).mid(name.size() - kTail, kInfix) != QLatin1String(kTemporaryInfix))
+        return std::nullopt;
+    for (qsizetype i = name.size() - 6; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return std::nullopt;
+    }
+    return name.mid(1, name.size() - 1 - kTail);
+}
+
+// Removes the files of folder whose name `isStray` accepts: only plain files of this user.
+void RemoveTemporaries(const QString& folder, const std::function<bool(const QString& name)>& isStray)
 {
     // A plain look at every name: a name filter would have Qt build a pattern for it.
     QDirIterator names(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (names.hasNext()) {
         const QString path = names.next();
-        if (!IsTemporaryOf(names.fileName(), target))
+        if (!isStray(names.fileName()))
             continue;
         const QByteArray encoded = QFile::encodeName(path);
         struct stat info {};
         if (::lstat(encoded.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
             ::unlink(encoded.constData());
     }
+}
+
+// Removes what interrupted writes of target left in its folder.
+void RemoveStrayTemporaries(const QString& folder, const QString& target)
+{
+    RemoveTemporaries(folder, [&target](const QString& name) { return IsTemporaryOf(name, target); });
 }
 
 } // namespace
@@ -88,6 +112,16 @@ QString TargetOf(const QString& path)
     for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
         target = QFileInfo(target).symLinkTarget();
     return target;
+}
+
+void RemoveStrays(const QString& folder, const QSet<QString>& targets)
+{
+    if (targets.isEmpty())
+        return;
+    RemoveTemporaries(folder, [&targets](const QString& name) {
+        const std::optional<QString> target = TemporaryTarget(name);
+        return target && targets.contains(*target);
+    });
 }
 
 bool IsTemporaryOf(const QString& name, const QString& target)
@@ -234,7 +268,7 @@ bool Staged::Commit(QString* error, bool tidy)
 }
 
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer, QString* error,
-            FileCause* cause)
+            FileCause* cause, Tidy tidy)
 {
     Staged staged(path, access);
     bool done = staged.Open(error);
@@ -244,7 +278,13 @@ bool Stream(const QString& path, Access access, const std::function<bool(QIODevi
             *cause = why;
         return Fail(error, staged.Device().errorString());
     }
-    done = done && staged.Commit(error);
+    done = done && staged.Commit(error, false);
+    if (done) {
+        const QFileInfo target(staged.Target());
+        SyncFolder(target.absolutePath());
+        if (tidy == Tidy::Sweep)
+            RemoveStrayTemporaries(target.absolutePath(), target.fileName());
+    }
     if (cause)
         *cause = staged.Cause();
     return done;

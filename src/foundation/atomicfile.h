@@ -3,6 +3,7 @@
 #include "foundation/filecause.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,10 +37,21 @@ inline bool Write(const QString& path, const QByteArray& bytes, Access access, Q
     return Write(path, bytes.constData(), bytes.size(), access, error, cause);
 }
 
+// What a write does in the folder once the file is in place. Both sync the folder. Sweep also
+// removes what interrupted writes of that file left there, which takes a look at every name in
+// the folder; SyncOnly leaves that to the caller, who writes many files into one folder and
+// looks once for all of them with RemoveStrays.
+enum class Tidy { Sweep, SyncOnly };
+
 // Streams the new content through writer (which returns false, or throws, to give up); the
 // file is replaced only when the writer succeeded and everything reached the disk.
 bool Stream(const QString& path, Access access, const std::function<bool(QIODevice&)>& writer,
-            QString* error = nullptr, FileCause* cause = nullptr);
+            QString* error = nullptr, FileCause* cause = nullptr, Tidy tidy = Tidy::Sweep);
+
+// Removes from folder what interrupted writes of the files named in targets (names without a
+// folder, as TargetOf gives them) left there: one look at the folder, whatever their number.
+// Only plain files of this user with the temporary name of one of those files go.
+void RemoveStrays(const QString& folder, const QSet<QString>& targets);
 
 // A write in two steps, for a caller that must see several new files complete before any of them
 // replaces its old one (a restore that is all or nothing): Open() makes the temporary file,

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
-// Opens a web address in the user's browser.
+// Opens a web address in the user's browser, and a folder in the user's file manager.
 class SiteOpener {
 public:
     virtual ~SiteOpener() = default;
     // Only http and https addresses are opened; false for anything else or when no browser starts.
     virtual bool Open(const QUrl& url) = 0;
+    // Shows an existing folder in the desktop's file manager; false when the folder is missing or
+    // no file manager could be started (the caller then tells the user where to look).
+    virtual bool OpenFolder(const QString& folder) = 0;
 };

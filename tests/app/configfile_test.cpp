@@ -379,6 +379,71 @@ TEST(ConfigFile, LinesOutOfPlaceAreRepairedByKey)
     EXPECT_EQ(ConfigFile::RepairByKey(defaults), defaults);
 }
 
+// A file with five recent cards that lost a line, gained foreign, blank or duplicated lines:
+// every recent card, the current card and the count line are back on their own lines, in
+// order, and every setting found is kept.
+TEST(ConfigFile, RepairKeepsEveryRecentCardAndTheCurrentCard)
+{
+    QStringList mine = ConfigTemplate::Lines();
+    mine[29] = QStringLiteral("NorvOptionsTimeProgramClose = 12");
+    mine[95] = QStringLiteral("NorvLanguagePack = English");
+    for (int i = 0; i < 5; ++i)
+        mine[101 + i] = QStringLiteral("%1 /schede/carta %2.tlq").arg(5 - i, 2, 10, QLatin1Char('0')).arg(i + 1);
+    mine[116] = QStringLiteral("00 /schede/corrente = mia.tlq");
+    mine[117] = QStringLiteral("09 NorvellaRecentListCount");
+    mine.append(QStringLiteral("/backup/archivio.zip"));
+    const QStringList defaults = ConfigTemplate::Lines();
+    auto inserted = [&](QList<std::pair<int, QString>> at) {
+        QStringList f = mine;
+        std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [n, line] : at)
+            f.insert(n, line);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        QStringList file;
+        QStringList expected;
+    } cases[] = {
+        {"line 11 removed", [&] {
+             QStringList f = mine;
+             f.removeAt(11);
+             return f;
+         }(), [&] {
+             QStringList e = mine;
+             e[11] = defaults[11];
+             return e;
+         }()},
+        {"three foreign lines", inserted({{40, QStringLiteral("Pippo")}, {103, QStringLiteral("estraneo = 1")},
+                                          {117, QStringLiteral("[Altro]")}}),
+         mine},
+        {"three foreign lines above", inserted({{1, QStringLiteral("a")}, {2, QStringLiteral("b")},
+                                                {3, QStringLiteral("c")}}),
+         mine},
+        {"a blank line", inserted({{104, QString()}}), mine},
+        {"a blank line above", inserted({{60, QString()}}), mine},
+        {"a duplicated key", inserted({{103, mine[29]}}), mine},
+        {"a duplicated key above", inserted({{90, mine[95]}}), mine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ConfigFile config(dir.path());
+        WriteAll(config.FilePath(), TextFile::Encode(c.file));
+        QList<ConfigFile::Problem> told;
+        config.onProblem = [&](ConfigFile::Problem p, const QString&) { told << p; };
+        EXPECT_TRUE(config.RepairIfDamaged());
+        EXPECT_EQ(told, QList<ConfigFile::Problem>{ConfigFile::Problem::Repaired});
+        const QStringList repaired = ConfigFile::ReadLines(config.FilePath());
+        EXPECT_EQ(repaired.mid(101, 17), c.expected.mid(101, 17));
+        EXPECT_EQ(repaired, c.expected);
+    }
+    // Recent cards with empty slots between them, as the program may leave them, need no repair.
+    QStringList gaps = mine;
+    gaps[102] = QStringLiteral("Reserved");
+    EXPECT_EQ(ConfigFile::RepairByKey(gaps), gaps);
+}
+
 // The configuration held in memory (the fuzz target's way in) goes through the same checks,
 // repairs and saves as the file: the same problems told, the same lines, the same bytes saved
 // and set aside.

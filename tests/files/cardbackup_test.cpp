@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "card/cardfile.h"
+
+#include <algorithm>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -210,6 +215,124 @@ TEST(CardBackup, RestoreOverTheCardsAsksAndCanDeleteTheArchive)
     EXPECT_EQ(ReadBytes(cards.paths[2]), cards.contents[2]);
     EXPECT_TRUE(outcome.archiveDeleted);
     EXPECT_FALSE(QFile::exists(archive));
+}
+
+// A restore holds a few files open whatever the number of cards: 5,000 cards back up and
+// restore under a limit of 256 descriptors.
+TEST(CardBackup, ThousandsOfCardsRestoreUnderALowDescriptorLimit)
+{
+    constexpr int kCards = 5000;
+    QTemporaryDir dir;
+    const QString from = dir.filePath(QStringLiteral("Schede"));
+    ASSERT_TRUE(QDir().mkpath(from));
+    QStringList paths;
+    for (int i = 0; i < kCards; ++i) {
+        paths << from + QStringLiteral("/c%1.tlq").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(WriteBytes(paths.last(), QByteArray::number(i).repeated(5)));
+    }
+    const QString archive = dir.filePath(QStringLiteral("copia.zip"));
+    const QString dest = dir.filePath(QStringLiteral("ripristino"));
+    ASSERT_TRUE(QDir().mkdir(dest));
+
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(256, old.rlim_cur);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const CardBackup::BackupOutcome backup = CardBackup::Backup(paths, archive, ZipLevel::Fastest, Text("segreto"));
+    const CardBackup::RestoreOutcome restored = CardBackup::Restore(archive, dest, Text("segreto"), nullptr, false);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+
+    ASSERT_TRUE(backup) << backup.detail.toStdString();
+    ASSERT_TRUE(restored) << restored.result.detail.toStdString();
+    EXPECT_EQ(restored.report.written.size(), kCards);
+    EXPECT_EQ(Listing(dest).size(), kCards);
+    for (const int i : {0, 1017, 1018, kCards - 1})
+        EXPECT_EQ(ReadBytes(dest + QLatin1Char('/') + QFileInfo(paths[i]).fileName()), QByteArray::number(i).repeated(5));
+}
+
+// A backup holds cards: a restore writes only those, lists the rest and keeps the archive that
+// holds it; an archive without a card writes nothing.
+TEST(CardBackup, RestoreWritesOnlyTheCards)
+{
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("Schede"));
+    ASSERT_TRUE(QDir().mkdir(dest));
+    const QString archive = dir.filePath(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(WriteBytes(archive, RawArchive({{"Banca.tlq", "card one"},
+                                                {".bashrc", "rm -rf ~"},
+                                                {"run.sh", "#!/bin/sh"},
+                                                {"Norvella.ini", "[Norvella]"},
+                                                {"Lavoro.TLQ", "card two"},
+                                                {"Schede/Altra.tlq", "in a folder"},
+                                                {".nascosta.tlq", "hidden"},
+                                                {"tlq", "no extension"}})));
+    const CardBackup::RestoreOutcome outcome = CardBackup::Restore(archive, dest, {}, nullptr, true);
+    ASSERT_TRUE(outcome) << outcome.result.detail.toStdString();
+    EXPECT_EQ(Listing(dest), QStringList({QStringLiteral("Banca.tlq"), QStringLiteral("Lavoro.TLQ")}));
+    EXPECT_EQ(outcome.report.skipped, QStringList({QStringLiteral(".bashrc"), QStringLiteral("run.sh"), QStringLiteral("Norvella.ini"),
+                                                   QStringLiteral("Schede/Altra.tlq"), QStringLiteral(".nascosta.tlq"),
+                                                   QStringLiteral("tlq")}));
+    EXPECT_FALSE(outcome.archiveDeleted);
+    EXPECT_TRUE(QFile::exists(archive));
+
+    ASSERT_TRUE(WriteBytes(archive, RawArchive({{".bashrc", "rm -rf ~"}, {"zeros.bin", QByteArray(4096, '\0')}})));
+    const CardBackup::RestoreOutcome none = CardBackup::Restore(archive, dest, {}, nullptr, true);
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(none.noCards);
+    EXPECT_EQ(Listing(dest), QStringList({QStringLiteral("Banca.tlq"), QStringLiteral("Lavoro.TLQ")}));
+    EXPECT_TRUE(QFile::exists(archive));
+
+    ZipEntry big;
+    big.size = std::uint64_t(CardFile::kMaxCardBytes);
+    EXPECT_TRUE(CardBackup::IsCardEntry(big, QStringLiteral("a.tlq")));
+    big.size += 1;
+    EXPECT_FALSE(CardBackup::IsCardEntry(big, QStringLiteral("a.tlq")));
+}
+
+// What an interrupted restore or save of a card left in the folder goes at the next restore;
+// other files stay.
+TEST(CardBackup, RestoreRemovesStrayTemporaryCards)
+{
+    Cards cards;
+    const QString archive = cards.dir.filePath(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards.paths, archive, ZipLevel::Fastest, Text("giusta")));
+    const QString dest = cards.dir.filePath(QStringLiteral("ripristino"));
+    ASSERT_TRUE(QDir().mkdir(dest));
+    const QStringList strays{QStringLiteral(".Banca.tlq.norvella-a1B2c3"), QStringLiteral(".Altra.TLQ.norvella-ZZZZZZ")};
+    const QStringList others{QStringLiteral(".Norvella.ini.norvella-a1B2c3"), QStringLiteral(".Banca.tlq.norvella-a1B2c"),
+                             QStringLiteral("Banca.tlq.norvella-a1B2c3"), QStringLiteral("note.txt")};
+    for (const QString& name : strays + others)
+        ASSERT_TRUE(WriteBytes(dest + QLatin1Char('/') + name, "partial"));
+
+    // A failed restore changes nothing, strays included.
+    EXPECT_FALSE(CardBackup::Restore(archive, dest, Text("sbagliata"), nullptr, false));
+    EXPECT_EQ(Listing(dest).size(), strays.size() + others.size());
+
+    ASSERT_TRUE(CardBackup::Restore(archive, dest, Text("giusta"), nullptr, false));
+    QStringList expected = others;
+    for (const QString& card : cards.paths)
+        expected << QFileInfo(card).fileName();
+    expected.sort();
+    EXPECT_EQ(Listing(dest), expected);
+}
+
+// An archive another tool protected with AES in the AE-2 form (no CRC stored) restores.
+TEST(CardBackup, AnAesArchiveOfAnotherToolRestores)
+{
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("Schede"));
+    ASSERT_TRUE(QDir().mkdir(dest));
+    const QString fixture = QStringLiteral(NORVELLA_TEST_DATA "/data/ae2-7zip.zip");
+    ASSERT_TRUE(QFile::exists(fixture));
+    const CardBackup::RestoreOutcome outcome = CardBackup::Restore(fixture, dest, Text("segreto"), nullptr, false);
+    ASSERT_TRUE(outcome) << outcome.result.detail.toStdString();
+    QByteArray lavoro;
+    for (int i = 0; i < 12; ++i)
+        lavoro += QStringLiteral("Riga %1 della scheda Lavoro, compressa da 7-Zip.\r\n").arg(i, 3, 10, QLatin1Char('0')).toLatin1();
+    EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Banca.tlq")), QByteArray("scheda breve 19 ch."));
+    EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Lavoro.tlq")), lavoro);
+    EXPECT_FALSE(CardBackup::Restore(fixture, dest, Text("sbagliata"), nullptr, false));
 }
 
 struct ProgramFolder {

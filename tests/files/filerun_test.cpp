@@ -4,7 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <dirent.h>
+#include <dlfcn.h>
+
+namespace {
+
+// How often each folder was opened for listing (every folder listing of the program ends in
+// opendir), counted while `counting` is on.
+QMutex looksLock;
+QHash<QByteArray, int> looks;
+bool counting = false;
+
+} // namespace
+
+extern "C" DIR* opendir(const char* name)
+{
+    using Real = DIR* (*)(const char*);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "opendir"));
+    {
+        const QMutexLocker hold(&looksLock);
+        if (counting)
+            ++looks[QByteArray(name)];
+    }
+    return real(name);
+}
 
 namespace {
 
@@ -138,6 +166,40 @@ TEST(FileRun, EachEndHasItsMessage)
             o.doneRows << 0;
         EXPECT_EQ(FileRun::MessageFor(c.kind, o), c.message) << static_cast<int>(c.stop);
     }
+}
+
+TEST(FileRun, WhatInterruptedWritesOfItsOutputsLeftGoesWithOneLookPerFolder)
+{
+    FilesFolder folder;
+    ASSERT_TRUE(QDir(folder.dir.path()).mkdir(QStringLiteral("due")));
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << folder.Write(QStringLiteral("f%1").arg(i), "x");
+    paths << folder.Write(QStringLiteral("due/g"), "y");
+    // Left by interrupted writes: two of this run's outputs, and one of another file.
+    const QString own = QStringLiteral(".f7.Criptato.norvella-Ab12Cd");
+    const QString ownThere = QStringLiteral("due/.g.Criptato.norvella-Zz9Yy8");
+    const QString other = QStringLiteral(".h.Criptato.norvella-Qq1Ww2");
+    for (const QString& name : {own, ownThere, other})
+        ASSERT_FALSE(folder.Write(name, "half").isEmpty());
+
+    {
+        const QMutexLocker hold(&looksLock);
+        looks.clear();
+        counting = true;
+    }
+    const FileRun::Outcome enc = FileRun::Run(Encryption(paths, "uno"), nullptr, {}, nullptr);
+    {
+        const QMutexLocker hold(&looksLock);
+        counting = false;
+    }
+    EXPECT_EQ(enc.stop, FileStep::Done);
+    EXPECT_FALSE(QFileInfo::exists(folder.Path(own)));
+    EXPECT_FALSE(QFileInfo::exists(folder.Path(ownThere)));
+    EXPECT_TRUE(QFileInfo::exists(folder.Path(other))) << "another file's stray is left to its own next write";
+    // Forty files in one folder, one in the other: each folder is looked at once.
+    EXPECT_EQ(looks.value(QFile::encodeName(folder.dir.path())), 1);
+    EXPECT_EQ(looks.value(QFile::encodeName(folder.Path(QStringLiteral("due")))), 1);
 }
 
 } // namespace

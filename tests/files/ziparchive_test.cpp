@@ -278,4 +278,89 @@ TEST(ZipArchive, ReaderLimitsStopBombsBeforeTheyAreInflated)
     }
 }
 
+// AES entries of the AE-2 form store no CRC (0 in both headers); their authentication code
+// checks them. libzip compares the missing CRC from 20 bytes on: the reader still takes them,
+// and refuses them when the code does not match.
+TEST(ZipArchive, AesEntriesWithoutACrcAreCheckedByTheirCode)
+{
+    const QByteArray contents[] = {QByteArray("corta"), QByteArray("diciannove caratter"), QByteArray("venti caratteri: 20!"),
+                                   QByteArray("Norvella ").repeated(500), Noise(3000, 5)};
+    ZipWriter writer(ZipLevel::Normal);
+    writer.SetPassword(AsBytes(std::string_view("segreto1")), ZipEncryption::Aes256);
+    for (int i = 0; i < 5; ++i)
+        writer.AddBytes(QStringLiteral("e%1.tlq").arg(i), AsBytes(contents[i]), QDateTime::currentDateTime());
+    QByteArray written;
+    ASSERT_TRUE(writer.WriteToBytes(written));
+
+    QByteArray ae2 = written;
+    ZeroAesCrcs(ae2, 2);
+    QByteArray ae1 = written;
+    ZeroAesCrcs(ae1, 1);
+    QByteArray tampered = ae2;   // one byte of the last entry's encrypted data (after its salt and verifier)
+    const qsizetype last = qsizetype(Get32(tampered, tampered.lastIndexOf(QByteArray("PK\x01\x02", 4)) + 42));
+    tampered[last + 30 + Get16(tampered, last + 26) + Get16(tampered, last + 28) + 16 + 2 + 40] ^= 1;
+    struct Case {
+        const char* what;
+        const QByteArray& archive;
+        const char* password;
+        bool noCrc;   // AE-2: the CRC is not stored, the code checks the entry
+    };
+    const Case cases[] = {
+        {"AE-2", ae2, "segreto1", true},
+        {"AE-1 with a wrong CRC", ae1, "segreto1", false},
+        {"AE-2 with a byte changed", tampered, "segreto1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipReader reader;
+        ASSERT_TRUE(reader.OpenBytes(c.archive));
+        ASSERT_EQ(reader.Entries().size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const ZipEntry& entry = reader.Entries()[i];
+            EXPECT_EQ(entry.crc, 0u);
+            SecureBytes bytes;
+            const ZipResult result = reader.Read(entry, AsBytes(std::string_view(c.password)), bytes);
+            const bool changed = &c.archive == &tampered && i == 4;
+            const bool readable = c.noCrc && !changed;
+            EXPECT_EQ(result.status, readable ? ZipStatus::Ok : ZipStatus::Damaged) << result.detail.toStdString();
+            if (readable) {
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), contents[i]);
+            }
+        }
+    }
+    // From a file too, all or nothing; a wrong password writes nothing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ae2.zip"));
+    ASSERT_TRUE(WriteBytes(path, ae2));
+    const QString dest = dir.filePath(QStringLiteral("fuori"));
+    ASSERT_TRUE(QDir().mkdir(dest));
+    ZipReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_FALSE(reader.ExtractAll(dest, AsBytes(std::string_view("sbagliata")), nullptr));
+    EXPECT_TRUE(Listing(dest).isEmpty());
+    ASSERT_TRUE(reader.ExtractAll(dest, AsBytes(std::string_view("segreto1")), nullptr));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ReadBytes(dest + QStringLiteral("/e%1.tlq").arg(i)), contents[i]);
+}
+
+// The rules choose the entries and bound what they may write together.
+TEST(ZipArchive, ExtractionRulesSkipEntriesAndBoundTheirSize)
+{
+    const QByteArray archive = RawArchive({{"a.tlq", Noise(1000, 1)}, {"b.txt", Noise(5000, 2)}, {"c.tlq", Noise(1000, 3)}});
+    ZipReader reader;
+    ASSERT_TRUE(reader.OpenBytes(archive));
+    ZipExtractRules rules;
+    rules.take = [](const ZipEntry&, const QString& relative) { return relative.endsWith(QLatin1String(".tlq")); };
+    rules.maxTakenBytes = 1999;
+    QTemporaryDir dest;
+    EXPECT_EQ(reader.ExtractAll(dest.path(), {}, nullptr, nullptr, rules).status, ZipStatus::TooLarge);
+    EXPECT_TRUE(Listing(dest.path()).isEmpty());
+    rules.maxTakenBytes = 2000;
+    ZipExtractReport report;
+    ASSERT_TRUE(reader.ExtractAll(dest.path(), {}, nullptr, &report, rules));
+    EXPECT_EQ(Listing(dest.path()), QStringList({QStringLiteral("a.tlq"), QStringLiteral("c.tlq")}));
+    EXPECT_EQ(report.skipped, QStringList{QStringLiteral("b.txt")});
+}
+
 } // namespace

@@ -184,6 +184,41 @@ inline std::vector<LocalHeader> LocalHeaders(const QByteArray& archive)
     return headers;
 }
 
+inline void Set16(QByteArray& bytes, qsizetype at, unsigned value)
+{
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Sets the vendor version of the AES extra field (0x9901) among the extra fields at [at, at + size).
+inline void SetAesVersion(QByteArray& archive, qsizetype at, int size, unsigned version)
+{
+    for (qsizetype x = at; x + 4 <= at + size; x += 4 + Get16(archive, x + 2)) {
+        if (Get16(archive, x) == 0x9901)
+            Set16(archive, x + 4, version);
+    }
+}
+
+// Turns every AES entry of an archive libzip wrote into the form another tool writes: CRC 0 in
+// the local and the central headers, the AES field's vendor version as given (2: AE-2, the form
+// that stores no CRC; 1: AE-1, whose CRC then is simply wrong).
+inline void ZeroAesCrcs(QByteArray& archive, unsigned version)
+{
+    const qsizetype end = archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const int count = Get16(archive, end + 10);
+    qsizetype at = Get32(archive, end + 16);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype local = Get32(archive, at + 42);
+        Set16(archive, at + 16, 0);
+        Set16(archive, at + 18, 0);
+        SetAesVersion(archive, at + 46 + Get16(archive, at + 28), Get16(archive, at + 30), version);
+        Set16(archive, local + 14, 0);
+        Set16(archive, local + 16, 0);
+        SetAesVersion(archive, local + 30 + Get16(archive, local + 26), Get16(archive, local + 28), version);
+        at += 46 + Get16(archive, at + 28) + Get16(archive, at + 30) + Get16(archive, at + 32);
+    }
+}
+
 inline LocalHeader FirstLocalHeader(const QByteArray& archive)
 {
     const std::vector<LocalHeader> headers = LocalHeaders(archive);
