@@ -90,16 +90,18 @@ TEST(DesktopIntegration, RegistersBothTypesAndRemovesOneOnly)
 
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
         EXPECT_TRUE(Read(home.Data("mime/globs2")).contains("application/x-norvella-card:*.tlq"));
-        if (!QStandardPaths::findExecutable("xdg-mime").isEmpty()) {
-            QProcess query;
-            auto environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("XDG_DATA_HOME", home.roots.dataHome);
-            query.setProcessEnvironment(environment);
-            Write(home.dir.path() + "/x.tlq", "card");
-            query.start("xdg-mime", {"query", "filetype", home.dir.path() + "/x.tlq"});
-            query.waitForFinished();
-            EXPECT_EQ(QString::fromUtf8(query.readAllStandardOutput()).trimmed(), "application/x-norvella-card");
-        }
+        // The type a file manager shows, as GIO reads it from the shared-mime database (not
+        // xdg-mime, whose answer hangs on the desktop it guesses and on optional tools).
+        QProcess query;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", home.roots.dataHome);
+        environment.insert("GIO_USE_VFS", "local"); // no desktop services of the session
+        query.setProcessEnvironment(environment);
+        Write(home.dir.path() + "/x.tlq", "card");
+        query.start(NORVELLA_GIO_FILETYPE, {home.dir.path() + "/x.tlq"});
+        ASSERT_TRUE(query.waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(query.readAllStandardOutput()).trimmed(), "application/x-norvella-card")
+            << query.readAllStandardError().toStdString();
     }
 
     Write(home.Data("applications/other.desktop"), "[Desktop Entry]\n");
