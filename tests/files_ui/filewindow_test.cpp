@@ -259,6 +259,27 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }
 
+TEST_F(FileWindow, TheFolderCommandSaysSoWhenNoFileManagerShowsTheFolder)
+{
+    const QString a = folder.Write(QStringLiteral("a.txt"), "a");
+    handedOver = {a};
+    Show();
+    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("Lw2"));
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
+
+    QTest::mouseClick(Button("SbDir"), Qt::LeftButton);
+    EXPECT_EQ(sites.folders, QStringList{folder.dir.path()});
+    EXPECT_TRUE(shell.box.shown.isEmpty());
+
+    sites.fileManagerStarts = false;
+    QTest::mouseClick(Button("SbDir"), Qt::LeftButton);
+    EXPECT_EQ(sites.folders.size(), 2);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_EQ(LastMessage(), FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(folder.dir.path()));
+}
+
 TEST_F(FileWindow, ScreenshotOnRequest)
 {
     const QString target = qEnvironmentVariable("NORVELLA_SCREENSHOT");

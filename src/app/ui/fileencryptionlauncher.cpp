@@ -11,10 +11,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QImage>
-#include <QUrl>
 
 FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& module, GeneratorLauncher& generator,
                                                std::function<QStringList()> takeHandedOver,
@@ -36,7 +34,6 @@ FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& m
             picker_ = new TFrmShell(parent);
         return picker_->Choose(title, QStringLiteral("Ok"), shell_.Lingua(275));
     };
-    s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 }
 
 FileEncryptionLauncher::~FileEncryptionLauncher()
