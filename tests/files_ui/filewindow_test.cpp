@@ -246,11 +246,17 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
     EXPECT_EQ(modals, QStringList{"FrmUac"});
     EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
     EXPECT_FALSE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
+    const auto optionsFlag = [&] {
+        return shell.config.ReadString(QStringLiteral("NorvopziExstensionShellDouble1"), QString());
+    };
+    EXPECT_EQ(optionsFlag(), QStringLiteral("False"));
 
     QFile::remove(blocker);
     encrypt("b.bin");
     EXPECT_TRUE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
     EXPECT_EQ(shell.config.ReadString(QStringLiteral("NorvExstensionShellpopupmenu1"), QString()), QStringLiteral("True"));
+    // The options window reads the same registration from its own flag.
+    EXPECT_EQ(optionsFlag(), QStringLiteral("True"));
     encrypt("c.bin");
     EXPECT_EQ(asked, 2);
     // The options window takes it off again: only the files written here go.

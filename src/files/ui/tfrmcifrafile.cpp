@@ -739,6 +739,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
         return;
     if (s_.associate()) {
         settings_.associated = true;
+        FileWindowSettings::SaveRegistered(s_.shell.config);
         return;
     }
     // The next encryption run tries again.
