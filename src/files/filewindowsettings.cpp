@@ -43,6 +43,11 @@ void FileWindowSettings::Save(ConfigFile& config) const
     config.Save();
 }
 
+void FileWindowSettings::SaveRegistered(ConfigFile& config)
+{
+    config.PutIniLine(39, QStringLiteral("NorvopziExstensionShellDouble1 = True"));
+}
+
 int FileWindowSettings::LevelRow() const
 {
     return levelSetting >= 0 && levelSetting <= 3 ? 295 + levelSetting : 0;

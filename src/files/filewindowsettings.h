@@ -22,6 +22,9 @@ struct FileWindowSettings {
     static FileWindowSettings Read(const IniReader& ini);
     // Lines 21, 22 and, once the type is registered, 41; then the file is saved.
     void Save(ConfigFile& config) const;
+    // The type has just been registered here: the options window's flag of the same
+    // registration (line 39) says so at once, and the file is saved.
+    static void SaveRegistered(ConfigFile& config);
 
     // The language row of the level's name (0 for an unknown setting, which packs fastest: the
     // shown name stays as it was).

@@ -246,17 +246,44 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
     EXPECT_EQ(modals, QStringList{"FrmUac"});
     EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
     EXPECT_FALSE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
+    const auto optionsFlag = [&] {
+        return shell.config.ReadString(QStringLiteral("NorvopziExstensionShellDouble1"), QString());
+    };
+    EXPECT_EQ(optionsFlag(), QStringLiteral("False"));
 
     QFile::remove(blocker);
     encrypt("b.bin");
     EXPECT_TRUE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
     EXPECT_EQ(shell.config.ReadString(QStringLiteral("NorvExstensionShellpopupmenu1"), QString()), QStringLiteral("True"));
+    // The options window reads the same registration from its own flag.
+    EXPECT_EQ(optionsFlag(), QStringLiteral("True"));
     encrypt("c.bin");
     EXPECT_EQ(asked, 2);
     // The options window takes it off again: only the files written here go.
     EXPECT_TRUE(DI::RemoveType(roots, DI::FileType::Encrypted));
     for (const QString& path : DI::TypeFilePaths(roots, DI::FileType::Encrypted))
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+TEST_F(FileWindow, TheFolderCommandSaysSoWhenNoFileManagerShowsTheFolder)
+{
+    const QString a = folder.Write(QStringLiteral("a.txt"), "a");
+    handedOver = {a};
+    Show();
+    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("Lw2"));
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
+
+    QTest::mouseClick(Button("SbDir"), Qt::LeftButton);
+    EXPECT_EQ(sites.folders, QStringList{folder.dir.path()});
+    EXPECT_TRUE(shell.box.shown.isEmpty());
+
+    sites.fileManagerStarts = false;
+    QTest::mouseClick(Button("SbDir"), Qt::LeftButton);
+    EXPECT_EQ(sites.folders.size(), 2);
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_EQ(LastMessage(), FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(folder.dir.path()));
 }
 
 TEST_F(FileWindow, ScreenshotOnRequest)

@@ -11,10 +11,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QImage>
-#include <QUrl>
 
 FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& module, GeneratorLauncher& generator,
                                                std::function<QStringList()> takeHandedOver,
@@ -33,10 +31,9 @@ FileEncryptionLauncher::FileEncryptionLauncher(ShellServices& shell, TModulo1& m
     };
     s.chooseFolder = [this](QWidget* parent, const QString& title) {
         if (!picker_)
-            picker_ = new TFrmShell(shell_.programFolder, parent);
+            picker_ = new TFrmShell(parent);
         return picker_->Choose(title, QStringLiteral("Ok"), shell_.Lingua(275));
     };
-    s.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 }
 
 FileEncryptionLauncher::~FileEncryptionLauncher()

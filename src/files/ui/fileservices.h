@@ -36,6 +36,4 @@ struct FileServices {
     std::function<QStringList(QWidget* parent, const FileRequest& request)> chooseFiles;
     // The folder picker (title: what the folder is for); empty when cancelled.
     std::function<QString(QWidget* parent, const QString& title)> chooseFolder;
-    // Opens a folder in the desktop's file manager.
-    std::function<void(const QString& folder)> openFolder;
 };

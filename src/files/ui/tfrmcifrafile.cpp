@@ -12,6 +12,7 @@
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
+#include "services/siteopener.h"
 #include "common/ui/tfrmuac.h"
 #include "common/ui/windowtitle.h"
 #include "workspace/temppasswordlists.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -654,8 +656,14 @@ void TFrmCifrafile::SbAnnullaClick()
 void TFrmCifrafile::SbDirClick()
 {
     const int row = Lw2->indexOfTopLevelItem(Lw2->currentItem());
-    if (row >= 0 && row < list_.Count() && s_.openFolder)
-        s_.openFolder(QFileInfo(list_.Entries()[row].path).absolutePath());
+    if (row < 0 || row >= list_.Count())
+        return;
+    // Opening the folder is the command's only answer: when no file manager shows it, say so.
+    const QString folder = QFileInfo(list_.Entries()[row].path).absolutePath();
+    if (!s_.shell.sites.OpenFolder(folder))
+        s_.shell.box.Show(MessageBoxHost::Type::Warning,
+                          FixedText(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)),
+                          MessageBoxHost::Buttons::Ok);
 }
 
 void TFrmCifrafile::SbFileClick()
@@ -731,6 +739,7 @@ void TFrmCifrafile::RegisterEncryptedFileType()
         return;
     if (s_.associate()) {
         settings_.associated = true;
+        FileWindowSettings::SaveRegistered(s_.shell.config);
         return;
     }
     // The next encryption run tries again.

@@ -1,19 +1,24 @@
 #include "files/ui/tfrmshell.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TFrmShell::TFrmShell(const QString& programFolder, QWidget* parent) : QDialog(parent), start_(programFolder)
+#include <utility>
+
+TFrmShell::TFrmShell(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmShell"));
     setModal(true);
+    setWindowFlag(Qt::Tool);
     resize(420, 480);
     auto* column = new QVBoxLayout(this);
     Lab_sel = new QLabel(this);
@@ -25,6 +30,7 @@ TFrmShell::TFrmShell(const QString& programFolder, QWidget* parent) : QDialog(pa
     ShellTreeView1 = new QTreeView(this);
     ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
     ShellTreeView1->setModel(model_);
+    ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int c = 1; c < model_->columnCount(); ++c)
         ShellTreeView1->hideColumn(c);
     ShellTreeView1->header()->hide();
@@ -41,21 +47,30 @@ TFrmShell::TFrmShell(const QString& programFolder, QWidget* parent) : QDialog(pa
     row->addWidget(SbOk);
     row->addWidget(SbClose);
     column->addLayout(row);
-    connect(SbOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SbOk, &QPushButton::clicked, this, &TFrmShell::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ShellTreeView1, &QTreeView::doubleClicked, this, &QDialog::accept);
+    connect(ShellTreeView1, &QTreeView::doubleClicked, this, &TFrmShell::SbOkClick);
 }
 
 QString TFrmShell::Selected() const
 {
-    const QModelIndex index = ShellTreeView1->currentIndex();
-    return index.isValid() ? model_->filePath(index) : QString();
+    // Only what is selected counts: the tree's current item alone is no choice (a tree that
+    // gets the focus makes its first item current without selecting it).
+    const QModelIndexList rows = ShellTreeView1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : model_->filePath(rows.first());
 }
 
 void TFrmShell::Select(const QString& folder)
 {
-    const QModelIndex index = model_->index(folder);
-    ShellTreeView1->setCurrentIndex(index);
+    QItemSelectionModel* selection = ShellTreeView1->selectionModel();
+    selection->clearSelection();
+    const QModelIndex index = folder.isEmpty() || !QFileInfo(folder).isDir() ? QModelIndex() : model_->index(folder);
+    if (!index.isValid()) {
+        selection->clearCurrentIndex();
+        ShellTreeView1->scrollToTop();
+        return;
+    }
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ShellTreeView1->scrollTo(index);
 }
 
@@ -65,11 +80,20 @@ QString TFrmShell::Choose(const QString& heading, const QString& okText, const Q
     SbOk->setToolTip(okText);
     SbClose->setText(QLatin1Char('&') + closeText);
     SbClose->setToolTip(closeText);
-    // The first use starts at the program folder, later ones at the home folder.
-    Select(start_);
-    start_ = QDir::homePath();
+    Select(lastChosen_);
+    answer_.clear();
     ShellTreeView1->setFocus();
-    return exec() == QDialog::Accepted ? Selected() : QString();
+    exec();
+    return std::exchange(answer_, QString());
+}
+
+void TFrmShell::SbOkClick()
+{
+    answer_ = Selected();
+    if (!answer_.isEmpty())
+        lastChosen_ = answer_;
+    // With no folder selected the picker closes and answers none.
+    accept();
 }
 
 bool TFrmShell::eventFilter(QObject* watched, QEvent* event)
@@ -77,7 +101,7 @@ bool TFrmShell::eventFilter(QObject* watched, QEvent* event)
     if (watched == ShellTreeView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            accept();
+            SbOkClick();
             return true;
         }
     }
