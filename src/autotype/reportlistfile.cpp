@@ -2,6 +2,8 @@
 
 #include "crypto/tencodedstream.h"
 #include "foundation/atomicfile.h"
+#include "foundation/boundedread.h"
+#include "foundation/filecause.h"
 #include "foundation/cp1252codec.h"
 #include "foundation/fixedtexts.h"
 #include "foundation/textlines.h"
@@ -104,27 +106,23 @@ bool ReportListFile::Parse(const QByteArray& plain, QList<ListViewItem>* out, QS
     return true;
 }
 
-bool ReportListFile::Load(const QString& path, QList<ListViewItem>* out, QString* error)
+bool ReportListFile::Load(const QString& path, QList<ListViewItem>* out, QString* error, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        if (error)
-            *error = Text(FixedTexts::Id::ReportListUnreadable).arg(path, Text(FixedTexts::Id::ReportListNotAFile));
+    // Only a plain file, and no more than the bound: its lines are held several times over while
+    // they are parsed, so a file past it would take the memory of the program with it.
+    QByteArray bytes;
+    QString reason;
+    FileCause cause = FileCause::None;
+    if (!BoundedRead::Read(path, bytes, maxBytes, &reason, &cause)) {
+        if (error) {
+            const QString why = cause == FileCause::NotRegularFile ? Text(FixedTexts::Id::ReportListNotAFile)
+                : cause == FileCause::Other || cause == FileCause::None ? reason
+                                                                       : FileCauses::Text(cause);
+            *error = Text(FixedTexts::Id::ReportListUnreadable).arg(path, why);
+        }
         return false;
     }
-    TEncodedStream file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = Text(FixedTexts::Id::ReportListUnreadable).arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray plain = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = Text(FixedTexts::Id::ReportListUnreadable).arg(path, file.errorString());
-        return false;
-    }
-    return Parse(plain, out, error);
+    return Parse(TEncodedStream::Unscramble(std::move(bytes)), out, error);
 }
 
 bool ReportListFile::Save(const QString& path, const QList<ListViewItem>& reports, QString* error)

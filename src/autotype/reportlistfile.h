@@ -27,8 +27,12 @@ bool Encode(const QList<ListViewItem>& reports, QByteArray* plain, QString* erro
 // reason in error) and out is left as it was.
 bool Parse(const QByteArray& plain, QList<ListViewItem>* out, QString* error = nullptr);
 
-// Reads a list file into out; on any failure out is left as it was and error says why.
-bool Load(const QString& path, QList<ListViewItem>* out, QString* error = nullptr);
+// No list of recipes comes near this size: a larger file is refused before it is read.
+inline constexpr qint64 kMaxFileBytes = qint64(16) << 20;
+
+// Reads a list file into out; on any failure (also a file larger than maxBytes, or anything but
+// a plain file) out is left as it was and error says why.
+bool Load(const QString& path, QList<ListViewItem>* out, QString* error = nullptr, qint64 maxBytes = kMaxFileBytes);
 // Writes the reports atomically; an empty list writes nothing (and succeeds).
 bool Save(const QString& path, const QList<ListViewItem>& reports, QString* error = nullptr);
 

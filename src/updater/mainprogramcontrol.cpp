@@ -1,5 +1,6 @@
 #include "mainprogramcontrol.h"
 
+#include "foundation/executablelock.h"
 #include "foundation/privateruntimefolder.h"
 #include "instancechannel.h"
 
@@ -45,7 +46,7 @@ void MainProgramControl::CloseAll()
     m_poll.start();
     // A free lock: no main program runs, and none can start until the lock is released.
     if (m_mainLock.TryAcquire()) {
-        QMetaObject::invokeMethod(this, [this] { Finish(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { ChannelClear(); }, Qt::QueuedConnection);
         return;
     }
     // Only a main program that runs from this program folder is asked to close; the channel is
@@ -53,7 +54,7 @@ void MainProgramControl::CloseAll()
     // (this folder's copy cannot run beside it).
     const std::optional<QString> where = InstanceChannel::Request(m_settings.channelName, QStringLiteral("where"), ChannelTimeoutMs);
     if (where && !where->isEmpty() && QFileInfo(*where).canonicalFilePath() != ExecutablePath()) {
-        QMetaObject::invokeMethod(this, [this] { Finish(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { ChannelClear(); }, Qt::QueuedConnection);
         return;
     }
     m_wasRunning = true;
@@ -120,14 +121,36 @@ void MainProgramControl::Poll()
         return;
     case Phase::WaitingForLock:
         if (m_mainLock.TryAcquire()) {
-            Finish(true);
+            ChannelClear();
         } else if (!m_closeRequested && InstanceChannel::Request(m_settings.channelName, QStringLiteral("where"), PollIntervalMs)) {
             AskToClose();
         } else if (m_phaseClock.elapsed() >= (m_closeRequested ? m_settings.releaseWaitMs : m_settings.closeWaitMs)) {
             Finish(false, QStringLiteral("the main program is still running"));
         }
         return;
+    case Phase::WaitingForExecutable:
+        if (!ExecutableLock::InUse(ExecutablePath()))
+            Finish(true);
+        else if (m_phaseClock.elapsed() >= m_settings.closeWaitMs)
+            Finish(false, QStringLiteral("a main program of this folder runs out of reach of the channel"));
+        return;
     }
+}
+
+void MainProgramControl::ChannelClear()
+{
+    // Every main program holds a lock on its executable: one of this folder may still run in
+    // another session or with another private folder, where the channel does not reach. It
+    // cannot be asked to close; the update waits a while for it to end, and never installs
+    // beside it.
+    if (!ExecutableLock::InUse(ExecutablePath())) {
+        Finish(true);
+        return;
+    }
+    m_wasRunning = true;
+    m_phase = Phase::WaitingForExecutable;
+    m_phaseClock.restart();
+    m_poll.start();
 }
 
 void MainProgramControl::Finish(bool ok, const QString& error)

@@ -16,7 +16,9 @@ class QLocalSocket;
 // program to close, waits for its answer "closed" (given once it has closed its card, asked about
 // unsaved work and is ending), then for its lock, and keeps that lock until ReleaseMainLock: no
 // main program can start while the update is installed. A copy of the program in another folder
-// that holds the channel is left alone.
+// that holds the channel is left alone. A main program of this folder that the channel does not
+// reach (another private folder) is found by the lock it holds on its executable: nothing is
+// installed until it has ended.
 class MainProgramControl : public QObject
 {
     Q_OBJECT
@@ -43,11 +45,14 @@ signals:
     void Finished(bool allClosed);
 
 private:
-    enum class Phase { Idle, WaitingForAnswer, WaitingForLock };
+    enum class Phase { Idle, WaitingForAnswer, WaitingForLock, WaitingForExecutable };
 
     void Poll();
     void OnAnswer();
     void AskToClose();
+    // The channel shows no main program of this folder (or the one it shows has closed): the
+    // executable's lock has the last word.
+    void ChannelClear();
     void Finish(bool ok, const QString& error = QString());
     QString ExecutablePath() const;
 

@@ -2,7 +2,9 @@
 #include "app/configtemplate.h"
 #include "foundation/cp1252codec.h"
 #include "app/languagerowmap.h"
+#include "app/dictionaryfile.h"
 #include "app/languagetable.h"
+#include "foundation/boundedread.h"
 #include "crypto/tencodedstream.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,33 @@ TEST_F(LanguageFolder, DamagedOrShortPacksAreRefused)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Lingue/Cartella.pkg")));
     EXPECT_NE(Load(table, QStringLiteral("Cartella")), LanguageTable::LoadResult::Loaded);
     EXPECT_EQ(table.List_lingua, LanguageTable::BuiltInRows());
+}
+
+// The readers of language packs and dictionaries have their bounds: a file at the bound is read,
+// one a byte past it is refused before it is read (the pack leaves Italian in place; the
+// dictionary reads as missing).
+TEST_F(LanguageFolder, PacksAndDictionariesAreReadUpToTheirBounds)
+{
+    LanguageTable table(dir.path());
+    QByteArray plain = PackRows(QStringLiteral("g")).join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    plain += QByteArray(LanguageTable::kMaxPackBytes - plain.size(), 'x');
+    WriteRaw(QStringLiteral("Grande.pkg"), plain);
+    EXPECT_EQ(Load(table, QStringLiteral("Grande")), LanguageTable::LoadResult::Loaded);
+    EXPECT_EQ(table.List_lingua.value(5), QStringLiteral("g 5"));
+    WriteRaw(QStringLiteral("Troppo.pkg"), plain + "x");
+    EXPECT_EQ(Load(table, QStringLiteral("Troppo")), LanguageTable::LoadResult::PackError);
+    EXPECT_EQ(table.List_lingua, LanguageTable::BuiltInRows());
+
+    const QString words = dir.filePath(QStringLiteral("itA.vdt"));
+    for (const qint64 size : {BoundedRead::kDefaultMaxBytes, BoundedRead::kDefaultMaxBytes + 1}) {
+        QFile f(words);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.resize(size)); // sparse: the size without the disk space
+        f.close();
+        QByteArray bytes;
+        EXPECT_EQ(DictionaryFile::LoadBytes(words, bytes), size <= BoundedRead::kDefaultMaxBytes) << size;
+        EXPECT_EQ(bytes.size(), size <= BoundedRead::kDefaultMaxBytes ? size : 0);
+    }
 }
 
 TEST_F(LanguageFolder, MissingPackItalianAndUnsafeNamesFallBackSilently)

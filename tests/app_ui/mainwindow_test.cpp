@@ -33,6 +33,8 @@
 
 #include "common/ui/elidedlabel.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QWidgetAction>
 #include <QClipboard>
@@ -643,6 +645,41 @@ TEST(MainWindowView, TheExpiryPieStaysWholeBesideAnAlphabet)
         EXPECT_TRUE(main.rect().contains(QRect(view->mapTo(&main, QPoint(0, 0)), view->size())));
         if (const QString shot = qEnvironmentVariable("NORVELLA_PIE_SCREENSHOT"); !shot.isEmpty())
             main.grab().save(shot + QString::number(size.height()) + QStringLiteral(".png"));
+    }
+}
+
+// A stored window size past the screen (hand-edited, or from a larger screen) is cut down to the
+// screen's free area before the window is made that large, and the fitted size is what is
+// written back; a size that fits is kept.
+TEST(MainWindowView, TheStoredWindowSizeIsFittedToTheScreen)
+{
+    const QSize free = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const struct {
+        QString stored;
+        bool fits;
+    } cases[] = {
+        {QStringLiteral("99999 x 99999"), false},
+        {QStringLiteral("%1 x 300").arg(free.width() * 3), false},
+        {QStringLiteral("640 x 520"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        AppFixture f({QStringLiteral("x")}, [&](const QString& folder) {
+            WriteConfigLine(folder, 1, QStringLiteral("NorvWindowState = ") + c.stored);
+        });
+        f.app->Create();
+        TFrmMain& main = f.Main();
+        main.State().Memo2.clear();
+        main.show();
+        EXPECT_LE(main.width(), free.width());
+        EXPECT_LE(main.height(), free.height());
+        if (c.fits) {
+            EXPECT_EQ(main.size(), QSize(640, 520));
+        }
+        main.close();
+        const QStringList lines = ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], QStringLiteral("NorvWindowState = %1 x %2").arg(main.width()).arg(main.height()));
     }
 }
 

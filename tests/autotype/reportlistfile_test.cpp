@@ -4,6 +4,7 @@
 #include "qtprint.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,39 @@ TEST_F(ReportListFileTest, AMalformedFileLeavesTheShownListAsItWas)
     EXPECT_FALSE(ReportListFile::Load(dir.path(), &list, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(list.size(), 1);
+}
+
+// A list file has a bound: one at the bound loads, one a byte past it is refused before it is
+// read and leaves the shown list as it was; so is a (sparse) file a byte past the real bound.
+TEST_F(ReportListFileTest, AFileLargerThanTheBoundIsRefusedBeforeItIsRead)
+{
+    const QString path = Path("bound.lst");
+    ASSERT_TRUE(ReportListFile::Save(path, {Report("site", "a-b-", "tab-1-")}));
+    const qint64 size = QFileInfo(path).size();
+    const QList<ListViewItem> shown = {Report("shown", "x-", "enter-1-")};
+    QList<ListViewItem> list = shown;
+    QString error;
+    ASSERT_TRUE(ReportListFile::Load(path, &list, &error, size)) << qPrintable(error);
+    EXPECT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].SubItems.value(0), QStringLiteral("site"));
+
+    list = shown;
+    EXPECT_FALSE(ReportListFile::Load(path, &list, &error, size - 1));
+    EXPECT_TRUE(error.contains(QString::fromUtf8("troppo grande"))) << qPrintable(error);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].SubItems, shown[0].SubItems);
+
+    const QString huge = Path("huge.lst");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ReportListFile::kMaxFileBytes + 1));
+    }
+    error.clear();
+    EXPECT_FALSE(ReportListFile::Load(huge, &list, &error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8("troppo grande"))) << qPrintable(error);
+    EXPECT_EQ(list[0].SubItems, shown[0].SubItems);
+    EXPECT_GE(ReportListFile::kMaxFileBytes, qint64(1) << 20);
 }
 
 TEST_F(ReportListFileTest, AnEmptyListWritesNothingAndKeepsTheFileThere)

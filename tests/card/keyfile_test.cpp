@@ -124,6 +124,21 @@ TEST_F(KeyFiles, ReaderRefusesFilesItCannotTrust)
     EXPECT_EQ(Bytes(key), QByteArray("segreto"));
 }
 
+// A key file is small: one past the reader's bound is not accepted, and no more than the bound
+// is read of it.
+TEST_F(KeyFiles, AFileLargerThanTheBoundIsNotAccepted)
+{
+    const QString path = Path(QStringLiteral("grande.srd"));
+    ASSERT_EQ(Write(path, "segreto"), KeyFileResult::Ok);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(KeyFile::kMaxFileSize + 1));
+    f.close();
+    SecureBytes key = ToSecure(AsBytes(std::string_view("previous")));
+    EXPECT_EQ(keys.ReadKeyFile(path, key), KeyFileResult::NotAccepted);
+    EXPECT_TRUE(key.empty());
+}
+
 TEST_F(KeyFiles, WriteFailureLeavesTheOldFile)
 {
     const QString path = Path(QStringLiteral("chiave.srd"));

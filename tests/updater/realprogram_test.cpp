@@ -117,4 +117,87 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     qunsetenv("NORVELLA_INSTANCE_NAME");
 }
 
+// The program runs with a private folder of its own and the update program with another: the
+// channel does not reach the program, yet the update finds it by the lock on its executable,
+// installs nothing and starts no second copy.
+TEST(UpdateAgainstTheRealProgram, FindsTheProgramOfItsFolderWhateverItsPrivateFolder)
+{
+    QTemporaryDir root, programRuntime, updateRuntime;
+    const QString folder = root.filePath(QStringLiteral("Programma"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString exe = folder + QStringLiteral("/Norvella");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NORVELLA_EXE), exe));
+    const EndCopiesAtExit endCopies{QFileInfo(exe).canonicalFilePath()};
+    const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString programChannel = programRuntime.path() + QLatin1Char('/') + channel;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), programRuntime.path());
+    env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), channel);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(exe, {QStringLiteral("--placeholder-arg")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Answers(programChannel); }, 30000));
+
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const bool runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(updateRuntime.path()));
+    qputenv("NORVELLA_INSTANCE_NAME", channel.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    EXPECT_FALSE(Answers(channel)) << "the channel of the update's private folder is empty";
+
+    TestHttpServer server;
+    const TestPackage::KeyPair key = TestPackage::NewKeyPair();
+    const QByteArray package = TestPackage::Zip({{QStringLiteral("leggimi.txt"), "nuovo"}});
+    server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+    server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, key));
+    UpdateSettings settings = UpdateSettings::Defaults(folder);
+    settings.baseUrl = server.BaseUrl();
+    settings.allowHttp = true;
+    settings.publicKey = key.publicKey;
+    settings.channelName = channel;
+    settings.closeWaitMs = 2000;
+    settings.releaseWaitMs = 2000;
+
+    QNetworkAccessManager network;
+    InstallRun run(settings, &network);
+    int moves = 0;
+    run.SetBeforeMove([&](const QString&) {
+        ++moves;
+        return true;
+    });
+    QSignalSpy finished(&run, &InstallRun::Finished);
+    run.Start();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(run.LastOutcome(), InstallRun::Outcome::CloseFailed) << run.ErrorText().toStdString();
+    EXPECT_EQ(moves, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/leggimi.txt")));
+    EXPECT_EQ(program.state(), QProcess::Running);
+    QTest::qWait(500);
+    EXPECT_EQ(RunningCopiesOf(QFileInfo(exe).canonicalFilePath()).size(), 1) << "no second copy started";
+
+    // Once the program has ended, the same update installs.
+    EXPECT_EQ(InstanceChannel::Request(programChannel, QStringLiteral("close"), 10000),
+              std::optional<QString>(QStringLiteral("closed")));
+    EXPECT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
+    InstallRun second(settings, &network);
+    QSignalSpy again(&second, &InstallRun::Finished);
+    second.Start();
+    ASSERT_TRUE(again.wait(60000));
+    EXPECT_EQ(second.LastOutcome(), InstallRun::Outcome::Success) << second.ErrorText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/leggimi.txt")));
+    // The copy the update started runs in the update's environment: it is asked to close there.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Answers(channel); }, 30000));
+    EXPECT_EQ(InstanceChannel::Request(channel, QStringLiteral("close"), 10000),
+              std::optional<QString>(QStringLiteral("closed")));
+
+    qunsetenv("NORVELLA_INSTANCE_NAME");
+    if (runtimeWasSet)
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/processhardening.h"
+#include "foundation/executablelock.h"
 #include "foundation/fixedtexts.h"
 #include "foundation/privateruntimefolder.h"
 #include "app/ui/modulesoundplayer.h"
@@ -84,6 +85,10 @@ int RunProgram(QApplication& app)
         std::fprintf(stderr, "%s\n", PrivateRuntimeFolder::UnavailableText().toUtf8().constData());
         return 1;
     }
+    // The update program of this folder finds this program by the lock on its executable,
+    // whatever private folder either of them uses.
+    ExecutableLock running;
+    running.HoldShared(QCoreApplication::applicationFilePath());
 
     DeferredIconStyle::Install();
     ModuleSoundPlayer player(QCoreApplication::applicationDirPath() + QLatin1Char('/') +

@@ -28,6 +28,7 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/screenfit.h"
 #include "platform/desktopsiteopener.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
@@ -1117,8 +1118,11 @@ void TFrmMain::LoadSettings()
 {
     SettingsSnapshot settings = m_settings;
     ::LoadSettings(m_config, settings, m_lock->Settings(), m_view);
+    // The stored size is fitted to the screen: a size past it (hand-edited, or from a larger
+    // screen) would make a window of that size, and its backing store, before the window manager
+    // cuts it down.
     if (m_view.Width > 0 && m_view.Height > 0)
-        resize(std::max(m_view.Width, minimumWidth()), std::max(m_view.Height, minimumHeight()));
+        resize(ScreenFit::Within(this, QSize(m_view.Width, m_view.Height)));
     ApplyView();
     m_workspace->Lv_pas()->SetUserWidths(m_view.GridColumnWidths);
     UseSettings(settings);

@@ -27,6 +27,17 @@ bool FreeArea(QWidget* window, QRect& free, QSize& frame)
 
 } // namespace
 
+QSize ScreenFit::Within(QWidget* window, const QSize& wanted)
+{
+    QRect free;
+    QSize frame;
+    if (!FreeArea(window, free, frame))
+        return wanted;
+    const QSize room = (free.size() - frame).expandedTo(QSize(1, 1));
+    // Never below the window's own least size: Qt would not make it smaller anyway.
+    return wanted.boundedTo(room).expandedTo(window->minimumSize());
+}
+
 QScrollArea* ScreenFit::Wrap(QWidget* window)
 {
     auto* outer = new QVBoxLayout(window);

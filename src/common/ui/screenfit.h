@@ -24,5 +24,9 @@ public:
     // screen allows, and keeps it on the screen.
     static void Grow(QWidget* window, QScrollArea* body);
 
+    // A size asked for the window (from the configuration, say) cut down to the free area of its
+    // screen less the window manager's frame, never below the window's least size.
+    static QSize Within(QWidget* window, const QSize& wanted);
+
     static constexpr QSize kFrameAllowance{8, 32};
 };
