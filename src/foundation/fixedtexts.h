@@ -106,6 +106,13 @@ public:
         BackupDropHint,         // the restore page: archives may be dropped on the window
         BackupYes,              // the summaries' yes and no
         BackupNo,
+        BackupFolderNotShown,   // %1 the archive, when no file manager could show its folder
+        RestoreFolderNotShown,  // %1 the folder of the restored cards, likewise
+        RestoreSkipped,         // %1 the entries of an archive that are not cards, one a line
+        RestoreMoreSkipped,     // %1 how many more such entries the list leaves out
+        RestoreArchiveKept,     // after RestoreSkipped: the archive asked to be deleted is kept
+        RestoreNoCards,         // %1 the archive, which holds no card
+        RestoreNoRoom,          // %1 the folder without room for the cards of the archive
         FilesOutputExists,      // %1 the files an encryption or decryption would replace
         FilesRunStopped,        // a run the user stopped
         FilesFolderRefused,     // %1 a folder no search may take (system, program folder)

@@ -10,7 +10,7 @@ namespace {
 
 // How long the opener may take to say that it found no file manager. One that is still running
 // by then is showing the folder (a file manager started in the foreground runs until it closes).
-constexpr int kVerdictMs = 2000;
+constexpr int kVerdictMs = 3000;
 
 } // namespace
 

@@ -43,7 +43,6 @@ protected:
         shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box, shell.sounds,
                                                         clipboard, sites, shell.dir.path() + QLatin1Char('/'));
         services = std::make_unique<BackupServices>(*shellServices);
-        services->openFolder = [this](const QString& folder) { opened << folder; };
         services->chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
         services->chooseFiles = [](QWidget*, const FileRequest&) { return QStringList(); };
         shellServices->chooseFile = [](QWidget*, const FileRequest&) { return QString(); };
@@ -77,7 +76,6 @@ protected:
     std::unique_ptr<BackupServices> services;
     std::unique_ptr<TFrmBackup> window;
     QStringList cards;
-    QStringList opened;
     QString chosenFolder;
     int shown = 0;
     int closed = 0;
@@ -109,7 +107,7 @@ TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
     EXPECT_EQ(headers[0].name, QByteArray("Banca.tlq"));
     EXPECT_EQ(headers[1].name, QByteArray("Lavoro.tlq"));
     EXPECT_EQ(headers[0].flags & 1, 1);
-    EXPECT_EQ(opened, QStringList{shell.dir.path()});
+    EXPECT_EQ(sites.folders, QStringList{shell.dir.path()});
     EXPECT_EQ(shell.config.BackupPaths(), QStringList{archive});
     EXPECT_EQ(window->ComboBox2->findText(archive), 0);
 
@@ -133,7 +131,7 @@ TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
     EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Banca.tlq")), ReadBytes(cards[0]));
     EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Lavoro.tlq")), ReadBytes(cards[2]));
     EXPECT_EQ(Listing(dest).size(), 2);
-    EXPECT_EQ(opened.last(), dest);
+    EXPECT_EQ(sites.folders.last(), dest);
 }
 
 TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
@@ -279,6 +277,95 @@ TEST_F(BackupWindow, HidingWritesTheFiveSettingLinesAndDropsGoToTheRestorePage)
     };
     for (int n = 0; n < after.size(); ++n)
         EXPECT_EQ(after[n], changed.count(n) ? QString::fromLatin1(changed.at(n)) : before[n]) << n;
+}
+
+// Where no file manager can be started, the user learns where the archive and the cards are.
+TEST_F(BackupWindow, WithoutAFileManagerTheWindowSaysWhereTheFilesAre)
+{
+    sites.fileManagerStarts = false;
+    Open();
+    QTest::mouseClick(window->SbInsert, Qt::LeftButton);
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    window->ComboBox1->setCurrentText(Dir(QStringLiteral("copia")));
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(sites.folders, QStringList{shell.dir.path()});
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::BackupFolderNotShown).arg(archive)});
+
+    const QString dest = Dir(QStringLiteral("ripristino"));
+    QDir().mkdir(dest);
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    window->Edit3->setText(dest);
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(Listing(dest).size(), 3);
+    EXPECT_EQ(sites.folders.last(), dest);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)});
+
+    // A file manager that shows the folder: nothing more to say.
+    sites.fileManagerStarts = true;
+    shell.box.shown.clear();
+    shell.box.answer = MessageBoxHost::Answer::Yes;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(shell.box.shown.size(), 3);   // the three replacements asked, no more
+}
+
+// Every click and every key release in the password field empties a text clipboard, in both
+// modes, also when the field has the focus already.
+TEST_F(BackupWindow, ClicksAndKeyReleasesInThePasswordFieldEmptyATextClipboard)
+{
+    Open();
+    TAklEdit* field = window->Edit1;
+    field->setFocus();
+    for (const bool protectedMode : {true, false}) {
+        if (window->Cb1->isChecked() != protectedMode)
+            QTest::mouseClick(window->Cb1, Qt::LeftButton, {}, QPoint(5, 5));
+        SCOPED_TRACE(protectedMode ? "protected" : "plain");
+        field->setFocus();
+        const struct {
+            const char* what;
+            std::function<void()> act;
+        } cases[] = {
+            {"a click", [&] { QTest::mouseClick(field, Qt::LeftButton); }},
+            {"a character key", [&] { QTest::keyClick(field, 'a'); }},
+            {"an arrow key", [&] { QTest::keyClick(field, Qt::Key_Left); }},
+            {"the key alone released", [&] { QTest::keyRelease(field, Qt::Key_Shift); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            clipboard.OtherCopies(QStringLiteral("copiato altrove"));
+            c.act();
+            EXPECT_FALSE(clipboard.HoldsText());
+        }
+    }
+    // Elsewhere in the window the clipboard stays.
+    clipboard.OtherCopies(QStringLiteral("copiato altrove"));
+    QTest::mouseClick(window->Lv_pas->viewport(), Qt::LeftButton);
+    QTest::keyClick(window->Edit3, 'x');
+    EXPECT_TRUE(clipboard.HoldsText());
+}
+
+// A restore writes the cards of an archive and names what it left in it.
+TEST_F(BackupWindow, ARestoreNamesWhatIsNotACard)
+{
+    Open();
+    const QString archive = Dir(QStringLiteral("altro.zip"));
+    ASSERT_TRUE(WriteBytes(archive, RawArchive({{"Nuova.tlq", "card"}, {".bashrc", "rm -rf ~"}, {"Norvella.ini", "[Norvella]"}})));
+    const QString dest = Dir(QStringLiteral("ripristino"));
+    QDir().mkdir(dest);
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    window->Edit3->setText(dest);
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(Listing(dest), QStringList{QStringLiteral("Nuova.tlq")});
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreSkipped).arg(QStringLiteral(".bashrc\nNorvella.ini"))});
+
+    ASSERT_TRUE(WriteBytes(archive, RawArchive({{"run.sh", "#!/bin/sh"}})));
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreNoCards).arg(archive)});
+    EXPECT_EQ(Listing(dest), QStringList{QStringLiteral("Nuova.tlq")});
 }
 
 TEST_F(BackupWindow, WithoutUmbrixPermissionTheFieldIsPlain)

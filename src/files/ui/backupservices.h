@@ -10,8 +10,8 @@
 struct ShellServices;
 class QWidget;
 
-// What the backup window uses of the program besides the shell's services. Hooks left empty
-// use the desktop's own dialogs and file manager.
+// What the backup window uses of the program besides the shell's services (folders are shown
+// through the shell's site opener). Hooks left empty use the desktop's own dialogs.
 struct BackupServices {
     explicit BackupServices(ShellServices& shell_) : shell(shell_) {}
 
@@ -20,6 +20,4 @@ struct BackupServices {
     std::function<QStringList(QWidget* parent, const FileRequest& request)> chooseFiles;
     // A folder (the restore's destination); empty when cancelled.
     std::function<QString(QWidget* parent, const QString& title)> chooseFolder;
-    // Shows a folder in the desktop's file manager.
-    std::function<void(const QString& folder)> openFolder;
 };

@@ -3,6 +3,8 @@
 #include "app/configfile.h"
 #include "app/messages.h"
 #include "app/shellservices.h"
+#include "services/clipboardaccess.h"
+#include "services/siteopener.h"
 #include "files/cardbackup.h"
 #include "files/recentarchives.h"
 #include "files/ui/backupservices.h"
@@ -16,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -146,6 +147,7 @@ void TFrmBackup::Build()
     auto* passwordRow = new QHBoxLayout(gb1);
     Edit1 = Named(new TAklEdit(gb1), "Edit1");
     Edit1->setMaxLength(TAklEdit::kMaxLength);
+    Edit1->installEventFilter(this);
     Cb1 = Named(new QCheckBox(QStringLiteral("Norvella Umbrix Algorithm"), gb1), "Cb1");
     Lab_cont = Named(new QLabel(gb1), "Lab_cont");
     Lab_cont->setMinimumWidth(24);
@@ -338,6 +340,14 @@ void TFrmBackup::SetPicture(QLabel* image, int icon)
 QString TFrmBackup::CardFolder() const
 {
     return QDir(s_.shell.programFolder).filePath(QStringLiteral("Schede"));
+}
+
+bool TFrmBackup::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Edit1 && (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) &&
+        s_.shell.clipboard.HoldsText())
+        s_.shell.clipboard.Clear();
+    return QDialog::eventFilter(watched, e);
 }
 
 void TFrmBackup::showEvent(QShowEvent* e)
@@ -533,12 +543,10 @@ void TFrmBackup::SbdirClick()
         ComboBox1->setCurrentText(chosen);
 }
 
-void TFrmBackup::OpenFolder(const QString& folder)
+void TFrmBackup::ShowFolder(const QString& folder, const QString& where)
 {
-    if (s_.openFolder)
-        s_.openFolder(folder);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (!s_.shell.sites.OpenFolder(folder))
+        s_.shell.box.Show(MessageBoxHost::Type::Information, where, MessageBoxHost::Buttons::Ok);
 }
 
 void TFrmBackup::SbackupClick()
@@ -577,7 +585,7 @@ void TFrmBackup::SbackupClick()
     LoadRecentArchives();
     ComboBox1->setCurrentText(archive);
     if (cb2->isChecked())
-        OpenFolder(QFileInfo(archive).absolutePath());
+        ShowFolder(QFileInfo(archive).absolutePath(), Fixed(FixedTexts::Id::BackupFolderNotShown).arg(QFileInfo(archive).absoluteFilePath()));
 }
 
 void TFrmBackup::SbdiresClick()
@@ -615,11 +623,28 @@ void TFrmBackup::SbRestClick()
         outcome = CardBackup::Restore(ComboBox2->currentText(), Edit3->text(), AsBytes(password), replace, Cb4->isChecked());
     }
     if (!outcome) {
-        s_.shell.messages.MsgCannotDecompress();
+        if (outcome.noCards)
+            s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreNoCards).arg(ComboBox2->currentText()),
+                              MessageBoxHost::Buttons::Ok);
+        else if (outcome.noRoom)
+            s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreNoRoom).arg(Edit3->text()),
+                              MessageBoxHost::Buttons::Ok);
+        else
+            s_.shell.messages.MsgCannotDecompress();
         return;
     }
+    if (!outcome.report.skipped.isEmpty()) {
+        constexpr qsizetype kShown = 20;
+        QStringList lines = outcome.report.skipped.mid(0, kShown);
+        if (outcome.report.skipped.size() > kShown)
+            lines << Fixed(FixedTexts::Id::RestoreMoreSkipped).arg(outcome.report.skipped.size() - kShown);
+        QString text = Fixed(FixedTexts::Id::RestoreSkipped).arg(lines.join(QLatin1Char('\n')));
+        if (Cb4->isChecked())
+            text += QStringLiteral("\n\n") + Fixed(FixedTexts::Id::RestoreArchiveKept);
+        s_.shell.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
+    }
     if (cb3->isChecked())
-        OpenFolder(Edit3->text());
+        ShowFolder(Edit3->text(), Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(Edit3->text()).absoluteFilePath()));
     LoadRecentArchives();
 }
 

@@ -96,6 +96,9 @@ public:
     void DropFiles(const QStringList& paths);
 
 protected:
+    // Edit1Click and Edit1KeyUp: a click or a key release in the password field empties a text
+    // clipboard, so nothing copied can reach the field.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -118,7 +121,8 @@ private:
     QStringList CardFolderCards() const;
     QString CardFolder() const;
     void SetPicture(QLabel* image, int icon);
-    void OpenFolder(const QString& folder);
+    // Shows folder in the file manager; when none can show it, says where to look (where).
+    void ShowFolder(const QString& folder, const QString& where);
     QString Lingua(int row) const;
 
     std::unique_ptr<BackupServices> ownedServices_;
