@@ -157,13 +157,22 @@ void ManySmallFiles(const QTemporaryDir& dir, int count, int rounds)
         item.path += QStringLiteral(".Criptato");
     DurableWrites durable(dir.filePath(QStringLiteral("durable%1").arg(count)), count);
     bool encrypted = false;
-    const bench::Pair p = bench::Alternate(
-        rounds, [&] { durable.Round(); },
-        [&] {
-            // Each round turns the folder over: encrypted, then decrypted the next round.
-            (void)FileRun::Run(encrypted ? decrypt : encrypt, nullptr, {}, nullptr);
-            encrypted = !encrypted;
-        });
+    const auto yardstick = [&] { durable.Round(); };
+    const auto subject = [&] {
+        // Each round turns the folder over: encrypted, then decrypted the next round.
+        (void)FileRun::Run(encrypted ? decrypt : encrypt, nullptr, {}, nullptr);
+        encrypted = !encrypted;
+    };
+    bench::Pair p;
+    if (rounds > 1) {
+        p = bench::Alternate(rounds, yardstick, subject);
+    } else {
+        // One round of each, without the warm-up: a round of a large folder is long enough.
+        p.yardstick = bench::Seconds(yardstick);
+        p.subject = bench::Seconds(subject);
+        p.ratio = p.yardstick > 0 ? p.subject / p.yardstick : 0;
+        p.rounds = 1;
+    }
     std::printf("%d files of 1 KiB: a run %.3f ms per file (one key per run), a durable write %.3f ms per file, "
                 "ratio %.2f (goal at most 2)\n",
                 count, p.subject * 1e3 / count, p.yardstick * 1e3 / count, p.ratio);

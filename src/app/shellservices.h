@@ -96,6 +96,9 @@ struct ShellServices {
     // The hooks every dialog calls when it is shown and when it hides (backdrop, inactivity).
     std::function<void()> onDialogShown;
     std::function<void()> onDialogClosed;
+    // Dims the main window (true) or shows it normally again (false), as the backdrop does;
+    // the refusal dialog keeps it dimmed while it shows.
+    std::function<void(bool on)> dimMainWindow;
     // Opens help topic `context`.
     std::function<void(int context)> showHelp;
     // The settings read again from the configuration file (after the options window's OK).

@@ -23,6 +23,7 @@
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "common/ui/tfrmuac.h"
 #include "files/ui/tfrmcifrafile.h"
 #include "support/testrandomsources.h"
 #include "workspace/personalalphabet.h"
@@ -45,6 +46,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -566,6 +569,30 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
     main.Routing().Lab_virtual = CardDialogRoute::None;
     ModalWatcher none([](QWidget*) {}, false);
     f.app->FrmGlass->exec();
+    EXPECT_FALSE(main.GrayForm1()->IsGray());
+}
+
+TEST(MainWindowDialogs, TheRefusalDialogDimsTheMainWindowWhileItShows)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    bool dimmed = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (modal->objectName() != QLatin1String("FrmUac"))
+            return;
+        dimmed = main.GrayForm1()->IsGray();
+        // NORVELLA_SCREENSHOT=file.png (on a real display) takes a picture of the screen.
+        if (const QString shot = qEnvironmentVariable("NORVELLA_SCREENSHOT"); !shot.isEmpty()) {
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+        }
+    });
+    TFrmUac::ShowRefusal(main.Shell(), QString(), &main);
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_TRUE(dimmed);
     EXPECT_FALSE(main.GrayForm1()->IsGray());
 }
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -230,7 +231,19 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
         return DI::RegisterType(roots, DI::FileType::Encrypted, program);
     };
     QStringList modals;
-    shellServices->showModal = [&](QDialog* dialog) { modals << dialog->objectName(); };
+    // The refusal dialog dims the main window while it shows, and Ok (clicked) closes it.
+    QList<bool> dims;
+    QList<bool> dimsWhileShown;
+    shellServices->dimMainWindow = [&](bool on) { dims << on; };
+    shellServices->showModal = [&](QDialog* dialog) {
+        modals << dialog->objectName();
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            if (QTest::qWaitForWindowExposed(dialog))
+                dimsWhileShown = dims;
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
+        });
+        dialog->exec();
+    };
     const auto encrypt = [&](const char* name) {
         handedOver = {folder.Write(QString::fromLatin1(name), "x")};
         Show();
@@ -244,6 +257,8 @@ TEST_F(FileWindow, TheFirstEncryptionAssociatesEncryptedFilesOnceTheyAreThere)
     Touch(blocker);
     encrypt("a.bin");
     EXPECT_EQ(modals, QStringList{"FrmUac"});
+    EXPECT_EQ(dimsWhileShown, QList<bool>{true});
+    EXPECT_EQ(dims, QList<bool>({true, false}));
     EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
     EXPECT_FALSE(DI::IsTypeRegistered(roots, DI::FileType::Encrypted));
     const auto optionsFlag = [&] {

@@ -415,6 +415,12 @@ void TFrmMain::CreateShell(SiteOpener& sites)
     s.antiKeylogger = [this] { return m_settings.lab_akl; };
     s.onDialogShown = [this] { OnDialogShown(); };
     s.onDialogClosed = [this] { OnDialogClosed(); };
+    s.dimMainWindow = [this](bool on) {
+        if (on)
+            m_grayForm1->Gray();
+        else if (!m_routing.GrayForm1) // the backdrop's own dimming stays while it is up
+            m_grayForm1->Ungray();
+    };
     s.reloadSettings = [this] { LoadSettings(); };
 }
 

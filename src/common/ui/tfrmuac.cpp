@@ -38,8 +38,16 @@ TFrmUac::TFrmUac(const LanguageTable& language, QString detail, QWidget* parent)
 void TFrmUac::ShowRefusal(const ShellServices& shell, const QString& detail, QWidget* parent)
 {
     TFrmUac uac(shell.language, detail, parent);
-    uac.onShown = shell.onDialogShown;
-    uac.onClosed = shell.onDialogClosed;
+    uac.onShown = [&shell] {
+        ShellServices::Call(shell.onDialogShown);
+        if (shell.dimMainWindow)
+            shell.dimMainWindow(true);
+    };
+    uac.onClosed = [&shell] {
+        if (shell.dimMainWindow)
+            shell.dimMainWindow(false);
+        ShellServices::Call(shell.onDialogClosed);
+    };
     if (shell.showModal)
         shell.showModal(&uac);
     else
