@@ -170,6 +170,61 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     EXPECT_EQ(window->Lw2->topLevelItemCount(), 1);
 }
 
+// A run of many passwords is shown once: the list is filled in one step and the window painted
+// once for the run, not once a password; the rating bars are coloured without style sheets.
+TEST_F(GeneratorWindow, ARunOfManyPasswordsIsShownOnce)
+{
+    Open();
+    Tick(12345);
+    SetSpin(window->Spn_Max, 40);
+    SetSpin(window->Spinum, 40);
+    if (!window->Cb_Chart->isChecked())
+        QTest::mouseClick(window->Cb_Chart, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    window->Chart2->installEventFilter(&painted);
+    int inserts = 0;
+    QObject::connect(window->Lw1->model(), &QAbstractItemModel::rowsInserted, window.get(), [&] { ++inserts; });
+
+    Click(window->SbGen);
+    EXPECT_EQ(painted.paints, 0) << "the run itself paints nothing";
+    QApplication::processEvents();
+    EXPECT_EQ(window->Lw1->topLevelItemCount(), 40);
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(painted.paints, 1);
+    EXPECT_EQ(window->pan_num[0]->text(), QStringLiteral("40"));
+    EXPECT_EQ(window->Edit2->text(), window->Edit1->text());
+    EXPECT_EQ(window->Lw1->topLevelItem(39)->text(0), window->Edit1->text());
+    for (GradientBar* bar : {window->JvGradient2, window->JvGradient3})
+        EXPECT_TRUE(bar->styleSheet().isEmpty());
+    EXPECT_EQ(window->JvGradient2->Colour(), QColor::fromRgb(window->Figures().Rating.BarColor));
+}
+
+// The charts keep their room while hidden, beside the lists: the page is as tall before a run
+// as with both charts shown, and fits a 1280x1024 screen under a window manager's frame.
+TEST_F(GeneratorWindow, ChartsAppearWithoutGrowingThePage)
+{
+    Open();
+    Tick(24);
+    if (!window->Cb_Chart->isChecked())
+        QTest::mouseClick(window->Cb_Chart, Qt::LeftButton, {}, QPoint(5, 5));
+    QWidget* page = window->findChild<QScrollArea*>(QStringLiteral("Body"))->widget();
+    const int before = page->sizeHint().height();
+    Click(window->SbGen);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->Chart1->isVisible());
+    ASSERT_TRUE(window->Chart2->isVisible());
+    EXPECT_EQ(page->sizeHint().height(), before);
+    EXPECT_LE(before, 1024 - ScreenFit::kFrameAllowance.height());
+}
+
 // The custom field is a protected field whose keystroke protection follows the main window's
 // anti-keylogger option.
 TEST_F(GeneratorWindow, CustomFieldFollowsTheAntiKeyloggerOption)

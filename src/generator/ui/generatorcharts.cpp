@@ -166,3 +166,23 @@ void ClassCountChart::PaintValues(QPainter& p, const QRect& plot)
         start = end;
     }
 }
+
+GradientBar::GradientBar(QWidget* parent) : QFrame(parent) {}
+
+void GradientBar::SetColour(std::uint32_t rgb)
+{
+    const QColor colour = QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFFu));
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    update();
+}
+
+void GradientBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient shade(rect().topLeft(), rect().topRight());
+    shade.setColorAt(0, colour_);
+    shade.setColorAt(1, QColor(0x80, 0x80, 0x80));
+    p.fillRect(rect(), shade);
+}

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 
 // The generator window's two charts of the last generated password, painted by hand: five bars
 // or five slices, one per character class, in the class colours.
@@ -64,4 +66,21 @@ public:
 
 protected:
     void PaintValues(QPainter& p, const QRect& plot) override;
+};
+
+// A small bar that shades from a rating's colour on the left to grey on the right, painted by
+// hand (a style sheet per colour would restyle the bar at every change).
+class GradientBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit GradientBar(QWidget* parent = nullptr);
+    // The left colour, as the rating gives it (0xRRGGBB).
+    void SetColour(std::uint32_t rgb);
+    QColor Colour() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor colour_{0x80, 0x80, 0x80};
 };

@@ -64,12 +64,6 @@ constexpr const char* kClassBoxes[5] = {"cb1", "cb2", "cb3", "cb4", "cb5"};
 constexpr const char* kClassImages[5] = {"Image2", "Image8", "Image10", "Image11", "Image12"};
 constexpr const char* kClassCounters[5] = {"Lb_num", "Lb_min", "Lb_mai", "Lb_spe", "Lb_asci"};
 
-void Paint(QFrame* bar, std::uint32_t rgb)
-{
-    bar->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #%1, stop:1 #808080);")
-                           .arg(rgb, 6, 16, QLatin1Char('0')));
-}
-
 QString IconPath(const char* icon)
 {
     return QStringLiteral(":/icons/16/%1.png").arg(QString::fromLatin1(icon));
@@ -270,7 +264,7 @@ void TFrmGenera::Build()
     Sbcont = Button(panPas, "Sbcont", QStringLiteral("\u21C4"));
     Lab_totper = Named(new QLabel(panPas), "Lab_totper");
     Pan0 = Named(new QLabel(panPas), "Pan0");
-    JvGradient3 = Named(new QFrame(panPas), "JvGradient3");
+    JvGradient3 = Named(new GradientBar(panPas), "JvGradient3");
     JvGradient3->setFixedSize(90, 12);
     JvGradient3->hide();
     Pan1 = Named(new QLabel(panPas), "Pan1");
@@ -340,7 +334,7 @@ void TFrmGenera::Build()
     }
     pan_ins = Named(new QLabel(results), "pan_ins");
     Pan_med = Named(new QLabel(results), "Pan_med");
-    JvGradient2 = Named(new QFrame(results), "JvGradient2");
+    JvGradient2 = Named(new GradientBar(results), "JvGradient2");
     JvGradient2->setFixedSize(90, 12);
     JvGradient2->hide();
     Pan_bit = Named(new QLabel(results), "Pan_bit");
@@ -402,7 +396,10 @@ void TFrmGenera::Build()
     PageControl1->addTab(Lw1, QStringLiteral("Vorlex..."));
     PageControl1->addTab(Lw2, QString());
     PageControl1->setMinimumHeight(170);
-    root->addWidget(PageControl1, 1);
+    // The charts stand beside the lists, so that the window's first size holds them whole.
+    auto* listArea = new QHBoxLayout;
+    listArea->addWidget(PageControl1, 1);
+    root->addLayout(listArea, 1);
     auto* listRow = new QHBoxLayout;
     Lab_vorl = Named(new QLabel(this), "Lab_vorl");
     Lab_pers = Named(new QLabel(this), "Lab_pers");
@@ -445,14 +442,19 @@ void TFrmGenera::Build()
 
     // Charts of the last password and the button row.
     pan_graf = Named(new QWidget(this), "pan_graf");
-    auto* graf = new QHBoxLayout(pan_graf);
+    auto* graf = new QVBoxLayout(pan_graf);
     graf->setContentsMargins(0, 0, 0, 0);
     Chart1 = new ClassPresenceChart(pan_graf);
     Chart1->setToolTip(QStringLiteral("|Valori totali di ogni singolo gruppo comprendente l'insieme"));
     Chart2 = new ClassCountChart(pan_graf);
-    graf->addWidget(Chart1);
-    graf->addWidget(Chart2);
-    root->addWidget(pan_graf);
+    // A hidden chart keeps its room: the window does not change its shape when they appear.
+    for (GeneratorChart* chart : std::initializer_list<GeneratorChart*>{Chart1, Chart2}) {
+        QSizePolicy policy = chart->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        chart->setSizePolicy(policy);
+        graf->addWidget(chart);
+    }
+    listArea->addWidget(pan_graf);
     auto* panBut = Named(new QWidget(this), "Pan_but");
     auto* but = new QHBoxLayout(panBut);
     but->setContentsMargins(9, 4, 9, 9);
@@ -629,13 +631,6 @@ void TFrmGenera::ResetResultDisplay()
     Img_led->setText(QStringLiteral("\u25CB"));
 }
 
-void TFrmGenera::SetPanelsEnabled(bool enabled)
-{
-    for (QWidget* panel : panels)
-        panel->setEnabled(enabled);
-    PageControl1->setEnabled(enabled);
-}
-
 void TFrmGenera::SbGenClick()
 {
     if (labCb_.isEmpty()) {
@@ -643,55 +638,82 @@ void TFrmGenera::SbGenClick()
         return;
     }
     selclip_ = true;
-    SetPanelsEnabled(false);
     clip_->Stop();
-    Lab_spia->setText(QLatin1Char(' ') + services_.shell.language.Row(680) + QStringLiteral("..."));
     if (Spinum->value() > 1)
         cb7->setChecked(true);
     if (cb7->isChecked())
         PageControl1->setCurrentIndex(0);
     const int count = Spinum->value();
     const int code = labCb_.toInt();
+    const bool listed = cb7->isChecked();
+    const bool suggest = Cb_dizio->isChecked();
+    const bool precision = Cbcont->isChecked();
+    // The whole run is made first and shown once: the window takes no input meanwhile (it
+    // runs within one frame), so the list, the figures and the charts are filled and painted
+    // once per run, not once per password.
+    QList<QTreeWidgetItem*> rows;
+    std::optional<DictionarySuggestion::Result> suggestion;
+    PrecisionFigures checked;
+    QString last;
+    bool failed = false;
     int made = 0;
     for (int i = 1; i <= count; ++i) {
         routines_.ResetWorkLists();
-        Edit1->clear();
-        if (Cb_dizio->isChecked())
-            SuggestDictionaryWord();
+        if (suggest)
+            suggestion = SuggestDictionaryWord();
         routines_.Spn_Max = Spn_Max->value();
         if (routines_.GeneratePassword(code) != GenerationRoutines::Outcome::Done) {
-            services_.shell.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GenerationFailed),
-                               MessageBoxHost::Buttons::Ok);
+            failed = true;
             break;
         }
-        Edit1->setText(routines_.Edit1);
+        last = routines_.Edit1;
+        figures_ = analysis_.AnalyseGeneratedPassword(last, Ticked(), Spn_Max->value());
+        ++labCon_;
+        if (precision)
+            checked = UpdatePrecision();
+        if (listed)
+            rows.append(NewRow(last));
+        ++made;
+    }
+    Edit1->setText(last);
+    if (suggest) {
+        // A missing or empty dictionary gives no suggestion; the run goes on.
+        Lab_utildiz->setText(suggestion ? suggestion->text : QString());
+        Lab_numdiz->setText(suggestion ? suggestion->lengthText : QString());
+    }
+    if (made > 0) {
         ShowAnalysis();
         pan_num[3]->setText(RatioText(figures_.Incomplete, figures_.Complete));
-        ++labCon_;
         pan_num[0]->setText(QString::number(labCon_));
-        if (Cbcont->isChecked())
-            UpdatePrecision();
-        if (cb7->isChecked())
-            AddRow(Lw1, Edit1->text());
+        if (precision) {
+            Lab_num->setText(QString::number(checked.Checked));
+            Lab_cont->setText(QString::number(checked.FlaggedCount));
+            Lab_pre->setText(checked.PercentText);
+        }
+        if (!rows.isEmpty()) {
+            Lw1->addTopLevelItems(rows);
+            Lw1->scrollToItem(rows.last());
+            ListChanged(Lw1);
+        }
         pan_ins->setText(services_.shell.language.Row(figures_.Covered ? 677 : 678));
-        SetCustomText(Edit1->text());
-        ++made;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        SetCustomText(last);
     }
-    // The panels come back on every way out of the run.
-    SetPanelsEnabled(true);
+    SecureWipe(last);
     Lab_spia->setText(QLatin1Char(' ') + services_.shell.language.Row(679) + QStringLiteral(": ") + QString::number(made)
                       + QLatin1Char(' ') + services_.shell.language.Row(204));
+    // The run's figures may widen the page: the window grows with it as far as the screen allows
+    // (once the layout has taken them).
+    QTimer::singleShot(0, this, [this] { ScreenFit::Grow(this, body_); });
+    if (failed)
+        services_.shell.box.Show(MessageBoxHost::Type::Error, FixedTexts::Text(FixedTexts::Id::GenerationFailed),
+                                 MessageBoxHost::Buttons::Ok);
 }
 
-void TFrmGenera::SuggestDictionaryWord()
+std::optional<DictionarySuggestion::Result> TFrmGenera::SuggestDictionaryWord()
 {
     RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::System();
-    const auto s = DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), random, flagDizio_,
-                                                 labCb_.toInt(), Spn_Max->value());
-    // A missing or empty dictionary gives no suggestion; the run goes on.
-    Lab_utildiz->setText(s ? s->text : QString());
-    Lab_numdiz->setText(s ? s->lengthText : QString());
+    return DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), random, flagDizio_, labCb_.toInt(),
+                                         Spn_Max->value());
 }
 
 CharacterClasses TFrmGenera::Ticked() const
@@ -704,10 +726,9 @@ CharacterClasses TFrmGenera::Ticked() const
 
 void TFrmGenera::ShowAnalysis()
 {
-    figures_ = analysis_.AnalyseGeneratedPassword(Edit1->text(), Ticked(), Spn_Max->value());
     Pan_bit->setText(figures_.Rating.BitsText);
     Pan_med->setText(figures_.Rating.ClassWord);
-    Paint(JvGradient2, figures_.Rating.BarColor);
+    JvGradient2->SetColour(figures_.Rating.BarColor);
     for (std::size_t k = 0; k < 5; ++k) {
         classCounters[k]->setText(QString::number(figures_.Counts[k]));
         classImages[k]->setText(figures_.Present[k] ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
@@ -721,14 +742,11 @@ void TFrmGenera::ShowAnalysis()
         Chart2->SetValues(figures_.Counts);
 }
 
-void TFrmGenera::UpdatePrecision()
+PrecisionFigures TFrmGenera::UpdatePrecision()
 {
     // Only the characters the password took from the final list are looked at.
     const std::vector<int> used = routines_.UsedNumbers();
-    const PrecisionFigures p = analysis_.UpdatePrecision(Ticked(), used, static_cast<int>(used.size()));
-    Lab_num->setText(QString::number(p.Checked));
-    Lab_cont->setText(QString::number(p.FlaggedCount));
-    Lab_pre->setText(p.PercentText);
+    return analysis_.UpdatePrecision(Ticked(), used, static_cast<int>(used.size()));
 }
 
 void TFrmGenera::ClearCharts()
@@ -812,7 +830,7 @@ void TFrmGenera::EvaluateStrength()
     Lab_totper->setText(QString::number(total));
     const StrengthLevel level = StrengthMeter::ClassOf(total);
     Pan0->setText(StrengthMeter::ClassWord(level));
-    Paint(JvGradient3, StrengthMeter::BarColor(level));
+    JvGradient3->SetColour(StrengthMeter::BarColor(level));
 }
 
 void TFrmGenera::SbunoClick()
@@ -940,11 +958,18 @@ QMenu* TFrmGenera::MenuOf(QTreeWidget* list) const
     return list == Lw1 ? popup2_ : popup3_;
 }
 
-void TFrmGenera::AddRow(QTreeWidget* list, const QString& password)
+QTreeWidgetItem* TFrmGenera::NewRow(const QString& password) const
 {
-    auto* item = new QTreeWidgetItem(list, {password, labCb_, QString::number(password.size())});
+    auto* item = new QTreeWidgetItem(QStringList{password, labCb_, QString::number(password.size())});
     item->setTextAlignment(1, Qt::AlignCenter);
     item->setTextAlignment(2, Qt::AlignCenter);
+    return item;
+}
+
+void TFrmGenera::AddRow(QTreeWidget* list, const QString& password)
+{
+    QTreeWidgetItem* item = NewRow(password);
+    list->addTopLevelItem(item);
     list->scrollToItem(item);
     ListChanged(list);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dictionaryfile.h"
+#include "generator/dictionarysuggestion.h"
 #include "generator/generationroutines.h"
 #include "generator/generatorclipboard.h"
 #include "secureinput/dictionarycheck.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class ClassCountChart;
+class GradientBar;
 class ClassPresenceChart;
 class QCheckBox;
 class QComboBox;
@@ -22,6 +24,7 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QScrollArea;
 class QWidget;
 struct GeneratorServices;
@@ -94,7 +97,7 @@ public:
     QToolButton* Sbcont = nullptr;
     QLabel* Lab_totper = nullptr;
     QLabel* Pan0 = nullptr;
-    QFrame* JvGradient3 = nullptr;
+    GradientBar* JvGradient3 = nullptr;
     QLabel* Pan1 = nullptr;
     QLabel* Pan_par = nullptr;
     QLabel* Pan_chr = nullptr;
@@ -102,7 +105,7 @@ public:
     QLabel* pan_num[5] = {};
     QLabel* pan_ins = nullptr;
     QLabel* Pan_med = nullptr;
-    QFrame* JvGradient2 = nullptr;
+    GradientBar* JvGradient2 = nullptr;
     QLabel* Pan_bit = nullptr;
     QLabel* Lab_spia = nullptr;
     QLabel* Lab_utildiz = nullptr;
@@ -148,9 +151,11 @@ private:
     void ClassBoxChanged(int digit, bool ticked);
     void NormaliseClassCode();
     void ResetResultDisplay();
-    void SuggestDictionaryWord();
+    std::optional<DictionarySuggestion::Result> SuggestDictionaryWord();
+    // The figures of the last generated password on the window.
     void ShowAnalysis();
-    void UpdatePrecision();
+    // The precision check of the last generated password, counted.
+    PrecisionFigures UpdatePrecision();
     void Edit1Change();
     void Edit2Change();
     void EvaluateStrength();
@@ -160,11 +165,12 @@ private:
     // A whole password into the custom field.
     void SetCustomText(const QString& text);
     CharacterClasses Ticked() const;
+    // A row of a password list, not yet in a list.
+    QTreeWidgetItem* NewRow(const QString& password) const;
     void AddRow(QTreeWidget* list, const QString& password);
     void ListChanged(QTreeWidget* list);
     void ShowClipboard();
     void ClearCharts();
-    void SetPanelsEnabled(bool enabled);
     QTreeWidget* ActiveList() const;
     QLabel* CounterOf(QTreeWidget* list) const;
     QMenu* MenuOf(QTreeWidget* list) const;
