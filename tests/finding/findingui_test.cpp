@@ -86,14 +86,14 @@ TEST_F(FindingUi, SearchBoxShowsHitsUnderOneResultGroupThatTheNextActionRemoves)
     EXPECT_EQ(card.groups.nodes.at(LastNode()).text, shell.language.Row(238) + QStringLiteral(": 4 record"));
     EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
 
-    // Removed from outside the grid (a dialog opening): the tree, the grid and the counters
-    // agree again, on the group now selected.
+    // Removed by the next action (a dialog opening): the node goes from the card and the tree,
+    // the grid keeps the hits for the action to work on, and the counts follow the tree.
     ws->RemoveSearchGroup();
     EXPECT_EQ(card.groups.Count(), nodes);
     EXPECT_EQ(ws->Tw2()->ItemOf(nodes), nullptr) << "the tree lost the group too";
-    const int selected = ws->Tw2()->SelectedNode();
-    ASSERT_TRUE(card.groups.IsValidNode(selected));
-    EXPECT_EQ(ws->GridModel().rowCount(), GridRows::OfGroup(card, selected).size());
+    EXPECT_TRUE(card.groups.IsValidNode(ws->Tw2()->SelectedNode()));
+    EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(ws->Summary().Lab_nodi, shell.language.Row(203) + QStringLiteral(": ") + QString::number(nodes));
 
     // Nothing found: the box is emptied and the tree stays as it was.
     Search(QStringLiteral("zzz"));

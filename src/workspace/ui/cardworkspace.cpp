@@ -213,10 +213,11 @@ void CardWorkspace::RemoveSearchGroup()
     s_.removeSearchGroup();
     if (s_.card.groups.Count() == before)
         return;
+    // Only the node goes: the grid keeps the hits, and the command that removed it (a copy,
+    // a decode, the site, the analysis) acts on the hit selected in it. A tree click shows a
+    // group again.
     RefreshTree();
-    // The hits went with their group: the grid and the counters follow the group now selected.
-    if (state_.view == GridView::Search)
-        FillGroupGrid();
+    ShowCounts();
 }
 
 void CardWorkspace::ShowRecords(const QList<int>& records, GridView view)

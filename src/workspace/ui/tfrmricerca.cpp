@@ -141,7 +141,8 @@ void TFrmRicerca::ApplyFormTexts()
 void TFrmRicerca::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Lab_rec->setText(QString::number(s_.workspace.card.groups.Count()));
+    // The groups beyond the thirteen a new card comes with (its root counts as one).
+    Lab_rec->setText(QString::number(std::max(0, s_.workspace.card.groups.Count() - 13)));
     Lab_pas->setText(QString::number(s_.workspace.card.records.size()));
     WorkspaceServices::Call(s_.workspace.shell.onDialogShown);
     ReadSearchOptions();
