@@ -392,6 +392,7 @@ TEST(ProtectedField, DecoysSkipTheKeysTheUserHolds)
             QCoreApplication::processEvents();
     }
     EXPECT_GT(keys.keys, 0);
+    EXPECT_EQ(keys.heldTapped, 0);
     EXPECT_EQ(Clear(host.edit1), typed);
 }
 
@@ -445,20 +446,30 @@ TEST(ProtectedField, WithoutInjectionTheSliderIsGreyedAndTypingWorks)
     EXPECT_EQ(Clear(host.edit1), QStringLiteral("abc"));
 }
 
-TEST(ProtectedField, SliderTypesDecoysIntoItsEditAndReturns)
+// A mouse click on the slider types two decoy texts for the decoy edit (its click and its
+// mouse-up), then the password field has the focus again with the caret at the end.
+TEST(ProtectedField, ASliderClickTypesTwoDecoyTextsAndReturns)
 {
     LoopbackInjector keys;
     Host host;
-    host.kit->SetKeyInjector(&keys, QString());
-    host.kit->ApplyAntiKeylogger(true);
+    host.UseDecoys(keys);
     QTest::keyClicks(host.edit1, QStringLiteral("pw"));
-    QCoreApplication::processEvents();
-    const int before = keys.keys;
-    host.kit->SliderDecoys();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.edit1->hasFocus(); }, 3000));
-    EXPECT_GT(keys.keys, before);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    host.edit1->setCursorPosition(0);
+    keys.decoys.clear();
+    keys.decoyFocus.clear();
+    QTest::mouseClick(host.slider, Qt::LeftButton, {}, host.slider->rect().center());
+    // Besides, the field types its own burst each time it takes the focus back.
+    QStringList sliderTexts;
+    for (int i = 0; i < keys.decoys.size(); ++i) {
+        if (keys.decoyFocus[i] == host.decoyEdit)
+            sliderTexts << keys.decoys[i];
+        else
+            EXPECT_EQ(keys.decoyFocus[i], host.edit1);
+    }
+    ASSERT_EQ(sliderTexts.size(), 2);
+    EXPECT_EQ(host.decoyEdit->text(), sliderTexts.join(QString()));
+    EXPECT_TRUE(host.edit1->hasFocus());
+    EXPECT_EQ(host.edit1->cursorPosition(), 2);
     EXPECT_EQ(Clear(host.edit1), QStringLiteral("pw"));
 }
 
