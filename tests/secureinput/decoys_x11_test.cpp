@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -154,4 +155,30 @@ TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
     settle();
     EXPECT_GT(decoys.typed, focusBurst);
     EXPECT_EQ(userName->text(), typed);
+}
+
+// A mouse press on a grid switches Caps Lock off as the server holds it: the next key the user
+// types comes as a small letter.
+TEST(DecoysThroughX, AGridPressSwitchesCapsLockOffOnTheServer)
+{
+    NORVELLA_REQUIRE_X();
+    CountingInjector keys(X11Display::Open());
+    ASSERT_TRUE(keys.Problem().isEmpty()) << qPrintable(keys.Problem());
+    Window w(keys);
+    w.kit->ApplyAntiKeylogger(false);
+    X11KeyInjector other(X11Display::Open()); // the user's Caps Lock key
+    other.SetCapsLock(true);
+    ASSERT_TRUE(keys.CapsLock());
+
+    int row = 0, col = 0;
+    QTableWidget* grid = w.grids->FindCell(QStringLiteral("k"), &row, &col);
+    ASSERT_NE(grid, nullptr);
+    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    ClickAsUser(grid->viewport()->mapToGlobal(cell.center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 1; }, 3000));
+    EXPECT_FALSE(keys.CapsLock());
+    TypeAsUser(QStringLiteral("q"), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 2; }, 3000));
+    EXPECT_EQ(Clear(w.field), QStringLiteral("kq"));
+    other.SetCapsLock(false);
 }

@@ -1,3 +1,4 @@
+#include "app/dictionaryfile.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "loopbackinjector.h"
@@ -10,12 +11,15 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -473,19 +477,33 @@ TEST(ProtectedField, ASliderClickTypesTwoDecoyTextsAndReturns)
     EXPECT_EQ(Clear(host.edit1), QStringLiteral("pw"));
 }
 
-// Caps Lock is never switched by the program: the grids take clicks as they are.
-TEST(ProtectedField, CapsLockIsNotTouched)
+// A press on any grid switches Caps Lock off and clears the dictionary verdict with its panel;
+// with Caps Lock off nothing is switched.
+TEST(ProtectedField, AGridPressSwitchesCapsLockOffAndClearsTheDictionaryVerdict)
 {
-    LoopbackInjector keys;
-    keys.capsLock = true;
-    Host host;
-    host.kit->SetKeyInjector(&keys, QString());
-    int row = 0, col = 0;
-    QTableWidget* grid = host.grids->FindCell(QStringLiteral("a"), &row, &col);
-    ASSERT_NE(grid, nullptr);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
-    EXPECT_TRUE(keys.locks.isEmpty());
-    EXPECT_EQ(Clear(host.edit1), QStringLiteral("a"));
+    QTemporaryDir folder;
+    const QString file = DictionaryFile::PathOf(folder.path(), 0, QLatin1Char('c'));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(DictionaryFile::Save(file, {"casa"}));
+    for (const bool caps : {true, false}) {
+        SCOPED_TRACE(caps);
+        LoopbackInjector keys;
+        keys.capsLock = caps;
+        Host host;
+        host.kit->SetKeyInjector(&keys, QString());
+        host.kit->SetDictionaryFolder(folder.path());
+        QTest::keyClicks(host.edit1, QStringLiteral("casa"));
+        ASSERT_TRUE(host.kit->CheckDictionary(false).Hit);
+        int row = 0, col = 0;
+        QTableWidget* grid = host.grids->FindCell(QStringLiteral("a"), &row, &col);
+        ASSERT_NE(grid, nullptr);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
+        EXPECT_FALSE(keys.capsLock);
+        EXPECT_EQ(keys.locks, caps ? QStringList{QStringLiteral("caps off")} : QStringList{});
+        EXPECT_FALSE(host.kit->Verdict().Hit);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
+        EXPECT_EQ(Clear(host.edit1), QStringLiteral("casaa"));
+    }
 }
 
 TEST(SafetyPanel, IndicatorsAndBars)

@@ -46,6 +46,8 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
         connect(m_.protectBox, &QCheckBox::clicked, this, &PasswordToolkit::ProtectBoxClicked);
     if (m_.grids)
         connect(m_.grids, &VirtualGridPage::characterChosen, this, &PasswordToolkit::InsertVirtualCharacter);
+    if (m_.grids)
+        connect(m_.grids, &VirtualGridPage::gridPressed, this, &PasswordToolkit::GridPressed);
     if (m_.reverse)
         connect(m_.reverse, &QAbstractButton::clicked, this, &PasswordToolkit::ReversePassword);
     if (m_.fill)
@@ -170,6 +172,16 @@ void PasswordToolkit::InsertVirtualCharacter(const QString& character)
     field->setFocus();
     if (m_.grids && !character.isEmpty())
         m_.grids->AfterVirtualInsert();
+}
+
+void PasswordToolkit::GridPressed()
+{
+    // Caps Lock as the display server holds it.
+    if (keys_ && keys_->CapsLock())
+        keys_->SetCapsLock(false);
+    verdict_ = {};
+    if (m_.meter)
+        m_.meter->SetDictionaryText(QString());
 }
 
 void PasswordToolkit::ReversePassword()

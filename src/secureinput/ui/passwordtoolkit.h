@@ -74,6 +74,8 @@ public:
     TAklEdit* ActiveField() const;
     // Grid click: the character goes in at the caret of the active field.
     void InsertVirtualCharacter(const QString& character);
+    // A mouse press on a grid: Caps Lock off, the dictionary verdict and its panel cleared.
+    void GridPressed();
     void ReversePassword();
     // FillConfirmation: one character every 120 ms; Ok, Close and Esc wait for it to end.
     void FillConfirmation();
