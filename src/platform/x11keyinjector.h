@@ -42,6 +42,8 @@ public:
     bool KeyDown(std::uint32_t keysym) override;
     bool KeyUp(std::uint32_t keysym) override;
     bool TypeKeysym(std::uint32_t keysym) override;
+    // Through the program's own X connection (X11DecoyChannel); nothing where Qt is not on X11.
+    QString TypeDecoys(const QString& text) override;
     int HeldModifiers() override;
     bool CapsLock() override;
     void SetCapsLock(bool on) override;

@@ -34,6 +34,16 @@ public:
     // it; a keysym that the layout lacks is typed through a spare key mapped to it for the
     // purpose. False when it cannot be typed at all; then nothing was sent.
     virtual bool TypeKeysym(std::uint32_t keysym) = 0;
+    // Decoys against keystroke loggers: one tap of the plain key (no modifier) of each digit,
+    // letter and blank of the text, typed into the focused window as every other client sees
+    // it, while this program's own windows never receive the taps. Characters without a plain
+    // key are left out. Returns the characters tapped, in order. An injector that cannot keep
+    // the taps from the program's own windows taps nothing.
+    virtual QString TypeDecoys(const QString& text)
+    {
+        (void)text;
+        return QString();
+    }
 
     // Shift, Ctrl and Alt keys currently down (Modifier bits).
     virtual int HeldModifiers() = 0;

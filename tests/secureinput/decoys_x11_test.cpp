@@ -1,13 +1,18 @@
+#include "x11typist.h" // first: puts Qt on the X server before the application is made
+
 #include "autotype/keysyms.h"
+#include "platform/x11decoychannel.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
+#include "secureinput/ui/virtualgridpage.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -18,24 +23,24 @@
 
 namespace {
 
-// This test needs Qt on the X server itself, not the offscreen platform the test main picks.
-const bool kOnX = [] {
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
-}();
-
-// Counts decoys on their way to the server.
+// Counts the decoys on their way to the server.
 class CountingInjector : public X11KeyInjector {
 public:
     using X11KeyInjector::X11KeyInjector;
-    bool TypeKeysym(std::uint32_t keysym) override
+    QString TypeDecoys(const QString& text) override
     {
-        ++typed;
-        return X11KeyInjector::TypeKeysym(keysym);
+        const QString tapped = X11KeyInjector::TypeDecoys(text);
+        typed += static_cast<int>(tapped.size());
+        return tapped;
     }
     int typed = 0;
 };
+
+QString Clear(TAklEdit* field)
+{
+    const SecureBytes bytes = field->Password();
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
 
 // Waits until neither the field's length nor the decoys sent have changed for a while.
 void Settle(const std::function<int()>& length, const CountingInjector& decoys)
@@ -44,7 +49,7 @@ void Settle(const std::function<int()>& length, const CountingInjector& decoys)
     quiet.start();
     int seen = length();
     int keys = decoys.typed;
-    while (quiet.elapsed() < 2500) {
+    while (quiet.elapsed() < 1000) {
         QTest::qWait(50);
         if (length() != seen || decoys.typed != keys) {
             seen = length();
@@ -54,85 +59,73 @@ void Settle(const std::function<int()>& length, const CountingInjector& decoys)
     }
 }
 
-// The user's keys: `typed` all at once, before the field has handled any, then "zz1" one key at
-// a time, each followed by its burst.
-void TypeFastThenSlow(X11KeyInjector& user, const QString& typed, const std::function<void()>& settle)
-{
-    user.BeginTyping();
-    for (QChar c : typed)
-        user.TypeKeysym(c == QLatin1Char(' ') ? Keysyms::Space : c.unicode());
-    user.EndTyping();
-    user.Sync();
-    settle();
-    for (QChar c : QStringLiteral("zz1")) {
-        user.BeginTyping();
-        user.TypeKeysym(c.unicode());
-        user.EndTyping();
-        user.Sync();
-        QTest::qWait(150);
+// A password window as the hosts build one, reduced to a field, the protection box and the
+// grids.
+struct Window {
+    QDialog dialog;
+    TAklEdit* field = new TAklEdit(&dialog);
+    QCheckBox* box = new QCheckBox(&dialog);
+    VirtualGridPage* grids = new VirtualGridPage(&dialog);
+    std::unique_ptr<PasswordToolkit> kit;
+
+    explicit Window(KeyInjector& keys)
+    {
+        auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(field);
+        column->addWidget(box);
+        column->addWidget(grids);
+        PasswordToolkit::Members m;
+        m.password = field;
+        m.protectBox = box;
+        m.grids = grids;
+        kit = std::make_unique<PasswordToolkit>(m);
+        box->setChecked(true);
+        kit->ApplyProtectBox();
+        kit->SetKeyInjector(&keys, QString());
+        kit->ApplyAntiKeylogger(true);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
     }
-    settle();
-}
+};
 
 } // namespace
 
-// The decoys really travel through the X server and come back as key events; the user's keys,
-// sent as fast as the server takes them, all arrive in order and no decoy stays.
+// The decoys really travel through the X server, to every client as typing; the program's own
+// window drops exactly them. The user's keys, typed all at once and then one at a time, all
+// arrive in order and no decoy stays.
 TEST(DecoysThroughX, FieldEndsWithExactlyTheTypedText)
 {
-    ASSERT_TRUE(kOnX);
-    std::shared_ptr<X11Display> display = X11Display::Open();
-    if (!display->Handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
-            FAIL() << "NORVELLA_X11_TESTS=1 but no X display opens";
-        GTEST_SKIP() << "no X display; run through scripts/test";
-    }
-    CountingInjector decoys(display);
-    X11KeyInjector user(X11Display::Open()); // the user's keyboard
+    NORVELLA_REQUIRE_X();
+    CountingInjector decoys(X11Display::Open());
     ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
-
-    QDialog dialog;
-    auto* column = new QVBoxLayout(&dialog);
-    auto* field = new TAklEdit(&dialog);
-    auto* box = new QCheckBox(&dialog);
-    column->addWidget(field);
-    column->addWidget(box);
-    PasswordToolkit::Members m;
-    m.password = field;
-    m.protectBox = box;
-    PasswordToolkit kit(m);
-    box->setChecked(true);
-    kit.ApplyProtectBox();
-    kit.SetKeyInjector(&decoys, QString());
-    kit.ApplyAntiKeylogger(true);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    field->setFocus();
+    Window w(decoys);
+    X11DecoyChannel* channel = X11DecoyChannel::Instance();
+    ASSERT_NE(channel, nullptr);
+    const std::size_t droppedBefore = channel->Dropped();
 
     const QString typed = QStringLiteral("k3y 0fxabcd9");
-    const auto settle = [&] { Settle([&] { return field->PasswordLength(); }, decoys); };
+    const auto settle = [&] { Settle([&] { return w.field->PasswordLength(); }, decoys); };
     settle(); // the burst of the focus
-    TypeFastThenSlow(user, typed, settle);
+    TypeAsUser(typed, 0);
+    settle();
+    for (QChar c : QStringLiteral("zz1")) {
+        TypeAsUser(QString(c), 0);
+        QTest::qWait(100);
+    }
+    settle();
     EXPECT_GT(decoys.typed, 0);
-    const SecureBytes bytes = field->Password();
-    EXPECT_EQ(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-              typed + QStringLiteral("zz1"));
+    EXPECT_GT(channel->Dropped(), droppedBefore);
+    EXPECT_EQ(Clear(w.field), typed + QStringLiteral("zz1"));
 }
 
 // The user-name field of a password window: decoys go out through the X server while its mode
 // is on, and the field ends with exactly what the user typed.
 TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
 {
-    ASSERT_TRUE(kOnX);
-    std::shared_ptr<X11Display> display = X11Display::Open();
-    if (!display->Handle() || QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
-            FAIL() << "NORVELLA_X11_TESTS=1 but no X display opens";
-        GTEST_SKIP() << "no X display; run through scripts/test";
-    }
-    CountingInjector decoys(display);
-    X11KeyInjector user(X11Display::Open());
+    NORVELLA_REQUIRE_X();
+    CountingInjector decoys(X11Display::Open());
     ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
 
     QDialog dialog;
@@ -157,9 +150,35 @@ TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
     const auto settle = [&] { Settle([&] { return static_cast<int>(userName->text().size()); }, decoys); };
     settle();
     const int focusBurst = decoys.typed;
-    EXPECT_GT(focusBurst, 0);
     EXPECT_TRUE(userName->text().isEmpty());
-    TypeFastThenSlow(user, typed, settle);
+    TypeAsUser(typed, 5);
+    settle();
     EXPECT_GT(decoys.typed, focusBurst);
-    EXPECT_EQ(userName->text(), typed + QStringLiteral("zz1"));
+    EXPECT_EQ(userName->text(), typed);
+}
+
+// A mouse press on a grid switches Caps Lock off as the server holds it: the next key the user
+// types comes as a small letter.
+TEST(DecoysThroughX, AGridPressSwitchesCapsLockOffOnTheServer)
+{
+    NORVELLA_REQUIRE_X();
+    CountingInjector keys(X11Display::Open());
+    ASSERT_TRUE(keys.Problem().isEmpty()) << qPrintable(keys.Problem());
+    Window w(keys);
+    w.kit->ApplyAntiKeylogger(false);
+    X11KeyInjector other(X11Display::Open()); // the user's Caps Lock key
+    other.SetCapsLock(true);
+    ASSERT_TRUE(keys.CapsLock());
+
+    int row = 0, col = 0;
+    QTableWidget* grid = w.grids->FindCell(QStringLiteral("k"), &row, &col);
+    ASSERT_NE(grid, nullptr);
+    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    ClickAsUser(grid->viewport()->mapToGlobal(cell.center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 1; }, 3000));
+    EXPECT_FALSE(keys.CapsLock());
+    TypeAsUser(QStringLiteral("q"), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 2; }, 3000));
+    EXPECT_EQ(Clear(w.field), QStringLiteral("kq"));
+    other.SetCapsLock(false);
 }

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 // Stands in for the X server in widget tests: every key typed is posted to the widget that has
-// the focus, as the display server would deliver it after the sender has returned.
+// the focus, as the display server would deliver it after the sender has returned. Decoys are
+// recorded and, as the display's own injector keeps them, never delivered to the program.
 class LoopbackInjector : public KeyInjector {
 public:
     QString Problem() const override { return QString(); }
@@ -30,7 +32,17 @@ public:
         }
         return true;
     }
-    int HeldModifiers() override { return 0; }
+    QString TypeDecoys(const QString& text) override
+    {
+        decoys << text;
+        decoyFocus << QApplication::focusWidget();
+        for (QChar c : text)
+            heldTapped += down.contains(c.toUpper().unicode()) ? 1 : 0;
+        typed += text;
+        keys += static_cast<int>(text.size());
+        return text;
+    }
+    int HeldModifiers() override { return heldModifiers; }
     bool CapsLock() override { return capsLock; }
     void SetCapsLock(bool on) override
     {
@@ -46,5 +58,9 @@ public:
     int keys = 0;
     bool capsLock = false;
     QSet<int> down;     // keys the user holds down (Qt key codes)
+    int heldModifiers = 0;
+    QStringList decoys;            // each decoy text, in order
+    QList<QWidget*> decoyFocus;    // the focus widget when each was typed
+    int heldTapped = 0;            // decoys on a key the user held down
     QStringList locks;  // lock changes asked for
 };

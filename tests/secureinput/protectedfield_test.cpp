@@ -1,3 +1,4 @@
+#include "app/dictionaryfile.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "loopbackinjector.h"
@@ -10,12 +11,15 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -392,6 +396,7 @@ TEST(ProtectedField, DecoysSkipTheKeysTheUserHolds)
             QCoreApplication::processEvents();
     }
     EXPECT_GT(keys.keys, 0);
+    EXPECT_EQ(keys.heldTapped, 0);
     EXPECT_EQ(Clear(host.edit1), typed);
 }
 
@@ -445,36 +450,60 @@ TEST(ProtectedField, WithoutInjectionTheSliderIsGreyedAndTypingWorks)
     EXPECT_EQ(Clear(host.edit1), QStringLiteral("abc"));
 }
 
-TEST(ProtectedField, SliderTypesDecoysIntoItsEditAndReturns)
+// A mouse click on the slider types two decoy texts for the decoy edit (its click and its
+// mouse-up), then the password field has the focus again with the caret at the end.
+TEST(ProtectedField, ASliderClickTypesTwoDecoyTextsAndReturns)
 {
     LoopbackInjector keys;
     Host host;
-    host.kit->SetKeyInjector(&keys, QString());
-    host.kit->ApplyAntiKeylogger(true);
+    host.UseDecoys(keys);
     QTest::keyClicks(host.edit1, QStringLiteral("pw"));
-    QCoreApplication::processEvents();
-    const int before = keys.keys;
-    host.kit->SliderDecoys();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host.edit1->hasFocus(); }, 3000));
-    EXPECT_GT(keys.keys, before);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    host.edit1->setCursorPosition(0);
+    keys.decoys.clear();
+    keys.decoyFocus.clear();
+    QTest::mouseClick(host.slider, Qt::LeftButton, {}, host.slider->rect().center());
+    // Besides, the field types its own burst each time it takes the focus back.
+    QStringList sliderTexts;
+    for (int i = 0; i < keys.decoys.size(); ++i) {
+        if (keys.decoyFocus[i] == host.decoyEdit)
+            sliderTexts << keys.decoys[i];
+        else
+            EXPECT_EQ(keys.decoyFocus[i], host.edit1);
+    }
+    ASSERT_EQ(sliderTexts.size(), 2);
+    EXPECT_EQ(host.decoyEdit->text(), sliderTexts.join(QString()));
+    EXPECT_TRUE(host.edit1->hasFocus());
+    EXPECT_EQ(host.edit1->cursorPosition(), 2);
     EXPECT_EQ(Clear(host.edit1), QStringLiteral("pw"));
 }
 
-// Caps Lock is never switched by the program: the grids take clicks as they are.
-TEST(ProtectedField, CapsLockIsNotTouched)
+// A press on any grid switches Caps Lock off and clears the dictionary verdict with its panel;
+// with Caps Lock off nothing is switched.
+TEST(ProtectedField, AGridPressSwitchesCapsLockOffAndClearsTheDictionaryVerdict)
 {
-    LoopbackInjector keys;
-    keys.capsLock = true;
-    Host host;
-    host.kit->SetKeyInjector(&keys, QString());
-    int row = 0, col = 0;
-    QTableWidget* grid = host.grids->FindCell(QStringLiteral("a"), &row, &col);
-    ASSERT_NE(grid, nullptr);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
-    EXPECT_TRUE(keys.locks.isEmpty());
-    EXPECT_EQ(Clear(host.edit1), QStringLiteral("a"));
+    QTemporaryDir folder;
+    const QString file = DictionaryFile::PathOf(folder.path(), 0, QLatin1Char('c'));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(DictionaryFile::Save(file, {"casa"}));
+    for (const bool caps : {true, false}) {
+        SCOPED_TRACE(caps);
+        LoopbackInjector keys;
+        keys.capsLock = caps;
+        Host host;
+        host.kit->SetKeyInjector(&keys, QString());
+        host.kit->SetDictionaryFolder(folder.path());
+        QTest::keyClicks(host.edit1, QStringLiteral("casa"));
+        ASSERT_TRUE(host.kit->CheckDictionary(false).Hit);
+        int row = 0, col = 0;
+        QTableWidget* grid = host.grids->FindCell(QStringLiteral("a"), &row, &col);
+        ASSERT_NE(grid, nullptr);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
+        EXPECT_FALSE(keys.capsLock);
+        EXPECT_EQ(keys.locks, caps ? QStringList{QStringLiteral("caps off")} : QStringList{});
+        EXPECT_FALSE(host.kit->Verdict().Hit);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
+        EXPECT_EQ(Clear(host.edit1), QStringLiteral("casaa"));
+    }
 }
 
 TEST(SafetyPanel, IndicatorsAndBars)

@@ -1,7 +1,6 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbrijndael.h"
-#include "secureinput/decoyfilter.h"
 #include "secureinput/decoytext.h"
 #include "secureinput/gridlayout.h"
 #include "secureinput/protectedtext.h"
@@ -188,53 +187,6 @@ TEST(DecoyText, AlphabetAndLengths)
     }
     EXPECT_TRUE(lengths.contains(0));
     EXPECT_TRUE(lengths.contains(30));
-}
-
-// The decoys come back as one run among the real keys; the real ones are handed on in typing
-// order, whatever they are and wherever they fall, and no decoy is kept.
-TEST(DecoyFilter, RealKeysSurviveAroundTheRun)
-{
-    struct Case {
-        const char* name;
-        QString burst;
-        QString stream; // as the field receives it
-        QString real;
-    };
-    const Case cases[] = {
-        {"decoys only", QStringLiteral("ab1 C"), QStringLiteral("ab1 c"), QString()},
-        {"real after", QStringLiteral("ab1"), QStringLiteral("ab1xy"), QStringLiteral("xy")},
-        {"real before", QStringLiteral("ab1"), QStringLiteral("xyab1"), QStringLiteral("xy")},
-        {"real before equal to the first decoy", QStringLiteral("ab1"), QStringLiteral("aab1"), QStringLiteral("a")},
-        {"real keys like the run's start, then others", QStringLiteral("abc"), QStringLiteral("abxabc"), QStringLiteral("abx")},
-        {"a real key equal to the decoy before a different one", QStringLiteral("qrs"), QStringLiteral("qzqrs"), QStringLiteral("qz")},
-        {"real before, between and after", QStringLiteral("dd"), QStringLiteral("dxddy"), QStringLiteral("dxy")},
-    };
-    for (const Case& t : cases) {
-        SCOPED_TRACE(t.name);
-        DecoyFilter filter;
-        filter.Expect(t.burst, 0);
-        QString real;
-        for (QChar c : t.stream) {
-            for (char16_t r : filter.Arrived(c, 10))
-                real += QChar(r);
-        }
-        for (char16_t r : filter.Release())
-            real += QChar(r);
-        EXPECT_EQ(real, t.real);
-        EXPECT_FALSE(filter.Pending());
-    }
-}
-
-TEST(DecoyFilter, OverdueBurstIsForgotten)
-{
-    DecoyFilter filter(100);
-    filter.Expect(QStringLiteral("abc"), 0);
-    EXPECT_TRUE(filter.Arrived(QLatin1Char('a'), 50).empty()); // held: could be the run
-    EXPECT_TRUE(filter.Pending());
-    const DecoyFilter::Characters later = filter.Arrived(QLatin1Char('z'), 500);
-    ASSERT_EQ(later.size(), 1u);
-    EXPECT_EQ(int(later[0]), int(u'z'));
-    EXPECT_FALSE(filter.Pending());
 }
 
 TEST(GridLayout, EveryFillHoldsEachCharacterOnceAndVaries)

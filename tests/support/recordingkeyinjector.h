@@ -19,6 +19,12 @@ public:
     bool KeyDown(std::uint32_t keysym) override;
     bool KeyUp(std::uint32_t keysym) override;
     bool TypeKeysym(std::uint32_t keysym) override;
+    // Decoys are kept apart from the log, as the display keeps them from the program.
+    QString TypeDecoys(const QString& text) override
+    {
+        decoys << text;
+        return text;
+    }
     int HeldModifiers() override;
     bool CapsLock() override { return capsLock; }
     void SetCapsLock(bool on) override;
@@ -39,6 +45,7 @@ public:
     int syncs = 0;
     int typingDepth = 0;           // BeginTyping minus EndTyping
     QSet<std::uint32_t> down;      // keys pressed and not released
+    QStringList decoys;            // each decoy text typed, in order
     std::function<void(const QString&)> onEvent; // called after each logged line
 
 private:

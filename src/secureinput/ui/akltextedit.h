@@ -27,8 +27,5 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    template <typename Characters>
-    void Type(const Characters& characters);
-
     DecoyBursts* bursts_;
 };

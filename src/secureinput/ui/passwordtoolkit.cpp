@@ -4,7 +4,6 @@
 
 #include "crypto/randomsource.h"
 #include "services/keyinjector.h"
-#include "autotype/keysyms.h"
 #include "secureinput/decoytext.h"
 #include "foundation/cp1252codec.h"
 #include "secureinput/ui/strengthmeterwidget.h"
@@ -17,6 +16,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 
 namespace {
@@ -46,15 +46,18 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
         connect(m_.protectBox, &QCheckBox::clicked, this, &PasswordToolkit::ProtectBoxClicked);
     if (m_.grids)
         connect(m_.grids, &VirtualGridPage::characterChosen, this, &PasswordToolkit::InsertVirtualCharacter);
+    if (m_.grids)
+        connect(m_.grids, &VirtualGridPage::gridPressed, this, &PasswordToolkit::GridPressed);
     if (m_.reverse)
         connect(m_.reverse, &QAbstractButton::clicked, this, &PasswordToolkit::ReversePassword);
     if (m_.fill)
         connect(m_.fill, &QAbstractButton::clicked, this, &PasswordToolkit::FillConfirmation);
     if (m_.slider) {
-        // A click and a release each type one decoy text, as a press on the slider does.
-        connect(m_.slider, &QSlider::sliderReleased, this, &PasswordToolkit::SliderDecoys);
-        connect(m_.slider, &QSlider::actionTriggered, this, [this](int action) {
-            if (action != QAbstractSlider::SliderMove)
+        // A mouse click types two decoy texts (its click and its release); a step by the
+        // keyboard types one.
+        m_.slider->installEventFilter(this);
+        connect(m_.slider, &QSlider::actionTriggered, this, [this] {
+            if (!sliderClicked_)
                 SliderDecoys();
         });
     }
@@ -72,16 +75,6 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
         connect(m_.checkAll, &QAbstractButton::clicked, this, [this] { CheckDictionary(true); });
     fillTimer_.setInterval(kFillStepMs);
     connect(&fillTimer_, &QTimer::timeout, this, &PasswordToolkit::FillStep);
-    decoyWait_.setSingleShot(true);
-    connect(&decoyWait_, &QTimer::timeout, this, &PasswordToolkit::BackToField);
-    if (m_.decoyEdit) {
-        connect(m_.decoyEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-            if (decoyWait_.isActive() && text.size() >= decoyExpected_) {
-                decoyWait_.stop();
-                BackToField();
-            }
-        });
-    }
 }
 
 TAklEdit* PasswordToolkit::ActiveField() const
@@ -181,6 +174,16 @@ void PasswordToolkit::InsertVirtualCharacter(const QString& character)
         m_.grids->AfterVirtualInsert();
 }
 
+void PasswordToolkit::GridPressed()
+{
+    // Caps Lock as the display server holds it.
+    if (keys_ && keys_->CapsLock())
+        keys_->SetCapsLock(false);
+    verdict_ = {};
+    if (m_.meter)
+        m_.meter->SetDictionaryText(QString());
+}
+
 void PasswordToolkit::ReversePassword()
 {
     // Only the password itself is reversed.
@@ -233,24 +236,17 @@ void PasswordToolkit::EndFill()
 
 void PasswordToolkit::SliderDecoys()
 {
-    if (!akl_ || !keys_ || !m_.decoyEdit || decoyWait_.isActive())
+    if (!akl_ || !keys_ || !m_.decoyEdit || !m_.password->window()->isActiveWindow())
         return;
-    if (!m_.password->window()->isActiveWindow())
+    // Decoys typed while the user holds a modifier would be chords to everyone who sees them.
+    if (keys_->HeldModifiers() != 0)
         return;
-    const QString text = DecoyText(RandomSource::System()).SliderText();
-    m_.decoyEdit->clear();
     m_.decoyEdit->setFocus();
-    decoyExpected_ = 0;
-    keys_->BeginTyping();
-    for (QChar c : text) {
-        if (!keys_->TypeKeysym(c == QLatin1Char(' ') ? Keysyms::Space : c.toLower().unicode()))
-            break;
-        ++decoyExpected_;
-    }
-    keys_->EndTyping();
-    keys_->Sync();
-    // The focus goes back once the decoys have arrived (or after a while, when they do not).
-    decoyWait_.start(1500);
+    // The injector keeps the taps from the program's own windows, so none can reach the
+    // password field once it has the focus back; the decoy edit keeps what was typed for it.
+    const QString typed = keys_->TypeDecoys(DecoyText(RandomSource::System()).SliderText());
+    m_.decoyEdit->insert(typed);
+    BackToField();
 }
 
 void PasswordToolkit::BackToField()
@@ -372,6 +368,18 @@ bool PasswordToolkit::TakeGenerated(const GeneratedPassword& generated)
 
 bool PasswordToolkit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_.slider && watched == m_.slider) {
+        const bool left = (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+                          && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (left && event->type() == QEvent::MouseButtonPress) {
+            sliderClicked_ = true;
+        } else if (left && sliderClicked_) {
+            sliderClicked_ = false;
+            SliderDecoys(); // the click
+            SliderDecoys(); // the mouse-up
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn) {
         for (TAklEdit* field : Fields()) {
             if (watched == field)

@@ -74,11 +74,14 @@ public:
     TAklEdit* ActiveField() const;
     // Grid click: the character goes in at the caret of the active field.
     void InsertVirtualCharacter(const QString& character);
+    // A mouse press on a grid: Caps Lock off, the dictionary verdict and its panel cleared.
+    void GridPressed();
     void ReversePassword();
     // FillConfirmation: one character every 120 ms; Ok, Close and Esc wait for it to end.
     void FillConfirmation();
     bool Filling() const { return fillTimer_.isActive(); }
-    // A click on the slider: a decoy text typed into the decoy edit, then back to the field.
+    // One decoy text typed for the decoy edit, then back to the field (a mouse click on the
+    // slider runs it twice).
     void SliderDecoys();
     // Empties every field and wipes their keys (at hide).
     void WipeFields();
@@ -130,8 +133,7 @@ private:
     bool akl_ = false;
     QTimer fillTimer_;
     int fillDone_ = 0;
-    QTimer decoyWait_;
-    int decoyExpected_ = 0;
+    bool sliderClicked_ = false; // the left button went down on the slider
     bool failing_ = false;
     bool toggling_ = false;
     StrengthRating rating_;

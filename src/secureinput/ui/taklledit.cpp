@@ -151,7 +151,6 @@ bool TAklEdit::WritePasswords(const QList<TAklEdit*>& fields, ByteView clear)
 
 void TAklEdit::Wipe()
 {
-    bursts_->Forget();
     text_.Wipe();
     setText(QString());
     emit passwordEdited();
@@ -189,17 +188,6 @@ void TAklEdit::TypeCharacter(QChar c)
     QByteArray byte = Cp1252Codec::Encode(QString(c));
     Apply(text_.Type(Spot(), static_cast<std::uint8_t>(byte.at(0))));
     SecureWipe(byte);
-}
-
-void TAklEdit::TypeReal(const DecoyFilter::Characters& characters)
-{
-    for (char16_t c : characters)
-        TypeCharacter(QChar(c));
-}
-
-void TAklEdit::ReleaseHeld()
-{
-    TypeReal(bursts_->Release());
 }
 
 void TAklEdit::SendBurst()
@@ -258,7 +246,6 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        ReleaseHeld();
         if (text_.IsEmpty() && text().isEmpty()) {
             e->ignore();
             return;
@@ -269,17 +256,14 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        ReleaseHeld();
         QLineEdit::keyPressEvent(e);
         return;
     case Qt::Key_Backspace:
-        ReleaseHeld();
         if (TakesTyping())
             Apply(text_.Backspace(Spot()));
         e->accept();
         return;
     case Qt::Key_Delete:
-        ReleaseHeld();
         if (TakesTyping())
             Apply(text_.Delete(Spot()));
         e->accept();
@@ -288,14 +272,12 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Right:
     case Qt::Key_Home:
     case Qt::Key_End:
-        ReleaseHeld();
         QLineEdit::keyPressEvent(e);
         return;
     default:
         break;
     }
     if (e->matches(QKeySequence::SelectAll)) {
-        ReleaseHeld();
         selectAll();
         e->accept();
         return;
@@ -307,15 +289,10 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     e->accept();
-    // A burst follows the user's own keys only: one started by the last decoy of a burst would
-    // keep the decoys going without end, and would race the user's next key.
-    bool real = false;
-    for (QChar c : typed) {
-        if (Acceptable(c))
-            TypeReal(bursts_->Arrived(c, &real));
-    }
-    if (real)
-        SendBurst();
+    for (QChar c : typed)
+        TypeCharacter(c);
+    // A burst follows each of the user's characters (decoys never arrive here).
+    SendBurst();
 }
 
 void TAklEdit::keyReleaseEvent(QKeyEvent* e)
@@ -334,9 +311,6 @@ void TAklEdit::focusInEvent(QFocusEvent* e)
 
 void TAklEdit::focusOutEvent(QFocusEvent* e)
 {
-    // No burst starts without the focus; one on its way is still recognised by the next
-    // field, or forgotten when it is overdue.
-    ReleaseHeld();
     bursts_->FocusLost();
     QLineEdit::focusOutEvent(e);
 }

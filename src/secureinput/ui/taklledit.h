@@ -1,7 +1,6 @@
 #pragma once
 
 #include "crypto/securebytes.h"
-#include "secureinput/decoyfilter.h"
 #include "crypto/randomsource.h"
 #include "secureinput/protectedtext.h"
 
@@ -23,8 +22,7 @@ class KeyInjector;
 //
 // Anti-keylogger mode: on gaining the focus and after each typed character the field types a
 // burst of decoy keys through the key injector, only while its window is the active one. The
-// decoys come back as ordinary keys and are told from the user's by one DecoyFilter that every
-// field shares: keys already on their way still reach whichever field has the focus then.
+// injector keeps the decoys from the program's own windows: every key that arrives is the user's.
 class TAklEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -102,8 +100,6 @@ private:
     void ShowText(int caret);
     bool TakesTyping() const;
     void TypeCharacter(QChar c);
-    void TypeReal(const DecoyFilter::Characters& characters);
-    void ReleaseHeld();
     void SendBurst();
     static bool IsClipboardRoute(const QKeyEvent* e);
     static void EmptyClipboardText();

@@ -177,6 +177,8 @@ bool VirtualGridPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseMove) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         labMou_->setText(QStringLiteral("%1, %2").arg(p.x()).arg(p.y()));
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        emit gridPressed();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -35,6 +35,8 @@ public:
 
 signals:
     void characterChosen(const QString& character);
+    // A mouse button went down on a grid (before any character is chosen).
+    void gridPressed();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,87 @@
+#include "platform/x11decoychannel.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+// Taps whose events never came (a key the server did not press) are forgotten as later key
+// events pass; this bounds what is kept should none come for a long time.
+constexpr std::size_t kMostExpected = 4096;
+
+// a - b for sequence numbers that wrap.
+std::int32_t SequenceDistance(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b);
+}
+
+} // namespace
+
+X11DecoyChannel::X11DecoyChannel(xcb_connection_t* connection, std::uint32_t root) : connection_(connection), root_(root)
+{
+}
+
+X11DecoyChannel* X11DecoyChannel::Instance()
+{
+    static X11DecoyChannel* channel = [] () -> X11DecoyChannel* {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return nullptr;
+        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+        if (!xtest || !xtest->present || !screens.rem)
+            return nullptr;
+        // Lives as long as the process: Qt keeps calling its filters until the application ends.
+        auto* made = new X11DecoyChannel(connection, screens.data->root);
+        qGuiApp->installNativeEventFilter(made);
+        return made;
+    }();
+    return channel;
+}
+
+void X11DecoyChannel::Tap(std::span<const int> keycodes)
+{
+    for (int keycode : keycodes) {
+        if (keycode < 8 || keycode > 255)
+            continue;
+        const auto code = static_cast<std::uint8_t>(keycode);
+        for (std::uint8_t type : {std::uint8_t(XCB_KEY_PRESS), std::uint8_t(XCB_KEY_RELEASE)}) {
+            const xcb_void_cookie_t cookie =
+                xcb_test_fake_input(connection_, type, code, XCB_CURRENT_TIME, root_, 0, 0, XCB_NONE);
+            expected_.push_back({cookie.sequence, type, code});
+        }
+    }
+    while (expected_.size() > kMostExpected)
+        expected_.pop_front();
+    xcb_flush(connection_);
+}
+
+bool X11DecoyChannel::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+    (void)result;
+    if (expected_.empty() || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    // Key events reach the filter in the order the server made them; sequence numbers only grow.
+    const std::uint32_t sequence = event->full_sequence;
+    while (!expected_.empty() && SequenceDistance(sequence, expected_.front().sequence) > 0)
+        expected_.pop_front();
+    if (expected_.empty())
+        return false;
+    const Expected& next = expected_.front();
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (next.sequence != sequence || next.type != type || next.keycode != key->detail)
+        return false; // the user's key, made between two taps
+    expected_.pop_front();
+    ++dropped_;
+    return true;
+}
