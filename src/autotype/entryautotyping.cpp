@@ -14,15 +14,21 @@ EntryAutoTyping::Result EntryAutoTyping::RunAutoTyping(int record)
 {
     if (running_ || engine_.Running())
         return Result::Busy;
-    const CardModel& card = session_.Card();
+    CardModel& card = session_.Card();
     if (record < 0 || record >= card.records.size())
         return Result::NoEntry;
 
-    const EntryRecord& entry = card.records.at(record);
+    EntryRecord& entry = card.records[record];
     AutoTypeEngine::Job job;
     job.recipe = entry.Field(TypingRecipe);
     if (job.recipe.isEmpty())
         return Result::EmptyRecipe;
+    // A recipe ends with "-": the entry keeps the completed recipe (saved with the card's
+    // next save, without counting as a change of its own).
+    if (!job.recipe.endsWith(QLatin1Char('-'))) {
+        job.recipe += QLatin1Char('-');
+        entry.SetField(TypingRecipe, job.recipe);
+    }
     const QString stamp = entry.Field(EntryStamp);
     const QString storedSite = entry.Field(Site);
     job.site = RecipeBuilder::FieldOrEmpty(storedSite);

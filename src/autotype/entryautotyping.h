@@ -27,7 +27,8 @@ public:
     EntryAutoTyping(CardSession& session, AutoTypeEngine& engine, AutoTypeNotifier& notifier);
 
     // Plays the recipe of record (the record of the highlighted grid row; -1 for none).
-    // The recipe's missing trailing "-" is added to a copy only: the card is not changed.
+    // A recipe without its trailing "-" gets it, in the entry too (the card is not marked as
+    // changed for it).
     Result RunAutoTyping(int record);
     bool Running() const { return running_; }
 

@@ -68,9 +68,12 @@ TEST_F(EntryAutoTypingTest, TypesTheTextsUserNameAndPasswordOfTheGivenEntryAndLe
     s.card.Card() = MakeCard({Entry("Mail", "Posta", "io", QString::fromLatin1("p\xe9"), "a-b-", "testo-1-tab-1-username-enter-1-password")});
     EXPECT_EQ(run.RunAutoTyping(0), EntryAutoTyping::Result::Passed);
     EXPECT_EQ(Typed(), QString::fromUtf8("|hold|b<Tab>io<Return>pé|release|"));
-    // The missing "-" is added to the run's copy only.
-    EXPECT_EQ(s.card.Card().records[0].Field(TypingRecipe), "testo-1-tab-1-username-enter-1-password");
+    // The missing "-" is added to the entry's recipe, without marking the card as changed; a
+    // second run leaves it as it is.
+    EXPECT_EQ(s.card.Card().records[0].Field(TypingRecipe), "testo-1-tab-1-username-enter-1-password-");
     EXPECT_FALSE(s.card.IsModified());
+    EXPECT_EQ(run.RunAutoTyping(0), EntryAutoTyping::Result::Passed);
+    EXPECT_EQ(s.card.Card().records[0].Field(TypingRecipe), "testo-1-tab-1-username-enter-1-password-");
 }
 
 TEST_F(EntryAutoTypingTest, RunsThatCannotTypeSayWhyOrStaySilentAsTheCaseWants)
