@@ -8,8 +8,7 @@
 
 namespace {
 
-// How long the opener may take to say that it found no file manager. One that is still running
-// by then is showing the folder (a file manager started in the foreground runs until it closes).
+// How long a caller without notShown waits for the opener's verdict.
 constexpr int kVerdictMs = 3000;
 
 } // namespace
@@ -22,7 +21,7 @@ bool DesktopSiteOpener::Open(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-bool DesktopSiteOpener::OpenFolder(const QString& folder)
+bool DesktopSiteOpener::OpenFolder(const QString& folder, std::function<void()> notShown)
 {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir())
@@ -32,8 +31,10 @@ bool DesktopSiteOpener::OpenFolder(const QString& folder)
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return QDesktopServices::openUrl(QUrl(address));
-    // xdg-open reports by its exit status that it found nothing to show the folder with, which
-    // Qt's own launcher does not look at.
+    // xdg-open tells by its exit status whether it found something to show the folder with,
+    // which Qt's own launcher does not look at. It may take seconds to give up, or run as long as
+    // a file manager it started in the foreground: with notShown its end is awaited without
+    // blocking; without, for a few seconds, and one still running then counts as shown.
     auto* process = new QProcess;
     process->setProgram(opener);
     process->setArguments({address});
@@ -41,17 +42,20 @@ bool DesktopSiteOpener::OpenFolder(const QString& folder)
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
-    if (!process->waitForStarted(kVerdictMs)) {
+    if (!process->waitForStarted()) {
         delete process;
         return false;
     }
-    if (process->waitForFinished(kVerdictMs)) {
+    if (!notShown && process->waitForFinished(kVerdictMs)) {
         const bool shown = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
         delete process;
         return shown;
     }
-    // Still running: the file manager is open. The process object goes when it ends (deleting
-    // it now would end the file manager).
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // The process object goes when it ends (deleting it now would end the file manager).
+    QObject::connect(process, &QProcess::finished, process, [process, notShown = std::move(notShown)](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && notShown)
+            notShown();
+        process->deleteLater();
+    });
     return true;
 }

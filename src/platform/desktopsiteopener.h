@@ -7,5 +7,5 @@
 class DesktopSiteOpener : public SiteOpener {
 public:
     bool Open(const QUrl& url) override;
-    bool OpenFolder(const QString& folder) override;
+    bool OpenFolder(const QString& folder, std::function<void()> notShown = {}) override;
 };

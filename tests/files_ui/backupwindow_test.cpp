@@ -303,8 +303,19 @@ TEST_F(BackupWindow, WithoutAFileManagerTheWindowSaysWhereTheFilesAre)
     EXPECT_EQ(sites.folders.last(), dest);
     EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)});
 
-    // A file manager that shows the folder: nothing more to say.
+    // An opener that starts and finds only later that nothing shows folders.
     sites.fileManagerStarts = true;
+    sites.fileManagerShows = false;
+    shell.box.shown.clear();
+    shell.box.answer = MessageBoxHost::Answer::Yes;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(shell.box.shown.size(), 3);   // the three replacements asked
+    ASSERT_EQ(sites.lateFailures.size(), 1u);
+    sites.lateFailures.front()();
+    EXPECT_EQ(BoxTexts().mid(3), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)});
+
+    // A file manager that shows the folder: nothing more to say.
+    sites.fileManagerShows = true;
     shell.box.shown.clear();
     shell.box.answer = MessageBoxHost::Answer::Yes;
     QTest::mouseClick(window->SbRest, Qt::LeftButton);

@@ -545,8 +545,12 @@ void TFrmBackup::SbdirClick()
 
 void TFrmBackup::ShowFolder(const QString& folder, const QString& where)
 {
-    if (!s_.shell.sites.OpenFolder(folder))
-        s_.shell.box.Show(MessageBoxHost::Type::Information, where, MessageBoxHost::Buttons::Ok);
+    // The desktop's opener may find only later that nothing shows folders; the message box
+    // host outlives the window.
+    MessageBoxHost& box = s_.shell.box;
+    const auto tell = [&box, where] { box.Show(MessageBoxHost::Type::Information, where, MessageBoxHost::Buttons::Ok); };
+    if (!s_.shell.sites.OpenFolder(folder, tell))
+        tell();
 }
 
 void TFrmBackup::SbackupClick()
