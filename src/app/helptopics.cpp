@@ -23,12 +23,14 @@ const std::map<int, const char*>& ContextPages()
         {25, "gruppi.html"},
         {26, "gruppi.html"},
         {29, "condizioni.html"},        // terms of use
-        {30, "autodigitazione.html"},   // auto-typing
+        {kRecipes, "ricette.html"},     // recipe window, the recipe language
         {36, "apri-scheda.html"},       // open and unlock
         {40, "voce.html"},              // entry editor
         {44, "generatore.html"},        // password generator
         {48, "strumenti.html"},         // options, language, analysis, statistics, search, clipboard
         {49, "gruppi.html"},
+        {kFileEncryption, "cifrafile.html"}, // file-encryption window
+        {kBackup, "backup.html"},       // backup and restore of the cards
     };
     return pages;
 }
@@ -56,6 +58,9 @@ const std::vector<Page>& Pages()
         {QStringLiteral("alfabeto.html"), QStringLiteral("Alfabeto personale e stampa protetta")},
         {QStringLiteral("generatore.html"), QStringLiteral("Generatore di password")},
         {QStringLiteral("autodigitazione.html"), QStringLiteral("Auto digitazione")},
+        {QStringLiteral("ricette.html"), QStringLiteral("Ricette di auto digitazione")},
+        {QStringLiteral("cifrafile.html"), QStringLiteral("Cifratura dei file")},
+        {QStringLiteral("backup.html"), QStringLiteral("Backup e ripristino delle schede")},
         {QStringLiteral("strumenti.html"), QStringLiteral("Opzioni, analisi e altri strumenti")},
         {QStringLiteral("cifratura.html"), QStringLiteral("Informazioni sulla cifratura")},
         {QStringLiteral("condizioni.html"), QStringLiteral("Condizioni di utilizzo")},

@@ -13,6 +13,10 @@ inline constexpr const char* kFolder = "Aiuto";
 // Context of the contents page and of the topic search.
 inline constexpr int kContents = 0;
 inline constexpr int kSearch = -1;
+// The windows of the newer tools.
+inline constexpr int kRecipes = 30;
+inline constexpr int kFileEncryption = 50;
+inline constexpr int kBackup = 51;
 
 struct Page {
     QString file;   // in the help folder

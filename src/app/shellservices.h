@@ -124,4 +124,17 @@ struct ShellServices {
         if (hook)
             hook();
     }
+
+    // The dialog hooks around a modal window that is not one of the program's own (the print
+    // previews, the printer and page setup): onDialogShown now, onDialogClosed when it goes.
+    class DialogHooks {
+    public:
+        explicit DialogHooks(const ShellServices& shell) : shell_(shell) { Call(shell_.onDialogShown); }
+        ~DialogHooks() { Call(shell_.onDialogClosed); }
+        DialogHooks(const DialogHooks&) = delete;
+        DialogHooks& operator=(const DialogHooks&) = delete;
+
+    private:
+        const ShellServices& shell_;
+    };
 };

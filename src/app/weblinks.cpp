@@ -29,4 +29,11 @@ std::optional<QUrl> AddressOf(ActionId action, const QUrl& server)
     return QUrl(server.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash) + *path);
 }
 
+QByteArray SiteShortcut(const QUrl& server)
+{
+    // Encoded, the address holds no line break of its own.
+    return QByteArrayLiteral("[InternetShortcut]\r\nURL=") + AddressOf(ActionId::Homenorv, server)->toEncoded()
+           + QByteArrayLiteral("\r\n");
+}
+
 } // namespace WebLinks

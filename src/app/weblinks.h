@@ -2,6 +2,7 @@
 
 #include "app/actionid.h"
 
+#include <QByteArray>
 #include <QUrl>
 
 #include <optional>
@@ -14,5 +15,8 @@ namespace WebLinks {
 std::optional<QString> PathOf(ActionId action);
 // The page's whole address on server.
 std::optional<QUrl> AddressOf(ActionId action, const QUrl& server);
+// The internet shortcut "Norvella Sito Web.URL" written beside the program: the home page of
+// server, as the home-page link opens it.
+QByteArray SiteShortcut(const QUrl& server);
 
 } // namespace WebLinks

@@ -31,6 +31,8 @@ FileWindowSettings FileWindowSettings::Read(const IniReader& ini)
     f.packLimitKb = ini.ReadInteger(s, QStringLiteral("NorvFileSizeCompression"), 7000);
     f.associated = ini.ReadBool(s, QStringLiteral("NorvExstensionShellpopupmenu1"), false);
     f.temporaryList = ini.ReadBool(s, QStringLiteral("NorvFilePasswordListTemporary"), true);
+    f.randomPassword = ini.ReadBool(s, QStringLiteral("NorvCompressionRandomPassword"), true);
+    f.askPassword = ini.ReadBool(s, QStringLiteral("NorvCompressionPasswordFile"), true);
     return f;
 }
 

@@ -7,8 +7,9 @@ class IniReader;
 
 // The settings of the file-encryption window: read from the configuration file at every show,
 // the cipher, the protection choice and the association flag written back at every hide.
-// Only settings that change what the window does are kept: the key rounds of the cards are
-// not among them (a file is keyed once, as its reader does).
+// Kept are the settings that change what the window does and the compression settings it
+// shows: the key rounds of the cards are not among them (a file is keyed once, as its reader
+// does).
 struct FileWindowSettings {
     int dictionary = 0;          // NorvPasswordictionaryActive: 0 Italian, 1 English, 2 Latin
     int cipher = 0;              // NorvCifraEncryptDecryptAlgorithm: 0 AES, 1 Twofish, 2 Blowfish
@@ -18,6 +19,8 @@ struct FileWindowSettings {
     qint64 packLimitKb = 7000;   // NorvFileSizeCompression: files up to this size are packed first
     bool associated = false;     // NorvExstensionShellpopupmenu1: ".Criptato" is registered
     bool temporaryList = true;   // NorvFilePasswordListTemporary
+    bool randomPassword = true;  // NorvCompressionRandomPassword: the packing password is random
+    bool askPassword = true;     // NorvCompressionPasswordFile: the packing password is put in
 
     static FileWindowSettings Read(const IniReader& ini);
     // Lines 21, 22 and, once the type is registered, 41; then the file is saved.

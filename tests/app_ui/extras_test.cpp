@@ -7,6 +7,8 @@
 #include "app/helptopics.h"
 #include "app/tipsfile.h"
 #include "app/ui/extraswiring.h"
+#include "app/ui/findingwiring.h"
+#include "workspace/ui/cardfinding.h"
 #include "app/ui/windowlaunchers.h"
 #include "app/ui/paperdialog.h"
 #include "app/ui/tfrmabout.h"
@@ -22,6 +24,8 @@
 
 #include <QDirIterator>
 #include <QListWidget>
+#include <QWindow>
+#include <QMenu>
 #include <QComboBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -98,6 +102,61 @@ TEST(Extras, HelpCommandsAndContextsOpenTheirPages)
     EXPECT_EQ(help.CurrentPage(), QStringLiteral("parametri.html"));
 }
 
+// F1 in a window opens that window's own page, in front of it and usable while the window is
+// modal; help stays open once the window has closed.
+TEST(Extras, F1OpensEachWindowsOwnPageInFrontOfIt)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    const struct {
+        ActionId command;
+        const char* page;
+    } cases[] = {
+        {ActionId::Cifrafile, "cifrafile.html"}, {ActionId::Backup, "backup.html"},
+        {ActionId::Autocompo, "ricette.html"},   {ActionId::Vorlex, "generatore.html"},
+        {ActionId::Opzioni, "strumenti.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        QString page;
+        bool usable = false;
+        ModalWatcher watcher([&](QWidget* modal) {
+            QTest::keyClick(modal, Qt::Key_F1);
+            TFrmHelp* help = f.Wiring().HelpWindow();
+            ASSERT_NE(help, nullptr);
+            page = help->CurrentPage();
+            // A modal window blocks every window but its own.
+            usable = help->isVisible() && help->windowHandle()
+                     && modal->windowHandle()->isAncestorOf(help->windowHandle(), QWindow::IncludeTransients);
+        });
+        main.Action(c.command)->trigger();
+        EXPECT_EQ(watcher.count, 1);
+        EXPECT_EQ(page, QString::fromLatin1(c.page));
+        EXPECT_TRUE(usable);
+        ASSERT_NE(f.Wiring().HelpWindow(), nullptr);
+        EXPECT_TRUE(f.Wiring().HelpWindow()->isVisible());
+        EXPECT_EQ(f.Wiring().HelpWindow()->parentWidget(), &main);
+    }
+}
+
+// Closing the main window ends the program although help is open, and closes help.
+TEST(Extras, ClosingTheMainWindowWithHelpOpenEndsTheProgram)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    main.Action(ActionId::Contenuti)->trigger();
+    TFrmHelp* help = f.Wiring().HelpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    // A window of the main window: it never counts as the program's last window.
+    ASSERT_NE(help->windowHandle(), nullptr);
+    EXPECT_EQ(help->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(help->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+}
+
 // The web links hand the opener the https address of their page; the update command starts
 // the update program of the program folder, and nothing when it is missing.
 TEST(Extras, WebLinksAndTheUpdateProgram)
@@ -114,6 +173,29 @@ TEST(Extras, WebLinksAndTheUpdateProgram)
     ASSERT_EQ(sites.opened.size(), 2);
     EXPECT_EQ(sites.opened[0], QUrl(QStringLiteral("https://www.norvella-software.it/forum/")));
     EXPECT_EQ(sites.opened[1], QUrl(QStringLiteral("https://www.norvella-software.it/")));
+
+    // Both tray menus lead to the web links and the update program, as the help menu does.
+    for (QMenu* tray : {main.PopupActionBarEx2(), main.PopupActionBarEx4()}) {
+        const QString n = tray == main.PopupActionBarEx2() ? QStringLiteral("1") : QStringLiteral("2");
+        auto* site = tray->findChild<QMenu*>(QStringLiteral("PopNorvellasitoweb") + n);
+        auto* updates = tray->findChild<QMenu*>(QStringLiteral("Aggiornamenti") + n);
+        auto* partner = tray->findChild<QMenu*>(QStringLiteral("PopIstituto") + n);
+        ASSERT_TRUE(site && updates && partner) << n.toStdString();
+        EXPECT_TRUE(tray->actions().contains(site->menuAction()));
+        EXPECT_TRUE(tray->actions().contains(partner->menuAction()));
+        EXPECT_EQ(site->title(), QStringLiteral("Norvella sito web"));
+        EXPECT_EQ(updates->title(), QStringLiteral("Aggiornamenti"));
+        EXPECT_EQ(partner->title(), QStringLiteral("Istituto partner"));
+        EXPECT_EQ(site->actions(), (QList<QAction*>{main.Action(ActionId::Homenorv), main.Action(ActionId::Notizieinrilievo),
+                                                    main.Action(ActionId::Chisiamo), main.Action(ActionId::Ilforum),
+                                                    main.Action(ActionId::Newscomunicati), updates->menuAction()}));
+        EXPECT_EQ(updates->actions(), (QList<QAction*>{main.Action(ActionId::Paginaggiorna), main.Action(ActionId::Paginadown),
+                                                       main.Action(ActionId::Norvupdator)}));
+        EXPECT_EQ(partner->actions(), (QList<QAction*>{main.Action(ActionId::Istituto1), main.Action(ActionId::Istituto2)}));
+    }
+    main.PopupActionBarEx4()->findChild<QMenu*>(QStringLiteral("Aggiornamenti2"))->actions().at(0)->trigger();
+    ASSERT_EQ(sites.opened.size(), 3);
+    EXPECT_EQ(sites.opened[2], QUrl(QStringLiteral("https://www.norvella-software.it/index.php?option=com_content&view=article&id=57&Itemid=69")));
 
     EXPECT_FALSE(f.app->Launchers().Extras().NorvupdatorExecute());
     const QString marker = f.Folder() + QStringLiteral("updater-ran");
@@ -267,6 +349,49 @@ TEST(Extras, PasswordColumnAndLockImageHints)
     QApplication::sendEvent(lock, &move);
     EXPECT_EQ(lock->toolTip(), QStringLiteral("Banca.tlq Locked to the hours: 14.05"));
     f.app->SetClock(nullptr);
+}
+
+// The card's print preview and the printer and page setup stop the inactivity timer and switch
+// the tray menu while they are open, as every dialog does: the card is not locked behind them.
+TEST(Extras, PreviewAndPrinterSetupPauseTheInactivityLock)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    // A card as an open from a file leaves it: the inactivity timer would lock it.
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("segreto-1"));
+    StagedCard staged;
+    staged.card = main.Card();
+    staged.path = f.Folder() + QStringLiteral("Banca.tlq");
+    staged.wrappedSessionKey = main.Keys().WrappedSessionKey;
+    staged.wrappedMasterPassphrase = main.Keys().WrapMaster(AsBytes(QByteArray("chiave-vera")));
+    main.Session().Commit(std::move(staged));
+    main.StartClocks();
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"card print", [&] { main.Finding().Finding().InchiaroExecute(); }},
+        {"printer setup", [&] { main.Action(ActionId::FilePrintSetup1)->trigger(); }},
+        {"page setup", [&] { main.Action(ActionId::FilePageSetup1)->trigger(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(main.Timer(1)->IsActive());
+        bool timerRan = true;
+        bool dialogMenu = false;
+        ModalWatcher watcher([&](QWidget*) {
+            timerRan = main.Timer(1)->IsActive();
+            dialogMenu = main.TrayMenu() == main.PopupActionBarEx4();
+            for (int i = 0; i < 20 * 60; ++i)
+                Ticker(main, 1).Tick(); // what a running timer would count in twenty minutes
+        });
+        command();
+        EXPECT_EQ(watcher.count, 1);
+        EXPECT_FALSE(timerRan);
+        EXPECT_TRUE(dialogMenu);
+        EXPECT_FALSE(main.Session().IsLocked());
+        EXPECT_TRUE(main.Timer(1)->IsActive());
+        EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+    }
+    main.Session().Close();
 }
 
 // The page setup's paper is the paper of the next print.

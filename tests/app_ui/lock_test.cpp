@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,10 +84,13 @@ TEST(Inactivity, TheTemplateLocksAfterFiveIdleMinutesAndThenDoesNothingMore)
     EXPECT_EQ(main.Lock().Settings().inactivityMinutes, QStringLiteral("05"));
     ASSERT_TRUE(main.Timer(1)->IsActive());
     ModalWatcher watcher([](QWidget*) {});
+    QGuiApplication::clipboard()->setText(QStringLiteral("copiato altrove"));
     f.TickWhileRunning(1, 299);
     EXPECT_FALSE(f.Locked());
     f.TickWhileRunning(1, 1);
     EXPECT_TRUE(f.Locked());
+    // The lock clears whatever text the clipboard held.
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_FALSE(main.Timer(1)->IsActive());
     EXPECT_EQ(main.State().TrayIcon1.Icon, 18);
     EXPECT_EQ(main.State().TrayIcon1.Hint, QStringLiteral("Norvella Freeware\nBanca.tlq bloccata alle 14.05"));

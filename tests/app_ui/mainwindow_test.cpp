@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/screenfit.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
@@ -54,6 +55,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QScreen>
 #include <QToolTip>
 
 namespace {
@@ -104,6 +106,61 @@ TEST(MainWindowStart, FirstStartWritesTheTemplateBeforeTheWindowIsShown)
     // Files written beside the program when missing.
     EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Cifra.ico")));
     EXPECT_TRUE(f.ReadFile(QStringLiteral("Norvella Sito Web.URL")).startsWith("[InternetShortcut]\r\nURL="));
+}
+
+// The web-site shortcut beside the program opens the home page of the server the web links and
+// the update check use: the project's by default, the configured one when set.
+TEST(MainWindowStart, TheSiteShortcutNamesTheServerOfTheWebLinks)
+{
+    const struct {
+        const char* setting;
+        QByteArray url;
+    } cases[] = {
+        {nullptr, "https://www.norvella-software.it/"},
+        {"NorvWebServer = esempio.it/pagina?x=1", "https://esempio.it/"},
+        {"NorvWebServer = http://prova.example:8080", "http://prova.example:8080/"},
+    };
+    for (const auto& c : cases) {
+        AppFixture f({}, [&c](const QString& folder) {
+            QStringList lines = ConfigTemplate::Lines();
+            if (c.setting)
+                lines << QString::fromLatin1(c.setting);
+            ConfigFile::WriteLines(folder + QStringLiteral("Norvella.ini"), lines);
+        });
+        f.app->Create();
+        f.Main().show();
+        EXPECT_EQ(f.ReadFile(QStringLiteral("Norvella Sito Web.URL")), "[InternetShortcut]\r\nURL=" + c.url + "\r\n")
+            << c.url.constData();
+    }
+}
+
+// A start with files opens the main window in the middle of the screen and the file-encryption
+// window with the files, both no larger than the screen and wholly on it, leaving room for a
+// window manager's title bar (the offscreen screen is 800 x 600).
+TEST(MainWindowStart, AStartWithFilesOpensEveryWindowWhollyOnTheScreen)
+{
+    AppFixture f({QStringLiteral("da-cifrare.txt")});
+    f.app->Create();
+    f.Main().State().Memo2 = QStringList{f.Folder() + QStringLiteral("da-cifrare.txt")};
+    const QRect free = f.Main().screen()->availableGeometry();
+    QRect file;
+    ModalWatcher watcher([&](QWidget* modal) { file = modal->geometry(); });
+    f.Main().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == 1; }, 10000));
+    for (const QRect& client : {f.Main().geometry(), file}) {
+        const QRect withFrame = client.adjusted(-ScreenFit::kFrameAllowance.width() / 2,
+                                                -(ScreenFit::kFrameAllowance.height() - ScreenFit::kFrameAllowance.width() / 2),
+                                                ScreenFit::kFrameAllowance.width() / 2, ScreenFit::kFrameAllowance.width() / 2);
+        // The title bar always; the whole window wherever it fits.
+        EXPECT_GE(withFrame.top(), free.top()) << client.y();
+        if (withFrame.width() <= free.width() && withFrame.height() <= free.height()) {
+            EXPECT_TRUE(free.contains(withFrame)) << client.x() << "," << client.y() << " " << client.width() << "x"
+                                                  << client.height();
+        }
+    }
+    if (f.Main().width() + ScreenFit::kFrameAllowance.width() <= free.width()) {
+        EXPECT_LE(std::abs(f.Main().frameGeometry().center().x() - free.center().x()), 8);
+    }
 }
 
 TEST(MainWindowStart, ExistingFilesBesideTheProgramAreNotRewritten)

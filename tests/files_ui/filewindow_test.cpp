@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -118,6 +119,41 @@ TEST_F(FileWindow, HandedOverAndDroppedFilesEnterTheList)
     Drop({c, a});
     EXPECT_EQ(window->List().Count(), 2);
     EXPECT_EQ(window->findChild<QTreeWidget*>(QStringLiteral("Lw2"))->topLevelItemCount(), 2);
+}
+
+// The compression page shows the two packing-password settings as "OK" or "NO" with the on or
+// off picture, read again at every show.
+TEST_F(FileWindow, TheCompressionPageShowsThePackingPasswordSettings)
+{
+    const struct {
+        const char* random;
+        const char* ask;
+        const char* genpas;
+        const char* inspas;
+    } cases[] = {
+        {"True", "True", "OK", "OK"},
+        {"False", "True", "NO", "OK"},
+        {"True", "true", "OK", "NO"},
+    };
+    QLabel missing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.random) + "/" + c.ask);
+        shell.config.SetLine(87, QStringLiteral("NorvCompressionRandomPassword = ") + QLatin1String(c.random));
+        shell.config.SetLine(88, QStringLiteral("NorvCompressionPasswordFile = ") + QLatin1String(c.ask));
+        ASSERT_TRUE(shell.config.Save());
+        Show();
+        const auto label = [&](const char* name) {
+            auto* l = window->findChild<QLabel*>(QString::fromLatin1(name));
+            return l ? l : &missing;
+        };
+        EXPECT_EQ(label("lab_comp5")->text(), QStringLiteral("Generazione password random:"));
+        EXPECT_EQ(label("lab_comp6")->text(), QStringLiteral("Inserimento password random:"));
+        EXPECT_EQ(label("Lab_genpas")->text(), QLatin1String(c.genpas));
+        EXPECT_EQ(label("Lab_inspas")->text(), QLatin1String(c.inspas));
+        EXPECT_EQ(label("Image5")->property("icon").toInt(), QLatin1String(c.genpas) == QLatin1String("OK") ? 48 : 60);
+        EXPECT_EQ(label("Image7")->property("icon").toInt(), QLatin1String(c.inspas) == QLatin1String("OK") ? 48 : 60);
+        window->hide();
+    }
 }
 
 TEST_F(FileWindow, EncryptsAndDecryptsTheListUnderOnePassword)

@@ -288,6 +288,28 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     EXPECT_EQ(card.Listalfa, stored);
 }
 
+// The card's and the alphabet's print previews run between the dialog hooks, like every modal
+// window: nothing locks the card behind a preview that shows passwords.
+TEST_F(FindingUi, PrintPreviewsRunBetweenTheDialogHooks)
+{
+    OpenFinding();
+    QStringList calls;
+    shellServices->onDialogShown = [&] { calls << QStringLiteral("shown"); };
+    shellServices->onDialogClosed = [&] { calls << QStringLiteral("closed"); };
+    cf->preview = [&](const ReportRows&, const QStringList&, const QString&) {
+        calls << QStringLiteral("card");
+        return false;
+    };
+    cf->InchiaroExecute();
+    EXPECT_EQ(calls, QStringList({"shown", "card", "closed"}));
+
+    calls.clear();
+    TFrmAlfa alfa(*finding, &window);
+    alfa.previewAlphabet = [&](const PersonalAlphabet&) { calls << QStringLiteral("alphabet"); };
+    alfa.SbPrintClick();
+    EXPECT_EQ(calls, QStringList({"shown", "alphabet", "closed"}));
+}
+
 TEST_F(FindingUi, PrintsRefuseProtectedWithoutAlphabetAndClearAfterPrinting)
 {
     OpenFinding();

@@ -77,7 +77,7 @@ TEST(ClipboardWorkflow, ThePasswordActionCopiesMarkedSecretAndTheCountdownClears
     EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
 }
 
-TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
+TEST(ClipboardWorkflow, LockClearsTheClipboardAndHidesTheCard)
 {
     ProgramUi f;
     TFrmMain& main = f.Main();
@@ -110,12 +110,12 @@ TEST(ClipboardWorkflow, LockClearsOnlyTheProgramsOwnValue)
     ClickRow(main, 0);
     EXPECT_TRUE(main.Action(ActionId::Clipbo)->isEnabled());
 
-    // Text the user copied elsewhere is left alone by the lock.
+    // The lock's first step clears any text on the clipboard, one copied elsewhere too.
     main.Action(ActionId::Clipbo)->trigger();
     clipboard->setText(QStringLiteral("testo dell'utente"));
     main.Action(ActionId::Bloccosche)->trigger();
     EXPECT_TRUE(main.Session().IsLocked());
-    EXPECT_EQ(clipboard->text(QClipboard::Clipboard), QStringLiteral("testo dell'utente"));
+    EXPECT_TRUE(clipboard->text(QClipboard::Clipboard).isEmpty());
 }
 
 TEST(ClipboardWorkflow, TheGridsPopupOffersTheCopyOfTheRowUnderTheRightButton)

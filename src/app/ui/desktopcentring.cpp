@@ -1,5 +1,7 @@
 #include "app/ui/desktopcentring.h"
 
+#include "common/ui/screenfit.h"
+
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
@@ -12,11 +14,7 @@ void DesktopCentring::Keep(QWidget* window)
 
 void DesktopCentring::Centre(QWidget* window)
 {
-    const QScreen* screen = window->screen();
-    if (!screen)
-        return;
-    const QSize size = window->frameGeometry().size().expandedTo(window->size());
-    window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    ScreenFit::Centre(window);
 }
 
 bool DesktopCentring::eventFilter(QObject* watched, QEvent* event)

@@ -31,7 +31,10 @@
 #include "workspace/ui/recordgridview.h"
 #include "workspace/ui/workspaceservices.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -122,20 +125,70 @@ void ExtrasWiring::Wire()
     connect(layout.Sbtipdown, &QToolButton::clicked, this, [this] { SbtipdownClick(); });
     ShowTag(layout.Lab_new, Bulletin::Tag::Ready, shell_.language);
     layout.Imglock->setMouseTracking(true);
-    layout.Imglock->installEventFilter(this);
     RecordGridView* grid = host_.workspace->Lv_pas();
     grid->viewport()->setMouseTracking(true);
-    grid->viewport()->installEventFilter(this);
+    // The hints of the lock image and the password column, F1 in any window (that window's help
+    // page), and help following the window it was asked from.
+    qApp->installEventFilter(this);
 }
 
 void ExtrasWiring::ShowHelp(int context)
 {
+    // Help is a window of the window it is asked from: it opens in front of it, and beside a
+    // modal dialog it can be used (a modal window blocks every window but its own). Being a
+    // window of the main window, it never keeps the program running once the main window
+    // has closed.
+    QWidget* caller = QApplication::activeModalWidget();
+    if (!caller || caller == help_)
+        caller = host_.window;
     if (!help_)
-        help_ = new TFrmHelp(shell_.programFolder, nullptr);
+        help_ = new TFrmHelp(shell_.programFolder, caller);
+    else if (help_->parentWidget() != caller)
+        AdoptHelp(caller);
     help_->ShowTopic(context);
     help_->show();
     help_->raise();
     help_->activateWindow();
+}
+
+void ExtrasWiring::AdoptHelp(QWidget* owner)
+{
+    const bool shown = help_->isVisible();
+    const QPoint at = help_->pos();
+    const QSize size = help_->size();
+    help_->setParent(owner, help_->windowFlags());
+    help_->resize(size);
+    if (shown) {
+        help_->move(at);
+        help_->show();
+    } else {
+        // Shown next over its new owner.
+        help_->setAttribute(Qt::WA_Moved, false);
+    }
+}
+
+void ExtrasWiring::CloseHelp()
+{
+    if (help_)
+        help_->close();
+}
+
+bool ExtrasWiring::F1Pressed(QWidget* window)
+{
+    // The main window's own command takes F1 there; the help window has no help.
+    if (!window || window == host_.window || window == help_)
+        return false;
+    // The window's own help button, so F1 and "Aiuto" open the same page.
+    const QString caption = shell_.Lingua(276);
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->window() != window || !button->isEnabled() || !button->isVisibleTo(window))
+            continue;
+        if (button->objectName() == QLatin1String("SbHelp") || button->text().remove(QLatin1Char('&')) == caption) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void ExtrasWiring::OpenWebLink(ActionId action)
@@ -186,6 +239,7 @@ void ExtrasWiring::FilePrintSetup1Execute()
     QPrintDialog dialog(&Printer(), host_.window);
     dialog.setObjectName(QStringLiteral("FilePrintSetup1"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    const ShellServices::DialogHooks hooks(shell_);
     dialog.exec();
 }
 
@@ -193,6 +247,7 @@ void ExtrasWiring::FilePageSetup1Execute()
 {
     PaperDialog dialog(Printer(), host_.window);
     dialog.setWindowTitle(host_.actions->Get(ActionId::FilePageSetup1)->text().remove(QLatin1Char('&')));
+    const ShellServices::DialogHooks hooks(shell_);
     dialog.exec();
 }
 
@@ -210,6 +265,24 @@ void ExtrasWiring::SbtipdownClick()
 
 bool ExtrasWiring::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier
+            && F1Pressed(static_cast<QWidget*>(watched)->window()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Hide && help_ && watched == help_->parentWidget() && watched != host_.window) {
+        // The window help was asked from goes (a window made on demand is freed then): help
+        // stays open as a window of the main window, or of the modal dialog still open.
+        AdoptHelp(host_.window);
+        QTimer::singleShot(0, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (help_ && help_->isVisible() && modal && modal != help_ && modal != help_->parentWidget())
+                AdoptHelp(modal);
+        });
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove) {
         if (watched == host_.layout->Imglock)
             ShowLockHint();

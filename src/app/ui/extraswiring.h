@@ -58,9 +58,11 @@ public:
     // The services of the analysis and statistics windows.
     AnalysisServices& Analysis() { return *analysis_; }
 
-    // Opens the help window on the page of a help context.
+    // Opens the help window on the page of a help context, in front of the window that asks.
     void ShowHelp(int context);
     TFrmHelp* HelpWindow() const;
+    // The help window ends with the program.
+    void CloseHelp();
 
     // The start-up check (asynchronous); nothing when the program has no web fetcher.
     void CheckUpdatesAndBulletin();
@@ -86,6 +88,10 @@ protected:
 
 private:
     void ShowPasswordColumnHint(const QPoint& at);
+    // Makes help a window of owner, where it was and as shown as it was.
+    void AdoptHelp(QWidget* owner);
+    // F1 in a window other than the main window: its help button's page. False when it has none.
+    bool F1Pressed(QWidget* window);
     void ShowLockHint();
 
     ShellServices& shell_;

@@ -16,6 +16,7 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/screenfit.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
 #include "workspace/ui/cardworkspace.h"
@@ -154,6 +155,8 @@ void NorvellaApp::Create()
     // The card dialogs open in the middle of the desktop, also at a start with a card
     // parameter, before the main window has its place.
     m_centring = new DesktopCentring(FrmMain);
+    // Every window opens wholly on the screen, title bar included.
+    ScreenFit::GuardEveryWindow(FrmMain);
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };

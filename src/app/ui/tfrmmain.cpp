@@ -15,6 +15,8 @@
 #include "app/imagelist.h"
 #include "app/italiandatenames.h"
 #include "app/tmodulo1.h"
+#include "app/bulletin.h"
+#include "app/weblinks.h"
 #include "app/ui/findingwiring.h"
 #include "app/ui/grayoverlay.h"
 #include "app/ui/lazyicon.h"
@@ -262,6 +264,7 @@ void TFrmMain::BuildTray()
     m_ripristina1 = m_popupNormal->addAction(QString());
     m_ripristina1->setObjectName(QStringLiteral("Ripristina1"));
     m_popupNormal->addAction(Action(ActionId::Helponline));
+    AddTrayWebMenus(m_popupNormal, 1);
     m_popupNormal->addSeparator();
     for (ActionId n : {ActionId::Linguaggio, ActionId::Vorlex, ActionId::Cifrafile, ActionId::Autocompo, ActionId::Backup, ActionId::Opzioni})
         m_popupNormal->addAction(Action(n));
@@ -277,6 +280,7 @@ void TFrmMain::BuildTray()
     m_riduciaicona1->setObjectName(QStringLiteral("Riduciaicona1"));
     m_popupDialog->addSeparator()->setObjectName(QStringLiteral("N42"));
     m_popupDialog->addAction(Action(ActionId::Helponline));
+    AddTrayWebMenus(m_popupDialog, 2);
     m_riduciaicona1->setVisible(false);
 
     m_trayMenu = m_popupNormal;
@@ -289,6 +293,25 @@ void TFrmMain::BuildTray()
         m_tray->show();
     }
     m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
+}
+
+void TFrmMain::AddTrayWebMenus(QMenu* tray, int n)
+{
+    // The web site with its updates submenu (the tray's way to the update program) and the
+    // partner's pages, as in the help menu; the items are the main window's commands.
+    auto submenu = [this](QMenu* parent, const QString& name, int row, std::initializer_list<ActionId> items) {
+        QMenu* menu = parent->addMenu(m_app.Lingua(row));
+        menu->setObjectName(name);
+        for (ActionId id : items)
+            menu->addAction(Action(id));
+        return menu;
+    };
+    QMenu* site = submenu(tray, QStringLiteral("PopNorvellasitoweb%1").arg(n), 181,
+                          {ActionId::Homenorv, ActionId::Notizieinrilievo, ActionId::Chisiamo, ActionId::Ilforum,
+                           ActionId::Newscomunicati});
+    submenu(site, QStringLiteral("Aggiornamenti%1").arg(n), 76,
+            {ActionId::Paginaggiorna, ActionId::Paginadown, ActionId::Norvupdator});
+    submenu(tray, QStringLiteral("PopIstituto%1").arg(n), 182, {ActionId::Istituto1, ActionId::Istituto2});
 }
 
 void TFrmMain::CreateLock()
@@ -1313,8 +1336,8 @@ void TFrmMain::WriteSiteShortcut()
     const QString path = m_programFolder + QStringLiteral("Norvella Sito Web.URL");
     if (QFileInfo::exists(path))
         return;
-    AtomicFile::Write(path, QByteArrayLiteral("[InternetShortcut]\r\nURL=https://www.norvella.org/\r\n"),
-                      AtomicFile::Access::Public);
+    // The host of the web links and the update check.
+    AtomicFile::Write(path, WebLinks::SiteShortcut(Bulletin::Server(m_programFolder)), AtomicFile::Access::Public);
 }
 
 void TFrmMain::showEvent(QShowEvent* event)
@@ -1324,6 +1347,8 @@ void TFrmMain::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     LoadSettings();
+    // In the middle of the desktop at the size the settings give, never larger than the screen.
+    ScreenFit::Centre(this);
     m_config.EnsureIniFile();
     m_recent->TidyRecentList();
     m_recent->BuildRecentMenu();
@@ -1427,6 +1452,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
         m_tray->hide();
     if (m_splash)
         m_splash->close();
+    m_app.Launchers().CloseHelp();
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)

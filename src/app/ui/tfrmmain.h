@@ -226,6 +226,8 @@ private:
     void ApplyEnabling();
     void SetPictures();
     void BuildTray();
+    // The web-site (with its updates) and partner submenus of tray menu n (1 normal, 2 dialog).
+    void AddTrayWebMenus(QMenu* tray, int n);
     void CreateLock();
     void WriteFolderIcon();
     void WriteSiteShortcut();

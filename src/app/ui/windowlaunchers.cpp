@@ -159,6 +159,11 @@ void WindowLaunchers::ShowHelp(int context)
     extras_->ShowHelp(context);
 }
 
+void WindowLaunchers::CloseHelp()
+{
+    extras_->CloseHelp();
+}
+
 void WindowLaunchers::Preamble()
 {
     main_.StopClipboardCountdown();

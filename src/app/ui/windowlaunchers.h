@@ -79,8 +79,9 @@ public:
     void ShowAbout();            // TFrmAbout
     void ShowRecipes();          // TFrmAutocompo
     void ShowHelpOnline();       // the online help (a help topic)
-    // Opens the help window on the page of help topic `context`.
+    // Opens the help window on the page of help topic `context`; CloseHelp closes it.
     void ShowHelp(int context);
+    void CloseHelp();
     // A card dialog (new card, open): through the backdrop in anti-keylogger mode, after pauseMs,
     // else straight, and not a second time while it is open.
     void ShowCardDialog(CardDialogRoute route, int pauseMs = 0);

@@ -1,6 +1,7 @@
 #include "autotype/ui/tfrmautocompo.h"
 
 #include "app/configfile.h"
+#include "app/helptopics.h"
 #include "app/filerequest.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
@@ -283,7 +284,7 @@ QWidget* TFrmAutocompo::BuildInstructionPage()
 void TFrmAutocompo::Wire()
 {
     connect(SbClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { s_.shell.ShowHelp(30); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { s_.shell.ShowHelp(HelpTopics::kRecipes); });
     connect(SbPul, &QToolButton::clicked, this, [this] { ClearRecipeEditor(); });
     connect(SbNuovo, &QToolButton::clicked, this, [this] { SbNuovoClick(); });
     connect(SbApri, &QToolButton::clicked, this, [this] { SbApriClick(); });

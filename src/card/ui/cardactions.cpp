@@ -13,6 +13,7 @@
 #include "card/cardsession.h"
 #include "card/ui/cardservices.h"
 #include "card/ui/recentcardsmenu.h"
+#include "services/clipboardaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,6 +177,9 @@ void CardActions::InactivityLock()
 
 void CardActions::Lock(bool withoutEntries)
 {
+    // Whatever text the clipboard holds leaves it first, a copy from elsewhere too.
+    if (s_.shell.clipboard.HoldsText())
+        s_.shell.clipboard.Clear();
     CardServices::Call(s_.dropPendingClipboard);
     CardServices::Call(s_.removeSearchGroup);
     CardServices::Call(s_.beforeLock);

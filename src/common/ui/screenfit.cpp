@@ -1,6 +1,7 @@
 #include "common/ui/screenfit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -82,6 +83,111 @@ void ScreenFit::Fit(QWidget* window, QScrollArea* body, const QSize& preferred, 
                            std::min(minimumHeight, fitted.height()));
     window->resize(fitted);
     window->move(free.center() - QPoint((fitted.width() + frame.width()) / 2, (fitted.height() + frame.height()) / 2));
+}
+
+QMargins ScreenFit::Frame(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (window->testAttribute(Qt::WA_WState_Created) && frame != client)
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    const int side = kFrameAllowance.width() / 2;
+    return {side, kFrameAllowance.height() - side, side, side};
+}
+
+namespace {
+
+// The free area of the screen the window is on (the primary screen's when it has none).
+bool FreeAreaOf(const QWidget* window, QRect& free)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    free = screen->availableGeometry();
+    return free.isValid();
+}
+
+// Puts the client area where its frame fits on free, keeping its size (no larger than free).
+void PlaceClient(QWidget* window, QPoint clientTopLeft, const QRect& free, const QMargins& frame)
+{
+    QRect outer = QRect(clientTopLeft, window->size()).marginsAdded(frame);
+    outer.moveRight(std::min(outer.right(), free.right()));
+    outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+    outer.moveLeft(std::max(outer.left(), free.left()));
+    outer.moveTop(std::max(outer.top(), free.top()));
+    // The client area itself: a position given with the frame is read as the frame's only once
+    // the frame is known, which is too late for the first show.
+    window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+// Bounds the window's size by free less the frame (never below its minimum size).
+void BoundSize(QWidget* window, const QRect& free, const QMargins& frame)
+{
+    const QSize room(free.width() - frame.left() - frame.right(), free.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+}
+
+// Keeps every top-level window on the screen as it is shown, before it is mapped.
+class OnScreenGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = window->windowType();
+            if (window->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+                && type != Qt::Desktop && !window->testAttribute(Qt::WA_DontShowOnScreen))
+                ScreenFit::KeepOnScreen(window);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void ScreenFit::KeepOnScreen(QWidget* window)
+{
+    QRect free;
+    if (!FreeAreaOf(window, free))
+        return;
+    const QMargins frame = Frame(window);
+    BoundSize(window, free, frame);
+    if (window->testAttribute(Qt::WA_Moved)) {
+        PlaceClient(window, window->geometry().topLeft(), free, frame);
+    } else if (const QWidget* parent = window->parentWidget()) {
+        // A window of another one opens over the middle of it (as Qt puts a dialog, only later
+        // and without room for the title bar).
+        const QWidget* owner = parent->window();
+        const QPoint middle = owner->isVisible() ? owner->frameGeometry().center() : free.center();
+        const QSize outer = window->size().grownBy(frame);
+        PlaceClient(window, middle - QPoint(outer.width() / 2, outer.height() / 2) + QPoint(frame.left(), frame.top()),
+                    free, frame);
+    }
+}
+
+void ScreenFit::Centre(QWidget* window)
+{
+    QRect free;
+    if (!FreeAreaOf(window, free))
+        return;
+    const QMargins frame = Frame(window);
+    BoundSize(window, free, frame);
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint frameTopLeft = free.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    PlaceClient(window, frameTopLeft + QPoint(frame.left(), frame.top()), free, frame);
+}
+
+void ScreenFit::GuardEveryWindow(QObject* owner)
+{
+    qApp->installEventFilter(new OnScreenGuard(owner));
 }
 
 void ScreenFit::Grow(QWidget* window, QScrollArea* body)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QSize>
 
+class QObject;
 class QScrollArea;
 class QWidget;
 
@@ -29,4 +31,18 @@ public:
     static QSize Within(QWidget* window, const QSize& wanted);
 
     static constexpr QSize kFrameAllowance{8, 32};
+
+    // The frame the window manager puts around window: the one it has, or, while it has none
+    // yet, kFrameAllowance with the title bar on top (without a window manager the window is
+    // then a little lower than it could be, never off the screen).
+    static QMargins Frame(const QWidget* window);
+    // No larger than its screen's free area with the frame, and wholly on that area, title bar
+    // included: where the program put it, or, for a window of another one, over the middle of
+    // that one. Where a window without a parent goes is left to the window manager.
+    static void KeepOnScreen(QWidget* window);
+    // In the middle of its screen's free area, frame included, and wholly on it.
+    static void Centre(QWidget* window);
+    // From now on every window of the program is kept on the screen when it is shown (the
+    // guard is a child of owner).
+    static void GuardEveryWindow(QObject* owner);
 };

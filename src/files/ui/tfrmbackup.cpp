@@ -1,6 +1,7 @@
 #include "files/ui/tfrmbackup.h"
 
 #include "app/configfile.h"
+#include "app/helptopics.h"
 #include "app/messages.h"
 #include "app/shellservices.h"
 #include "services/clipboardaccess.h"
@@ -43,7 +44,7 @@ constexpr int kIconOn = 48;
 constexpr int kIconOff = 60;
 constexpr int kIconCard = 124;
 constexpr int kIconDelete = 19;
-constexpr int kHelpContext = 48;
+constexpr int kHelpContext = HelpTopics::kBackup;
 // The card list's odd rows: the stored colour 0xFFECEC (0x00BBGGRR).
 const QColor kOddRows(236, 236, 255);
 

@@ -1,6 +1,8 @@
 #include "files/ui/tfrmcifrafile.h"
 
 #include "app/configfile.h"
+#include "app/helptopics.h"
+#include "app/imagelist.h"
 #include "app/messages.h"
 #include "files/foldermark.h"
 #include "files/foldersearch.h"
@@ -27,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,7 +131,7 @@ TFrmCifrafile::TFrmCifrafile(FileServices& services, QWidget* parent)
     kit_ = std::make_unique<PasswordToolkit>(m);
 
     connect(SbClose, &QPushButton::clicked, this, &TFrmCifrafile::reject);
-    connect(SbHelp, &QPushButton::clicked, this, [this] { s_.shell.ShowHelp(48); });
+    connect(SbHelp, &QPushButton::clicked, this, [this] { s_.shell.ShowHelp(HelpTopics::kFileEncryption); });
     connect(search_.get(), &FolderSearch::found, this, &TFrmCifrafile::SearchFound);
     connect(search_.get(), &FolderSearch::finished, this, &TFrmCifrafile::SearchFinished);
     connect(CbAlg, &QComboBox::activated, this, [this](int index) {
@@ -283,7 +286,26 @@ void TFrmCifrafile::BuildPages()
     comp->addWidget(Lab_size, 2, 1);
     comp->addWidget(Lab_lista, 3, 0);
     comp->addWidget(Lab_listaval, 3, 1);
-    comp->setRowStretch(4, 1);
+    lab_comp4 = Named(new QLabel(compression), "lab_comp4");
+    lab_comp5 = Named(new QLabel(compression), "lab_comp5");
+    lab_comp6 = Named(new QLabel(compression), "lab_comp6");
+    Lab_genpas = Named(new QLabel(compression), "Lab_genpas");
+    Lab_inspas = Named(new QLabel(compression), "Lab_inspas");
+    Image5 = Named(new QLabel(compression), "Image5");
+    Image7 = Named(new QLabel(compression), "Image7");
+    comp->addWidget(lab_comp4, 4, 0, 1, 2);
+    const std::pair<QLabel*, std::pair<QLabel*, QLabel*>> indicators[] = {{lab_comp5, {Image5, Lab_genpas}},
+                                                                           {lab_comp6, {Image7, Lab_inspas}}};
+    int line = 5;
+    for (const auto& [caption, state] : indicators) {
+        auto* shown = new QHBoxLayout();
+        shown->addWidget(state.first);
+        shown->addWidget(state.second);
+        shown->addStretch(1);
+        comp->addWidget(caption, line, 0);
+        comp->addLayout(shown, line++, 1);
+    }
+    comp->setRowStretch(line, 1);
 }
 
 void TFrmCifrafile::BuildList()
@@ -378,6 +400,9 @@ void TFrmCifrafile::ApplyFormTexts()
     Lab_comp1->setText(row(253) + QLatin1Char(':'));
     lab_comp2->setText(row(254) + QLatin1Char(':'));
     lab_comp3->setText(row(255) + QLatin1Char(':'));
+    lab_comp4->setText(row(256) + QLatin1Char(':'));
+    lab_comp5->setText(row(257) + QLatin1Char(':'));
+    lab_comp6->setText(row(258) + QLatin1Char(':'));
     Lab_dizio->setText(row(261) + QLatin1Char(':'));
     Cbx3->setToolTip(row(261));
     lab_pasword->setText(row(262) + QLatin1Char(':'));
@@ -421,6 +446,15 @@ void TFrmCifrafile::ReadFileWindowSettings()
     list_.SetPackLimitKb(s_.packer ? settings_.packLimitKb : -1);
     Lab_lista->setText(settings_.temporaryList ? QStringLiteral("Temporary list On") : QStringLiteral("Temporary list Off"));
     Lab_listaval->setText(QString::number(s_.shell.tempLists ? s_.shell.tempLists->files.Count() : 0));
+    const std::pair<bool, std::pair<QLabel*, QLabel*>> indicators[] = {{settings_.randomPassword, {Lab_genpas, Image5}},
+                                                                        {settings_.askPassword, {Lab_inspas, Image7}}};
+    for (const auto& [on, shown] : indicators) {
+        shown.first->setText(on ? QStringLiteral("OK") : QStringLiteral("NO"));
+        const int icon = on ? SafetyPanel::kIconOn : SafetyPanel::kIconOff;
+        shown.second->setProperty("icon", icon);
+        if (s_.shell.icons)
+            shown.second->setPixmap(QIcon(s_.shell.icons->IconFile(icon)).pixmap(16, 16));
+    }
 }
 
 void TFrmCifrafile::showEvent(QShowEvent* event)

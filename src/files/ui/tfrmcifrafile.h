@@ -136,6 +136,14 @@ private:
     QLabel* Lab_size = nullptr;
     QLabel* Lab_lista = nullptr;
     QLabel* Lab_listaval = nullptr;
+    // The packing password: random, put in ("OK" or "NO" with the on or off picture).
+    QLabel* lab_comp4 = nullptr;
+    QLabel* lab_comp5 = nullptr;
+    QLabel* lab_comp6 = nullptr;
+    QLabel* Lab_genpas = nullptr;
+    QLabel* Lab_inspas = nullptr;
+    QLabel* Image5 = nullptr;
+    QLabel* Image7 = nullptr;
     QLabel* Lab_spia = nullptr;
     QLabel* Lab_countlist = nullptr;
     QLabel* Lab_once = nullptr;

@@ -323,8 +323,13 @@ void CardFinding::Print(const QList<int>& records, ReportRows::Mode mode)
         Warn(FixedTexts::Text(FixedTexts::Id::SessionKeyUnreadable));
         return;
     }
-    const bool printed = preview && preview(rows, ReportRows::Headers(s_.workspace.shell.language),
-                                            ReportRows::Title(s_.workspace.shell.language));
+    bool printed = false;
+    if (preview) {
+        // The preview shows the passwords: nothing locks the card behind it.
+        const ShellServices::DialogHooks hooks(s_.workspace.shell);
+        printed = preview(rows, ReportRows::Headers(s_.workspace.shell.language),
+                          ReportRows::Title(s_.workspace.shell.language));
+    }
     rows.Wipe(); // the clear texts go as soon as the preview closes
     if (printed && s_.Lab_print)
         spool_.Clear(s_.clipboard);

@@ -362,8 +362,10 @@ void TFrmAlfa::SbClearClick()
 
 void TFrmAlfa::SbPrintClick()
 {
-    if (previewAlphabet)
+    if (previewAlphabet) {
+        const ShellServices::DialogHooks hooks(s_.workspace.shell);
         previewAlphabet(alphabet_);
+    }
 }
 
 bool TFrmAlfa::StoreAlphabet()

@@ -1,0 +1,229 @@
+// The shell's windows on a real X server with its window manager (the display the test script
+// starts): every window opens wholly on the screen, and help opens in front of the modal window
+// that asked for it and takes keys beside it.
+#include "programui.h"
+
+#include "app/ui/extraswiring.h"
+#include "app/ui/tfrmhelp.h"
+#include "app/ui/windowlaunchers.h"
+#include "platform/x11display.h"
+#include "platform/x11keyinjector.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr std::uint32_t kF1 = 0xFFBE;
+constexpr std::uint32_t kReturn = 0xFF0D;
+
+class ShellX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
+                FAIL() << "NORVELLA_X11_TESTS=1 but the Qt platform is " << qPrintable(QGuiApplication::platformName());
+            GTEST_SKIP() << "no X display; run through scripts/test";
+        }
+        display = X11Display::Open();
+        ASSERT_TRUE(display && display->Handle());
+        keys = std::make_unique<X11KeyInjector>(display);
+    }
+
+    void Press(std::uint32_t keysym)
+    {
+        keys->TypeKeysym(keysym);
+        keys->Sync();
+    }
+    void Type(const char* text)
+    {
+        keys->BeginTyping();
+        for (const char* c = text; *c; ++c)
+            keys->TypeKeysym(static_cast<unsigned char>(*c));
+        keys->EndTyping();
+        keys->Sync();
+    }
+
+    // The window of the root that holds w (its frame under a reparenting window manager).
+    Window TopOf(const QWidget* w) const
+    {
+        Window at = static_cast<Window>(w->winId());
+        for (;;) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display->Handle(), at, &root, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return at;
+            at = parent;
+        }
+    }
+    // The place of w's top window in the stacking order (bottom first), -1 when not there.
+    int StackingPlace(const QWidget* w) const
+    {
+        const Window top = TopOf(w);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display->Handle(), DefaultRootWindow(display->Handle()), &root, &parent, &children, &count);
+        int place = -1;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (children[i] == top)
+                place = static_cast<int>(i);
+        }
+        if (children)
+            XFree(children);
+        return place;
+    }
+
+    // Waits until w is shown and the window manager has framed and placed it.
+    static void Settle(QWidget* w)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(300);
+    }
+
+    // Where the X server shows w's top window (its frame under a reparenting window manager).
+    QRect OnRoot(const QWidget* w) const
+    {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display->Handle(), TopOf(w), &a))
+            return {};
+        return QRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+    }
+
+    void ExpectWhollyOnScreen(const QWidget* w) const
+    {
+        const QRect screen(QPoint(0, 0), w->screen()->geometry().size());
+        const QRect shown = OnRoot(w);
+        EXPECT_TRUE(screen.contains(shown)) << w->objectName().toStdString() << ": " << shown.x() << "," << shown.y()
+                                            << " " << shown.width() << "x" << shown.height();
+    }
+
+    std::shared_ptr<X11Display> display;
+    std::unique_ptr<X11KeyInjector> keys;
+};
+
+// A start with files opens the main window and the file-encryption window with them, both
+// wholly on the screen, title bars included.
+TEST_F(ShellX11, AStartWithFilesOpensEveryWindowWhollyOnTheScreen)
+{
+    AppFixture f({QStringLiteral("da-cifrare.txt")});
+    {
+        QFile file(f.Folder() + QStringLiteral("da-cifrare.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("testo");
+    }
+    f.app->Create();
+    f.Main().State().Memo2 = QStringList{f.Folder() + QStringLiteral("da-cifrare.txt")};
+    bool seen = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        seen = modal == f.app->FrmCifrafile.data();
+        Settle(modal);
+        ExpectWhollyOnScreen(modal);
+        ExpectWhollyOnScreen(&f.Main());
+    });
+    f.Main().show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == 1; }, 20000));
+    EXPECT_TRUE(seen);
+}
+
+// F1 in the modal file-encryption window opens its help page in front of it, and the help
+// window takes typed keys while the file window stays open.
+TEST_F(ShellX11, HelpOpensInFrontOfAModalWindowAndTakesKeys)
+{
+    ProgramUi f;
+    QDir().mkpath(f.Folder() + QStringLiteral("Aiuto"));
+    for (const QString& page : {QStringLiteral("cifrafile.html"), QStringLiteral("backup.html"), QStringLiteral("indice.html")})
+        QFile::copy(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Aiuto/") + page, f.Folder() + QStringLiteral("Aiuto/") + page);
+    TFrmMain& main = f.Main();
+    Settle(&main);
+    ExtrasWiring& extras = f.app->Launchers().Extras();
+    QString page;
+    int helpPlace = -1;
+    int callerPlace = -1;
+    QString typed;
+    ModalWatcher watcher([&](QWidget* modal) {
+        Settle(modal);
+        modal->activateWindow();
+        QTest::qWait(200);
+        Press(kF1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return extras.HelpWindow() && extras.HelpWindow()->isVisible(); }, 5000));
+        TFrmHelp* help = extras.HelpWindow();
+        Settle(help);
+        page = help->CurrentPage();
+        helpPlace = StackingPlace(help);
+        callerPlace = StackingPlace(modal);
+        help->activateWindow();
+        help->EdCerca->setFocus();
+        QTest::qWait(200);
+        Type("destinazione");
+        Press(kReturn);
+        (void)QTest::qWaitFor([&] { return help->EdCerca->text() == QLatin1String("destinazione"); }, 3000);
+        typed = help->EdCerca->text();
+        modal->close();
+    }, false);
+    main.Action(ActionId::Cifrafile)->trigger();
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(page, QStringLiteral("cifrafile.html"));
+    EXPECT_GT(helpPlace, callerPlace);
+    EXPECT_GE(callerPlace, 0);
+    EXPECT_EQ(typed, QStringLiteral("destinazione"));
+    ASSERT_NE(extras.HelpWindow(), nullptr);
+    ASSERT_EQ(extras.HelpWindow()->Results->count(), 1); // the search ran on the typed word
+    EXPECT_EQ(extras.HelpWindow()->Results->item(0)->text(), QStringLiteral("Backup e ripristino delle schede"));
+}
+
+// Screenshots of the whole screen for a look by eye: the tray menu with its web-site and updates
+// submenus, and help over the file-encryption window (NORVELLA_SCREENSHOT names the files' stem).
+TEST_F(ShellX11, ScreenshotsOnRequest)
+{
+    const QString stem = qEnvironmentVariable("NORVELLA_SCREENSHOT");
+    if (stem.isEmpty())
+        GTEST_SKIP() << "set NORVELLA_SCREENSHOT to a file-name stem to take them";
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    QDir().mkpath(f.Folder() + QStringLiteral("Aiuto"));
+    for (const QString& page : QDir(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Aiuto")).entryList(QDir::Files))
+        QFile::copy(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Aiuto/") + page, f.Folder() + QStringLiteral("Aiuto/") + page);
+    Settle(&main);
+    const auto shoot = [&](const char* name) {
+        QTest::qWait(400);
+        main.screen()->grabWindow(0).save(stem + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    QMenu* tray = main.PopupActionBarEx2();
+    tray->popup(QPoint(700, 200));
+    QTest::qWait(300);
+    auto* site = tray->findChild<QMenu*>(QStringLiteral("PopNorvellasitoweb1"));
+    tray->setActiveAction(site->menuAction());
+    site->popup(tray->geometry().topRight() + QPoint(0, tray->actionGeometry(site->menuAction()).top()));
+    QTest::qWait(300);
+    auto* updates = site->findChild<QMenu*>(QStringLiteral("Aggiornamenti1"));
+    site->setActiveAction(updates->menuAction());
+    updates->popup(site->geometry().topRight() + QPoint(0, site->actionGeometry(updates->menuAction()).top()));
+    shoot("-tray");
+    updates->close();
+    site->close();
+    tray->close();
+
+    ModalWatcher watcher([&](QWidget* modal) {
+        Settle(modal);
+        Press(kF1);
+        (void)QTest::qWaitFor([&] { return f.app->Launchers().Extras().HelpWindow() != nullptr; }, 5000);
+        shoot("-help");
+        modal->close();
+    }, false);
+    main.Action(ActionId::Cifrafile)->trigger();
+}
+
+} // namespace
