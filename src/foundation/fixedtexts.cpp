@@ -46,6 +46,7 @@ const Entry kTexts[] = {
     {Id::SoundModuleMissing, "impossibile caricare il modulo dei suoni: %1"},
     {Id::SoundModuleForeign, "il modulo dei suoni %1 non appartiene a questo programma"},
     {Id::ExpiryBeforeToday, "La data di scadenza %1 è già passata: scegliere oggi o una data futura."},
+    {Id::DateNotValid, "La data %1 non esiste: scrivere giorno, mese e anno, ad esempio 15/01/2027. Resta la data %2."},
     {Id::GroupIconsAll, "Icone"},
     {Id::GroupIconsBuiltIn, "Di sistema"},
     {Id::GroupIconsUsed, "Impegnate"},

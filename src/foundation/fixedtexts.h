@@ -35,6 +35,7 @@ public:
         SoundModuleMissing,     // %1 the loader's reason
         SoundModuleForeign,     // %1 file
         ExpiryBeforeToday,      // %1 the date
+        DateNotValid,           // %1 the date as typed, %2 the date kept
         GroupIconsAll,
         GroupIconsBuiltIn,
         GroupIconsUsed,

@@ -89,3 +89,24 @@ QTime EntryEditorLogic::UniqueStampTime(const QList<EntryRecord>& records, QDate
     }
     return now;
 }
+
+std::optional<QDate> EntryEditorLogic::TypedDate(QDate from, const std::array<QString, 3>& parts)
+{
+    int values[3] = {from.day(), from.month(), from.year()};
+    for (int i = 0; i < 3; ++i) {
+        const QString& part = parts.at(static_cast<std::size_t>(i));
+        if (part.isEmpty())
+            continue;
+        const bool sized = i < 2 ? part.size() <= 2 : part.size() == 2 || part.size() == 4;
+        if (!sized)
+            return std::nullopt;
+        for (QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        values[i] = part.toInt() + (i == 2 && part.size() == 2 ? 2000 : 0);
+    }
+    const QDate date(values[2], values[1], values[0]);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <array>
 #include <optional>
 
 // The entry editor's field rules without the window.
@@ -32,6 +33,11 @@ public:
     static int ValidityDays(QDate insertion, QDate expiry);
     // Typing a validity: the expiry the days give, nothing for text that is not a number.
     static std::optional<QDate> ExpiryFromDays(QDate insertion, const QString& days);
+
+    // The date typed into a date field that showed `from`: the digits typed into its day, month
+    // and year (a part left empty keeps its value; a two-digit year is in the 2000s). Nothing
+    // when they name no date of the calendar (31/02, a year of one or three digits).
+    static std::optional<QDate> TypedDate(QDate from, const std::array<QString, 3>& parts);
 
     // Typing-text lines end with "-" in the card, so a line may not contain one.
     static bool TypingLineStorable(const QString& line);

@@ -383,3 +383,22 @@ TEST(SubstituteWordDraw, LetterFilesWithoutWordsArePassedOver)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(SubstituteWordDraw::Draw(dir.path(), random), "Quercus");
 }
+
+TEST(EntryEditorLogic, TypedDateParts)
+{
+    const QDate from(2024, 3, 1);
+    struct Case {
+        std::array<QString, 3> parts;
+        QDate date;
+    };
+    const Case cases[] = {
+        {{"15", "01", "2027"}, QDate(2027, 1, 15)}, {{"5", "", ""}, QDate(2024, 3, 5)},
+        {{"", "4", ""}, QDate(2024, 4, 1)},         {{"", "", "27"}, QDate(2027, 3, 1)},
+        {{"31", "02", ""}, QDate()},                {{"1", "1", "202"}, QDate()},
+        {{"29", "02", "2028"}, QDate(2028, 2, 29)}, {{"00", "", ""}, QDate()},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QDate> d = EntryEditorLogic::TypedDate(from, c.parts);
+        EXPECT_EQ(d.value_or(QDate()), c.date) << qPrintable(c.parts[0] + "/" + c.parts[1] + "/" + c.parts[2]);
+    }
+}

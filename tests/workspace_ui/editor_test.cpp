@@ -300,6 +300,61 @@ TEST_F(Editor, ATypedExpiryBeforeTodayIsRefusedWhenFinishedNotWhileTyping)
     EXPECT_EQ(e->Dp2->date(), QDate(2024, 3, 25));
 }
 
+// A date typed after a click into the field, with or without separators, is the date typed;
+// one that names no day of the calendar is refused with a message, and the date stays.
+TEST_F(Editor, ADateTypedWholeIsTheDateTyped)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->Cb_lock->setChecked(false);
+    e->Pagina->setCurrentIndex(0);
+    auto* text = e->Dp2->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    const QRect inside = text->contentsRect();
+    const QPoint day(inside.left() + text->textMargins().left() + 3, inside.center().y());
+    const QDate today(2024, 3, 1);
+    struct Case {
+        const char* typed;
+        QDate date; // invalid: refused
+    };
+    const Case cases[] = {
+        {"15/01/2027", QDate(2027, 1, 15)}, {"15012027", QDate(2027, 1, 15)}, {"15.1.27", QDate(2027, 1, 15)},
+        {"1/1/2027", QDate(2027, 1, 1)},    {"5/01/2027", QDate(2027, 1, 5)}, {"29/02/2028", QDate(2028, 2, 29)},
+        {"31/02/2027", QDate()},             {"15/01/0120", QDate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        e->Dp2->setDate(today);
+        shell.box.shown.clear();
+        QTest::mouseClick(text, Qt::LeftButton, {}, day);
+        e->Dp2->setFocus();
+        QTest::keyClicks(e->Dp2, c.typed);
+        // Leaving the field: with Tab, or the focus going elsewhere.
+        if ((&c - cases) % 2 == 0) {
+            QTest::keyClick(e->Dp2, Qt::Key_Tab);
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(e->Dp2, &out);
+        }
+        if (c.date.isValid()) {
+            EXPECT_EQ(e->Dp2->date(), c.date);
+            EXPECT_EQ(e->Dp2->text(), c.date.toString(QStringLiteral("dd/MM/yyyy")));
+            EXPECT_TRUE(shell.box.shown.isEmpty());
+        } else {
+            EXPECT_EQ(e->Dp2->date(), today);
+            EXPECT_EQ(e->Dp2->text(), QStringLiteral("01/03/2024"));
+            ASSERT_EQ(shell.box.shown.size(), 1);
+            EXPECT_TRUE(shell.box.shown[0].text.contains(QString::fromLatin1(c.typed).left(5)))
+                << qPrintable(shell.box.shown[0].text);
+        }
+    }
+    // Enter finishes it too; a refused one keeps Enter from going on to the window.
+    QTest::mouseClick(text, Qt::LeftButton, {}, day);
+    QTest::keyClicks(e->Dp2, "3/4/2025");
+    QTest::keyClick(e->Dp2, Qt::Key_Return);
+    EXPECT_EQ(e->Dp2->date(), QDate(2025, 4, 3));
+    EXPECT_EQ(e->Eday->text(), QString::number(QDate(2024, 3, 1).daysTo(QDate(2025, 4, 3))));
+}
+
 TEST_F(Editor, OpensLargeEnoughForItsTabsAndScrollsOnASmallScreen)
 {
     TFrmPasw* e = OpenInsert(2);

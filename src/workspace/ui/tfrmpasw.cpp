@@ -47,10 +47,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -607,6 +610,8 @@ void TFrmPasw::showEvent(QShowEvent* event)
 
 void TFrmPasw::hideEvent(QHideEvent* event)
 {
+    if (typingDate_)
+        PutDate(std::exchange(typingDate_, nullptr), typedFrom_);
     SaveEntryOptions();
     WorkspaceServices::Call(s_.shell.onDialogClosed);
     EmptyFields();
@@ -661,7 +666,7 @@ void TFrmPasw::ShowValidityDays()
 
 void TFrmPasw::Dp1Change()
 {
-    if (loading_)
+    if (loading_ || typingDate_ == Dp1) // a typed date counts once the typing ends
         return;
     Tw1->hide();
     const QDate today = s_.Now().date();
@@ -675,7 +680,7 @@ void TFrmPasw::Dp1Change()
 
 void TFrmPasw::Dp2Change()
 {
-    if (loading_)
+    if (loading_ || typingDate_ == Dp2)
         return;
     Tw1->hide();
     const QDate today = s_.Now().date();
@@ -912,8 +917,100 @@ void TFrmPasw::ResetForNextEntry()
     labDp2_ = loadedDp2_ = labDp1_;
 }
 
+bool TFrmPasw::DateKeyPress(QDateEdit* edit, QKeyEvent* key)
+{
+    const QString text = key->text();
+    const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+    const bool separator = text == QLatin1String("/") || text == QLatin1String(".") || text == QLatin1String("-");
+    if (typingDate_ != edit) {
+        if (!digit)
+            return false; // arrows, Tab and the rest as in any date field
+        CommitTypedDate();
+        typingDate_ = edit;
+        typedFrom_ = edit->date();
+        typedStart_ = edit->currentSectionIndex();
+        typedParts_ = {};
+        lastTypedPart_ = -1;
+    }
+    const int part = edit->currentSectionIndex();
+    if (digit) {
+        // The field shows the digit in its part and moves on by itself once the part is full.
+        if (part >= 0 && part < 3 && typedParts_[part].size() < (part == 2 ? 4 : 2))
+            typedParts_[part] += text;
+        lastTypedPart_ = part;
+        return false;
+    }
+    if (separator) {
+        // After digits that filled their part the field has moved on already: this separator
+        // is the one that ends that part, not a step over the next one.
+        const bool movedOn = lastTypedPart_ >= 0 && part != lastTypedPart_;
+        lastTypedPart_ = -1;
+        if (movedOn || text == QLatin1String("/"))
+            return movedOn;
+        QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+        QApplication::sendEvent(edit, &slash);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace) {
+        // The typing starts again from the date as it was (Esc: leaves it there).
+        const int from = typedStart_;
+        PutDate(edit, typedFrom_);
+        typingDate_ = nullptr;
+        if (key->key() == Qt::Key_Backspace) {
+            edit->setCurrentSectionIndex(from);
+            edit->setSelectedSection(edit->currentSection());
+        }
+        return true;
+    }
+    if (text.size() == 1 && text.at(0).isPrint()) {
+        QApplication::beep();
+        return true;
+    }
+    // Enter, Tab, an arrow: the typed date first; a refused one keeps the key from acting.
+    return !CommitTypedDate();
+}
+
+bool TFrmPasw::CommitTypedDate()
+{
+    QDateEdit* edit = std::exchange(typingDate_, nullptr);
+    if (!edit)
+        return true;
+    const QDate from = typedFrom_;
+    const std::optional<QDate> date = EntryEditorLogic::TypedDate(from, typedParts_);
+    if (date && *date >= edit->minimumDate() && *date <= edit->maximumDate()) {
+        PutDate(edit, *date);
+        if (*date != from) // the field's own rules follow
+            edit == Dp1 ? Dp1Change() : Dp2Change();
+        return true;
+    }
+    PutDate(edit, from);
+    QString typed;
+    for (int part = 0; part < 3; ++part) {
+        const QString digits = !typedParts_[part].isEmpty() ? typedParts_[part]
+                               : from.toString(QLatin1String(part == 0 ? "dd" : part == 1 ? "MM" : "yyyy"));
+        typed += (part > 0 ? QStringLiteral("/") : QString()) + digits;
+    }
+    Warn(FixedTexts::Text(FixedTexts::Id::DateNotValid).arg(typed, from.toString(QStringLiteral("dd/MM/yyyy"))));
+    return false;
+}
+
+void TFrmPasw::PutDate(QDateEdit* edit, QDate date)
+{
+    // Unannounced, and shown even when the field holds this date already while its text is
+    // still the typed one: a step away and back.
+    const QSignalBlocker quiet(edit);
+    edit->setDate(date < edit->maximumDate() ? date.addDays(1) : date.addDays(-1));
+    edit->setDate(date);
+}
+
 bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
 {
+    // Leaving the field, or opening its calendar, ends the typing.
+    if ((event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress) && watched == typingDate_)
+        CommitTypedDate();
+    if (event->type() == QEvent::KeyPress && (watched == Dp1 || watched == Dp2))
+        return DateKeyPress(static_cast<QDateEdit*>(watched), static_cast<QKeyEvent*>(event))
+               || QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonRelease) {
         if (QDateEdit* date = dateTexts_.value(watched)) {
             if (!static_cast<QLineEdit*>(watched)->hasSelectedText())

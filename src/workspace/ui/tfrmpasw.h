@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -162,6 +163,11 @@ private:
     void Warn(const QString& text);
     bool CheckStorableText();
     void SetDateQuietly(QDateEdit* edit, QDate date);
+    // Typing into a date field: the characters as typed, the date taken when the typing ends
+    // (Enter, another key, leaving the field) or refused with a message.
+    bool DateKeyPress(QDateEdit* edit, QKeyEvent* key);
+    bool CommitTypedDate();
+    static void PutDate(QDateEdit* edit, QDate date);
     void Dp1Change();
     void Dp2Change();
     void EdayChange();
@@ -188,6 +194,11 @@ private:
     bool labCal_ = false;               // last date change from the expiry picker
     bool loading_ = false;
     bool edayTyping_ = false;
+    QDateEdit* typingDate_ = nullptr;   // the date field being typed into
+    QDate typedFrom_;                   // its date when the typing began
+    int typedStart_ = 0;                // the part (day, month, year) the typing began in
+    std::array<QString, 3> typedParts_; // the digits typed into each part
+    int lastTypedPart_ = -1;            // the part the last digit went into
     bool passwordTouched_ = false;      // the password changed since it was read back
     std::unique_ptr<PasswordToolkit> kit_;
     std::unique_ptr<PasswordKeyFiles> keyFiles_;
