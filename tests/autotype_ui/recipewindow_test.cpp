@@ -5,6 +5,7 @@
 #include "autotype/ui/recipeinstructionbar.h"
 #include "autotype/ui/tfrmautocompo.h"
 #include "crypto/tencodedstream.h"
+#include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/taklledit.h"
 
 #include <QCheckBox>
@@ -157,6 +158,40 @@ TEST_F(RecipeWindow, HidingWritesLines148To150AndEmptiesTheList)
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
     EXPECT_FALSE(w->cb1->isChecked());
     EXPECT_FALSE(w->Cb_stringa->isChecked());
+}
+
+// The user name is an anti-keylogger field, as the entry editor's: with the option on it types
+// decoys when it takes the focus and after each character, and holds only what the user typed.
+TEST_F(RecipeWindow, TheUserNameIsAnAntiKeyloggerField)
+{
+    RecordingKeyInjector decoyKeys;
+    shellServices.keyInjector = &decoyKeys;
+    shellServices.antiKeylogger = [] { return true; };
+    TFrmAutocompo recipes(atServices);
+    recipes.show();
+    recipes.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&recipes));
+    auto* user = qobject_cast<AklTextEdit*>(recipes.EdUser);
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->AntiKeyloggerActive());
+    user->setFocus();
+    QTest::keyClicks(user, "mario rossi");
+    EXPECT_EQ(user->text(), "mario rossi");
+    EXPECT_GE(decoyKeys.decoys.size(), 2);
+    EXPECT_TRUE(keys.log.isEmpty()); // nothing went to the recipe player's keys
+    recipes.hide();
+
+    // Off: a plain field that types nothing.
+    shellServices.antiKeylogger = [] { return false; };
+    decoyKeys.decoys.clear();
+    TFrmAutocompo quiet(atServices);
+    quiet.show();
+    quiet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&quiet));
+    quiet.EdUser->setFocus();
+    QTest::keyClicks(quiet.EdUser, "io");
+    EXPECT_EQ(quiet.EdUser->text(), "io");
+    EXPECT_TRUE(decoyKeys.decoys.isEmpty());
 }
 
 TEST_F(RecipeWindow, SavingFeedsTheTemporarySiteListAndOpeningABadFileKeepsTheList)

@@ -12,6 +12,7 @@
 #include "autotype/ui/recipeinstructionbar.h"
 #include "autotype/ui/recipetester.h"
 #include "foundation/fixedtexts.h"
+#include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/passwordhost.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/safetypanel.h"
@@ -115,7 +116,8 @@ void TFrmAutocompo::Build()
     Cb_stringa = new QCheckBox(this);
     Cb_stringa->setObjectName(QStringLiteral("Cb_stringa"));
     form->addRow(QString(), Cb_stringa);
-    EdUser = NamedEdit(this, "EdUser");
+    EdUser = new AklTextEdit(this); // decoy keys while the anti-keylogger option is on
+    EdUser->setObjectName(QStringLiteral("EdUser"));
     EdUser->setMaxLength(70);
     EdUser->setContextMenuPolicy(Qt::NoContextMenu);
     labUser_ = new QLabel(this);
@@ -222,6 +224,7 @@ void TFrmAutocompo::Build()
     m.dictionaryChoice = Cbx3;
     m.checkOne = Sbuno;
     m.checkAll = Sbtutti;
+    m.antiKeyloggerOnly = {EdUser};
     kit_ = std::make_unique<PasswordToolkit>(m);
     PasswordHost host(s_.shell.messages, s_.shell.box, s_.shell.sounds);
     host.programFolder = s_.shell.programFolder;

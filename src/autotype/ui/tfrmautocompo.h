@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AklTextEdit;
 class IconCache;
 class PasswordToolkit;
 class QCheckBox;
@@ -73,7 +74,7 @@ public:
     QLabel* lab_sottotitolo = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QCheckBox* Cb_stringa = nullptr;
-    QLineEdit* EdUser = nullptr;
+    AklTextEdit* EdUser = nullptr;
     TAklEdit* Edit1 = nullptr;
     QCheckBox* cb1 = nullptr;
     QLabel* Image6 = nullptr;
