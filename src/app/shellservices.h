@@ -55,6 +55,8 @@ struct ShellServices {
     ClipboardGuard* clipboardGuard = nullptr;
     // ImageList1 (null: no pictures).
     const ImageList* icons = nullptr;
+    // ImageList3, the 32-pixel pictures (null: none).
+    const ImageList* largeIcons = nullptr;
     // The system's random source when null.
     RandomSource* random = nullptr;
     // The time of day; the system clock when null.

@@ -34,9 +34,11 @@ ImageList MakeImageList1()
                          {60, p("process-stop")},
                          {92, p("audio-x-generic")},
                          {97, p("user-home")},
+                         {100, p("application-certificate")},
                          {101, p("font-x-generic")},
                          {102, p("preferences-desktop-locale")},
                          {103, p("text-x-generic")},
+                         {105, p("emblem-favorite")},
                          {112, p("folder-saved-search")},
                          {120, p("dialog-warning")},
                          {125, p("x-office-calendar")},
@@ -55,7 +57,7 @@ ImageList MakeImageList3()
 {
     const auto p = [](const char* name) { return ImageList::Path(32, name); };
     return ImageList(32, {{17, CommandPictures::ProgramPicture(32)}, {18, p("system-lock-screen")},
-                                {23, p("preferences-desktop-locale")}},
+                                {10, p("utilities-system-monitor")}, {23, p("preferences-desktop-locale")}},
                      CommandPictures::ProgramPicture(32));
 }
 

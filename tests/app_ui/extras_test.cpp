@@ -30,6 +30,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QPrinter>
 #include <QTextBrowser>
@@ -318,6 +319,66 @@ TEST(Extras, StatisticsWindowRatesSortsAndReveals)
     EXPECT_EQ(afterSort, QStringList({"lungapassword", "media", "pw", "13", "5", "2"}));
     EXPECT_EQ(restored, QStringList({"sost-lungapassword", "sost-media", "sost-pw"}));
     EXPECT_EQ(passed, QStringLiteral("2"));
+}
+
+// The analysis window shows its pictures and its whole statistics table at its default size; a
+// position list is usable, with the hand cursor, only while it lists something.
+TEST(Extras, AnalysisWindowPicturesTableAndPositionLists)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    CardWith(main, {{QStringLiteral("ab{c"), QStringLiteral("75")}});
+    ClickRow(main, 0);
+    bool pictures = false, scrollBars = true;
+    QList<bool> enabled;
+    QList<Qt::CursorShape> cursors;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* w = qobject_cast<TFrmAnalizza*>(modal);
+        ASSERT_NE(w, nullptr);
+        pictures = !w->ImgTitle->pixmap().isNull() && !w->ImgBit->pixmap().isNull() && !w->ImgAcqui->pixmap().isNull();
+        QApplication::processEvents();
+        scrollBars = w->Lv_pas->horizontalScrollBar()->isVisible() || w->Lv_pas->verticalScrollBar()->isVisible();
+        for (QListWidget* list : w->positionLists) {
+            QWidget* view = list->viewport();
+            const QPointF at(4, 4);
+            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, {}, {});
+            QApplication::sendEvent(view, &move);
+            enabled << list->isEnabled();
+            cursors << view->cursor().shape();
+        }
+    });
+    main.Action(ActionId::Analipas)->trigger();
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_TRUE(pictures);
+    EXPECT_FALSE(scrollBars);
+    // Digits, small letters, capitals, symbols, extended: "ab{c" has small letters and a brace.
+    EXPECT_EQ(enabled, QList<bool>({false, true, false, false, true}));
+    EXPECT_EQ(cursors, QList<Qt::CursorShape>({Qt::ArrowCursor, Qt::PointingHandCursor, Qt::ArrowCursor, Qt::ArrowCursor,
+                                               Qt::PointingHandCursor}));
+}
+
+// A sort button, let go, leaves the sorted rows unselected; the filter panel has its caption.
+TEST(Extras, StatisticsSortLeavesNoRowSelected)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    CardWith(main, {{QStringLiteral("lungapassword"), QStringLiteral("75")}, {QStringLiteral("pw"), QStringLiteral("30")}});
+    QString caption;
+    std::vector<int> opened, sorted;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* w = qobject_cast<TFrmGlobal*>(modal);
+        ASSERT_NE(w, nullptr);
+        caption = w->Lab_global->text();
+        opened = w->SelectedRows();
+        w->Lv_pas->selectAll();
+        QTest::mouseClick(w->Sbdec, Qt::LeftButton);
+        sorted = w->SelectedRows();
+    });
+    f.app->Launchers().ShowGlobal();
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(caption, QStringLiteral("Global safety archive"));
+    EXPECT_EQ(opened, std::vector<int>{0});
+    EXPECT_TRUE(sorted.empty());
 }
 
 // The password column's hint follows NorvPaswColumnHint; the lock image tells when the card locked.

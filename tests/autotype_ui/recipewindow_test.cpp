@@ -98,6 +98,19 @@ TEST_F(RecipeWindow, ALoneWInTheSiteBecomesWwwButNotAfterBackspace)
     EXPECT_EQ(w->EdSito->text(), "w");
 }
 
+// The password's length stands beside it, and goes with the password.
+TEST_F(RecipeWindow, ThePasswordsLengthStandsBesideIt)
+{
+    ASSERT_NE(w->Pan_chr, nullptr);
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, "segreto");
+    EXPECT_EQ(w->Pan_chr->text(), "7");
+    QTest::keyClick(w->Edit1, Qt::Key_Backspace);
+    EXPECT_EQ(w->Pan_chr->text(), "6");
+    QTest::keyClick(w->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(w->Pan_chr->text(), QString());
+}
+
 TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
 {
     Fill("uno\ndue", "Obiettivo", "testo-0-tab-1-");

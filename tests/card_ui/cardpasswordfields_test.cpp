@@ -10,6 +10,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
 #include "support/cleartextprobe.h"
+#include "support/manualtimer.h"
 #include "support/protectedfieldtext.h"
 #include "support/recordingkeyinjector.h"
 #include "support/testrandomsources.h"
@@ -242,6 +243,26 @@ TEST(CardPasswordFields, TheGridsStayPutWhenTheMeterAppears)
     }, [&] { f.services.showNewCardDialog(0); });
 }
 
+namespace {
+
+// Reads a key file with the dialog's button and lets its fill run to the end, a tick at a time.
+void ReadKeyFileFully(TFrmApri* d)
+{
+    ManualTimer* timer = nullptr;
+    d->Toolkit().makeFillTimer = [&timer](std::function<void()> step) {
+        auto made = std::make_unique<ManualTimer>(std::move(step));
+        timer = made.get();
+        return made;
+    };
+    QTest::mouseClick(d->SbApri(), Qt::LeftButton);
+    for (int i = 0; i <= TAklEdit::kMaxLength && d->Toolkit().Filling(); ++i)
+        timer->Tick();
+    EXPECT_FALSE(d->Toolkit().Filling());
+    d->Toolkit().makeFillTimer = nullptr;
+}
+
+} // namespace
+
 // The key file written from the new-card dialog puts the key back into the open dialog; the
 // same file moved elsewhere is refused with a clear message and the field is left alone.
 TEST(CardPasswordFields, KeyFileRoundTripAndAMovedFileRefused)
@@ -283,7 +304,7 @@ TEST(CardPasswordFields, KeyFileRoundTripAndAMovedFileRefused)
         EXPECT_EQ(PasswordOf(d->Edit1()), QStringLiteral("abc"));
         EXPECT_TRUE(d->Cb1()->isEnabled());
 
-        QTest::mouseClick(d->SbApri(), Qt::LeftButton);
+        ReadKeyFileFully(d);
         EXPECT_EQ(PasswordOf(d->Edit1()), key);
         EXPECT_EQ(d->Edit1()->cursorPosition(), key.size());
         QTest::mouseClick(d->SbOk(), Qt::LeftButton);
@@ -309,7 +330,7 @@ TEST(CardPasswordFields, KeyFileRoundTripAndAMovedFileRefused)
         auto* d = static_cast<TFrmApri*>(m);
         Type(d->Edit1(), QStringLiteral("Chiave-Da-"));
         d->Cb3()->setChecked(true);
-        QTest::mouseClick(d->SbApri(), Qt::LeftButton);
+        ReadKeyFileFully(d);
         EXPECT_EQ(PasswordOf(d->Edit1()), key);
         QTest::mouseClick(d->SbOk(), Qt::LeftButton);
     }, [&] { f.commands.AprischedaExecute(); });

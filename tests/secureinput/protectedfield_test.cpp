@@ -122,10 +122,10 @@ TEST(ProtectedField, TypedPasswordIsHeldNowhereInClear)
     for (QLineEdit* e : host.dialog.findChildren<QLineEdit*>())
         EXPECT_FALSE(e->text().contains(QStringLiteral("Qv7"))) << e->objectName().toStdString();
 
-    // Plain display holds it (masked on screen); back to protected, and the text stays.
+    // Plain display holds it and shows it; back to protected, and the text stays.
     host.cb1->click();
     EXPECT_EQ(f->text(), secret);
-    EXPECT_NE(f->displayText(), secret);
+    EXPECT_EQ(f->displayText(), secret);
     host.cb1->click();
     EXPECT_EQ(f->text(), QString(secret.size(), QLatin1Char(' ')));
     EXPECT_EQ(Clear(f), secret);

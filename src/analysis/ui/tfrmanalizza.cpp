@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -47,6 +48,18 @@ QIcon IconOf(const ShellServices& shell, int index)
     return shell.icons ? QIcon(shell.icons->IconFile(index)) : QIcon();
 }
 
+QPixmap PictureOf(const ImageList* list, int index)
+{
+    return list ? QIcon(list->IconFile(index)).pixmap(list->Size(), list->Size()) : QPixmap();
+}
+
+QLabel* Picture(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 QString CharacterText(std::uint8_t c)
 {
     return Cp1252Codec::Decode(QByteArray(1, static_cast<char>(c)));
@@ -69,7 +82,13 @@ TFrmAnalizza::TFrmAnalizza(AnalysisServices& services, QWidget* parent) : QDialo
     setObjectName(QStringLiteral("FrmAnalizza"));
     setWindowFlag(Qt::Tool);
     auto* column = new QVBoxLayout(this);
-    const WindowTitle title = WindowTitle::Add(this, column);
+    auto* header = new QHBoxLayout;
+    ImgTitle = Picture(this, "ImgTitle");
+    header->addWidget(ImgTitle);
+    auto* titles = new QVBoxLayout;
+    const WindowTitle title = WindowTitle::Add(this, titles);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
     lab_titolo = title.title;
     lab_sottotitolo = title.subtitle;
 
@@ -102,6 +121,8 @@ TFrmAnalizza::TFrmAnalizza(AnalysisServices& services, QWidget* parent) : QDialo
         positionLists[i] = new QListWidget(this);
         positionLists[i]->setObjectName(QLatin1String(look.listName));
         positionLists[i]->setMouseTracking(true);
+        positionLists[i]->viewport()->setMouseTracking(true);
+        positionLists[i]->viewport()->installEventFilter(this);
         positionLists[i]->setMinimumWidth(48);
         grid->addWidget(caption, 0, i);
         grid->addWidget(countLabels[i], 1, i);
@@ -154,7 +175,11 @@ TFrmAnalizza::TFrmAnalizza(AnalysisServices& services, QWidget* parent) : QDialo
     Lv_pas->setHeaderLabels(headers);
     Lv_pas->setColumnWidth(0, 45);
     Lv_pas->setColumnWidth(1, 295);
-    Lv_pas->setFixedHeight(Lv_pas->fontMetrics().height() * 7);
+    // The five class columns take what is left of the window's width: no scroll bar at its
+    // default size.
+    for (int c = 2; c < Lv_pas->columnCount(); ++c)
+        Lv_pas->setColumnWidth(c, 72);
+    FitTableHeight();
     connect(Lv_pas, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int col) { Lv_pasClick(col); });
     column->addWidget(Lv_pas);
 
@@ -169,9 +194,13 @@ TFrmAnalizza::TFrmAnalizza(AnalysisServices& services, QWidget* parent) : QDialo
     Lab_acqui->setObjectName(QStringLiteral("Lab_acqui"));
     Lab_bit = new QLabel(this);
     Lab_bit->setObjectName(QStringLiteral("Lab_bit"));
+    ImgBit = Picture(this, "ImgBit");
+    ImgAcqui = Picture(this, "ImgAcqui");
     rating->addWidget(Listgrup);
     rating->addWidget(JvGradient2);
+    rating->addWidget(ImgAcqui);
     rating->addWidget(Lab_acqui);
+    rating->addWidget(ImgBit);
     rating->addWidget(Lab_bit);
     rating->addStretch();
     SbHelp = new QPushButton(this);
@@ -237,6 +266,9 @@ void TFrmAnalizza::showEvent(QShowEvent* event)
     ApplyFormTexts();
     classOptions[0]->setChecked(true);
     ShellServices::Call(s_.shell.onDialogShown);
+    ImgTitle->setPixmap(PictureOf(s_.shell.largeIcons, 10));
+    ImgBit->setPixmap(PictureOf(s_.shell.icons, 100));
+    ImgAcqui->setPixmap(PictureOf(s_.shell.icons, 105));
     Sbdop->setIcon(IconOf(s_.shell, 114));
     Sbseq->setIcon(IconOf(s_.shell, 123));
     Sbseqtast->setIcon(IconOf(s_.shell, 29));
@@ -322,6 +354,17 @@ void TFrmAnalizza::FillTable()
                 item->setBackground(c, odd);
         }
     }
+    FitTableHeight();
+}
+
+void TFrmAnalizza::FitTableHeight()
+{
+    // The header and the four rows, whole.
+    constexpr int kRows = 4;
+    const int row = Lv_pas->topLevelItemCount() > 0 ? Lv_pas->sizeHintForRow(0)
+                                                    : std::max(Lv_pas->fontMetrics().height(), 16) + 6;
+    const int header = Lv_pas->header()->sizeHint().height();
+    Lv_pas->setFixedHeight(header + kRows * row + 2 * Lv_pas->frameWidth() + 2);
 }
 
 void TFrmAnalizza::ShowRating()
@@ -377,6 +420,24 @@ void TFrmAnalizza::PositionClicked(int cls, int row)
             positionLists[i]->clearSelection();
     }
     classOptions[cls - 1]->setChecked(true);
+}
+
+bool TFrmAnalizza::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        for (QListWidget* list : positionLists) {
+            if (list && watched == list->viewport())
+                PositionListHovered(list);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmAnalizza::PositionListHovered(QListWidget* list)
+{
+    const bool listed = list->count() > 0;
+    list->setEnabled(listed);
+    list->viewport()->setCursor(listed ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TFrmAnalizza::Lv_pasClick(int column)

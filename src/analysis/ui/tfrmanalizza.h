@@ -28,6 +28,9 @@ public:
     explicit TFrmAnalizza(AnalysisServices& services, QWidget* parent = nullptr);
     ~TFrmAnalizza() override;
 
+    QLabel* ImgTitle = nullptr;  // the header picture
+    QLabel* ImgBit = nullptr;    // beside the bits text
+    QLabel* ImgAcqui = nullptr;  // beside the rating text
     QLabel* lab_titolo = nullptr;
     QLabel* lab_sottotitolo = nullptr;
     QLabel* lab_pos = nullptr;
@@ -68,12 +71,17 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SelectStrip(const std::vector<int>& indexes);
+    // List_numMouseMove and the other four: a position list is usable only while it lists
+    // something.
+    void PositionListHovered(QListWidget* list);
     void PositionClicked(int cls, int row);
     void Lv_pasClick(int column);
     void FillTable();
+    void FitTableHeight();
     void ShowRating();
     void Forget();
 

@@ -151,6 +151,9 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
     connect(Sbdec, &QPushButton::clicked, this, [this] { SortRows(true, false); });
     connect(Sbcreschr, &QPushButton::clicked, this, [this] { SortRows(false, true); });
     connect(SbDecreschr, &QPushButton::clicked, this, [this] { SortRows(false, false); });
+    // SbcresMouseUp: the button let go over it, after its sort, leaves no row selected.
+    for (QPushButton* b : {Sbcres, Sbdec, Sbcreschr, SbDecreschr})
+        connect(b, &QPushButton::clicked, this, [this] { Lv_pas->selectionModel()->clearSelection(); });
 
     auto* reveal = new QHBoxLayout;
     Sbdecsin = Button(this, "Sbdecsin");
@@ -174,6 +177,12 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
         model_->TextsChanged();
     });
 
+    Lab_global = new QLabel(QStringLiteral("Global safety archive"), this);
+    Lab_global->setObjectName(QStringLiteral("Lab_global"));
+    QFont bold = Lab_global->font();
+    bold.setBold(true);
+    Lab_global->setFont(bold);
+    side->addWidget(Lab_global);
     Gb1 = new QGroupBox(this);
     Gb1->setObjectName(QStringLiteral("Gb1"));
     auto* filter = new QGridLayout(Gb1);

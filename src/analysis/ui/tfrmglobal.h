@@ -44,6 +44,7 @@ public:
     QLabel* Lab_resultval = nullptr;
     QTreeView* Lv_pas = nullptr;
     PieChart* Chart1 = nullptr;
+    QLabel* Lab_global = nullptr; // the filter panel's fixed caption
     QGroupBox* Gb1 = nullptr;
     QRadioButton* RB1 = nullptr;
     QRadioButton* RB2 = nullptr;

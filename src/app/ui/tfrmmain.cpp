@@ -425,6 +425,7 @@ void TFrmMain::CreateShell(SiteOpener& sites)
     ShellServices& s = *m_shell;
     s.settings = &m_settings;
     s.icons = &m_app.Modulo1->ImageList1;
+    s.largeIcons = &m_app.Modulo1->ImageList3;
     s.clock = &Time();
     s.fileSecret = &m_app.Modulo1->FileSecret();
     s.findKeyInjector = [this](ShellServices& shell) {

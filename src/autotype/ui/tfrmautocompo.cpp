@@ -135,6 +135,12 @@ void TFrmAutocompo::Build()
     Sbvorl = ToolButton(this, "Sbvorl");
     Sbvorl->setText(QStringLiteral("Vorlex"));
     passwordRow->addWidget(Edit1, 1);
+    Pan_chr = new QLabel(this);
+    Pan_chr->setObjectName(QStringLiteral("Pan_chr"));
+    Pan_chr->setMinimumWidth(24);
+    Pan_chr->setAlignment(Qt::AlignCenter);
+    Pan_chr->setFrameShape(QFrame::StyledPanel);
+    passwordRow->addWidget(Pan_chr);
     passwordRow->addWidget(SbCont);
     passwordRow->addWidget(Sbvorl);
     labPassword_ = new QLabel(this);
@@ -221,6 +227,7 @@ void TFrmAutocompo::Build()
     m.safety = Safety;
     m.reverse = SbCont;
     m.meter = Meter;
+    m.lengthLabel = Pan_chr;
     m.dictionaryChoice = Cbx3;
     m.checkOne = Sbuno;
     m.checkAll = Sbtutti;

@@ -78,6 +78,7 @@ public:
     TAklEdit* Edit1 = nullptr;
     QCheckBox* cb1 = nullptr;
     QLabel* Image6 = nullptr;
+    QLabel* Pan_chr = nullptr; // the password's length
     QLineEdit* EdSito = nullptr;
     QCheckBox* Cb_suf = nullptr;
     QLineEdit* EdLogin = nullptr;

@@ -70,6 +70,10 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m_panChr->setMinimumWidth(24);
     m_panChr->setAlignment(Qt::AlignCenter);
     m_panChr->setFrameShape(QFrame::StyledPanel);
+    m_panPar = Named(new QLabel(this), "Pan_par");
+    m_panPar->setMinimumWidth(24);
+    m_panPar->setAlignment(Qt::AlignCenter);
+    m_panPar->setFrameShape(QFrame::StyledPanel);
     m_sbUno = Named(new QPushButton(QStringLiteral("1"), this), "Sbuno");
     m_sbTutti = Named(new QPushButton(QStringLiteral("3"), this), "Sbtutti");
     for (QPushButton* b : {m_sbUno, m_sbTutti}) {
@@ -79,6 +83,7 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     }
     rating->addWidget(m_meter, 1);
     rating->addWidget(m_panChr);
+    rating->addWidget(m_panPar);
     rating->addWidget(m_sbUno);
     rating->addWidget(m_sbTutti);
     column->addLayout(rating);
@@ -191,6 +196,8 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m.lockedWhileFilling = {m_buttons.ok, m_buttons.close};
     m.meter = m_meter;
     m.lengthLabel = m_panChr;
+    m.partialBox = m_cb3;
+    m.partialLabel = m_panPar;
     m.dictionaryChoice = m_cbx3;
     m.checkOne = m_sbUno;
     m.checkAll = m_sbTutti;

@@ -61,6 +61,7 @@ public:
     SafetyPanel* Safety() const { return m_safety; }
     StrengthMeterWidget* Meter() const { return m_meter; }
     QLabel* PanChr() const { return m_panChr; }
+    QLabel* PanPar() const { return m_panPar; }
     PasswordToolkit& Toolkit() const { return *m_kit; }
     QLineEdit* Edit5() const { return m_edit5; }
     QCheckBox* Cb1() const { return m_cb1; }
@@ -100,6 +101,7 @@ private:
     QLineEdit* m_edit6 = nullptr;
     StrengthMeterWidget* m_meter = nullptr;
     QLabel* m_panChr = nullptr;
+    QLabel* m_panPar = nullptr; // Pan_par: the length of the part of the key selected for a key file
     QPushButton* m_sbUno = nullptr;
     QPushButton* m_sbTutti = nullptr;
     QLabel* m_imUmbrix = nullptr;

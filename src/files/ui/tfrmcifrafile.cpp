@@ -123,6 +123,8 @@ TFrmCifrafile::TFrmCifrafile(FileServices& services, QWidget* parent)
     m.lockedWhileFilling = {SbClose, SbCif, SbDecif};
     m.meter = Meter;
     m.lengthLabel = Pan_chr;
+    m.partialBox = Cb3;
+    m.partialLabel = Pan_par;
     m.dictionaryChoice = Cbx3;
     m.checkOne = Sbuno;
     m.checkAll = Sbric;
@@ -164,8 +166,16 @@ void TFrmCifrafile::BuildPasswordPanel(QGridLayout* grid)
     Pan_chr->setMinimumWidth(24);
     Pan_chr->setAlignment(Qt::AlignCenter);
     Pan_chr->setFrameShape(QFrame::StyledPanel);
+    // The selection's length beside the password's, while "Password parziale" is ticked.
+    Pan_par = Named(new QLabel(this), "Pan_par");
+    Pan_par->setMinimumWidth(24);
+    Pan_par->setAlignment(Qt::AlignCenter);
+    Pan_par->setFrameShape(QFrame::StyledPanel);
+    auto* lengths = new QHBoxLayout();
+    lengths->addWidget(Pan_chr);
+    lengths->addWidget(Pan_par);
     grid->addWidget(Meter, 2, 0, 1, 3);
-    grid->addWidget(Pan_chr, 2, 3);
+    grid->addLayout(lengths, 2, 3);
 
     auto* tools = new QHBoxLayout();
     SbCont = SpeedButton(this, "SbCont", QStringLiteral("<->"));

@@ -121,6 +121,7 @@ private:
     SafetyPanel* Safety = nullptr;
     StrengthMeterWidget* Meter = nullptr;
     QLabel* Pan_chr = nullptr;
+    QLabel* Pan_par = nullptr;
     QLabel* Lab_titolo = nullptr;
     QLabel* Lab_sottotitolo = nullptr;
     QLabel* Lab_algom = nullptr;

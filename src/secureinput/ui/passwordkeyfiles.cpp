@@ -105,16 +105,20 @@ KeyFileResult PasswordKeyFiles::ReadFrom(const QString& path, bool partial)
         Tell(result, true, QString());
         return result;
     }
-    TAklEdit* field = kit_.ActiveField();
+    if (kit_.Filling())
+        return KeyFileResult::Ignored;
+    TAklEdit* field = kit_.PasswordField();
     const int held = field->PasswordLength();
     if (held + static_cast<int>(key.size()) > TAklEdit::kMaxLength)
         partial = false;
     SecureBytes password = partial ? field->Password() : SecureBytes();
     if (partial && key.empty())
         return result; // nothing to append: the field stays as it is
+    const int kept = static_cast<int>(password.size());
     password.insert(password.end(), key.begin(), key.end());
-    if (!kit_.WritePassword(AsBytes(password), false)) {
-        // A key longer than a field holds, or characters it does not take.
+    // The key goes in a character at a time, as every fill of a password field does.
+    if (!kit_.FillPassword(std::move(password), kept)) {
+        // A key longer than a field holds.
         Tell(KeyFileResult::NotAccepted, true, QString());
         return KeyFileResult::NotAccepted;
     }

@@ -27,8 +27,9 @@ public:
     // SbSalvaClick. With `partial`, only the selected characters of the password (all of them
     // when nothing is selected). title: the save dialog's title.
     KeyFileResult WriteKeyFile(QWidget* parent, const QString& title, bool partial);
-    // SbApriClick. With `partial` the key is appended to what the field holds, unless the two
-    // together would pass 40 characters; then, as without it, the key replaces the text.
+    // SbApriClick. With `partial` the key is appended to what the password field holds, unless
+    // the two together would pass 40 characters; then, as without it, the key replaces the text
+    // (and the confirmation is emptied). The key goes in one character every 120 ms.
     KeyFileResult ReadKeyFile(QWidget* parent, const QString& title, bool partial);
 
     // The same on a path already chosen (the buttons after their file dialog).

@@ -9,6 +9,7 @@
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
+#include "services/qtcountdowntimer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,13 +71,12 @@ PasswordToolkit::PasswordToolkit(const Members& members, QObject* parent) : QObj
             return;
         verdict_ = {};
         EvaluateStrength();
+        ShowPartial();
     });
     if (m_.checkOne)
         connect(m_.checkOne, &QAbstractButton::clicked, this, [this] { CheckDictionary(false); });
     if (m_.checkAll)
         connect(m_.checkAll, &QAbstractButton::clicked, this, [this] { CheckDictionary(true); });
-    fillTimer_.setInterval(kFillStepMs);
-    connect(&fillTimer_, &QTimer::timeout, this, &PasswordToolkit::FillStep);
 }
 
 TAklEdit* PasswordToolkit::ActiveField() const
@@ -166,8 +168,12 @@ void PasswordToolkit::InsertVirtualCharacter(const QString& character)
     TAklEdit* field = active_ ? active_.data() : m_.password;
     if (Filling())
         return;
-    // The confirmation takes characters only once there is a password to confirm.
-    if (!character.isEmpty() && (field == m_.password || m_.password->PasswordLength() > 0))
+    // There is nothing to confirm yet: the character starts the password.
+    if (m_.password->PasswordLength() == 0) {
+        field = m_.password;
+        active_ = field;
+    }
+    if (!character.isEmpty())
         field->InsertCharacters(character);
     field->setFocus();
     if (m_.grids && !character.isEmpty())
@@ -193,39 +199,82 @@ void PasswordToolkit::ReversePassword()
 
 void PasswordToolkit::FillConfirmation()
 {
-    if (!m_.confirmation || Filling() || m_.password->PasswordLength() <= 4)
+    if (!m_.confirmation || Filling())
         return;
+    active_ = m_.confirmation;
+    if (m_.password->PasswordLength() <= 4)
+        return;
+    SecureBytes().swap(fillText_); // the wiping allocator clears it as it goes
     m_.confirmation->Wipe();
-    m_.confirmation->setReadOnly(true);
+    fillDone_ = 0;
+    StartFill(m_.confirmation);
+}
+
+bool PasswordToolkit::FillPassword(SecureBytes text, int kept)
+{
+    if (Filling() || text.size() > static_cast<std::size_t>(TAklEdit::kMaxLength))
+        return false;
+    kept = std::clamp(kept, 0, static_cast<int>(text.size()));
+    if (kept == 0) {
+        for (TAklEdit* field : Fields())
+            field->Wipe();
+    }
+    active_ = m_.password;
+    fillText_ = std::move(text);
+    fillDone_ = kept;
+    if (fillDone_ >= static_cast<int>(fillText_.size())) {
+        SecureBytes().swap(fillText_); // the wiping allocator clears it as it goes
+        m_.password->setFocus();
+        m_.password->end(false);
+        return true;
+    }
+    StartFill(m_.password);
+    return true;
+}
+
+void PasswordToolkit::StartFill(TAklEdit* target)
+{
+    fillTarget_ = target;
+    target->setReadOnly(true);
     if (m_.protectBox)
         m_.protectBox->setEnabled(false);
     for (QWidget* w : m_.lockedWhileFilling)
         w->setEnabled(false);
     if (QWidget* window = m_.password->window())
         window->installEventFilter(this);
-    fillDone_ = 0;
-    fillTimer_.start();
+    auto step = [this] { FillStep(); };
+    fillTimer_ = makeFillTimer ? makeFillTimer(step) : std::make_unique<QtCountdownTimer>(step, kFillStepMs);
+    fillTimer_->Start();
 }
 
 void PasswordToolkit::FillStep()
 {
-    SecureBytes password = m_.password->Password();
-    if (password.empty() || fillDone_ >= static_cast<int>(password.size())) {
+    TAklEdit* target = fillTarget_;
+    // The confirmation copies the password as it stands; the password takes its own text.
+    SecureBytes text = fillText_.empty() ? m_.password->Password() : fillText_;
+    if (!target || text.empty() || fillDone_ >= static_cast<int>(text.size())) {
         EndFill();
-        m_.confirmation->setFocus();
-        m_.confirmation->end(false);
         return;
     }
     ++fillDone_;
-    m_.confirmation->WritePassword(ByteView(password.data(), static_cast<std::size_t>(fillDone_)));
+    target->WritePassword(ByteView(text.data(), static_cast<std::size_t>(fillDone_)));
+    if (fillDone_ >= static_cast<int>(text.size()))
+        EndFill();
 }
 
 void PasswordToolkit::EndFill()
 {
-    if (!fillTimer_.isActive())
+    if (!Filling())
         return;
-    fillTimer_.stop();
-    m_.confirmation->setReadOnly(false);
+    fillTimer_->Stop();
+    SecureBytes().swap(fillText_); // the wiping allocator clears it as it goes
+    TAklEdit* target = fillTarget_;
+    fillTarget_ = nullptr;
+    if (target) {
+        target->setReadOnly(false);
+        target->setFocus();
+        target->end(false);
+    }
     if (m_.protectBox)
         m_.protectBox->setEnabled(true);
     for (QWidget* w : m_.lockedWhileFilling)
@@ -366,6 +415,14 @@ bool PasswordToolkit::TakeGenerated(const GeneratedPassword& generated)
     return true;
 }
 
+void PasswordToolkit::ShowPartial()
+{
+    if (!m_.partialLabel)
+        return;
+    const bool partial = m_.partialBox && m_.partialBox->isChecked() && m_.password->hasSelectedText();
+    m_.partialLabel->setText(partial ? QString::number(m_.password->selectionLength()) : QString());
+}
+
 bool PasswordToolkit::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_.slider && watched == m_.slider) {
@@ -385,6 +442,13 @@ bool PasswordToolkit::eventFilter(QObject* watched, QEvent* event)
             if (watched == field)
                 active_ = field;
         }
+    }
+    if (watched == m_.password && (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonRelease)) {
+        // A password emptied by the keys leaves nothing to confirm.
+        if (event->type() == QEvent::KeyRelease && m_.confirmation && m_.password->PasswordLength() == 0
+            && m_.confirmation->PasswordLength() > 0 && !Filling())
+            m_.confirmation->Wipe();
+        ShowPartial();
     }
     // While the confirmation fills, neither Esc nor the window's close button end the window.
     if (Filling() && event->type() == QEvent::Close && watched == m_.password->window()) {

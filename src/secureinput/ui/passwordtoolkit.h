@@ -4,6 +4,7 @@
 #include "secureinput/dictionarycheck.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/safetypanel.h"
+#include "services/countdowntimer.h"
 #include "services/generatorhook.h"
 
 #include <QObject>
@@ -38,6 +39,8 @@ public:
         TAklEdit* password = nullptr;
         TAklEdit* confirmation = nullptr;  // two-field windows only
         QCheckBox* protectBox = nullptr;   // cb1, "Norvella Umbrix Algorithm"
+        QCheckBox* partialBox = nullptr;   // Cb3, "Password parziale"
+        QLabel* partialLabel = nullptr;    // Pan_par: the selection's length while Cb3 is ticked
         QWidget* protectImage = nullptr;   // visible exactly while the box is ticked
         VirtualGridPage* grids = nullptr;
         SafetyPanel* safety = nullptr;
@@ -72,14 +75,25 @@ public:
 
     // The field that reversal, grids and slider work on.
     TAklEdit* ActiveField() const;
+    TAklEdit* PasswordField() const { return m_.password; }
     // Grid click: the character goes in at the caret of the active field.
     void InsertVirtualCharacter(const QString& character);
     // A mouse press on a grid: Caps Lock off, the dictionary verdict and its panel cleared.
     void GridPressed();
     void ReversePassword();
     // FillConfirmation: one character every 120 ms; Ok, Close and Esc wait for it to end.
+    // A password of 4 characters or fewer is not copied, but the confirmation becomes the
+    // field the grids and the slider work on all the same.
     void FillConfirmation();
-    bool Filling() const { return fillTimer_.isActive(); }
+    // The password field takes `text` (Windows-1252) one character every 120 ms, as the
+    // confirmation fill does; its first `kept` characters are what the field holds already.
+    // Keeping nothing empties both fields first. False (nothing changed) while a fill runs or
+    // when the text is longer than a field.
+    bool FillPassword(SecureBytes text, int kept);
+    bool Filling() const { return fillTimer_ && fillTimer_->IsActive(); }
+    // Makes the timer of a fill, ticking every kFillStepMs (a Qt timer unless set; tests tick
+    // their own). Used at the start of every fill.
+    std::function<std::unique_ptr<CountdownTimer>(std::function<void()> step)> makeFillTimer;
     // One decoy text typed for the decoy edit, then back to the field (a mouse click on the
     // slider runs it twice).
     void SliderDecoys();
@@ -122,8 +136,10 @@ private:
     QList<TAklEdit*> Fields() const;
     void ProtectBoxClicked();
     void CipherFailed();
+    void StartFill(TAklEdit* target);
     void FillStep();
     void EndFill();
+    void ShowPartial();
     void BackToField();
 
     Members m_;
@@ -131,7 +147,9 @@ private:
     KeyInjector* keys_ = nullptr;
     QString problem_;
     bool akl_ = false;
-    QTimer fillTimer_;
+    std::unique_ptr<CountdownTimer> fillTimer_;
+    QPointer<TAklEdit> fillTarget_;
+    SecureBytes fillText_; // the key-file fill's text; empty: the confirmation copies the password
     int fillDone_ = 0;
     bool sliderClicked_ = false; // the left button went down on the slider
     bool failing_ = false;

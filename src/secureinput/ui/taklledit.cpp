@@ -89,6 +89,8 @@ bool TAklEdit::SetProtectedDisplay(bool on)
     if (protected_ == on)
         return true;
     protected_ = on;
+    // Protected display masks the placeholders; plain display shows what was typed.
+    setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
     const int caret = cursorPosition();
     SecureBytes check;
     if (!text_.Reveal(check)) {
@@ -224,7 +226,29 @@ bool TAklEdit::event(QEvent* e)
             return true;
         }
     }
-    return QLineEdit::event(e);
+    if (echoMode() != QLineEdit::Normal || !QGuiApplication::clipboard()->supportsSelection())
+        return QLineEdit::event(e);
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        break;
+    default:
+        return QLineEdit::event(e);
+    }
+    // A line edit that shows its text copies a selection made with the mouse or the keyboard
+    // into the X11 selection, where any program could paste it: taken back at once.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool copied = false;
+    const QMetaObject::Connection watch =
+        connect(clipboard, &QClipboard::selectionChanged, this, [&copied] { copied = true; });
+    const bool handled = QLineEdit::event(e);
+    disconnect(watch);
+    if (copied && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+    return handled;
 }
 
 void TAklEdit::keyPressEvent(QKeyEvent* e)

@@ -15,10 +15,10 @@ class KeyInjector;
 // key of its own. In protected display the line edit holds one blank placeholder per character
 // (shown masked), so neither the widget, its display text, its accessible text, its undo
 // history nor the input method ever see the password; in plain display the line edit also
-// holds the clear text, still masked on screen. Only printable Windows-1252 characters enter,
-// and no route copies text out of the field or puts text into it but typing and the program's
-// own calls: no clipboard keys, context menu, middle-click, drag and drop, undo or input-method
-// commit.
+// holds the clear text and shows it as typed, while the password itself stays encrypted in the
+// ProtectedText. Only printable Windows-1252 characters enter, and no route copies text out of
+// the field or puts text into it but typing and the program's own calls: no clipboard keys,
+// context menu, middle-click, X11 selection, drag and drop, undo or input-method commit.
 //
 // Anti-keylogger mode: on gaining the focus and after each typed character the field types a
 // burst of decoy keys through the key injector, only while its window is the active one. The

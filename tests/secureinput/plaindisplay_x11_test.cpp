@@ -1,0 +1,51 @@
+#include "secureinput/ui/taklledit.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// This test needs Qt on the X server itself, not the offscreen platform the test main picks.
+const bool kOnX = [] {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}();
+
+} // namespace
+
+// A password shown as typed can be selected with the keys or the mouse, but never reaches the
+// X11 selection, where another program could paste it.
+TEST(PlainDisplayX11, SelectingThePasswordCopiesNothing)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "no X11 selection here";
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* field = new TAklEdit(&dialog);
+    column->addWidget(field);
+    field->SetProtectedDisplay(false);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    clipboard->setText(QStringLiteral("prima"), QClipboard::Selection);
+    QTest::keyClicks(field, QStringLiteral("Qv7#Lm"));
+    ASSERT_EQ(field->displayText(), QStringLiteral("Qv7#Lm"));
+
+    QTest::keyClick(field, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(field->hasSelectedText());
+    QTest::qWait(50);
+    EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(QStringLiteral("Qv7")));
+
+    QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() / 4, field->height() / 2));
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 4, field->height() / 2));
+    QTest::qWait(50);
+    EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(QStringLiteral("Qv7")));
+}
