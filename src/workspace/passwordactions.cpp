@@ -20,6 +20,8 @@ const QList<ActionEnabling::Member>& ActionEnabling::Members()
         {"Visualizzatutte", &ActionEnabling::Visualizzatutte},
         {"Gruppochiaro", &ActionEnabling::Gruppochiaro},
         {"Gruppoprotetto", &ActionEnabling::Gruppoprotetto},
+        {"Inchiaro", &ActionEnabling::Inchiaro},
+        {"Protetto", &ActionEnabling::Protetto},
     };
     return members;
 }
@@ -54,5 +56,8 @@ ActionEnabling PasswordActions::Compute(const GridSituation& s)
     e.Nascondi = s.decoded && s.rowCount > 0;
     e.Visualizzatutte = s.cardHasRecords;
     e.Gruppochiaro = e.Gruppoprotetto = s.rowCount > 0;
+    // The whole card prints once it holds entries; protected, through its alphabet.
+    e.Inchiaro = s.cardHasRecords;
+    e.Protetto = s.cardHasRecords && s.cardHasAlphabet;
     return e;
 }

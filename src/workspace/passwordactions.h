@@ -14,6 +14,7 @@ enum class GridView {
 struct GridSituation {
     bool cardShown = false;       // a card is open and not locked (the tree's cover is hidden)
     bool cardHasRecords = false;
+    bool cardHasAlphabet = false; // a complete personal alphabet (the protected prints need it)
     bool treeNodeSelected = false;
     GridView view = GridView::Group;
     int rowCount = 0;
@@ -40,6 +41,8 @@ struct ActionEnabling {
     bool Visualizzatutte = false;
     bool Gruppochiaro = false;
     bool Gruppoprotetto = false;
+    bool Inchiaro = false;
+    bool Protetto = false;
 
     struct Member {
         const char* name;

@@ -247,6 +247,29 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
     EXPECT_EQ(summary.Description(8), QStringLiteral("----")) << "a file removed meanwhile";
 }
 
+// Each summary row shows its own picture: rows share one only where they share a subject.
+TEST_F(FindingUi, CardSummaryRowsShowTheirOwnPictures)
+{
+    OpenFinding();
+    TFrmScheda summary(*finding, &window);
+    summary.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&summary));
+    ASSERT_EQ(summary.Lv_pas->topLevelItemCount(), 14);
+    QList<QImage> pictures;
+    for (int row = 0; row < 14; ++row) {
+        const QIcon icon = summary.Lv_pas->topLevelItem(row)->icon(1);
+        ASSERT_FALSE(icon.isNull()) << row;
+        pictures << icon.pixmap(16, 16).toImage();
+    }
+    EXPECT_EQ(pictures[2], pictures[3]); // the two typing defences
+    EXPECT_EQ(pictures[4], pictures[5]); // the master key's defence and the master key
+    QList<QImage> distinct;
+    for (const QImage& p : pictures)
+        if (!distinct.contains(p))
+            distinct << p;
+    EXPECT_EQ(distinct.size(), 12);
+}
+
 TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
 {
     OpenFinding();

@@ -86,6 +86,15 @@ TEST(PasswordActions, EnablingTable)
         EXPECT_EQ(e.Tuttepas, view == GridView::WholeCard) << int(view); // whole card even for one record
     }
 
+    // The whole-card prints: clear with entries, protected only with an alphabet too.
+    EXPECT_TRUE(e.Inchiaro);
+    EXPECT_FALSE(e.Protetto);
+    s.cardHasAlphabet = true;
+    EXPECT_TRUE(PasswordActions::Compute(s).Protetto);
+    s.cardHasRecords = false;
+    EXPECT_FALSE(PasswordActions::Compute(s).Inchiaro || PasswordActions::Compute(s).Protetto);
+    s.cardHasRecords = true;
+
     s.view = GridView::Group;
     s.rowCount = 2;
     s.decoded = true;
@@ -94,7 +103,7 @@ TEST(PasswordActions, EnablingTable)
 
     s.cardShown = false; // locked
     EXPECT_EQ(PasswordActions::Compute(s), ActionEnabling());
-    EXPECT_EQ(ActionEnabling::Members().size(), 17);
+    EXPECT_EQ(ActionEnabling::Members().size(), 19);
 }
 
 TEST(RecordSummary, CellsFromARecord)

@@ -76,6 +76,12 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
                                                       {ActionId::passwneutre, ExpiryClass::Neutral}};
     for (const auto& [id, c] : views)
         connect(actions.Get(id), &QAction::triggered, f, [f, c = c] { f->ShowExpiryView(c); });
+    // Each view is offered while its class has entries: a count enables it, the panel's reset
+    // (close, lock) withdraws them all.
+    connect(f, &CardFinding::expiriesChanged, this, [&actions, f, views] {
+        for (const auto& [id, c] : views)
+            actions.Get(id)->setEnabled(f->Counts().Of(c) > 0);
+    });
     connect(actions.Get(ActionId::Vedicifratura), &QAction::triggered, this, [this] {
         TFrmScheda summary(*services_, host_.window);
         if (QDialog* viewer = summary.ViewCardFile())
@@ -86,7 +92,8 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
     // the open, unlocked card holds entries (a new card too, before its first save).
     CardSession& session = workspace.session;
     connect(&session, &CardSession::changed, f, [this, &state, &session, f](unsigned what) {
-        if (what & CardSession::Closed) {
+        // A lock empties the panel as a close does; the unlock counts again.
+        if ((what & CardSession::Closed) || ((what & CardSession::Locked) && session.IsLocked())) {
             f->ResetCardPanel();
             return;
         }

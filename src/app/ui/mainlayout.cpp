@@ -237,8 +237,15 @@ void MainLayout::FitCardPanel()
     const int boxes = Gb1->minimumSizeHint().height() + spacing + Gb2->minimumSizeHint().height();
     const int chart = spacing + Chart3->minimumSizeHint().height();
     const bool room = CardPanelScroll->viewport()->height() >= boxes + chart;
-    if (Chart3->isHidden() == room)
-        Chart3->setVisible(room);
+    const bool shown = room && m_activityChart;
+    if (Chart3->isHidden() == shown)
+        Chart3->setVisible(shown);
+}
+
+void MainLayout::ShowActivityChart(bool shown)
+{
+    m_activityChart = shown;
+    FitCardPanel();
 }
 
 void MainLayout::BuildSummaryRow(QWidget* parent)

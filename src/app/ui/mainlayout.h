@@ -36,6 +36,9 @@ public:
     void GiveWay();
     // Hides the activity chart while the card panel is too low for it beside the two boxes.
     void FitCardPanel();
+    // The activity chart's own state: hidden while the card panel is reset (no card, a new card
+    // without entries, a lock), shown with its animation; room permitting (FitCardPanel).
+    void ShowActivityChart(bool shown);
     static constexpr int kTreeWidth = 218;
     static constexpr int kTreeMinWidth = 130;
     static constexpr int kGridMinWidth = 360;
@@ -128,6 +131,7 @@ public:
     QList<ElidedLabel*> Status1;  // three panels
 
 private:
+    bool m_activityChart = true;
     void BuildToolBars(QMainWindow* window, const MainActions& actions);
     void BuildWorkArea(QWidget* parent);
     void BuildSummaryRow(QWidget* parent);

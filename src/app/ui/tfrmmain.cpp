@@ -326,6 +326,7 @@ void TFrmMain::CreateLock()
     host.startCardPanel = [this] {
         m_timers[4]->Start();
         m_state.Timer5 = true;
+        m_layout->ShowActivityChart(true);
     };
     host.setRecentMenuVisible = [this](bool visible) { SetRecentMenuVisible(visible); };
     host.setViewTrayMenuVisible = [this](bool visible) { SetViewTrayMenuVisible(visible); };
@@ -580,6 +581,15 @@ void TFrmMain::WireWorkspace()
     finding.syncCovers = [this] { SyncCovers(); };
     finding.alphabetDaysChosen = [this](int days) { SetAlphabetExpiry(days); };
     m_finding = std::make_unique<FindingWiring>(*m_services, *m_clipboard, std::move(finding));
+    // Every control of the summary row, the program panel and the card panel (the counters and
+    // charts the finding wiring added too) reports the mouse moving over it: a control without
+    // tracking of its own would keep the move from its panel.
+    for (QWidget* panel : {m_layout->Sb1, m_layout->Panel1, m_layout->Panscheda}) {
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            w->setMouseTracking(true);
+            w->installEventFilter(this);
+        }
+    }
 }
 
 void TFrmMain::ApplyEnabling()
@@ -878,6 +888,7 @@ void TFrmMain::ShowCardWithEntries()
     st.Panscheda = true;
     m_timers[4]->Start();
     st.Timer5 = true;
+    m_layout->ShowActivityChart(true);
 }
 
 void TFrmMain::ShowSavedCard()
@@ -951,6 +962,7 @@ void TFrmMain::ResetCardPanel()
 {
     m_timers[4]->Stop();
     m_state.Timer5 = false;
+    m_layout->ShowActivityChart(false);
     // The expiry captions stay; their counters come with the expiry views.
     m_state.Panscheda = false;
     m_layout->Panscheda->setEnabled(false);
@@ -1241,6 +1253,7 @@ void TFrmMain::PannelloschedaExecute()
         if (CardHasEntries()) {
             m_timers[4]->Start();
             m_state.Timer5 = true;
+            m_layout->ShowActivityChart(true);
         }
         m_view.Pannelloscheda = true;
     }
@@ -1469,17 +1482,26 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
         auto* label = static_cast<QLabel*>(watched);
         if (const std::optional<QDateTime> date = EntryRecord::ParseStamp(label->text(), true))
             label->setToolTip(ItalianDateNames::Format(*date, QStringLiteral("dddd")));
-    } else if (event->type() == QEvent::MouseMove
-               && (watched == m_layout->Lab_ins || watched == m_layout->Lab_scad)) {
+    } else if (event->type() == QEvent::MouseMove && watched->isWidgetType()
+               && [this, w = static_cast<QWidget*>(watched)] {
+                      for (QWidget* panel : {m_layout->Sb1, m_layout->Panel1, m_layout->Panscheda})
+                          if (w == panel || panel->isAncestorOf(w))
+                              return true;
+                      return false;
+                  }()) {
+        // The summary row (its dates, their pictures, their cell), the program panel with the
+        // bulletin and the card panel, each control of them: activity, and the days to the shown
+        // expiry as the hint of the expiry cell's controls.
         m_lock->ResetInactivity();
         const QString hint = RecordSummary::ExpiryHint(m_layout->Lab_ins->text(), m_layout->Lab_scad->text(),
-                                                       QDateTime::currentDateTime());
-        m_layout->Lab_ins->setToolTip(hint);
-        m_layout->Lab_scad->setToolTip(hint);
+                                                       m_app.Time().Now());
+        for (QWidget* w : {static_cast<QWidget*>(m_layout->Lab_ins), static_cast<QWidget*>(m_layout->Lab_scad),
+                           static_cast<QWidget*>(m_layout->Image15), static_cast<QWidget*>(m_layout->Image16),
+                           m_layout->Lab_ins->parentWidget()})
+            w->setToolTip(hint);
     } else if (event->type() == QEvent::MouseMove
                && (watched == m_layout->Pan1 || watched == m_layout->Pan2 || watched == m_layout->Pan3
-                   || watched == m_layout->ToolBar1 || watched == m_layout->ToolBar2 || watched == m_layout->Panel1
-                   || watched == m_layout->Panscheda || watched == m_layout->Sb1 || watched == m_layout->Memo4)) {
+                   || watched == m_layout->ToolBar1 || watched == m_layout->ToolBar2)) {
         m_lock->ResetInactivity();
     } else if (event->type() == QEvent::FocusIn && watched == m_layout->stip) {
         m_layout->Gb_bol->setFocus();

@@ -10,6 +10,7 @@
 #include "services/siteopener.h"
 #include "app/clipboardguard.h"
 #include "workspace/gridrows.h"
+#include "workspace/personalalphabet.h"
 #include "services/qtcountdowntimer.h"
 #include "workspace/recorddeletion.h"
 #include "workspace/siteaddress.h"
@@ -180,11 +181,19 @@ void CardWorkspace::Warn(const QString& text)
 
 void CardWorkspace::Reencrypt(ReencryptTrigger trigger)
 {
-    if (s_.triggers.Fires(trigger, s_.card.HasRecords() && s_.CardShown()))
-        // On a worker, so that the click is never held up; the passwords change key all at once
-        // when it is done. All or nothing: a failure (a damaged password, key rounds running,
-        // the card changed meanwhile) changes nothing and the next trigger tries again.
-        (void)s_.session.ReencryptInBackground();
+    if (!s_.triggers.Fires(trigger, s_.card.HasRecords() && s_.CardShown()))
+        return;
+    if (!s_.card.HasRecords()) {
+        // The triggers that fire without entries (the grid's right button and popup) still
+        // renew the session key and count: with no password to carry over, at once.
+        if (s_.CardShown())
+            (void)s_.session.Reencrypt();
+        return;
+    }
+    // On a worker, so that the click is never held up; the passwords change key all at once
+    // when it is done. All or nothing: a failure (a damaged password, key rounds running,
+    // the card changed meanwhile) changes nothing and the next trigger tries again.
+    (void)s_.session.ReencryptInBackground();
 }
 
 void CardWorkspace::ReencryptAfterPaint(ReencryptTrigger trigger)
@@ -250,6 +259,7 @@ void CardWorkspace::UpdateEnabling()
     GridSituation g;
     g.cardShown = s_.CardShown();
     g.cardHasRecords = s_.card.HasRecords();
+    g.cardHasAlphabet = g.cardHasRecords && PersonalAlphabet::Load(s_.card.Listalfa).IsComplete();
     g.treeNodeSelected = tree_->SelectedNode() >= 0;
     g.view = state_.view;
     g.rowCount = model_->rowCount();
@@ -318,6 +328,9 @@ void CardWorkspace::CardOpened()
         if (keptView_.nodes == s_.card.groups.nodes && s_.card.groups.IsValidNode(keptView_.selected)) {
             tree_->ExpandNodes(keptView_.expanded);
             node = keptView_.selected;
+        } else {
+            // A card opened or made: its first group shows with all its descendants.
+            tree_->ExpandSubtree(0);
         }
         keptView_ = KeptTreeView();
         tree_->SelectNode(node);

@@ -43,6 +43,12 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent)
     });
 }
 
+void GroupTreeView::ExpandSubtree(int node)
+{
+    if (QTreeWidgetItem* item = ItemOf(node))
+        expandRecursively(indexFromItem(item));
+}
+
 QList<int> GroupTreeView::ExpandedNodes() const
 {
     QList<int> expanded;

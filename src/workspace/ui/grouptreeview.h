@@ -27,6 +27,8 @@ public:
     // The indexes of the expanded nodes, and expanding exactly these.
     QList<int> ExpandedNodes() const;
     void ExpandNodes(const QList<int>& nodes);
+    // Expands a node and every node below it.
+    void ExpandSubtree(int node);
     // The absolute index of an item (-1 for none) and the item of an index.
     static int NodeIndex(const QTreeWidgetItem* item);
     QTreeWidgetItem* ItemOf(int node) const;

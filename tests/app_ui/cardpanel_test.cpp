@@ -1,0 +1,206 @@
+// What the main window shows around the grid as a card comes, is used, locked and unlocked:
+// the tree, the whole-card prints, the right button on an empty grid, the expiry hints of the
+// summary row and the card panel's figures.
+
+#include "programui.h"
+
+#include "app/ui/findingwiring.h"
+#include "app/ui/panelcharts.h"
+#include "card/cardmodel.h"
+#include "support/manualclock.h"
+#include "workspace/ui/cardfinding.h"
+#include "workspace/ui/expirypie.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// The main window's "In chiaro..." and "In modo protetto..." as the File menu offers them.
+QList<QAction*> PrintItems(TFrmMain& main)
+{
+    auto* print = main.menuBar()->findChild<QMenu*>(QStringLiteral("Stampascheda1"));
+    return print ? print->actions() : QList<QAction*>();
+}
+
+bool WholeTreeExpanded(TFrmMain& main)
+{
+    QTreeWidgetItem* root = main.Layout().Tw2->topLevelItem(0);
+    if (!root || !root->isExpanded())
+        return false;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->childCount() > 0 && !root->child(i)->isExpanded())
+            return false;
+    return true;
+}
+
+void UnlockWith(QWidget* modal, const QString& key) { FillApri(modal, key); }
+
+} // namespace
+
+TEST(CardPanel, TheTreeOpensExpandedAndTheWholeCardPrintsFollowTheGrid)
+{
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    const QList<QAction*> print = PrintItems(main);
+    ASSERT_EQ(print.size(), 2);
+    ASSERT_EQ(print[0], main.Action(ActionId::Inchiaro));
+    ASSERT_EQ(print[1], main.Action(ActionId::Protetto));
+
+    main.Action(ActionId::Nuovascheda)->trigger();
+    EXPECT_TRUE(WholeTreeExpanded(main));
+    EXPECT_FALSE(print[0]->isEnabled()) << "nothing to print yet";
+    AddEntry(main, QStringLiteral("primo"), 2);
+    ClickNode(main, 2);
+    EXPECT_TRUE(print[0]->isEnabled());
+    EXPECT_FALSE(print[1]->isEnabled()) << "no alphabet to print through";
+
+    const QString path = f.CardPath();
+    f.answers << path;
+    WhileModal([&](QWidget* m) { FillSalva(m, QStringLiteral("chiave-giusta"), QStringLiteral("chiave-giusta")); },
+               [&] { main.Action(ActionId::Salvscheda)->trigger(); });
+    main.Action(ActionId::Chiudischeda)->trigger();
+    EXPECT_FALSE(print[0]->isEnabled());
+    OpenWithKey(f, path, QStringLiteral("chiave-giusta"));
+    ASSERT_EQ(main.Card().records.size(), 1);
+    EXPECT_TRUE(WholeTreeExpanded(main));
+    EXPECT_TRUE(print[0]->isEnabled());
+    EXPECT_FALSE(print[1]->isEnabled());
+}
+
+TEST(CardPanel, ARightClickOnAnEmptyGridRenewsTheSessionKey)
+{
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    main.Action(ActionId::Nuovascheda)->trigger();
+    ASSERT_TRUE(main.Card().records.isEmpty());
+    const QString before = main.Keys().WrappedSessionKey;
+    const int count = main.Keys().reencryptionCount;
+    QWidget* grid = main.Layout().Lv_pas->viewport();
+    ASSERT_TRUE(grid->isVisible());
+    QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_NE(main.Keys().WrappedSessionKey, before);
+    EXPECT_EQ(main.Keys().reencryptionCount, count + 1);
+    EXPECT_FALSE(main.Layout().Chart3->Title().isEmpty());
+}
+
+namespace {
+
+// A shown main window whose clock reads 7 March 2025, 14.05, and whose card is open as if read
+// from "Banca.tlq": an entry inserted a month ago that expires in 10 days, one that expired.
+class OpenCard : public AppFixture {
+public:
+    OpenCard() : AppFixture({QStringLiteral("x")})
+    {
+        app->SetClock(&clock);
+        app->Create();
+        TFrmMain& main = Main();
+        main.State().Memo2.clear();
+        main.show();
+        main.CardCmds().NuovaschedaExecute();
+        const QDateTime now = clock.Now();
+        const std::pair<int, int> dates[] = {{-30, 10}, {-30, -2}};
+        for (const auto& [inserted, expires] : dates) {
+            AddEntry(main, QStringLiteral("segreto"), 2);
+            EntryRecord& r = main.Card().records.last();
+            r.SetField(EntryField::EntryStamp, EntryRecord::FormatStamp(now.addDays(inserted)));
+            r.SetField(EntryField::ExpiryStamp, EntryRecord::FormatStamp(now.addDays(expires)));
+            r.SetField(EntryField::ExpiryFlag, QStringLiteral("S"));
+        }
+        StagedCard staged;
+        staged.card = main.Card();
+        staged.path = Folder() + QStringLiteral("Banca.tlq");
+        staged.wrappedSessionKey = main.Keys().WrappedSessionKey;
+        staged.wrappedMasterPassphrase = main.Keys().WrapMaster(AsBytes(QByteArray("chiave-vera")));
+        main.Session().Commit(std::move(staged));
+        box.shown.clear();
+    }
+    ~OpenCard() { Main().Session().Close(); }
+
+    ManualClock clock{QDateTime(QDate(2025, 3, 7), QTime(14, 5, 30))};
+};
+
+void MoveOver(QWidget* w)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+} // namespace
+
+TEST(CardPanel, TheExpiryHintShowsOnTheDatesPicturesAndFromThePanels)
+{
+    OpenCard f;
+    TFrmMain& main = f.Main();
+    const MainLayout& l = main.Layout();
+    ClickNode(main, 2);
+    ClickRow(main, 0); // expires in 10 days
+    ASSERT_FALSE(l.Lab_scad->text().isEmpty());
+    QWidget* cell = l.Lab_ins->parentWidget();
+    const QList<QWidget*> hinted{l.Image15, l.Image16, l.Lab_ins, l.Lab_scad, cell};
+    for (QWidget* over : hinted) {
+        SCOPED_TRACE(over->objectName().toStdString());
+        for (QWidget* w : hinted)
+            w->setToolTip(QString());
+        MoveOver(over);
+        for (QWidget* w : hinted)
+            EXPECT_EQ(w->toolTip(), QStringLiteral("+ 10")) << w->objectName().toStdString();
+    }
+    // The controls of the program panel build it too (and count as activity).
+    ClickRow(main, 1); // expired two days ago
+    main.Lock().State().LblMin = QStringLiteral("03");
+    MoveOver(l.optionButtons[0]);
+    EXPECT_EQ(l.Image15->toolTip(), QStringLiteral("- 2"));
+    EXPECT_EQ(main.Lock().State().LblMin, QStringLiteral("00"));
+}
+
+TEST(CardPanel, TheLockTakesTheCardFiguresAndTheirViewsAway)
+{
+    OpenCard f;
+    TFrmMain& main = f.Main();
+    const MainLayout& l = main.Layout();
+    CardFinding& finding = main.Finding().Finding();
+    auto counters = [&] {
+        QStringList texts;
+        for (ExpiryClass c : ExpiryCount::kClasses)
+            texts << finding.CounterLabel(c)->text();
+        return texts;
+    };
+    const ActionId views[] = {ActionId::Attive, ActionId::Inscadenza, ActionId::Scadute, ActionId::passwneutre};
+    auto enabledViews = [&] {
+        QList<bool> on;
+        for (ActionId id : views)
+            on << main.Action(id)->isEnabled();
+        return on;
+    };
+    ASSERT_EQ(counters(), (QStringList{"1", "0", "1", "0"}));
+    EXPECT_EQ(enabledViews(), (QList<bool>{true, false, true, false})) << "a view without entries is not offered";
+    EXPECT_TRUE(finding.Chart2->isVisible());
+    EXPECT_TRUE(l.Chart3->isVisible());
+
+    main.Action(ActionId::Bloccosche)->trigger();
+    ASSERT_TRUE(main.Session().IsLocked());
+    EXPECT_EQ(counters(), (QStringList{"", "", "", ""}));
+    EXPECT_FALSE(finding.Chart2->isVisible());
+    EXPECT_FALSE(l.Chart3->isVisible());
+    EXPECT_EQ(enabledViews(), (QList<bool>{false, false, false, false}));
+    for (QToolButton* button : l.expiryButtons)
+        EXPECT_FALSE(button->isEnabled());
+
+    {
+        ModalWatcher unlock([](QWidget* m) { UnlockWith(m, QStringLiteral("chiave-vera")); });
+        main.Action(ActionId::Bloccosche)->trigger();
+    }
+    ASSERT_FALSE(main.Session().IsLocked());
+    EXPECT_EQ(counters(), (QStringList{"1", "0", "1", "0"}));
+    EXPECT_TRUE(finding.Chart2->isVisible());
+    EXPECT_TRUE(l.Chart3->isVisible());
+    EXPECT_EQ(enabledViews(), (QList<bool>{true, false, true, false}));
+}
