@@ -71,7 +71,7 @@ void TFrmShell::Select(const QString& folder)
         return;
     }
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ShellTreeView1->scrollTo(index);
+    ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QString TFrmShell::Choose(const QString& heading, const QString& okText, const QString& closeText)
