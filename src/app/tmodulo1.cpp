@@ -46,7 +46,6 @@ ImageList MakeImageList1()
                          {96, p("start-here")},
                          {97, p("user-home")},
                          {100, p("application-certificate")},
-                         {105, p("emblem-readonly")},
                          {101, p("font-x-generic")},
                          {102, p("preferences-desktop-locale")},
                          {103, p("text-x-generic")},
