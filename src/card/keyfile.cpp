@@ -7,6 +7,7 @@
 #include "crypto/tlbrijndael.h"
 #include "crypto/tlbsha1.h"
 #include "foundation/atomicfile.h"
+#include "foundation/boundedread.h"
 #include "foundation/cp1252codec.h"
 
 #include <QFile>
@@ -154,13 +155,13 @@ KeyFileResult KeyFile::ReadKeyFile(const QString& path, SecureBytes& key)
     key.clear();
     if (!HasKeyFileName(path))
         return KeyFileResult::Ignored;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KeyFileResult::CannotOpenFile;
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return KeyFileResult::CannotOpenFile;
-    if (bytes.size() > kMaxFileSize)
-        return KeyFileResult::NotAccepted;
-    return UnsealKeyFile(path, AsBytes(bytes), key);
+    // Only a plain file, opened without blocking: a FIFO named like a key file would otherwise
+    // hold the program until something writes to it.
+    QByteArray bytes;
+    FileCause cause = FileCause::None;
+    if (!BoundedRead::Read(path, bytes, kMaxFileSize, nullptr, &cause))
+        return cause == FileCause::TooLarge ? KeyFileResult::NotAccepted : KeyFileResult::CannotOpenFile;
+    const KeyFileResult result = UnsealKeyFile(path, AsBytes(bytes), key);
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    return result;
 }

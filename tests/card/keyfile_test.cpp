@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -137,6 +139,18 @@ TEST_F(KeyFiles, AFileLargerThanTheBoundIsNotAccepted)
     SecureBytes key = ToSecure(AsBytes(std::string_view("previous")));
     EXPECT_EQ(keys.ReadKeyFile(path, key), KeyFileResult::NotAccepted);
     EXPECT_TRUE(key.empty());
+}
+
+TEST_F(KeyFiles, WhatIsNoPlainFileIsRefusedWithoutBlocking)
+{
+    // A FIFO named like a key file: opening it for reading would wait for a writer.
+    const QString fifo = Path(QStringLiteral("attesa.srd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    SecureBytes key = ToSecure(AsBytes(std::string_view("previous")));
+    EXPECT_EQ(keys.ReadKeyFile(fifo, key), KeyFileResult::CannotOpenFile);
+    EXPECT_TRUE(key.empty());
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("cartella.srd"))));
+    EXPECT_EQ(keys.ReadKeyFile(Path(QStringLiteral("cartella.srd")), key), KeyFileResult::CannotOpenFile);
 }
 
 TEST_F(KeyFiles, WriteFailureLeavesTheOldFile)
