@@ -8,14 +8,16 @@
 //   alternated run by run with the same dialog and the dialog triggers off, so that the dialog's
 //   own making and showing is told from the re-encryption.
 // The goal: no turn of the event loop longer than one 60 Hz frame (16.7 ms) for the
-// re-encryption. A turn is the time from the loop's waking to its next wait (or from the
-// launcher's call to the first wait of the dialog's loop).
+// re-encryption. The loop is watched by a heartbeat of one millisecond: the longest gap between
+// two beats, less the millisecond, is the longest the loop was held (with the launcher's call up
+// to the first beat of the dialog's own loop).
 
 #include "app/settingssnapshot.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/windowlaunchers.h"
 #include "card/cardsession.h"
+#include "card/groupmodel.h"
 #include "card/sessionkeys.h"
 #include "services/countdowntimer.h"
 #include "support/manualtimer.h"
@@ -24,7 +26,6 @@
 
 #include "benchsupport.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,6 +34,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -43,42 +46,42 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-// The longest turn of the event loop while it is watched.
+// The longest turn of the event loop while it is watched: a one-millisecond heartbeat on the
+// loop, and the longest gap between two of its beats less the millisecond (a turn that holds the
+// loop delays the next beat by its length). Start/End also time a call made outside the loop.
 class TurnWatch {
 public:
     TurnWatch()
     {
-        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-        QObject::connect(d, &QAbstractEventDispatcher::awake, [this] { Start(); });
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] { End(); });
+        beat_.setTimerType(Qt::PreciseTimer);
+        beat_.setInterval(1);
+        QObject::connect(&beat_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0)
+                longest_ = std::max(longest_, (now - last_) / 1e6 - 1.0);
+            last_ = now;
+        });
         clock_.start();
+        beat_.start();
     }
-    // A turn starts now (a call made outside the loop).
-    void Start()
-    {
-        if (!running_) {
-            running_ = true;
-            from_ = clock_.nsecsElapsed();
-        }
-    }
+    void Start() { from_ = clock_.nsecsElapsed(); }
     void End()
     {
-        if (running_) {
-            longest_ = std::max(longest_, (clock_.nsecsElapsed() - from_) / 1e6);
-            running_ = false;
-        }
+        longest_ = std::max(longest_, (clock_.nsecsElapsed() - from_) / 1e6);
+        last_ = -1;
     }
     void Reset()
     {
         longest_ = 0;
-        running_ = false;
+        last_ = -1;
     }
     double LongestMs() const { return longest_; }
 
 private:
+    QTimer beat_;
     QElapsedTimer clock_;
     qint64 from_ = 0;
-    bool running_ = false;
+    qint64 last_ = -1;
     double longest_ = 0;
 };
 
@@ -103,6 +106,8 @@ void AddEntries(CardSession& session, int entries)
 {
     CardModel& card = session.Card();
     card.records.clear();
+    if (card.groups.nodes.size() < 2)
+        card.groups = GroupModel::NewCard();
     const QString password = session.Keys().EncryptPassword(AsBytes(std::string_view("benchmark-pw")));
     card.records.reserve(entries);
     for (int i = 0; i < entries; ++i) {
@@ -150,6 +155,7 @@ int main(int argc, char** argv)
     };
     app.Create();
     TFrmMain& main = *app.FrmMain;
+    main.State().Memo2.clear(); // the parameter is there only to skip the splash
     main.show();
     QApplication::processEvents();
     CardSession& session = main.Session();
@@ -192,6 +198,16 @@ int main(int argc, char** argv)
             Settle(session);
             after.push_back(watch.LongestMs());
         }
+        // The GUI thread's share of a run that has finished, timed alone: a run started by the
+        // hook, left to finish (the worker's time is generous), then put in place.
+        std::vector<double> putInPlace;
+        for (int i = 0; i < runs; ++i) {
+            main.OnDialogShown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(entries / 100 + 500));
+            putInPlace.push_back(bench::Seconds([&] { session.FinishReencryption(); }) * 1e3);
+            main.OnDialogClosed();
+            Settle(session);
+        }
         const auto line = [](const char* what, const std::vector<double>& ms) {
             const bench::Spread s = bench::SpreadOf(ms);
             std::printf("  %-44s %8.2f %8.2f %8.2f ms  %s\n", what, s.min, s.median, s.max,
@@ -201,6 +217,7 @@ int main(int argc, char** argv)
         line("OnDialogShown", shown);
         line("OnDialogClosed", closed);
         line("longest turn until both runs are in place", after);
+        line("a finished run put in place (GUI thread)", putInPlace);
 
         std::printf("  %-44s %8s %8s   (longest turn, median of %d, alternated)\n", "real dialogs", "on", "off", runs);
         for (const Dialog& d : dialogs) {
