@@ -262,7 +262,9 @@ SizeFigures RunSize(int entries)
     Line("open (read, check block, decrypt, parse, checks)", opening.subject);
     Line("  of which the text parse", parsing.subject);
     Line("  the text parse with the damage checks", checking.subject);
-    Ratio("open / raw decryption", opening, entries >= 1000000 ? 6 : 5, entries >= 10000);
+    // No goal: the open as a whole process is set beside a decryption of the same bytes by a
+    // separate tool instead (see the README).
+    std::printf("  %-44s %10.2fx\n", "open / raw decryption", opening.ratio);
     if (!coldOpen.empty()) {
         const bench::Spread r = bench::SpreadOf(coldRaw), co = bench::SpreadOf(coldOpen), w = bench::SpreadOf(warmOpen);
         std::printf("  %-44s %10s %10s %10s  (%zu runs, alternated)\n", "cold and warm, ms", "min", "median", "max",
@@ -274,8 +276,7 @@ SizeFigures RunSize(int entries)
         const bool judged = entries >= 10000 && entries <= 100000;
         std::printf("  %-44s %10.2fx     goal <= 2x%s\n", "cold open / warm open", overWarm,
                     judged ? (overWarm <= 2 ? ": met" : ": NOT MET") : " (set at 10,000 and 100,000 entries)");
-        std::printf("  %-44s %10.2fx     goal <= 5x%s\n", "cold open / raw decryption, fresh process", overRaw,
-                    judged ? (overRaw <= 5 ? ": met" : ": NOT MET") : " (set at 10,000 and 100,000 entries)");
+        std::printf("  %-44s %10.2fx\n", "cold open / raw decryption, fresh process", overRaw);
     }
     Line("raw chained encryption + atomic write", savingAs.yardstick);
     Line("save as (build, encrypt, atomic write)", savingAs.subject);

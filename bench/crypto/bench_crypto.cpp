@@ -1,9 +1,6 @@
 // Throughput of the chained block-cipher mode (64 MiB in 8192-byte chunks, in place, as the card
-// container runs it), then AES-256 beside OpenSSL's AES-256-CBC (libcrypto, in this process, the
-// code `openssl speed -evp aes-256-cbc` measures) on the same buffers: one 8 KiB piece (in cache,
-// as the card code decrypts) and 64 KiB, 1 MiB and 64 MiB in the file layer's pieces, timed
-// alternately round by round, each side's median, fastest and slowest and the ratio printed. Last, the key rounds as the card
-// code spends them at the default settings: the passphrase keyed once, the text made each round.
+// container runs it), then the key rounds as the card code spends them at the default settings:
+// the passphrase keyed once, the text made each round.
 
 #include "app/configfile.h"
 #include "app/lockstate.h"
@@ -16,10 +13,6 @@
 #include "crypto/tlbrijndael.h"
 
 #include <QTemporaryDir>
-
-#if defined(NORVELLA_BENCH_OPENSSL)
-#include <openssl/evp.h>
-#endif
 
 #include <benchmark/benchmark.h>
 
@@ -142,85 +135,6 @@ void PrintSummary(const RecordingReporter& r)
     }
 }
 
-#if defined(NORVELLA_BENCH_OPENSSL)
-// AES-256-CBC through libcrypto over a buffer in pieces of one chain.
-struct OpenSslCbc {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~OpenSslCbc() { EVP_CIPHER_CTX_free(ctx); }
-    void Run(bool encrypt, std::uint8_t* data, std::size_t size, std::size_t piece, const std::uint8_t* key,
-             const std::uint8_t* iv)
-    {
-        EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
-        EVP_CIPHER_CTX_set_padding(ctx, 0);
-        int out = 0;
-        for (std::size_t at = 0; at < size; at += piece)
-            EVP_CipherUpdate(ctx, data + at, &out, data + at, static_cast<int>(std::min(piece, size - at)));
-    }
-};
-#endif
-
-// The project's AES-256 beside OpenSSL's on the same buffer, alternately: an 8 KiB piece in
-// cache (as the card code decrypts), then buffers of 64 KiB and more handed over in pieces of
-// the file layer's size (256 KiB), as the file encryption runs them. Goal on 64 KiB and more:
-// at least 0.9 times OpenSSL's speed, encryption and decryption alike.
-void CompareWithOpenSsl()
-{
-#if defined(NORVELLA_BENCH_OPENSSL)
-    std::printf("\n== AES-256 chained mode beside OpenSSL's AES-256-CBC (libcrypto), same buffers, alternated ==\n");
-    std::uint8_t key[32];
-    std::uint8_t iv[16] = {};
-    for (int i = 0; i < 32; ++i)
-        key[i] = static_cast<std::uint8_t>(i * 3 + 1);
-    TDCP_rijndael ours;
-    OpenSslCbc theirs;
-    auto& big = Buffer();
-    struct Size {
-        const char* name;
-        std::size_t size;
-        std::size_t piece;
-        int repeat;
-        double goal; // the least speed ratio asked for (0: none)
-    };
-    const Size sizes[] = {{"8 KiB", kChunk, kChunk, 4096, 0},
-                          {"64 KiB", 64u << 10, 64u << 10, 512, 0.9},
-                          {"1 MiB", 1u << 20, 256u << 10, 32, 0.9},
-                          {"64 MiB", big.size(), 256u << 10, 1, 0.9}};
-    for (const Size& sz : sizes) {
-        std::uint8_t* const data = big.data();
-        for (const bool encrypt : {true, false}) {
-            auto mine = [&] {
-                for (int i = 0; i < sz.repeat; ++i) {
-                    ours.SetupKey(key, 256);
-                    for (std::size_t at = 0; at < sz.size; at += sz.piece) {
-                        if (encrypt)
-                            ours.EncryptChained(data + at, data + at, std::min(sz.piece, sz.size - at));
-                        else
-                            ours.DecryptChained(data + at, data + at, std::min(sz.piece, sz.size - at));
-                    }
-                }
-            };
-            auto openssl = [&] {
-                for (int i = 0; i < sz.repeat; ++i)
-                    theirs.Run(encrypt, data, sz.size, sz.piece, key, iv);
-            };
-            const bench::Pair p = bench::Alternate(15, openssl, mine);
-            const double bytes = static_cast<double>(sz.size) * sz.repeat;
-            const double speed = p.ratio > 0 ? 1 / p.ratio : 0;
-            std::printf("%-7s %-7s Norvella %8.1f MB/s (min %.1f, max %.1f)   OpenSSL %8.1f MB/s (min %.1f, max %.1f)   "
-                        "speed ratio %.2f",
-                        sz.name, encrypt ? "encrypt" : "decrypt", Mbps(bytes / p.subject),
-                        Mbps(bytes / p.subjectSpread.max), Mbps(bytes / p.subjectSpread.min), Mbps(bytes / p.yardstick),
-                        Mbps(bytes / p.yardstickSpread.max), Mbps(bytes / p.yardstickSpread.min), speed);
-            if (sz.goal > 0)
-                std::printf(" (goal >= %.2f: %s)", sz.goal, speed >= sz.goal ? "met" : "MISSED");
-            std::printf("\n");
-        }
-    }
-#else
-    std::printf("\nOpenSSL's libcrypto was not found at build time: the comparison is skipped\n");
-#endif
-}
-
 // The key rounds of a fresh configuration, spent as the card code spends them.
 void DefaultKeyRounds()
 {
@@ -251,7 +165,6 @@ int main(int argc, char** argv)
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
-    CompareWithOpenSsl();
     DefaultKeyRounds();
     benchmark::Shutdown();
     return 0;

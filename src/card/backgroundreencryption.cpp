@@ -46,3 +46,15 @@ void BackgroundReencryption::Cancel()
     stop_.store(true, std::memory_order_relaxed);
     (void)Take();
 }
+
+void BackgroundReencryption::Release(QList<EntryRecord>&& records)
+{
+    JoinRelease();
+    releaser_ = std::thread([old = std::move(records)]() mutable { old = QList<EntryRecord>(); });
+}
+
+void BackgroundReencryption::JoinRelease()
+{
+    if (releaser_.joinable())
+        releaser_.join();
+}

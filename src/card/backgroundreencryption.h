@@ -38,7 +38,11 @@ public:
     BackgroundReencryption() = default;
     BackgroundReencryption(const BackgroundReencryption&) = delete;
     BackgroundReencryption& operator=(const BackgroundReencryption&) = delete;
-    ~BackgroundReencryption() { Cancel(); }
+    ~BackgroundReencryption()
+    {
+        Cancel();
+        JoinRelease();
+    }
 
     // Starts on a copy of records, under keys (made on the calling thread); `done` is called on
     // the worker once it has finished (it may only post to the starting thread). Only one runs
@@ -51,9 +55,16 @@ public:
     Outcome Take();
     // Asks the worker to stop, waits for it and drops whatever it made.
     void Cancel();
+    // Lets records go on a thread of their own: freeing a large card's records and their text
+    // blocks (a page release each) would hold the caller's thread for tens of milliseconds.
+    // The records must be held by nothing else the caller's thread may touch meanwhile.
+    void Release(QList<EntryRecord>&& records);
 
 private:
+    void JoinRelease();
+
     std::thread worker_;
+    std::thread releaser_;
     std::atomic<bool> stop_{false};
     Outcome outcome_;
 };

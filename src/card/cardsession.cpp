@@ -369,8 +369,12 @@ ReencryptResult CardSession::Reencrypt()
     return result;
 }
 
-bool CardSession::ReencryptInBackground()
+bool CardSession::ReencryptInBackground(bool followRunning)
 {
+    if (followRunning && background_.Running() && !busy_ && !locked_) {
+        reencryptAgain_ = true;
+        return true;
+    }
     if (busy_ || locked_ || background_.Running() || card_.records.isEmpty())
         return false;
     SessionKeys::RenewalKeys keys;
@@ -393,6 +397,13 @@ void CardSession::FinishReencryption()
     if (!background_.Running())
         return;
     BackgroundReencryption::Outcome o = background_.Take();
+    if (reencryptAgain_) {
+        // Asked for while this one ran: started once this one is settled, whether or not it
+        // still fitted. Posted, so that a caller that waits for the card to be settled (a save)
+        // does not start it.
+        reencryptAgain_ = false;
+        QMetaObject::invokeMethod(this, [this] { (void)ReencryptInBackground(); }, Qt::QueuedConnection);
+    }
     if (!o.result.ok || o.wrappedKeyBefore != keys_.WrappedSessionKey)
         return;
     QList<EntryRecord>& records = card_.records;
@@ -406,10 +417,18 @@ void CardSession::FinishReencryption()
             if (!(o.before.at(i) == records.at(i)))
                 return;
     }
-    // The copy let go first, so that the records are written where they lie (no detach).
-    o.before.clear();
-    for (qsizetype i = 0; i < n; ++i)
-        records[i] = std::move(o.after[i]);
+    if (o.before.constData() == records.constData()) {
+        // The list was not written since: the renewed list takes its place whole, and the old
+        // records (with the text blocks only they hold) are let go on another thread.
+        o.before.clear();
+        records.swap(o.after);
+        background_.Release(std::move(o.after));
+    } else {
+        // The copy let go first, so that the records are written where they lie (no detach).
+        o.before.clear();
+        for (qsizetype i = 0; i < n; ++i)
+            records[i] = std::move(o.after[i]);
+    }
     keys_.WrappedSessionKey.swap(o.wrappedKeyAfter);
     keys_.CountReencryption();
     Notify(Reencrypted);

@@ -121,8 +121,9 @@ public:
     // (a record changed, added or removed meanwhile, or the key renewed) is dropped, and the
     // next trigger tries again. A save waits for it; a lock, a close or another card cancels
     // it. False when it was not started: no records, key rounds running, one already running,
-    // or the session key does not unwrap.
-    bool ReencryptInBackground();
+    // or the session key does not unwrap. With `followRunning`, a call while one runs asks for
+    // one more run once that one is settled (several such calls ask for one run).
+    bool ReencryptInBackground(bool followRunning = false);
     bool ReencryptionRunning() const { return background_.Running(); }
     // Waits for a background re-encryption and puts its result in place when it still fits.
     Q_INVOKABLE void FinishReencryption();
@@ -140,7 +141,11 @@ private:
     // started, before the wait for it.
     void RunOnWorker(const std::function<void()>& job, const std::function<void()>& meanwhile = {});
     CardOutcome WriteSealed(const QString& path, const SecureBytes& bytes);
-    void CancelReencryption() { background_.Cancel(); }
+    void CancelReencryption()
+    {
+        reencryptAgain_ = false;
+        background_.Cancel();
+    }
 
     SessionKeys keys_;
     CardModel card_;
@@ -151,4 +156,5 @@ private:
     int keyRounds_ = 1;
     WorkerWait wait_;
     BackgroundReencryption background_;
+    bool reencryptAgain_ = false; // one more background run once the running one is settled
 };

@@ -154,6 +154,9 @@ public:
     void CountReencryption();
 
     TLbRijndael& Lbrd() { return c_.Lbrd; }
+    // The clear session key, for a cipher instance of a worker's own (throws CryptoError when
+    // it does not unwrap); the caller wipes it.
+    SecureBytes ClearSessionKey() const { return UnwrapSessionKey(WrappedSessionKey); }
 
 private:
     // A new wrapped session key, not yet stored (throws on failure).

@@ -8,6 +8,8 @@
 #include "crypto/tlbrijndael.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -167,20 +169,73 @@ SearchQuery CardSearch::QuickQuery(const QString& text)
     return q;
 }
 
+namespace {
+
+// One stretch of the records searched: its hits and unreadable passwords in record order.
+struct Stretch {
+    int from = 0;
+    int to = 0;
+    QList<int> hits;
+    QList<int> unreadable;
+    std::exception_ptr failure;
+};
+
+// lbrd keyed with the session key, or null when no password is searched.
+void SearchStretch(const CardModel& card, const TLbRijndael* lbrd, const SearchQuery& query, const Needle& text,
+                   const QByteArray& needle, Stretch& out)
+{
+    const SearchFields& f = query.fields;
+    const bool wholeCard = query.scope == SearchScope::WholeCard;
+    const bool groupName = f.groupName && wholeCard;
+    const bool fold = query.ignoreCase;
+    // One wiped buffer for every clear password of the walk, emptied after each comparison.
+    SecureBytes clear;
+    clear.reserve(256);
+    for (int i = out.from; i < out.to; ++i) {
+        const EntryRecord& r = card.records.at(i);
+        if (!wholeCard && r.GroupIndex() != query.group)
+            continue;
+        auto in = [&](int field) { return text.In(r.FieldView(field)); };
+        bool hit = (f.identifier && in(Identifier)) || (f.site && in(Site)) || (f.userName && in(UserName))
+                || (f.substituteWord && in(SubstituteWord)) || (f.entryStamp && in(EntryStamp))
+                || (f.expiryStamp && in(ExpiryStamp)) || (groupName && in(GroupName));
+        if (!hit && lbrd) {
+            try {
+                const FieldText stored = r.FieldView(Password);
+                if (stored.IsWide())
+                    lbrd->DecryptTextAppend(stored.Utf16(), clear);
+                else
+                    lbrd->DecryptTextAppend(stored.Latin1(), clear);
+                hit = CardSearch::FindInBytes(AsBytes(clear), AsBytes(needle), fold);
+            } catch (const CryptoError&) {
+                out.unreadable.append(i);
+            }
+            Botan::secure_scrub_memory(clear.data(), clear.size());
+            clear.clear();
+        }
+        if (hit)
+            out.hits.append(i);
+    }
+}
+
+// From this many records on, a search with the passwords is shared out among threads: each
+// password is decrypted on its own, which costs most of the search.
+constexpr int kSharedFrom = 16384;
+constexpr unsigned kMostThreads = 4;
+
+} // namespace
+
 SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const SearchQuery& query)
 {
     SearchOutcome out;
     if (query.text.isEmpty())
         return out;
-    const SearchFields& f = query.fields;
-    const bool wholeCard = query.scope == SearchScope::WholeCard;
-    const bool groupName = f.groupName && wholeCard;
 
     // The password is compared as the bytes the card stores; a text Windows-1252 cannot hold
     // occurs in no password.
     bool encodable = false;
     const QByteArray needle = Cp1252Codec::Encode(query.text, &encodable);
-    bool passwords = f.password && encodable;
+    bool passwords = query.fields.password && encodable;
     if (passwords) {
         try {
             keys.LoadSessionKey();
@@ -190,36 +245,55 @@ SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const Se
         }
     }
     const TLbRijndael& lbrd = keys.Lbrd();
-    const bool fold = query.ignoreCase;
-    const Needle text(query.text, fold);
-    // One wiped buffer for every clear password of the walk, emptied after each comparison.
-    SecureBytes clear;
-    clear.reserve(256);
-
-    for (int i = 0; i < card.records.size(); ++i) {
-        const EntryRecord& r = card.records.at(i);
-        if (!wholeCard && r.GroupIndex() != query.group)
-            continue;
-        auto in = [&](int field) { return text.In(r.FieldView(field)); };
-        bool hit = (f.identifier && in(Identifier)) || (f.site && in(Site)) || (f.userName && in(UserName))
-                || (f.substituteWord && in(SubstituteWord)) || (f.entryStamp && in(EntryStamp))
-                || (f.expiryStamp && in(ExpiryStamp)) || (groupName && in(GroupName));
-        if (!hit && passwords) {
-            try {
-                const FieldText stored = r.FieldView(Password);
-                if (stored.IsWide())
-                    lbrd.DecryptTextAppend(stored.Utf16(), clear);
-                else
-                    lbrd.DecryptTextAppend(stored.Latin1(), clear);
-                hit = FindInBytes(AsBytes(clear), AsBytes(needle), fold);
-            } catch (const CryptoError&) {
-                out.unreadable.append(i);
-            }
-            Botan::secure_scrub_memory(clear.data(), clear.size());
-            clear.clear();
+    const Needle text(query.text, query.ignoreCase);
+    const int n = static_cast<int>(card.records.size());
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    int shares = passwords && n >= kSharedFrom ? static_cast<int>(std::min(cores, kMostThreads)) : 1;
+    SecureBytes key; // the clear session key of the other stretches' ciphers
+    if (shares > 1) {
+        try {
+            key = keys.ClearSessionKey();
+        } catch (const CryptoError&) {
+            shares = 1;
         }
-        if (hit)
-            out.hits.append(i);
+    }
+
+    std::vector<Stretch> stretches(static_cast<std::size_t>(shares));
+    for (int k = 0; k < shares; ++k) {
+        stretches[static_cast<std::size_t>(k)].from = static_cast<int>(static_cast<qint64>(n) * k / shares);
+        stretches[static_cast<std::size_t>(k)].to = static_cast<int>(static_cast<qint64>(n) * (k + 1) / shares);
+    }
+    if (shares > 1) {
+        // The other stretches on threads of their own, each with a cipher instance of its own
+        // keyed with the clear session key; they only read the records, which do not change
+        // while this thread waits for them.
+        std::vector<std::thread> helpers;
+        helpers.reserve(static_cast<std::size_t>(shares - 1));
+        for (std::size_t k = 1; k < stretches.size(); ++k) {
+            helpers.emplace_back([&, k] {
+                Stretch& mine = stretches[k];
+                try {
+                    TLbRijndael own(lbrd.CipherMode(), lbrd.KeySize());
+                    own.KeyFromPassphrase(key);
+                    SearchStretch(card, &own, query, text, needle, mine);
+                } catch (...) {
+                    mine.failure = std::current_exception();
+                }
+            });
+        }
+        SearchStretch(card, &lbrd, query, text, needle, stretches[0]);
+        for (std::thread& helper : helpers)
+            helper.join();
+        Botan::secure_scrub_memory(key.data(), key.size());
+        for (const Stretch& done : stretches)
+            if (done.failure)
+                std::rethrow_exception(done.failure);
+    } else {
+        SearchStretch(card, passwords ? &lbrd : nullptr, query, text, needle, stretches[0]);
+    }
+    for (Stretch& done : stretches) {
+        out.hits.append(done.hits);
+        out.unreadable.append(done.unreadable);
     }
     return out;
 }

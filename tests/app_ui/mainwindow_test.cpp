@@ -389,7 +389,47 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         EXPECT_EQ(main.Lock().State().Lbsc, QStringLiteral("10"));
         EXPECT_TRUE(main.Timer(1)->IsActive());
         EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+        QTRY_VERIFY(!main.Session().ReencryptionRunning());
+        QApplication::processEvents(); // a run asked for while another ran starts from the loop
+        QTRY_VERIFY(!main.Session().ReencryptionRunning());
         EXPECT_EQ(main.Keys().reencryptionCount - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
+    }
+}
+
+// The dialogs' re-encryption runs on a worker, as the clicks' does: the hook returns with the
+// card as it was (every password under the present key) and the renewed passwords take their
+// place from the event loop, all at once. A dialog closed while the first run is still going
+// gets a run of its own after it.
+TEST(MainWindowDialogs, DialogHooksReencryptOnAWorker)
+{
+    AppFixture f({QStringLiteral("--")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    { SettingsSnapshot changed = main.Settings(); changed.Lab_ev3 = changed.lab_ev4 = true; main.UseSettings(changed); }
+    main.Card().records.clear();
+    for (int i = 0; i < 2000; ++i)
+        AddEntry(main, QStringLiteral("segreto%1").arg(i));
+    const int counted = main.Keys().reencryptionCount;
+    const QString key = main.Keys().WrappedSessionKey;
+    const QString stored = main.Card().records.at(7).Field(EntryField::Password);
+
+    main.OnDialogShown();
+    EXPECT_TRUE(main.Session().ReencryptionRunning());
+    EXPECT_EQ(main.Keys().reencryptionCount, counted);
+    EXPECT_EQ(main.Keys().WrappedSessionKey, key);
+    EXPECT_EQ(main.Card().records.at(7).Field(EntryField::Password), stored);
+    main.OnDialogClosed();
+    EXPECT_EQ(main.Keys().reencryptionCount, counted);
+
+    QTRY_COMPARE(main.Keys().reencryptionCount, counted + 2);
+    QTRY_VERIFY(!main.Session().ReencryptionRunning());
+    EXPECT_NE(main.Keys().WrappedSessionKey, key);
+    for (int i : {0, 7, 1999}) {
+        const SecureBytes clear = main.Keys().DecryptPassword(main.Card().records.at(i).Field(EntryField::Password));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size())),
+                  QStringLiteral("segreto%1").arg(i).toLatin1());
     }
 }
 

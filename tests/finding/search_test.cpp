@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -173,6 +174,40 @@ TEST(CardSearch, DamagedPasswordIsReportedAndTheOtherHitsStay)
     const SearchOutcome noKey = CardSearch::Run(card, s.keys, CardSearch::QuickQuery(QStringLiteral("thr")));
     EXPECT_TRUE(noKey.keyFailed);
     EXPECT_EQ(noKey.hits, (QList<int>{2}));
+}
+
+// A large card's search is shared out among threads: its hits and its damaged passwords come
+// back in record order, each once, wherever the stretches meet, and a wrong session key still
+// lets the other fields be searched.
+TEST(CardSearch, LargeCardGivesEveryHitInRecordOrder)
+{
+    SessionFixture s;
+    constexpr int kEntries = 40000;
+    const EntryRecord plain = MakeRecord(s, "Voce", 2, "Internet", "ordinaria");
+    const EntryRecord secret = MakeRecord(s, "Voce", 2, "Internet", "xxSEGRETOyy");
+    QList<EntryRecord> records(kEntries, plain);
+    QList<int> expectedHits, expectedDamaged;
+    for (int i = 0; i < kEntries; i += 997) {
+        records[i] = secret;
+        expectedHits << i;
+    }
+    for (int i : {0 + 1, kEntries / 4, kEntries / 2 + 3, kEntries - 1}) {
+        records[i].SetField(Password, QStringLiteral("!!not base64!!"));
+        expectedDamaged << i;
+    }
+    records[kEntries / 4 - 1].SetField(Identifier, QStringLiteral("nome segreto")); // a hit without its password
+    expectedHits << kEntries / 4 - 1;
+    std::sort(expectedHits.begin(), expectedHits.end());
+    const CardModel card = MakeCard(records);
+
+    const SearchOutcome out = CardSearch::Run(card, s.keys, CardSearch::QuickQuery(QStringLiteral("segreto")));
+    EXPECT_EQ(out.hits, expectedHits);
+    EXPECT_EQ(out.unreadable, expectedDamaged);
+
+    s.keys.WrappedSessionKey = QStringLiteral("damaged");
+    const SearchOutcome noKey = CardSearch::Run(card, s.keys, CardSearch::QuickQuery(QStringLiteral("segreto")));
+    EXPECT_TRUE(noKey.keyFailed);
+    EXPECT_EQ(noKey.hits, QList<int>{kEntries / 4 - 1});
 }
 
 TEST(SearchGroup, OneGroupAtATimeRemovedAndNeverWritten)

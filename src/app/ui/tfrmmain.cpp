@@ -1031,8 +1031,9 @@ void TFrmMain::ChartTick()
 void TFrmMain::OnDialogShown()
 {
     m_ripristina1->setEnabled(false);
+    // On a worker, as the clicks' re-encryption: a dialog never waits for a large card.
     if (m_settings.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
-        ReencryptPasswords();
+        (void)m_session->ReencryptInBackground(true);
     m_lock->StopInactivity();
     m_ripristina1->setEnabled(true);
     SetTrayMenu(m_popupDialog);
@@ -1049,7 +1050,7 @@ void TFrmMain::OnDialogClosed()
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
     if (m_settings.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
-        ReencryptPasswords();
+        (void)m_session->ReencryptInBackground(true);
 }
 
 // ---------------------------------------------------------------- status bar
