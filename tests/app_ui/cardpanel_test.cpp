@@ -204,3 +204,27 @@ TEST(CardPanel, TheLockTakesTheCardFiguresAndTheirViewsAway)
     EXPECT_TRUE(l.Chart3->isVisible());
     EXPECT_EQ(enabledViews(), (QList<bool>{true, false, true, false}));
 }
+
+// At the window's default size the summary row shows its texts whole: the counts with their
+// numbers, the countdown with its seconds.
+TEST(CardPanel, TheSummaryRowShowsItsTextsWholeAtTheDefaultSize)
+{
+    OpenCard f;
+    TFrmMain& main = f.Main();
+    const MainLayout& l = main.Layout();
+    ClickNode(main, 2);
+    ClickRow(main, 0);
+    main.Action(ActionId::Clipbo)->trigger();
+    ASSERT_TRUE(l.Lab_clipbo->text().startsWith(QStringLiteral("Cancella tra")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(100); // the row's layout follows its new texts
+    if (const QString shot = qEnvironmentVariable("NORVELLA_SUMMARY_SCREENSHOT"); !shot.isEmpty())
+        main.grab().save(shot);
+    for (QLabel* label : {l.Lab_nodi, l.Lab_pass, l.Lab_group, l.Lab_valut, l.Lab_dizionari, l.Lab_acqui, l.Lab_ins,
+                          l.Lab_scad, l.Lab_desc, l.Lab_clipbo}) {
+        auto* text = qobject_cast<ElidedLabel*>(label);
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->Elided()) << label->objectName().toStdString() << ": " << label->text().toStdString();
+    }
+    main.Action(ActionId::Pulclipbo)->trigger();
+}

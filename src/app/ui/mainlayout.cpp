@@ -285,15 +285,17 @@ void MainLayout::BuildSummaryRow(QWidget* parent)
         }
         row->addWidget(frame, stretch);
     };
-    cell(nullptr, "Lab_nodi", "Lab_pass", &Lab_nodi, &Lab_pass, 2, {{&Image6, "Image6"}, {&Image7, "Image7"}});
+    // Each cell takes the width of its texts (the counts with their numbers, the dates, the
+    // countdown with its seconds); the group's cell takes what is left over.
+    cell(nullptr, "Lab_nodi", "Lab_pass", &Lab_nodi, &Lab_pass, 0, {{&Image6, "Image6"}, {&Image7, "Image7"}});
     Image8 = Named(new QLabel, "Image8");
-    cell(Image8, "Lab_group", "Lab_valut", &Lab_group, &Lab_valut, 3, {{&Image10, "Image10"}});
+    cell(Image8, "Lab_group", "Lab_valut", &Lab_group, &Lab_valut, 1, {{&Image10, "Image10"}});
     Image13 = Named(new QLabel, "Image13");
-    cell(Image13, "Lab_dizionari", "Lab_acqui", &Lab_dizionari, &Lab_acqui, 2, {{&Image14, "Image14"}});
+    cell(Image13, "Lab_dizionari", "Lab_acqui", &Lab_dizionari, &Lab_acqui, 0, {{&Image14, "Image14"}});
     Image16 = Named(new QLabel, "Image16");
-    cell(Image16, "Lab_ins", "Lab_scad", &Lab_ins, &Lab_scad, 2, {{&Image15, "Image15"}});
+    cell(Image16, "Lab_ins", "Lab_scad", &Lab_ins, &Lab_scad, 0, {{&Image15, "Image15"}});
     Image19 = Named(new QLabel, "Image19");
-    cell(Image19, "Lab_desc", "Lab_clipbo", &Lab_desc, &Lab_clipbo, 2, {{&Image17, "Image17"}, {&Image18, "Image18"}});
+    cell(Image19, "Lab_desc", "Lab_clipbo", &Lab_desc, &Lab_clipbo, 0, {{&Image17, "Image17"}, {&Image18, "Image18"}});
 }
 
 void MainLayout::AttachCardViews(GroupTreeView* tree, RecordGridView* grid)
