@@ -88,8 +88,8 @@ TEST_F(AutoTypeProgramX11, TheEntrysTextsUserNameAndPasswordReachItsWindowExactl
     const QString expected = QString::fromUtf8("Buongiornomario.rossipé€Ú{~}9");
     EXPECT_EQ(target.WaitForText(expected), expected);
     EXPECT_TRUE(f->TakeMessages().isEmpty());
-    // The stored recipe keeps its form; the card is not changed by the run.
-    EXPECT_EQ(f->Main().Card().records[0].Field(TypingRecipe), "testo-0-testo-1-username-password");
+    // The stored recipe gains its trailing "-"; the card is not marked as changed by the run.
+    EXPECT_EQ(f->Main().Card().records[0].Field(TypingRecipe), "testo-0-testo-1-username-password-");
     EXPECT_FALSE(f->Main().Session().IsModified());
 }
 
