@@ -900,7 +900,10 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
     const SecureBytes terminated = Terminated(password);
     MadeFolders made;
     std::vector<std::unique_ptr<PendingFile>> staged;
-    for (const auto& [entry, relative] : plan) {
+    for (const auto& step : plan) {
+        // Named apart from a structured binding: the lambdas below take it by reference.
+        const auto& entry = step.first;
+        const QString& relative = step.second;
         const QString target = base + QLatin1Char('/') + relative;
         const QString parent = entry->directory ? relative : relative.section(QLatin1Char('/'), 0, -2);
         if (!made.Make(base, parent))

@@ -212,6 +212,10 @@ TEST(CardPanel, TheSummaryRowShowsItsTextsWholeAtTheDefaultSize)
     OpenCard f;
     TFrmMain& main = f.Main();
     const MainLayout& l = main.Layout();
+    // The window's default size, as a 1280 x 1024 screen gives it (the offscreen screen is
+    // smaller, and windows are fitted to their screen as they are shown).
+    main.resize(972, 646 + 21 + 77 + 21);
+    QTest::qWait(50);
     ClickNode(main, 2);
     ClickRow(main, 0);
     main.Action(ActionId::Clipbo)->trigger();

@@ -432,6 +432,7 @@ TEST(Extras, PreviewAndPrinterSetupPauseTheInactivityLock)
         {"card print", [&] { main.Finding().Finding().InchiaroExecute(); }},
         {"printer setup", [&] { main.Action(ActionId::FilePrintSetup1)->trigger(); }},
         {"page setup", [&] { main.Action(ActionId::FilePageSetup1)->trigger(); }},
+        {"clipboard viewer", [&] { main.Workspace().VediclipboExecute(); }},
     };
     for (const auto& [name, command] : commands) {
         SCOPED_TRACE(name);

@@ -144,18 +144,23 @@ TEST(MainWindowStart, AStartWithFilesOpensEveryWindowWhollyOnTheScreen)
     f.Main().State().Memo2 = QStringList{f.Folder() + QStringLiteral("da-cifrare.txt")};
     const QRect free = f.Main().screen()->availableGeometry();
     QRect file;
-    ModalWatcher watcher([&](QWidget* modal) { file = modal->geometry(); });
+    QMargins fileFrame;
+    ModalWatcher watcher([&](QWidget* modal) {
+        file = modal->geometry();
+        fileFrame = ScreenFit::Frame(modal);
+    });
     f.Main().show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == 1; }, 10000));
-    for (const QRect& client : {f.Main().geometry(), file}) {
-        const QRect withFrame = client.adjusted(-ScreenFit::kFrameAllowance.width() / 2,
-                                                -(ScreenFit::kFrameAllowance.height() - ScreenFit::kFrameAllowance.width() / 2),
-                                                ScreenFit::kFrameAllowance.width() / 2, ScreenFit::kFrameAllowance.width() / 2);
+    // Each window with the frame it is placed with (the real one once known, else the allowance).
+    const std::pair<QRect, QMargins> windows[] = {{f.Main().geometry(), ScreenFit::Frame(&f.Main())},
+                                                  {file, fileFrame}};
+    for (const auto& [client, frame] : windows) {
+        const QRect withFrame = client.marginsAdded(frame);
         // The title bar always; the whole window wherever it fits.
         EXPECT_GE(withFrame.top(), free.top()) << client.y();
         if (withFrame.width() <= free.width() && withFrame.height() <= free.height()) {
             EXPECT_TRUE(free.contains(withFrame)) << client.x() << "," << client.y() << " " << client.width() << "x"
-                                                  << client.height();
+                                                  << client.height() << " on " << free.width() << "x" << free.height();
         }
     }
     if (f.Main().width() + ScreenFit::kFrameAllowance.width() <= free.width()) {

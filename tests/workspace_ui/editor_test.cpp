@@ -158,6 +158,7 @@ TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
     EXPECT_FALSE(e->ModifyMode());
     EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
 
+
     // A real change marks the card.
     QTest::mouseClick(e->SbClose, Qt::LeftButton);
     ClickRow(0);
@@ -166,6 +167,18 @@ TEST_F(Editor, ModifyWithNothingTouchedLeavesTheCardUnchangedButRestamps)
     QTest::mouseClick(e->SbOk, Qt::LeftButton);
     EXPECT_TRUE(session.card.IsModified());
     EXPECT_EQ(card.records[0].Field(UserName), "a@userx");
+
+    // With protection unticked the field shows what is typed.
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
+    ClickRow(1);
+    ws->ModipaswExecute();
+    ASSERT_TRUE(e->cb1->isChecked());
+    e->cb1->click();
+    EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(e->Edit1->displayText(), "passB22");
+    e->cb1->click();
+    EXPECT_EQ(e->Edit1->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(e->SbClose, Qt::LeftButton);
 }
 
 TEST_F(Editor, ValidityDaysAndDateRules)

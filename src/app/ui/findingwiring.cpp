@@ -84,8 +84,10 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
     });
     connect(actions.Get(ActionId::Vedicifratura), &QAction::triggered, this, [this] {
         TFrmScheda summary(*services_, host_.window);
-        if (QDialog* viewer = summary.ViewCardFile())
+        if (QDialog* viewer = summary.ViewCardFile()) {
+            const ShellServices::DialogHooks hooks(services_->workspace.shell);
             viewer->exec();
+        }
     });
 
     // Counters and the alphabet panel follow the open card; the search box's cover goes once

@@ -283,6 +283,10 @@ void MainLayout::BuildSummaryRow(QWidget* parent)
             (*picture)->setFixedSize(18, 18);
             inner->addWidget(*picture);
         }
+        // The stretching cell takes only the room the others leave: its own long texts would
+        // otherwise squeeze the counts and the dates.
+        if (stretch > 0)
+            frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(frame, stretch);
     };
     // Each cell takes the width of its texts (the counts with their numbers, the dates, the

@@ -806,6 +806,8 @@ void CardWorkspace::VediclipboExecute()
     auto* viewer = new TFrmClipbo(s_.shell.language, [this] { return guard_->HoldsOwnValue(); }, dialogParent_);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->showHelp = s_.shell.showHelp;
+    // The viewer may show a copied password: the inactivity lock waits while it is open.
+    const ShellServices::DialogHooks hooks(s_.shell);
     s_.ShowModal(viewer);
 }
 

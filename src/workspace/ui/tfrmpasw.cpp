@@ -123,9 +123,12 @@ void TFrmPasw::ConfigurePasswordHost()
 
 void TFrmPasw::ShowPasswordDisplay()
 {
+    // Plain display (protection unticked) shows what is typed, as every password field does; the
+    // reveal button shows a protected field's password.
     const bool reveal = SbReveal->isChecked();
-    Edit1->SetProtectedDisplay(cb1->isChecked() && !reveal);
-    Edit1->setEchoMode(reveal ? QLineEdit::Normal : QLineEdit::Password);
+    const bool masked = cb1->isChecked() && !reveal;
+    Edit1->SetProtectedDisplay(masked);
+    Edit1->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void TFrmPasw::SbvorlClick()
