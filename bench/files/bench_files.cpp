@@ -182,14 +182,7 @@ void ManySmallFiles(const QTemporaryDir& dir, int count, int rounds)
 
 std::vector<int> Counts(const std::string& list)
 {
-    std::vector<int> counts;
-    for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        const int n = std::atoi(list.substr(at, comma - at).c_str());
-        if (n > 0)
-            counts.push_back(n);
-        at = comma + 1;
-    }
+    std::vector<int> counts = bench::ParseCounts(list);
     return counts.empty() ? std::vector<int>{1000, 10000, 100000} : counts;
 }
 

@@ -13,6 +13,20 @@
 
 namespace bench {
 
+// The positive numbers of a comma-separated list ("1000,10000,100000").
+inline std::vector<int> ParseCounts(const std::string& list)
+{
+    std::vector<int> counts;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const int n = std::atoi(list.substr(at, comma - at).c_str());
+        if (n > 0)
+            counts.push_back(n);
+        at = comma + 1;
+    }
+    return counts;
+}
+
 // "--entries=1000,10000,100000" taken out of argv; `fallback` when it is not given.
 inline std::vector<int> TakeEntryCounts(int& argc, char** argv, std::vector<int> fallback)
 {
@@ -20,14 +34,8 @@ inline std::vector<int> TakeEntryCounts(int& argc, char** argv, std::vector<int>
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--entries=", 10) == 0) {
-            std::string list = argv[i] + 10;
-            for (std::size_t at = 0; at <= list.size();) {
-                const std::size_t comma = std::min(list.find(',', at), list.size());
-                const int n = std::atoi(list.substr(at, comma - at).c_str());
-                if (n > 0)
-                    counts.push_back(n);
-                at = comma + 1;
-            }
+            const std::vector<int> listed = ParseCounts(argv[i] + 10);
+            counts.insert(counts.end(), listed.begin(), listed.end());
         } else {
             argv[kept++] = argv[i];
         }

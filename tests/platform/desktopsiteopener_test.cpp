@@ -1,5 +1,6 @@
 #include "platform/desktopsiteopener.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -48,7 +49,7 @@ TEST(DesktopSiteOpener, AFolderNotShownIsToldEvenWhenTheOpenerGivesUpLate)
         {"no file manager, found out after a while", "/bin/sleep 1\nexit 3\n", false},
         {"the file manager failed (xdg-open's 4)", "exit 4\n", false},
         {"killed", "kill -9 $$\n", false},
-        {"a file manager that stays in the foreground", "exec /bin/sleep 5\n", true},
+        {"a file manager that stays in the foreground", "exec /bin/sleep 2\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,10 +70,15 @@ TEST(DesktopSiteOpener, AFolderNotShownIsToldEvenWhenTheOpenerGivesUpLate)
     // Without a callback the call waits for the verdict a while (how long the opener takes on a
     // busy machine decides the other cases): a file manager still running counts as shown.
     {
-        FakeOpener opener("exec /bin/sleep 30\n");
+        FakeOpener opener("exec /bin/sleep 5\n");
         DesktopSiteOpener sites;
         EXPECT_TRUE(sites.OpenFolder(folder));
     }
+    // The file managers still running end, and their process objects go with them.
+    QEventLoop settle;
+    QTimer::singleShot(6000, &settle, &QEventLoop::quit);
+    settle.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FakeOpener opener("exit 0\n");
     DesktopSiteOpener sites;
     EXPECT_FALSE(sites.OpenFolder(place.filePath(QStringLiteral("missing"))));

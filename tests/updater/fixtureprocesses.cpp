@@ -1,6 +1,7 @@
 #include "fixtureprocesses.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +23,16 @@ FixtureProcesses::~FixtureProcesses()
             if (IsAlive(pid))
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
+    }
+    // A copy the update program started again may not have logged its start yet: it runs from a
+    // program folder beside the log, and would outlive the test (holding the test's output open).
+    const QString root = QFileInfo(QFileInfo(m_log).absolutePath()).canonicalFilePath() + QLatin1Char('/');
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && pid != ::getpid() && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry)).startsWith(root))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
     for (QProcess* process : m_processes) {
         process->waitForFinished(2000);
