@@ -173,9 +173,16 @@ TEST(DecoysThroughX, AGridPressSwitchesCapsLockOffOnTheServer)
     int row = 0, col = 0;
     QTableWidget* grid = w.grids->FindCell(QStringLiteral("k"), &row, &col);
     ASSERT_NE(grid, nullptr);
-    const QRect cell = grid->visualRect(grid->model()->index(row, col));
-    ClickAsUser(grid->viewport()->mapToGlobal(cell.center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 1; }, 3000));
+    // The window manager may still move the dialog after it is active, and Qt learns its place
+    // a moment later: the cell is found anew for each try.
+    bool landed = false;
+    for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+        QTest::qWait(300);
+        const QRect cell = grid->visualRect(grid->model()->index(row, col));
+        ClickAsUser(grid->viewport()->mapToGlobal(cell.center()));
+        landed = QTest::qWaitFor([&] { return w.field->PasswordLength() == 1; }, 2000);
+    }
+    EXPECT_TRUE(landed);
     EXPECT_FALSE(keys.CapsLock());
     TypeAsUser(QStringLiteral("q"), 5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 2; }, 3000));
