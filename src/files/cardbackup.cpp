@@ -2,6 +2,7 @@
 
 #include "card/cardfile.h"
 #include "foundation/atomicfile.h"
+#include "foundation/cp1252codec.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <limits>
 
 #include <sys/stat.h>
@@ -101,6 +103,28 @@ void RemoveStrayCardTemporaries(const QString& folder)
     }
 }
 
+// The password as UTF-8 bytes: what other ZIP tools write for a password typed on a UTF-8
+// desktop. Every character of Windows-1252 lies in the basic plane: one to three bytes each.
+SecureBytes Utf8Form(ByteView cp1252)
+{
+    SecureBytes out;
+    out.reserve(cp1252.size() * 3);
+    for (const std::uint8_t byte : cp1252) {
+        const char16_t c = Cp1252Codec::CodePoint(byte);
+        if (c < 0x80) {
+            out.push_back(static_cast<std::uint8_t>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<std::uint8_t>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<std::uint8_t>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteView password,
@@ -115,6 +139,22 @@ RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteVi
     rules.take = IsCardEntry;
     rules.maxTakenBytes = RoomIn(folder);
     outcome.result = reader.ExtractAll(folder, password, replace, &outcome.report, rules);
+    // The program writes its passwords as Windows-1252 bytes; an archive made elsewhere with the
+    // same password holds its UTF-8 form. A failed extraction wrote nothing, so it is tried once
+    // more in that form; a wrong password can also pass the format's one-byte check and then fail
+    // as damaged data.
+    const bool wrong = outcome.result.status == ZipStatus::WrongPassword || outcome.result.status == ZipStatus::Damaged;
+    if (wrong) {
+        const SecureBytes utf8 = Utf8Form(password);
+        if (!std::equal(utf8.begin(), utf8.end(), password.begin(), password.end())) {
+            ZipExtractReport report;
+            const ZipResult again = reader.ExtractAll(folder, AsBytes(utf8), replace, &report, rules);
+            if (again) {
+                outcome.result = again;
+                outcome.report = report;
+            }
+        }
+    }
     if (!outcome.result) {
         outcome.noRoom = outcome.result.status == ZipStatus::TooLarge;
         return outcome;

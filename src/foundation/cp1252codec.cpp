@@ -24,14 +24,17 @@ int ByteFor(char16_t c)
 
 } // namespace
 
+char16_t Cp1252Codec::CodePoint(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t{byte};
+}
+
 QString Cp1252Codec::Decode(const QByteArray& bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t{b}));
-    }
+    for (char ch : bytes)
+        out.append(QChar(CodePoint(static_cast<unsigned char>(ch))));
     return out;
 }
 

@@ -10,6 +10,8 @@
 class Cp1252Codec {
 public:
     static QString Decode(const QByteArray& bytes);
+    // The character one byte stands for.
+    static char16_t CodePoint(unsigned char byte);
     // Characters Windows-1252 cannot hold make ok false and are written as '?'.
     static QByteArray Encode(const QString& text, bool* ok = nullptr);
     static bool CanEncode(const QString& text);

@@ -335,6 +335,50 @@ TEST(CardBackup, AnAesArchiveOfAnotherToolRestores)
     EXPECT_FALSE(CardBackup::Restore(fixture, dest, Text("sbagliata"), nullptr, false));
 }
 
+// A password with an accented letter: the program writes and tries first its Windows-1252 bytes,
+// then its UTF-8 form, which is what Info-ZIP's zip wrote on a UTF-8 desktop (the fixture:
+// zip -P 'Archivio-è9'). A wrong password still restores nothing.
+TEST(CardBackup, AnAccentedPasswordOpensArchivesOfEitherForm)
+{
+    const char* password = "Archivio-\xe8" "9";   // as the password field hands it over
+    Cards cards;
+    const QString own = cards.dir.filePath(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup({cards.paths[0]}, own, ZipLevel::Normal, Text(password)));
+    const struct {
+        QString archive;
+        const char* password;
+        QByteArray card;   // empty: nothing restored
+    } cases[] = {
+        {QStringLiteral(NORVELLA_TEST_DATA "/data/zip-utf8-password.zip"), password,
+         QByteArray("scheda di prova con password accentata\r\n")},
+        {own, password, cards.contents[0]},
+        {QStringLiteral(NORVELLA_TEST_DATA "/data/zip-utf8-password.zip"), "Archivio-e9", {}},
+        {own, "Archivio-\xe9" "9", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive.toStdString() + " " + c.password);
+        QTemporaryDir dest;
+        const CardBackup::RestoreOutcome outcome = CardBackup::Restore(c.archive, dest.path(), Text(c.password), nullptr, false);
+        EXPECT_EQ(static_cast<bool>(outcome), !c.card.isEmpty()) << outcome.result.detail.toStdString();
+        EXPECT_EQ(Listing(dest.path()).size(), c.card.isEmpty() ? 0 : 1);
+        if (!c.card.isEmpty()) {
+            EXPECT_EQ(ReadBytes(dest.filePath(QStringLiteral("Banca.tlq"))), c.card);
+        }
+    }
+    // The archive keeps the Windows-1252 form: Info-ZIP's unzip opens it with those bytes.
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        return;
+    QTemporaryDir out;
+    QProcess run;
+    run.start(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QStringLiteral("\"$0\" -q -P \"$(printf 'Archivio-\\350')9\" \"$1\" -d \"$2\""), unzip, own,
+               out.path()});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadBytes(out.filePath(QStringLiteral("Banca.tlq"))), cards.contents[0]);
+}
+
 struct ProgramFolder {
     QTemporaryDir dir;
     ConfigFile config{dir.path()};
