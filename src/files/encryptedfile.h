@@ -22,6 +22,7 @@ enum class FileStep {
     Damaged,            // shorter than its check block
     CannotUnpack,       // a packed archive that is not one of ours (or too large to unpack)
     NotEncrypted,       // a name that does not end in ".Criptato"
+    ProgramFile,        // a file of the program's own folder: never touched
     Cancelled,
 };
 

@@ -51,6 +51,7 @@ void FileList::Clear()
     folders_.clear();
     fromSearch_ = false;
     searchFolder_.clear();
+    searchHoldsProgram_ = false;
 }
 
 void FileList::SetTicked(int row, bool ticked)
@@ -81,6 +82,14 @@ bool FileList::Accepts(const QString& path, Kind kind, bool checkDesktopIni) con
     if (IsCard(path) || IsEncryptedName(path) != (kind == Kind::Decrypt) || paths_.contains(path))
         return false;
     return !(checkDesktopIni && QFileInfo(path).fileName().compare(QLatin1String("desktop.ini"), Qt::CaseInsensitive) == 0);
+}
+
+bool FileList::ProgramFile(const QString& path)
+{
+    if (!program_.Holds(path))
+        return false;
+    ++programLeftOut_;
+    return true;
 }
 
 void FileList::AddFolderOf(const QString& path)
@@ -123,8 +132,9 @@ bool FileList::AddChosen(const QStringList& paths, Kind kind)
     if (kind_ != kind || fromSearch_)
         Clear();
     kind_ = kind;
+    programLeftOut_ = 0;
     for (const QString& path : paths) {
-        if (!Accepts(path, kind, true))
+        if (!Accepts(path, kind, true) || ProgramFile(path))
             continue;
         const std::optional<FoundFile> file = Measure(path);
         if (!file) {
@@ -141,11 +151,13 @@ std::optional<QString> FileList::AddEach(const QStringList& paths, Origin origin
 {
     if (fromSearch_)
         Clear();
+    programLeftOut_ = 0;
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
             return path;
         const std::optional<Kind> kind = KindOf(path);
-        if (!kind)
+        // The program's own files neither enter nor decide the kind.
+        if (!kind || ProgramFile(path))
             continue;
         if (entries_.isEmpty())
             kind_ = *kind;
@@ -180,13 +192,17 @@ void FileList::BeginSearch(const QString& folder, Kind kind)
     kind_ = kind;
     fromSearch_ = true;
     searchFolder_ = folder;
+    // The search leaves the program's files out itself; the list looks again only when the
+    // searched folder holds the program's.
+    searchHoldsProgram_ = program_.Inside(folder);
+    programLeftOut_ = 0;
 }
 
 int FileList::AddFound(const QList<FoundFile>& files)
 {
     int added = 0;
     for (const FoundFile& file : files) {
-        if (!Accepts(file.path, kind_, true))
+        if (!Accepts(file.path, kind_, true) || (searchHoldsProgram_ && ProgramFile(file.path)))
             continue;
         Append(file, Origin::Search);
         ++added;

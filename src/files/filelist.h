@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/programtree.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
@@ -18,8 +20,8 @@ struct FoundFile {
 
 // The file list of the file-encryption window (Lw2 and its side lists): either files to
 // encrypt or encrypted files (".Criptato") to decrypt, never both. The kind is set by the
-// first file that enters an empty list or by the command used. Card files are never
-// candidates; a path enters once. Entries are ticked when added and stay in the order they
+// first file that enters an empty list or by the command used. Card files and the program's own
+// files (its folder and everything under it) are never candidates; a path enters once. Entries are ticked when added and stay in the order they
 // came in.
 class FileList {
 public:
@@ -59,6 +61,12 @@ public:
 
     // The packing limit in kilobytes ("NorvFileSizeCompression").
     void SetPackLimitKb(qint64 kb) { packLimitKb_ = kb; }
+    // The program's folder, kept out of the list.
+    void SetProgramTree(const ProgramTree& program) { program_ = program; }
+    const ProgramTree& Program() const { return program_; }
+    // The paths the last dialog, drop or hand-over (or the current search) left out because they
+    // are the program's own.
+    int ProgramFilesLeftOut() const { return programLeftOut_; }
 
     void Clear();
     void SetTicked(int row, bool ticked);
@@ -83,6 +91,7 @@ public:
 
 private:
     bool Accepts(const QString& path, Kind kind, bool checkDesktopIni) const;
+    bool ProgramFile(const QString& path);
     void Append(const FoundFile& file, Origin origin);
     std::optional<QString> AddEach(const QStringList& paths, Origin origin);
     void AddFolderOf(const QString& path);
@@ -94,4 +103,7 @@ private:
     bool fromSearch_ = false;
     QString searchFolder_;
     qint64 packLimitKb_ = 7000;
+    ProgramTree program_;
+    bool searchHoldsProgram_ = false;
+    int programLeftOut_ = 0;
 };

@@ -122,9 +122,12 @@ FileRun::Outcome FileRun::Run(const Request& request, FilePacker* packer, const 
             const qint64 total = QFileInfo(item.path).size();
             if (progress.onBytes)
                 control.onBytes = [&](qint64 done) { progress.onBytes(done, total); };
-            step = request.kind == Kind::Encrypt
-                       ? EncryptOne(request, item, ciphers.ByNumber(request.cipherNumber), keyBlock, packer, control)
-                       : DecryptOne(request, item, ciphers, keyBlock, packer, control);
+            if (request.program.Holds(item.path))
+                step = FileStep::ProgramFile;
+            else if (request.kind == Kind::Encrypt)
+                step = EncryptOne(request, item, ciphers.ByNumber(request.cipherNumber), keyBlock, packer, control);
+            else
+                step = DecryptOne(request, item, ciphers, keyBlock, packer, control);
             noteOutput(OutputOf(request.kind, item));
         }
         if (step != FileStep::Done) {
@@ -151,6 +154,7 @@ std::optional<Messages::Id> FileRun::MessageFor(Kind kind, const Outcome& outcom
     case FileStep::Done:
         return encrypt ? Messages::Id::SelectionEncrypted : Messages::Id::SelectionDecrypted;
     case FileStep::Cancelled:
+    case FileStep::ProgramFile:
         return std::nullopt;
     case FileStep::CannotOpenInput:
     case FileStep::Damaged:

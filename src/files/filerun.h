@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "crypto/securebytes.h"
 #include "files/encryptedfile.h"
+#include "files/programtree.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,8 @@ class FilePacker;
 // list order, stopping at the first failure. The password is taken once, at the start, and the
 // key block derived once for the whole run. A source is removed only after its ".Criptato" is
 // fully written and checked; an encrypted file only after what it holds is back on disk.
-// Runs on a worker: it touches only files and its own ciphers, and tells its progress through
+// A file of the program's own folder stops the run before it is touched, whatever put it in the
+// list. Runs on a worker: it touches only files and its own ciphers, and tells its progress through
 // the callbacks (called on the worker's thread).
 class FileRun {
 public:
@@ -36,6 +38,7 @@ public:
         int cipherNumber = 0;       // Encrypt: 0 AES, 1 Twofish, 2 Blowfish (others AES)
         bool replace = false;       // the user agreed to replace outputs that exist
         int levelSetting = 0;       // the packing level setting (0 best, 1 fastest, 2 normal, 3 none)
+        ProgramTree program;        // the program's folder: nothing under it is touched
     };
 
     struct Progress {
@@ -62,7 +65,8 @@ public:
 
     // The message that tells how a run ended (Done: the selection was encrypted or decrypted).
     // A wrong password after some file was decrypted asks for the password of the others.
-    // Nothing for a run the user stopped.
+    // Nothing for a run the user stopped, nor for one stopped at a file of the program (the
+    // window tells that in words of its own).
     static std::optional<Messages::Id> MessageFor(Kind kind, const Outcome& outcome);
 
     // Every output the run would write that is there already (asked about before the run).

@@ -14,12 +14,13 @@ FolderSearch::~FolderSearch()
         worker_.join();
 }
 
-bool FolderSearch::Start(const QString& folder, bool encryptedOnly)
+bool FolderSearch::Start(const QString& folder, bool encryptedOnly, const ProgramTree& keepOut)
 {
     if (worker_.joinable())
         return false;
     stop_ = false;
-    worker_ = std::thread(&FolderSearch::Search, this, folder, encryptedOnly);
+    keptOut_ = 0;
+    worker_ = std::thread(&FolderSearch::Search, this, folder, encryptedOnly, keepOut);
     return true;
 }
 
@@ -28,9 +29,15 @@ void FolderSearch::Stop()
     stop_ = true;
 }
 
-void FolderSearch::Search(QString folder, bool encryptedOnly)
+void FolderSearch::Search(QString folder, bool encryptedOnly, ProgramTree keepOut)
 {
-    QDirIterator it(folder, encryptedOnly ? QStringList{QStringLiteral("*.Criptato")} : QStringList(),
+    // Links are not followed, so every path found is the searched folder's resolved path
+    // followed by names: the program's folder is recognised by text alone, and only when the
+    // searched folder holds it at all.
+    const bool watch = keepOut.Inside(folder);
+    const QString base = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString resolvedBase = watch ? ProgramTree::Resolve(folder) : QString();
+    QDirIterator it(base, encryptedOnly ? QStringList{QStringLiteral("*.Criptato")} : QStringList(),
                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
     QList<FoundFile> batch;
     const auto send = [this, &batch] {
@@ -45,6 +52,13 @@ void FolderSearch::Search(QString folder, bool encryptedOnly)
         // The mask of the file name is exact in case, as the list's own test is.
         if (encryptedOnly && !info.fileName().endsWith(QLatin1String(".Criptato")))
             continue;
+        if (watch) {
+            const QString path = info.absoluteFilePath();
+            if (path.startsWith(base) && keepOut.HoldsResolved(resolvedBase + path.mid(base.size()))) {
+                ++keptOut_;
+                continue;
+            }
+        }
         batch << FoundFile{info.absoluteFilePath(), info.size(), info.lastModified()};
         if (batch.size() >= kBatchSize)
             send();
@@ -79,5 +93,5 @@ bool FolderSearch::Refused(const QString& folder, const QString& programFolder)
     // Removable media are mounted under these; only the trees themselves are refused.
     if (path == QLatin1String("/run") || path == QLatin1String("/var"))
         return true;
-    return within(QFileInfo(programFolder).canonicalFilePath());
+    return ProgramTree(programFolder).Holds(path);
 }

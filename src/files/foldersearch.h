@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/filelist.h"
+#include "files/programtree.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,8 @@
 // only encrypted files (".Criptato"), on a worker thread. Found files reach the object's thread
 // in batches (so a folder of many thousand files never floods the event loop) and the end is
 // told once, whether the search finished or was stopped. Symbolic links are not followed nor
-// listed: a link is not the file it points to.
+// listed: a link is not the file it points to. The program's own folder is passed over when the
+// searched folder holds it.
 class FolderSearch : public QObject {
     Q_OBJECT
 public:
@@ -22,11 +24,13 @@ public:
     explicit FolderSearch(QObject* parent = nullptr);
     ~FolderSearch() override;
 
-    // False when a search is running already.
-    bool Start(const QString& folder, bool encryptedOnly);
+    // False when a search is running already. Nothing under keepOut is reported.
+    bool Start(const QString& folder, bool encryptedOnly, const ProgramTree& keepOut = {});
     // Asks the running search to stop between two files (nothing when none runs).
     void Stop();
     bool Running() const { return worker_.joinable(); }
+    // The files of the last search left out because they lie under keepOut.
+    int KeptOut() const { return keptOut_; }
 
     // A folder no search may take as its source: the root, the system's trees, and the
     // program's own folder (or one inside it).
@@ -37,9 +41,10 @@ signals:
     void finished(bool stopped);
 
 private:
-    void Search(QString folder, bool encryptedOnly);
+    void Search(QString folder, bool encryptedOnly, ProgramTree keepOut);
     void Finish(bool stopped);
 
     std::thread worker_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> keptOut_{0};
 };

@@ -172,6 +172,9 @@ const Entry kTexts[] = {
     {Id::FilesRunStopped, "Operazione interrotta: i file già elaborati restano tali, gli altri restano nella lista."},
     {Id::FilesFolderRefused,
      "La cartella %1 non si può cifrare: è la radice, una cartella di sistema o la cartella del programma."},
+    {Id::FilesProgramLeftOut,
+     "La cartella del programma %1 e tutto ciò che contiene non si cifrano né si decifrano: quei file sono stati "
+     "lasciati fuori."},
     {Id::FilesFileDetails, "Nome: %1\nCartella: %2\nDimensione: %3\nUltima modifica: %4"},
     {Id::FilesPasswordOnce, "La password vale per tutti i file della lista e si legge una volta all'avvio."},
     {Id::DesktopFolderNotMade, "Impossibile creare la cartella %1."},

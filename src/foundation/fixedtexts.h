@@ -117,6 +117,7 @@ public:
         FilesOutputExists,      // %1 the files an encryption or decryption would replace
         FilesRunStopped,        // a run the user stopped
         FilesFolderRefused,     // %1 a folder no search may take (system, program folder)
+        FilesProgramLeftOut,    // %1 the program folder, whose files a list or a run left out
         FilesFileDetails,       // %1 name, %2 folder, %3 size, %4 last change
         FilesPasswordOnce,      // beside the password: read once per run, the same for every file
         DesktopFolderNotMade,    // %1 the folder the desktop file belongs in

@@ -1,5 +1,6 @@
 #include "files/filelist.h"
 #include "files/foldersearch.h"
+#include "files/programtree.h"
 
 #include "files/filesfixture.h"
 
@@ -157,6 +158,43 @@ TEST(FolderSearch, EncryptedOnlyAndStop)
     search.Stop();
     loop.exec();
     EXPECT_TRUE(stopped);
+}
+
+// The program folder is recognised however a path names it, and only it: a sibling whose name
+// begins with the program folder's is not inside it.
+TEST(ProgramTree, RecognisesTheProgramFolderThroughLinksDotsAndSeparators)
+{
+    FilesFolder top;
+    QDir(top.dir.path()).mkpath(QStringLiteral("Norvella/Schede"));
+    QDir(top.dir.path()).mkpath(QStringLiteral("Norvella2"));
+    QDir(top.dir.path()).mkpath(QStringLiteral("altro"));
+    top.Write(QStringLiteral("Norvella/Norvella.ini"), "x");
+    QFile::link(top.Path(QStringLiteral("Norvella")), top.Path(QStringLiteral("collegamento")));
+    QFile::link(top.Path(QStringLiteral("Norvella/Norvella.ini")), top.Path(QStringLiteral("altro/ini")));
+    const ProgramTree tree(top.Path(QStringLiteral("altro/../Norvella/")));
+    const struct {
+        const char* path;
+        bool holds;
+        bool inside;  // the path holds the program folder
+    } cases[] = {
+        {"Norvella", true, true},
+        {"Norvella/", true, true},
+        {"Norvella/Norvella.ini", true, false},
+        {"Norvella/Schede/../Updater", true, false},   // not there (yet)
+        {"collegamento/Norvella.ini", true, false},
+        {"altro/ini", true, false},                      // a link to a program file
+        {"Norvella2", false, false},
+        {"Norvella2/../Norvella/Schede", true, false},
+        {"altro", false, false},
+        {"", false, true},                               // the folder of the whole layout
+        {"altro/..", false, true},
+    };
+    for (const auto& c : cases) {
+        const QString path = top.Path(QString::fromLatin1(c.path));
+        EXPECT_EQ(tree.Holds(path), c.holds) << c.path;
+        EXPECT_EQ(tree.Inside(path), c.inside) << c.path;
+    }
+    EXPECT_FALSE(ProgramTree().Holds(top.Path(QStringLiteral("Norvella"))));
 }
 
 TEST(FolderSearch, SystemTreesAndTheProgramFolderAreRefused)

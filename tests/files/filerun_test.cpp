@@ -85,6 +85,35 @@ TEST(FileRun, EncryptsEveryItemRemovingEachSourceAndDecryptsThemBack)
     EXPECT_EQ(FilesFolder::Read(paths[2]), FilesFolder::Pattern(1002));
 }
 
+// Whatever put a file of the program's folder in a run (here by a link to that folder), the run
+// stops before it and leaves it and the files after it as they are.
+TEST(FileRun, AFileOfTheProgramFolderStopsTheRunUntouched)
+{
+    FilesFolder folder;
+    QDir(folder.dir.path()).mkdir(QStringLiteral("Norvella"));
+    QFile::link(folder.Path(QStringLiteral("Norvella")), folder.Path(QStringLiteral("scorciatoia")));
+    const QString ini = folder.Write(QStringLiteral("Norvella/Norvella.ini"), "[Norvella]");
+    const QStringList paths{folder.Write(QStringLiteral("a.txt"), "a"), folder.Path(QStringLiteral("scorciatoia/Norvella.ini")),
+                            folder.Write(QStringLiteral("b.txt"), "b")};
+    for (const FileRun::Kind kind : {FileRun::Kind::Encrypt, FileRun::Kind::Decrypt}) {
+        FileRun::Request request = kind == FileRun::Kind::Encrypt ? Encryption(paths, "uno")
+                                                                  : Decryption(Encrypted(paths), "uno");
+        if (kind == FileRun::Kind::Decrypt)
+            folder.Write(QStringLiteral("Norvella/Norvella.ini.Criptato"), "not really");
+        request.program = ProgramTree(folder.Path(QStringLiteral("Norvella")));
+        const FileRun::Outcome outcome = FileRun::Run(request, nullptr, {}, nullptr);
+        EXPECT_EQ(outcome.stop, FileStep::ProgramFile);
+        EXPECT_EQ(outcome.doneRows, QList<int>{0});
+        EXPECT_EQ(outcome.stopRow, 1);
+        EXPECT_EQ(FileRun::MessageFor(kind, outcome), std::nullopt);
+        EXPECT_EQ(FilesFolder::Read(ini), QByteArray("[Norvella]"));
+    }
+    EXPECT_EQ(QDir(folder.Path(QStringLiteral("Norvella"))).entryList(QDir::Files),
+              QStringList({"Norvella.ini", "Norvella.ini.Criptato"}));
+    EXPECT_EQ(FilesFolder::Read(folder.Path(QStringLiteral("Norvella/Norvella.ini.Criptato"))), QByteArray("not really"));
+    EXPECT_EQ(folder.Names(), QStringList({"a.txt", "b.txt"}));
+}
+
 TEST(FileRun, AWrongPasswordStopsTheRunWithoutWritingAndTellsWhetherSomeFileWasDone)
 {
     FilesFolder folder;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -40,12 +41,21 @@ protected:
         Rnd.RandomKey();
         Rnd2.RandomKey();
         lists = std::make_unique<TempPasswordLists>(Lv_list, Lv_report, Rnd, Rnd2);
+        MakeWindow(shell.dir.path());
+    }
+
+    // The window of a program whose folder is programFolder.
+    void MakeWindow(const QString& programFolder)
+    {
+        window.reset();
+        services.reset();
         shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box,
-                                                        shell.sounds, clipboard, sites, shell.dir.path());
+                                                        shell.sounds, clipboard, sites, programFolder);
         shellServices->tempLists = lists.get();
         services = std::make_unique<FileServices>(*shellServices);
         services->takeHandedOver = [this] { return std::exchange(handedOver, {}); };
         services->chooseFiles = [this](QWidget*, const FileRequest&) { return chosen; };
+        services->chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
         window = std::make_unique<TFrmCifrafile>(*services);
     }
 
@@ -105,6 +115,47 @@ protected:
     FilesFolder folder;
     QStringList handedOver;
     QStringList chosen;
+    QString chosenFolder;
+};
+
+// A program folder as it is shipped, in a folder of the user's beside other files.
+struct ProgramLayout {
+    QTemporaryDir parent;
+    QString program = parent.filePath(QStringLiteral("Norvella"));
+    QStringList programFiles;
+    QStringList siblings;
+
+    ProgramLayout()
+    {
+        for (const char* name : {"Norvella", "Updater", "Norvella.ini", "NorvellaNet.so", "Cifra.ico", "tips.ini",
+                                 "Dizionari/Italiano/ita.vdt", "Dizionari/Inglese/uka.vdt", "Lingue/English.pkg",
+                                 "Schede/Banca.tlq", "Aiuto/indice.html"})
+            programFiles << Write(program + QLatin1Char('/') + QString::fromLatin1(name));
+        for (const char* name : {"lettera.txt", "Documenti/conti.ods", "Norvella2/copia.txt"})
+            siblings << Write(parent.filePath(QString::fromLatin1(name)));
+    }
+    static QString Write(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(path.toUtf8());
+        return path;
+    }
+    // Every file under the program folder is there, as it was, and none was encrypted.
+    void ExpectProgramUntouched() const
+    {
+        QStringList now;
+        QDirIterator it(program, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            now << it.next();
+        now.sort();
+        QStringList expected = programFiles;
+        expected.sort();
+        EXPECT_EQ(now, expected);
+        for (const QString& file : programFiles)
+            EXPECT_EQ(FilesFolder::Read(file), file.toUtf8()) << file.toStdString();
+    }
 };
 
 TEST_F(FileWindow, HandedOverAndDroppedFilesEnterTheList)
@@ -335,6 +386,87 @@ TEST_F(FileWindow, TheFolderCommandSaysSoWhenNoFileManagerShowsTheFolder)
     EXPECT_EQ(sites.folders.size(), 2);
     ASSERT_EQ(shell.box.shown.size(), 1);
     EXPECT_EQ(LastMessage(), FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(folder.dir.path()));
+}
+
+// A folder that holds the program's folder, chosen by argument, by "Cartella +" or by dropping
+// (named through "..", a trailing separator or a link): its other files are encrypted, the
+// program's are never listed, encrypted or deleted, and the user is told why.
+TEST_F(FileWindow, AFolderHoldingTheProgramFolderLeavesTheProgramOut)
+{
+    const struct {
+        const char* way;
+        QString (*name)(const ProgramLayout&);
+    } ways[] = {
+        {"argument", [](const ProgramLayout& l) { return l.parent.path(); }},
+        {"Cartella +", [](const ProgramLayout& l) { return l.program + QStringLiteral("/../"); }},
+        {"drop", [](const ProgramLayout& l) {
+             const QString link = l.parent.path() + QStringLiteral("-link");
+             QFile::remove(link);
+             QFile::link(l.parent.path(), link);
+             return link;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ProgramLayout layout;
+        MakeWindow(layout.program + QLatin1Char('/'));
+        shell.box.shown.clear();
+        const QString folder = way.name(layout);
+        QSignalSpy idle(window.get(), &TFrmCifrafile::idle);
+        if (std::string_view(way.way) == "argument")
+            handedOver = {folder};
+        Show();
+        if (std::string_view(way.way) == "Cartella +") {
+            chosenFolder = folder;
+            QTest::mouseClick(Button("SbCifradir"), Qt::LeftButton);
+        } else if (std::string_view(way.way) == "drop") {
+            Drop({folder});
+        }
+        if (idle.isEmpty())
+            ASSERT_TRUE(idle.wait(20000));
+        ASSERT_EQ(window->List().Count(), layout.siblings.size());
+        for (const FileList::Entry& e : window->List().Entries())
+            EXPECT_FALSE(e.name.startsWith(QLatin1String("Norvella")) || e.path.contains(QLatin1String("/Norvella/")))
+                << e.path.toStdString();
+        EXPECT_EQ(LastMessage(), FixedTexts::Text(FixedTexts::Id::FilesProgramLeftOut).arg(layout.program));
+
+        TypePassword(QStringLiteral("Segreto9"), QStringLiteral("Segreto9"));
+        Run("SbCif");
+        EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
+        for (const QString& sibling : layout.siblings) {
+            EXPECT_FALSE(QFile::exists(sibling)) << sibling.toStdString();
+            EXPECT_TRUE(QFile::exists(sibling + QStringLiteral(".Criptato"))) << sibling.toStdString();
+        }
+        layout.ExpectProgramUntouched();
+        window->hide();
+        QFile::remove(layout.parent.path() + QStringLiteral("-link"));
+    }
+}
+
+// Files of the program's folder chosen one by one, dropped or handed over never enter the list.
+TEST_F(FileWindow, TheProgramsOwnFilesNeverEnterTheList)
+{
+    ProgramLayout layout;
+    MakeWindow(layout.program);
+    const QString ini = layout.program + QStringLiteral("/Norvella.ini");
+    const QString updater = layout.parent.filePath(QStringLiteral("Documenti/../Norvella/Updater"));
+    handedOver = {ini, layout.siblings[0]};
+    Show();
+    EXPECT_EQ(window->List().Count(), 1);
+    EXPECT_EQ(LastMessage(), FixedTexts::Text(FixedTexts::Id::FilesProgramLeftOut).arg(layout.program));
+
+    shell.box.shown.clear();
+    Drop({updater, layout.siblings[1]});
+    EXPECT_EQ(window->List().Count(), 2);
+    EXPECT_EQ(shell.box.shown.size(), 1);
+
+    shell.box.shown.clear();
+    chosen = {layout.program + QStringLiteral("/Dizionari/Italiano/ita.vdt"), layout.siblings[2]};
+    QTest::mouseClick(Button("SbCifrafile"), Qt::LeftButton);
+    EXPECT_EQ(window->List().Count(), 3);
+    EXPECT_EQ(shell.box.shown.size(), 1);
+    for (const FileList::Entry& e : window->List().Entries())
+        EXPECT_TRUE(layout.siblings.contains(e.path)) << e.path.toStdString();
 }
 
 TEST_F(FileWindow, ScreenshotOnRequest)

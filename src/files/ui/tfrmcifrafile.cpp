@@ -76,6 +76,7 @@ TFrmCifrafile::TFrmCifrafile(FileServices& services, QWidget* parent)
     setObjectName(QStringLiteral("FrmCifrafile"));
     setModal(true);
     setAcceptDrops(true);
+    list_.SetProgramTree(ProgramTree(s_.shell.programFolder));
     auto* column = new QVBoxLayout(this);
     const WindowTitle title = WindowTitle::Add(this, column);
     Lab_titolo = title.title;
@@ -581,6 +582,7 @@ void TFrmCifrafile::TakeHandedOverFiles()
         return;
     TakeFolder(list_.AddHandedOver(paths));
     RefillList();
+    TellProgramLeftOut(list_.ProgramFilesLeftOut());
 }
 
 void TFrmCifrafile::TakeDropped(const QStringList& paths)
@@ -589,6 +591,15 @@ void TFrmCifrafile::TakeDropped(const QStringList& paths)
         return;
     TakeFolder(list_.AddDropped(paths));
     RefillList();
+    TellProgramLeftOut(list_.ProgramFilesLeftOut());
+}
+
+void TFrmCifrafile::TellProgramLeftOut(int files)
+{
+    if (files > 0)
+        s_.shell.box.Show(MessageBoxHost::Type::Information,
+                          FixedText(FixedTexts::Id::FilesProgramLeftOut).arg(QDir::toNativeSeparators(list_.Program().Root())),
+                          MessageBoxHost::Buttons::Ok);
 }
 
 bool TFrmCifrafile::TakeFolder(const std::optional<QString>& folder)
@@ -631,6 +642,7 @@ void TFrmCifrafile::ChooseFiles(FileList::Kind kind)
         if (!list_.AddChosen(paths, kind))
             s_.shell.messages.MsgFilesInUse();
         RefillList();
+        TellProgramLeftOut(list_.ProgramFilesLeftOut());
     }
     Edit1->setFocus();
 }
@@ -657,7 +669,7 @@ void TFrmCifrafile::StartSearch(const QString& folder, FileList::Kind kind)
     list_.BeginSearch(QFileInfo(folder).absoluteFilePath(), kind);
     kit_->WipeFields();
     RefillList();
-    if (search_->Start(list_.SearchFolder(), kind == FileList::Kind::Decrypt))
+    if (search_->Start(list_.SearchFolder(), kind == FileList::Kind::Decrypt, list_.Program()))
         Lock(true);
 }
 
@@ -675,6 +687,7 @@ void TFrmCifrafile::SearchFinished(bool)
     if (Lw2->topLevelItemCount() > 0)
         Lw2->setCurrentItem(Lw2->topLevelItem(0));
     Edit1->setFocus();
+    TellProgramLeftOut(search_->KeptOut() + list_.ProgramFilesLeftOut());
     emit idle();
 }
 
@@ -812,6 +825,7 @@ void TFrmCifrafile::StartRun(FileRun::Kind kind)
         return;
     }
     request.kind = kind;
+    request.program = list_.Program();
     request.cipherNumber = CbAlg->currentIndex();
     request.levelSetting = settings_.levelSetting;
     for (int row : list_.TickedRows()) {
@@ -884,6 +898,11 @@ void TFrmCifrafile::RunFinished(FileRun::Kind kind, FileRun::Outcome outcome, co
     list_.RemoveRows(outcome.doneRows);
     if (const std::optional<Messages::Id> message = FileRun::MessageFor(kind, outcome))
         s_.shell.messages.Show(*message);
+    else if (outcome.stop == FileStep::ProgramFile)
+        s_.shell.box.Show(MessageBoxHost::Type::Warning,
+                          FixedText(FixedTexts::Id::FilesProgramLeftOut).arg(QDir::toNativeSeparators(list_.Program().Root()))
+                              + QLatin1Char('\n') + FixedText(FixedTexts::Id::FilesRunStopped),
+                          MessageBoxHost::Buttons::Ok);
     else
         s_.shell.box.Show(MessageBoxHost::Type::Information, FixedText(FixedTexts::Id::FilesRunStopped),
                           MessageBoxHost::Buttons::Ok);

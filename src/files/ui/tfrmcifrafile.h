@@ -98,6 +98,8 @@ private:
     void ResetFileWindow();
     void RegisterEncryptedFileType();
     bool TakeFolder(const std::optional<QString>& folder);
+    // Tells the user that files of the program's own folder were left out (when any were).
+    void TellProgramLeftOut(int files);
 
     FileServices& s_;
     FileList list_;
