@@ -50,6 +50,19 @@ void TypeAsUser(const QString& text, int msPerKey)
     typist.join();
 }
 
+void PressKeyAsUser(unsigned long keysym)
+{
+    if (Display* d = XOpenDisplay(nullptr)) {
+        if (const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym))) {
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+        }
+        XSync(d, False);
+        XCloseDisplay(d);
+    }
+    QTest::qWait(100);
+}
+
 // A press and release of the left mouse button at a point of the screen, through XTEST.
 void ClickAsUser(const QPoint& global)
 {

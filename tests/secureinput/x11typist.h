@@ -44,5 +44,9 @@ inline bool QtOnX(std::string* why)
 // program's events are handled meanwhile; returns once every key has been sent.
 void TypeAsUser(const QString& text, int msPerKey);
 
+// A press and release of one key, given by its X keysym (XK_Escape, XK_Return...), through XTEST
+// on a connection of its own; the program's events are handled until the key has been sent.
+void PressKeyAsUser(unsigned long keysym);
+
 // A press and release of the left mouse button at a point of the screen, through XTEST.
 void ClickAsUser(const QPoint& global);

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -348,6 +349,14 @@ bool TFrmBackup::eventFilter(QObject* watched, QEvent* e)
     if (watched == Edit1 && (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) &&
         s_.shell.clipboard.HoldsText())
         s_.shell.clipboard.Clear();
+    // Esc in the password field empties it and nothing else: an empty field does not pass the key
+    // on to the window, which would close.
+    if (watched == Edit1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        if (!Edit1->isReadOnly() && (Edit1->PasswordLength() > 0 || !Edit1->text().isEmpty()))
+            return false;
+        e->accept();
+        return true;
+    }
     return QDialog::eventFilter(watched, e);
 }
 
