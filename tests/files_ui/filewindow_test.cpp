@@ -411,19 +411,20 @@ TEST_F(FileWindow, AFolderHoldingTheProgramFolderLeavesTheProgramOut)
         ProgramLayout layout;
         MakeWindow(layout.program + QLatin1Char('/'));
         shell.box.shown.clear();
-        const QString folder = way.name(layout);
+        const QString parent = way.name(layout);
         QSignalSpy idle(window.get(), &TFrmCifrafile::idle);
         if (std::string_view(way.way) == "argument")
-            handedOver = {folder};
+            handedOver = {parent};
         Show();
         if (std::string_view(way.way) == "Cartella +") {
-            chosenFolder = folder;
+            chosenFolder = parent;
             QTest::mouseClick(Button("SbCifradir"), Qt::LeftButton);
         } else if (std::string_view(way.way) == "drop") {
-            Drop({folder});
+            Drop({parent});
         }
-        if (idle.isEmpty())
+        if (idle.isEmpty()) {
             ASSERT_TRUE(idle.wait(20000));
+        }
         ASSERT_EQ(window->List().Count(), layout.siblings.size());
         for (const FileList::Entry& e : window->List().Entries())
             EXPECT_FALSE(e.name.startsWith(QLatin1String("Norvella")) || e.path.contains(QLatin1String("/Norvella/")))
