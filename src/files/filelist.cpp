@@ -51,7 +51,6 @@ void FileList::Clear()
     folders_.clear();
     fromSearch_ = false;
     searchFolder_.clear();
-    searchHoldsProgram_ = false;
 }
 
 void FileList::SetTicked(int row, bool ticked)
@@ -192,9 +191,6 @@ void FileList::BeginSearch(const QString& folder, Kind kind)
     kind_ = kind;
     fromSearch_ = true;
     searchFolder_ = folder;
-    // The search leaves the program's files out itself; the list looks again only when the
-    // searched folder holds the program's.
-    searchHoldsProgram_ = program_.Inside(folder);
     programLeftOut_ = 0;
 }
 
@@ -202,7 +198,7 @@ int FileList::AddFound(const QList<FoundFile>& files)
 {
     int added = 0;
     for (const FoundFile& file : files) {
-        if (!Accepts(file.path, kind_, true) || (searchHoldsProgram_ && ProgramFile(file.path)))
+        if (!Accepts(file.path, kind_, true))
             continue;
         Append(file, Origin::Search);
         ++added;

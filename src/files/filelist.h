@@ -64,8 +64,8 @@ public:
     // The program's folder, kept out of the list.
     void SetProgramTree(const ProgramTree& program) { program_ = program; }
     const ProgramTree& Program() const { return program_; }
-    // The paths the last dialog, drop or hand-over (or the current search) left out because they
-    // are the program's own.
+    // The paths the last dialog, drop or hand-over left out because they are the program's own
+    // (a folder search leaves them out itself: FolderSearch::Start).
     int ProgramFilesLeftOut() const { return programLeftOut_; }
 
     void Clear();
@@ -104,6 +104,5 @@ private:
     QString searchFolder_;
     qint64 packLimitKb_ = 7000;
     ProgramTree program_;
-    bool searchHoldsProgram_ = false;
     int programLeftOut_ = 0;
 };

@@ -687,7 +687,7 @@ void TFrmCifrafile::SearchFinished(bool)
     if (Lw2->topLevelItemCount() > 0)
         Lw2->setCurrentItem(Lw2->topLevelItem(0));
     Edit1->setFocus();
-    TellProgramLeftOut(search_->KeptOut() + list_.ProgramFilesLeftOut());
+    TellProgramLeftOut(search_->KeptOut());
     emit idle();
 }
 
