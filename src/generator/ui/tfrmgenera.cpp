@@ -114,6 +114,11 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
     }
     // Room for the password's 355 pixels beside them, and for the scroll bar.
     list->setMinimumWidth(355 + fixed + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
+    // Every row is one line: the list measures one row, not each of a run's passwords.
+    list->setUniformRowHeights(true);
+    // The scroll bar stays: a run that fills an empty list does not narrow it and lay out and
+    // paint it a second time.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QPalette p = list->palette();
     p.setColor(QPalette::Base, QColor(0xD9, 0xFF, 0xD9));
