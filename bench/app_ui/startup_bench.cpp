@@ -106,18 +106,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::string runsArg = bench::TakeOption(argc, argv, "runs");
     const int runs = runsArg.empty() ? 30 : std::max(1, std::atoi(runsArg.c_str()));
-    const std::string xvfb = bench::TakeOption(argc, argv, "xvfb");
-    std::string wm = bench::TakeOption(argc, argv, "wm");
-    if (wm.empty())
-        wm = "matchbox-window-manager -use_titlebar yes";
     bench::XSession x;
-    if (!xvfb.empty()) {
-        if (!x.Start(QString::fromStdString(xvfb), QString::fromStdString(wm))) {
-            std::fprintf(stderr, "cannot start Xvfb %s with %s\n", xvfb.c_str(), wm.c_str());
-            return 1;
-        }
-        qputenv("DISPLAY", QByteArray::fromStdString(xvfb));
-    }
+    if (!x.StartFromOptions(argc, argv, "matchbox-window-manager -use_titlebar yes"))
+        return 1;
     // Norvella runs from a copy in its own folder, so its files land there.
     QTemporaryDir folder;
     const QString norvella = folder.path() + QStringLiteral("/Norvella");

@@ -283,20 +283,11 @@ int main(int argc, char** argv)
     const std::string runsOption = bench::TakeOption(argc, argv, "runs");
     const int runs = runsOption.empty() ? 15 : std::max(1, std::atoi(runsOption.c_str()));
     const std::string holdOption = bench::TakeOption(argc, argv, "hold");
-    const std::string xvfb = bench::TakeOption(argc, argv, "xvfb");
-    std::string wm = bench::TakeOption(argc, argv, "wm");
-    if (wm.empty())
-        wm = "matchbox-window-manager -use_titlebar no";
     const QString loadBefore = LoadNow();
     const QString taken = QDateTime::currentDateTimeUtc().toString(QStringLiteral("d MMM yyyy HH:mm 'UTC'"));
     bench::XSession x;
-    if (!xvfb.empty()) {
-        if (!x.Start(QString::fromStdString(xvfb), QString::fromStdString(wm))) {
-            std::fprintf(stderr, "cannot start Xvfb %s with %s\n", xvfb.c_str(), wm.c_str());
-            return 1;
-        }
-        qputenv("DISPLAY", QByteArray::fromStdString(xvfb));
-    }
+    if (!x.StartFromOptions(argc, argv, "matchbox-window-manager -use_titlebar no"))
+        return 1;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_generator_window measures on a real X server: give --xvfb=:N or set DISPLAY\n");
         return 1;

@@ -3,12 +3,16 @@
 // display number of their own with a window manager, for the time of the benchmark, and the
 // name of the window manager that runs on a display.
 
+#include "benchsupport.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace bench {
 
@@ -54,6 +58,24 @@ public:
         if (!manager_.waitForStarted(5000))
             return false;
         return WaitFor([&] { return WindowManagerName(display) != QStringLiteral("none"); });
+    }
+    // Takes "--xvfb=:N" and "--wm=COMMAND" out of argv; with --xvfb starts the session on :N with
+    // that window manager (defaultWm without --wm) and points DISPLAY at it. False, with a
+    // message, when it cannot start.
+    bool StartFromOptions(int& argc, char** argv, const std::string& defaultWm)
+    {
+        const std::string xvfb = TakeOption(argc, argv, "xvfb");
+        std::string wm = TakeOption(argc, argv, "wm");
+        if (wm.empty())
+            wm = defaultWm;
+        if (xvfb.empty())
+            return true;
+        if (!Start(QString::fromStdString(xvfb), QString::fromStdString(wm))) {
+            std::fprintf(stderr, "cannot start Xvfb %s with %s\n", xvfb.c_str(), wm.c_str());
+            return false;
+        }
+        qputenv("DISPLAY", QByteArray::fromStdString(xvfb));
+        return true;
     }
     ~XSession()
     {
