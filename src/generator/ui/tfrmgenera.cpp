@@ -908,8 +908,12 @@ void TFrmGenera::ShowZoomedCharacter()
 {
     // The character just before the caret; with the caret at the start, the first one.
     const QString text = Edit1->text();
+    if (text.isEmpty()) {
+        Lab_Car->clear();
+        return;
+    }
     const int p = std::clamp(Edit1->cursorPosition(), 1, static_cast<int>(text.size()));
-    Lab_Car->setText(text.isEmpty() ? QString() : QString(text[p - 1]));
+    Lab_Car->setText(QString(text[p - 1]));
 }
 
 bool TFrmGenera::eventFilter(QObject* watched, QEvent* event)
