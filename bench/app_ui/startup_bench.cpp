@@ -10,6 +10,7 @@
 // NORVELLA_BENCH_EXE runs another build of Norvella instead of the one next to the benchmark;
 // NORVELLA_BENCH_PLATFORM measures on that platform only.
 #include "benchsupport.h"
+#include "xsession.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,79 +75,6 @@ Moments RunOnce(const QString& exe, const QStringList& args, const QString& inst
 }
 
 
-// The name the window manager on the display gives itself (_NET_WM_NAME of the window that
-// _NET_SUPPORTING_WM_CHECK names), or "none".
-QString WindowManagerName(const QString& display)
-{
-    auto prop = [&](const QStringList& args) {
-        QProcess xprop;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        xprop.setProcessEnvironment(env);
-        xprop.start(QStringLiteral("xprop"), args);
-        return xprop.waitForFinished(5000) ? QString::fromLocal8Bit(xprop.readAllStandardOutput()) : QString();
-    };
-    const QString check = prop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    const qsizetype hash = check.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return QStringLiteral("none");
-    const QString id = check.mid(hash + 1).trimmed();
-    const QString name = prop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")});
-    const qsizetype quote = name.indexOf(QLatin1Char('"'));
-    return quote < 0 ? QStringLiteral("unnamed (window %1)").arg(id) : name.mid(quote + 1).chopped(2);
-}
-
-// An Xvfb on display with a window manager, for the time of the benchmark.
-class XSession {
-public:
-    bool Start(const QString& display, const QString& wm)
-    {
-        server_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
-        if (!server_.waitForStarted(5000))
-            return false;
-        if (!WaitFor([&] { return Reachable(display); }))
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        manager_.setProcessEnvironment(env);
-        const QStringList words = QProcess::splitCommand(wm);
-        manager_.start(words.value(0), words.mid(1));
-        if (!manager_.waitForStarted(5000))
-            return false;
-        return WaitFor([&] { return WindowManagerName(display) != QStringLiteral("none"); });
-    }
-    ~XSession()
-    {
-        for (QProcess* p : {&manager_, &server_}) {
-            p->terminate();
-            if (!p->waitForFinished(3000))
-                p->kill();
-            p->waitForFinished(3000);
-        }
-    }
-
-private:
-    static bool Reachable(const QString& display)
-    {
-        QProcess info;
-        info.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display});
-        return info.waitForFinished(5000) && info.exitCode() == 0;
-    }
-    static bool WaitFor(const std::function<bool()>& ready)
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (ready())
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    QProcess server_;
-    QProcess manager_;
-};
-
 struct Summary {
     bench::Spread main;
     bench::Spread shown;
@@ -178,18 +106,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::string runsArg = bench::TakeOption(argc, argv, "runs");
     const int runs = runsArg.empty() ? 30 : std::max(1, std::atoi(runsArg.c_str()));
-    const std::string xvfb = bench::TakeOption(argc, argv, "xvfb");
-    std::string wm = bench::TakeOption(argc, argv, "wm");
-    if (wm.empty())
-        wm = "matchbox-window-manager -use_titlebar yes";
-    XSession x;
-    if (!xvfb.empty()) {
-        if (!x.Start(QString::fromStdString(xvfb), QString::fromStdString(wm))) {
-            std::fprintf(stderr, "cannot start Xvfb %s with %s\n", xvfb.c_str(), wm.c_str());
-            return 1;
-        }
-        qputenv("DISPLAY", QByteArray::fromStdString(xvfb));
-    }
+    bench::XSession x;
+    if (!x.StartFromOptions(argc, argv, "matchbox-window-manager -use_titlebar yes"))
+        return 1;
     // Norvella runs from a copy in its own folder, so its files land there.
     QTemporaryDir folder;
     const QString norvella = folder.path() + QStringLiteral("/Norvella");
@@ -239,7 +158,7 @@ int main(int argc, char** argv)
         std::printf("\n== Platform %s, %d runs each, alternated ==\n", qPrintable(platform), runs);
         if (platform == QStringLiteral("xcb"))
             std::printf("display %s, window manager: %s\n", qgetenv("DISPLAY").constData(),
-                        qPrintable(WindowManagerName(qEnvironmentVariable("DISPLAY"))));
+                        qPrintable(bench::WindowManagerName(qEnvironmentVariable("DISPLAY"))));
         std::printf("%-28s %12s %12s %12s   (medians)\n", "process start to", "main()", "window shown", "first idle");
         PrintRow("minimal Qt Widgets window", sa);
         PrintRow("Norvella (normal start)", sb);

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -562,4 +563,48 @@ TEST_F(GeneratorWindow, ChartsShowTheLastPasswordsClasses)
     // A new length clears the result and hides the charts.
     SetSpin(window->Spn_Max, 12);
     EXPECT_FALSE(window->Chart1->isVisible());
+}
+
+// The character zoom shows what the user points at in the generated password: a run leaves it
+// empty (also after a zoom set on the last password), a click or a key in the field shows the
+// character before the caret, the first one with the caret at the start.
+TEST_F(GeneratorWindow, CharacterZoomFollowsTheUsersClicksNotTheRun)
+{
+    Open();
+    Tick(24);
+    SetSpin(window->Spn_Max, 12);
+    for (int run = 1; run <= 2; ++run) {
+        Click(window->SbGen);
+        EXPECT_TRUE(window->Lab_Car->text().isEmpty()) << "run " << run << ": " << window->Lab_Car->text().toStdString();
+        const QString password = window->Edit1->text();
+        ASSERT_EQ(password.size(), 12);
+        QTest::mouseClick(window->Edit1, Qt::LeftButton, {}, window->Edit1->rect().center());
+        const int caret = window->Edit1->cursorPosition();
+        ASSERT_GT(caret, 0);
+        EXPECT_EQ(window->Lab_Car->text(), QString(password[caret - 1]));
+        QTest::keyClick(window->Edit1, Qt::Key_Home);
+        EXPECT_EQ(window->Lab_Car->text(), QString(password[0]));
+        QTest::keyClick(window->Edit1, Qt::Key_End);
+        QTest::keyClick(window->Edit1, Qt::Key_Left);
+        EXPECT_EQ(window->Lab_Car->text(), QString(password[10]));
+    }
+}
+
+// At the window's first size every column of both lists (the password, INS and CHR) lies inside
+// the list's viewport.
+TEST_F(GeneratorWindow, EveryListColumnIsInViewAtTheFirstSize)
+{
+    Open();
+    QApplication::processEvents(); // the window takes its first size once shown
+    for (QTreeWidget* list : {window->Lw1, window->Lw2}) {
+        window->PageControl1->setCurrentWidget(list);
+        QApplication::processEvents();
+        const QHeaderView* header = list->header();
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_GT(header->sectionSize(column), 0) << list->objectName().toStdString() << " column " << column;
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width())
+                << list->objectName().toStdString() << " column " << column << " of a list "
+                << list->viewport()->width() << " wide";
+        }
+    }
 }

@@ -25,6 +25,7 @@
 #include "common/ui/screenfit.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,10 +99,26 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
     list->setAlternatingRowColors(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setColumnWidth(0, 355);
-    list->setColumnWidth(1, 70);
-    list->header()->setStretchLastSection(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // INS and CHR keep the width of their heading or of a five-digit code; the password takes
+    // the rest of the list's width, so that every column stays in view at any window size.
+    list->setHeaderLabels({QString(), QStringLiteral("INS"), QStringLiteral("CHR")});
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int code = list->fontMetrics().horizontalAdvance(QStringLiteral("12345")) + 16;
+    int fixed = 0;
+    for (int column : {1, 2}) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, std::max(header->sectionSizeHint(column), code));
+        fixed += header->sectionSize(column);
+    }
+    // Room for the password's 355 pixels beside them, and for the scroll bar.
+    list->setMinimumWidth(355 + fixed + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
+    // Every row is one line: the list measures one row, not each of a run's passwords.
+    list->setUniformRowHeights(true);
+    // The scroll bar stays: a run that fills an empty list does not narrow it and lay out and
+    // paint it a second time.
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QPalette p = list->palette();
     p.setColor(QPalette::Base, QColor(0xD9, 0xFF, 0xD9));
@@ -300,10 +317,6 @@ void TFrmGenera::Build()
     host.keys = services_.shell.Keys();
     host.keysProblem = services_.shell.KeysProblem();
     host.Configure(*kit_);
-    connect(Edit1, &QLineEdit::cursorPositionChanged, this, [this](int, int p) {
-        const QString t = Edit1->text();
-        Lab_Car->setText(t.isEmpty() ? QString() : QString(t[std::max(0, std::min(p, static_cast<int>(t.size())) - 1)]));
-    });
     connect(Edit2, &QLineEdit::cursorPositionChanged, this, [this](int, int p) { selstart_ = p; });
     connect(Sb_Piu, &QToolButton::clicked, this, &TFrmGenera::Sb_PiuClick);
     connect(Sb_Meno, &QToolButton::clicked, this, &TFrmGenera::Sb_MenoClick);
@@ -657,6 +670,7 @@ void TFrmGenera::SbGenClick()
     QString last;
     bool failed = false;
     int made = 0;
+    Lab_Car->clear(); // emptied with the work lists at every password
     for (int i = 1; i <= count; ++i) {
         routines_.ResetWorkLists();
         if (suggest)
@@ -890,9 +904,26 @@ void TFrmGenera::Sb_MenoClick()
     Lab_Car->setFont(f);
 }
 
+void TFrmGenera::ShowZoomedCharacter()
+{
+    // The character just before the caret; with the caret at the start, the first one.
+    const QString text = Edit1->text();
+    if (text.isEmpty()) {
+        Lab_Car->clear();
+        return;
+    }
+    const int p = std::clamp(Edit1->cursorPosition(), 1, static_cast<int>(text.size()));
+    Lab_Car->setText(QString(text[p - 1]));
+}
+
 bool TFrmGenera::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // The zoom follows the user's click or key in the generated password, never the program's
+    // own writes to it (those leave the caret wherever the text's length puts it). The caret has
+    // moved by the press before the release comes.
+    if (watched == Edit1 && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease)) {
+        ShowZoomedCharacter();
+    } else if (event->type() == QEvent::FocusIn) {
         selclip_ = watched == Edit1;
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

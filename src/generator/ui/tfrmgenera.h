@@ -157,6 +157,8 @@ private:
     // The precision check of the last generated password, counted.
     PrecisionFigures UpdatePrecision();
     void Edit1Change();
+    // Lab_Car: the character of Edit1 at its caret.
+    void ShowZoomedCharacter();
     void Edit2Change();
     void EvaluateStrength();
     // The custom password in clear (or its selected part), for the moment of one use: the
