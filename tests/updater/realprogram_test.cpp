@@ -142,8 +142,9 @@ TEST(TheBuiltProgramFolder, AnUpdateNeverReplacesAFileOfTheUsers)
         user.write("le mie note");
         user.close();
         ASSERT_TRUE(user.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        if (!c.withList)
+        if (!c.withList) {
             ASSERT_TRUE(QFile::remove(folder + QLatin1String(PackageInstaller::ManifestName)));
+        }
         const QStringList before = FilesUnder(dir.path());
 
         PackageInstaller installer(dir.path());
@@ -153,7 +154,7 @@ TEST(TheBuiltProgramFolder, AnUpdateNeverReplacesAFileOfTheUsers)
             EXPECT_EQ(FilesUnder(dir.path()), before) << "nothing is written";
         }
         EXPECT_EQ(ReadAll(folder + notes.name), QByteArray("le mie note"));
-        EXPECT_EQ(QFileInfo(folder + notes.name).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(QFileInfo(folder + notes.name).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         EXPECT_EQ(ReadAll(folder + page.name), c.installs ? page.data : oldPage);
     }
 }
