@@ -113,13 +113,16 @@ void InstallRun::Verify()
         End(Outcome::SignatureInvalid, error);
         return;
     }
+    emit StepFinished(Step::Verify, true);
+
+    emit StepStarted(Step::CheckContent);
     PackageInstaller inspector(m_settings.programFolder, Limits());
     if (!inspector.Inspect(PackagePath())) {
-        emit StepFinished(Step::Verify, false);
+        emit StepFinished(Step::CheckContent, false);
         End(Outcome::PackageRejected, inspector.ErrorText());
         return;
     }
-    emit StepFinished(Step::Verify, true);
+    emit StepFinished(Step::CheckContent, true);
 
     emit StepStarted(Step::CloseMain);
     m_critical = true;

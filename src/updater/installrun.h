@@ -21,7 +21,9 @@ class InstallRun : public QObject
 {
     Q_OBJECT
 public:
-    enum class Step { Download, Verify, CloseMain, Install, Restart };
+    // Verify checks the signature alone; CheckContent the archive's entries against the program
+    // folder, so a package that is signed but refused fails on its own row.
+    enum class Step { Download, Verify, CheckContent, CloseMain, Install, Restart };
     Q_ENUM(Step)
     enum class Outcome { Success, DownloadFailed, SignatureInvalid, PackageRejected, CloseFailed, InstallFailed,
                          RestoreIncomplete };

@@ -361,12 +361,16 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
                                                  .arg(prefix, existing));
         } while (end >= 0);
         unpacked += entry.size;
-        // With a list of the installed program, only the files it ships are replaced: a file it
-        // does not list is the user's, and one the user changed (words added to a dictionary)
-        // stays as it is.
+        // Only the files the installed program lists are replaced: a file it does not list is the
+        // user's, and one the user changed (words added to a dictionary) stays as it is. Without
+        // a readable list nothing tells the program's files from the user's, so the package may
+        // add files but replace none.
         const QFileInfo target(m_folder + entry.path);
-        if (entry.directory || entry.path == manifestName || !m_installedManifest || !(target.exists() || target.isSymLink()))
+        if (entry.directory || entry.path == manifestName || !(target.exists() || target.isSymLink()))
             continue;
+        if (!m_installedManifest)
+            return Fail(Failure::UserData, QStringLiteral("the program folder has no readable \"%1\", so \"%2\" may be the user's")
+                                               .arg(manifestName, entry.path));
         const auto shipped = m_installedManifest->constFind(entry.path);
         if (shipped == m_installedManifest->cend())
             return Fail(Failure::UserData, QStringLiteral("the package would replace \"%1\", which the program did not install").arg(entry.path));

@@ -19,9 +19,10 @@
 //     data (cards, key files, encrypted files, recipe lists, ".damaged" copies, "Norvella.ini",
 //     "Updater.ini", a language pack already in "Lingue"), and a package whose list of files
 //     ("Norvella.manifest": a SHA-256 and a path a line) does not match its entries reject the
-//     whole package. Where the program folder holds the list of the installed program, a file
-//     it does not list is the user's and rejects the package too, and a listed file the user
-//     changed (its digest differs) is kept as it is; the package's list is installed with it;
+//     whole package. A file already in the program folder that the list of the installed
+//     program does not name is the user's and rejects the package too (without a readable list,
+//     any file already there does), and a listed file the user changed (its digest differs) is
+//     kept as it is; the package's list is installed with it;
 //  2. the entries are extracted into a staging folder inside the program folder;
 //  3. the staged files are moved into place by rename, each replaced file first moved into a
 //     backup folder; any failure moves everything back, and only a complete install drops the

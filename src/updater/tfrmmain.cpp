@@ -39,6 +39,8 @@ QString StepRow(InstallRun::Step step)
         return QStringLiteral("Download del pacchetto di aggiornamento...");
     case InstallRun::Step::Verify:
         return QStringLiteral("Verifica della firma del pacchetto...");
+    case InstallRun::Step::CheckContent:
+        return QStringLiteral("Controllo del contenuto del pacchetto...");
     case InstallRun::Step::CloseMain:
         return QStringLiteral("Chiusura di Norvella...");
     case InstallRun::Step::Install:
@@ -56,6 +58,8 @@ QString StepOperation(InstallRun::Step step)
         return QStringLiteral("Sto scaricando il pacchetto di aggiornamento");
     case InstallRun::Step::Verify:
         return QStringLiteral("Sto verificando la firma del pacchetto");
+    case InstallRun::Step::CheckContent:
+        return QStringLiteral("Sto controllando il contenuto del pacchetto");
     case InstallRun::Step::CloseMain:
         return QStringLiteral("Sto chiudendo Norvella");
     case InstallRun::Step::Install:

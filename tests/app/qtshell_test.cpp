@@ -1,6 +1,7 @@
 #include "app/ui/modulesoundplayer.h"
 #include "app/ui/qtmessageboxhost.h"
 #include "app/ui/qtsoundplayer.h"
+#include "support/realmessagebox.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,46 @@ TEST(QtMessageBoxHost, ShowsTheTextAndReturnsTheAnswer)
     AnswerNextBox(QMessageBox::Cancel, &seen);
     EXPECT_EQ(host.Show(MessageBoxHost::Type::Information, QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel),
               MessageBoxHost::Answer::Cancel);
+}
+
+// Every button of every set the host offers, pressed on the real box, gives its own answer;
+// Escape gives the refusal of the set.
+TEST(QtMessageBoxHost, EachButtonOfEachSetGivesItsAnswer)
+{
+    using B = MessageBoxHost::Buttons;
+    using A = MessageBoxHost::Answer;
+    const struct {
+        B buttons;
+        QMessageBox::StandardButton pressed;   // NoButton: Escape
+        A answer;
+    } cases[] = {
+        {B::Ok, QMessageBox::Ok, A::Ok},
+        {B::Ok, QMessageBox::NoButton, A::Ok},
+        {B::OkCancel, QMessageBox::Ok, A::Ok},
+        {B::OkCancel, QMessageBox::Cancel, A::Cancel},
+        {B::OkCancel, QMessageBox::NoButton, A::Cancel},
+        {B::YesNo, QMessageBox::Yes, A::Yes},
+        {B::YesNo, QMessageBox::No, A::No},
+        {B::YesNo, QMessageBox::NoButton, A::No},
+    };
+    // By the order of MessageBoxHost::Buttons.
+    const QMessageBox::StandardButtons offered[] = {QMessageBox::Ok, QMessageBox::Yes | QMessageBox::No,
+                                                    QMessageBox::Ok | QMessageBox::Cancel};
+    QtMessageBoxHost host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << int(c.buttons) << ", button " << int(c.pressed));
+        QMessageBox::StandardButtons seen;
+        QString caption;
+        PressOnNextBox(c.pressed, [&](QMessageBox& box) {
+            seen = box.standardButtons();
+            caption = box.windowTitle();
+        });
+        EXPECT_EQ(host.ShowCaptioned(MessageBoxHost::Type::Question, QStringLiteral("Titolo"), QStringLiteral("Domanda?"),
+                                     c.buttons),
+                  c.answer);
+        EXPECT_EQ(seen, offered[int(c.buttons)]);
+        EXPECT_EQ(caption, QStringLiteral("Titolo"));
+    }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "app/ui/qtwebfetcher.h"
 #include "foundation/clock.h"
 #include "support/manualclock.h"
+#include "support/realmessagebox.h"
 #include "updater/testhttpserver.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,8 @@ TEST(BulletinCheck, NewerReleaseAsksAndOkStartsTheUpdateProgram)
     server.Set(QString::fromLatin1(kVersion), Dated(kToday.addDays(1)));
     for (auto answer : {MessageBoxHost::Answer::Cancel, MessageBoxHost::Answer::Ok}) {
         BulletinProgram f(server.BaseUrl());
+        // The question comes up in the program's real box; the update program is started for real.
+        RealMessageBoxes real(f.box);
         f.box.answer = answer;
         f.Check();
         ASSERT_EQ(f.box.captions, QStringList({QStringLiteral("Norvella Freeware Ver 4.0 Professional: Updator")}));

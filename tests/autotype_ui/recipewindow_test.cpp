@@ -7,6 +7,7 @@
 #include "crypto/tencodedstream.h"
 #include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/realmessagebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,13 +145,21 @@ TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains("\"-\""));
 
-    // Delete asks first; Cancel keeps the report.
+    // Delete and clear ask first, on the program's real box: Cancel keeps the reports, OK
+    // deletes the selected one, then clears the list.
+    RealMessageBoxes real(shell.box);
     w->ListView1->topLevelItem(0)->setSelected(true);
     shell.box.answer = MessageBoxHost::Answer::Cancel;
     QTest::mouseClick(w->SbDelete, Qt::LeftButton);
+    QTest::mouseClick(w->SbClear, Qt::LeftButton);
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 1);
     shell.box.answer = MessageBoxHost::Answer::Ok;
     QTest::mouseClick(w->SbDelete, Qt::LeftButton);
+    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    Fill("quattro", "Altro", "enter-1-");
+    QTest::mouseClick(w->Sbstringiu, Qt::LeftButton);
+    ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
+    QTest::mouseClick(w->SbClear, Qt::LeftButton);
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "support/cleartextprobe.h"
 #include "support/protectedfieldtext.h"
+#include "support/realmessagebox.h"
 #include "support/recordingsiteopener.h"
 #include "workspace/workspacefixture.h"
 
@@ -132,6 +133,21 @@ TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
     EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Lavoro.tlq")), ReadBytes(cards[2]));
     EXPECT_EQ(Listing(dest).size(), 2);
     EXPECT_EQ(sites.folders.last(), dest);
+}
+
+// Clearing the list asks on the program's real box: Cancel keeps the cards, OK empties the list.
+TEST_F(BackupWindow, ClearingTheListIsDoneOnOkOfItsQuestion)
+{
+    Open();
+    RealMessageBoxes real(shell.box);
+    QTest::mouseClick(window->SbInsert, Qt::LeftButton);
+    ASSERT_EQ(window->Lv_pas->topLevelItemCount(), 3);
+    for (auto answer : {MessageBoxHost::Answer::Cancel, MessageBoxHost::Answer::Ok}) {
+        shell.box.answer = answer;
+        QTest::mouseClick(window->SbClear, Qt::LeftButton);
+        EXPECT_EQ(window->Lv_pas->topLevelItemCount(), answer == MessageBoxHost::Answer::Ok ? 0 : 3);
+    }
+    EXPECT_EQ(shell.box.shown.size(), 2);
 }
 
 TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)

@@ -3,6 +3,7 @@
 // (a PDF read back with pdftotext).
 
 #include "support/protectedfieldtext.h"
+#include "support/realmessagebox.h"
 #include "app/configfile.h"
 #include "card/cardtext.h"
 #include "crypto/randomsource.h"
@@ -309,6 +310,24 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     QTest::mouseClick(alfa.SbClose, Qt::LeftButton);
     EXPECT_EQ(shell.box.shown.size(), boxes + 1);
     EXPECT_EQ(card.Listalfa, stored);
+}
+
+// The clear button asks on the program's real box: Cancel keeps the alphabet, OK clears it.
+TEST_F(FindingUi, AlphabetClearIsDoneOnOkOfItsQuestion)
+{
+    OpenFinding();
+    RealMessageBoxes real(shell.box);
+    TFrmAlfa alfa(*finding, &window);
+    alfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alfa));
+    QTest::mouseClick(alfa.SbGen, Qt::LeftButton);
+    ASSERT_TRUE(alfa.Alphabet().IsComplete());
+    for (auto answer : {MessageBoxHost::Answer::Cancel, MessageBoxHost::Answer::Ok}) {
+        shell.box.answer = answer;
+        QTest::mouseClick(alfa.SbClear, Qt::LeftButton);
+        EXPECT_EQ(alfa.Alphabet().IsComplete(), answer == MessageBoxHost::Answer::Cancel);
+    }
+    EXPECT_TRUE(alfa.Alphabet().Symbol(0).isEmpty());
 }
 
 // The card's and the alphabet's print previews run between the dialog hooks, like every modal

@@ -13,6 +13,7 @@
 #include "workspace/workspacefixture.h"
 #include "support/manualtimer.h"
 #include "support/memoryclipboard.h"
+#include "support/realmessagebox.h"
 #include "support/recordingsiteopener.h"
 #include "support/testrandomsources.h"
 
@@ -169,6 +170,18 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
         EXPECT_EQ(asked.type, MessageBoxHost::Type::Question);
     EXPECT_EQ(window->Lw1->topLevelItemCount(), 3);
     EXPECT_EQ(window->Lw2->topLevelItemCount(), 1);
+
+    // Answered OK on the program's real box, the selected row of the personal list goes, and
+    // the generated list is cleared.
+    RealMessageBoxes real(shell.box);
+    shell.box.answer = MessageBoxHost::Answer::Ok;
+    window->PageControl1->setCurrentIndex(1);
+    Click(window->Sbdel);
+    EXPECT_EQ(window->Lw2->topLevelItemCount(), 0);
+    window->PageControl1->setCurrentIndex(0);
+    Click(window->SbPul);
+    EXPECT_EQ(window->Lw1->topLevelItemCount(), 0);
+    EXPECT_EQ(shell.box.shown.size(), 4);
 }
 
 // A run of many passwords is shown once: the list is filled in one step and the window painted

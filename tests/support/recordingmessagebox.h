@@ -19,15 +19,12 @@ public:
     };
     Answer Show(Type type, const QString& text, Buttons buttons) override
     {
-        shown.append({type, text, buttons});
-        if (onShow)
-            onShow(text);
-        return answer;
+        return Record(type, QString(), text, buttons);
     }
     Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override
     {
         captions.append(caption);
-        return Show(type, text, buttons);
+        return Record(type, caption, text, buttons);
     }
     // The texts shown, in order.
     QStringList Texts() const
@@ -41,4 +38,16 @@ public:
     QStringList captions;                        // of the boxes under a caption of their own
     std::function<void(const QString&)> onShow;  // runs while the box would be up
     Answer answer = Answer::No;
+    // When set, shows the box (a null caption: the program's own) and gives the answer in place
+    // of `answer` (support/realmessagebox.h puts the program's real box here).
+    std::function<Answer(Type, const QString& caption, const QString& text, Buttons)> present;
+
+private:
+    Answer Record(Type type, const QString& caption, const QString& text, Buttons buttons)
+    {
+        shown.append({type, text, buttons});
+        if (onShow)
+            onShow(text);
+        return present ? present(type, caption, text, buttons) : answer;
+    }
 };

@@ -104,6 +104,7 @@ protected:
         WriteFile(folder + QStringLiteral("/readme.txt"), "old readme", ReadOnly);
         WriteFile(folder + QStringLiteral("/tool.sh"), "old tool", Executable);
         WriteFile(folder + QStringLiteral("/Lingue/Italiano.pkg"), "keep", ReadOnly | QFileDevice::WriteOwner);
+        TestPackage::ListInstalled(folder, {QStringLiteral("Norvella"), QStringLiteral("readme.txt"), QStringLiteral("tool.sh")});
         return QFileInfo(folder).canonicalFilePath();
     }
 
@@ -183,8 +184,8 @@ TEST_F(InstallRunTest, InstallsASignedPackageAndRestartsTheMainProgram)
 
     const RunResult result = Run(folder);
     EXPECT_EQ(result.outcome, InstallRun::Outcome::Success) << result.error.toStdString();
-    const QList<QPair<Step, bool>> expected{{Step::Download, true}, {Step::Verify, true}, {Step::CloseMain, true},
-                                            {Step::Install, true}, {Step::Restart, true}};
+    const QList<QPair<Step, bool>> expected{{Step::Download, true}, {Step::Verify, true}, {Step::CheckContent, true},
+                                            {Step::CloseMain, true}, {Step::Install, true}, {Step::Restart, true}};
     EXPECT_EQ(result.steps, expected);
 
     EXPECT_TRUE(LogHas(QStringLiteral("close %1").arg(running))) << "asked to close through the channel";
@@ -230,7 +231,7 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
     const QByteArray card = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("Schede/banca.tlq"), "not yours"}});
     const QByteArray conflicting = TestPackage::Zip({{QStringLiteral("Norvella"), FixtureBytes()},
                                                      {QStringLiteral("readme.txt"), "new"},
-                                                     {QStringLiteral("Lingue"), "a file where a folder is"}});
+                                                     {QStringLiteral("tool.sh/dentro"), "a folder where a file is"}});
 
     struct Case
     {

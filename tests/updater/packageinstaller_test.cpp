@@ -138,6 +138,7 @@ TEST(PackageInstaller, CorruptEntryDataIsCaughtInStagingAndNothingIsInstalled)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
+    TestPackage::ListInstalled(dir.path(), {QStringLiteral("a.txt")});
 
     const QByteArray body(4000, 'q');
     QByteArray package = TestPackage::Zip({{QStringLiteral("b.txt"), "beta"}, {QStringLiteral("a.txt"), body}});
@@ -148,7 +149,8 @@ TEST(PackageInstaller, CorruptEntryDataIsCaughtInStagingAndNothingIsInstalled)
     PackageInstaller installer(dir.path());
     EXPECT_FALSE(installer.Install(package));
     EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::Damaged);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a.txt"), QString::fromLatin1(PackageInstaller::ManifestName)}));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
@@ -284,6 +286,7 @@ TEST(PackageInstaller, AFailureWhileMovingIntoPlaceRestoresTheFolderByteForByte)
         QFile::setPermissions(folder + QStringLiteral("/readme.txt"), QFileDevice::ReadOwner);
         Write(folder + QStringLiteral("/Dizionari/it.vdt"), "old words");
         Write(folder + QStringLiteral("/Blocco"), "a file where the package has a folder");
+        TestPackage::ListInstalled(folder, {QStringLiteral("Norvella"), QStringLiteral("readme.txt"), QStringLiteral("Dizionari/it.vdt")});
     };
     const QList<TestPackage::Entry> entries{
         {QStringLiteral("Norvella"), "new program", 0100755},
@@ -337,6 +340,7 @@ TEST(PackageInstaller, ARollbackThatCannotFinishKeepsTheOldFilesAndSaysWhere)
     QTemporaryDir dir;
     Write(dir.filePath(QStringLiteral("a.txt")), "old a");
     Write(dir.filePath(QStringLiteral("b.txt")), "old b");
+    TestPackage::ListInstalled(dir.path(), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     PackageInstaller installer(dir.path());
     installer.SetBeforeMove([&](const QString& path) {
         if (path != QLatin1String("b.txt"))

@@ -1,14 +1,19 @@
-// The update's close step against the real main program, not a stand-in: the program is asked
-// over its channel, ends, and only then is anything installed; it is started again after.
+// The update against the real main program and the program folder the build makes, not
+// stand-ins: the program is asked over its channel, ends, and only then is anything installed; it
+// is started again after. The folder lists the program's own files, and no update replaces
+// another.
 #include "installrun.h"
 #include "instancechannel.h"
+#include "packageinstaller.h"
 #include "testhttpserver.h"
 #include "testpackage.h"
 #include "testprinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -54,6 +59,104 @@ struct EndCopiesAtExit {
 bool Answers(const QString& channel)
 {
     return InstanceChannel::Request(channel, QStringLiteral("where"), 500).has_value();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The files of a folder, relative to it.
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
+// Copies every file of the program folder the build made, with its mode.
+bool CopyBuiltFolder(const QString& to)
+{
+    const QString built = QStringLiteral(NORVELLA_PROGRAM_DIR);
+    for (const QString& file : FilesUnder(built)) {
+        const QString target = to + QLatin1Char('/') + file;
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(built + QLatin1Char('/') + file, target))
+            return false;
+    }
+    return true;
+}
+
+// The build's program folder lists every file the build put there, as it is there.
+TEST(TheBuiltProgramFolder, ListsEveryFileTheBuildPutsThere)
+{
+    const QString built = QStringLiteral(NORVELLA_PROGRAM_DIR);
+    const std::optional<PackageInstaller::Manifest> list =
+        PackageInstaller::ParseManifest(ReadAll(built + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName)));
+    ASSERT_TRUE(list.has_value()) << "no readable list in " << built.toStdString();
+    // The executables, the modules and every file of the folders the build fills.
+    QStringList expected{QStringLiteral("Norvella"), QStringLiteral("Updater")};
+    for (const QString& file : FilesUnder(built)) {
+        if (file.endsWith(QLatin1String(".so")) || file.startsWith(QLatin1String("Aiuto/")) ||
+            file.startsWith(QLatin1String("Licenze/")) || file.startsWith(QLatin1String("Dizionari/")))
+            expected << file;
+    }
+    for (const QString& file : expected)
+        EXPECT_TRUE(list->contains(file)) << file.toStdString();
+    for (auto it = list->cbegin(); it != list->cend(); ++it)
+        EXPECT_EQ(QCryptographicHash::hash(ReadAll(built + QLatin1Char('/') + it.key()), QCryptographicHash::Sha256).toHex(),
+                  it.value())
+            << it.key().toStdString();
+    EXPECT_FALSE(list->contains(QStringLiteral("Norvella.ini")));
+}
+
+// A signed package that ships a file of the user's name is refused in a copy of the folder the
+// build makes, with its list and without it; without the list nothing tells the program's files
+// from the user's, so even a package of the program's own files replaces none.
+TEST(TheBuiltProgramFolder, AnUpdateNeverReplacesAFileOfTheUsers)
+{
+    const TestPackage::Entry page{QStringLiteral("Aiuto/indice.html"), "<p>nuova pagina</p>"};
+    const TestPackage::Entry notes{QStringLiteral("note-utente.txt"), "sostituito", 0100755};
+    const struct {
+        const char* what;
+        bool withList;
+        QList<TestPackage::Entry> entries;
+        bool installs;
+    } cases[] = {
+        {"the user's file, with the list", true, {page, notes}, false},
+        {"the user's file, without the list", false, {page, notes}, false},
+        {"the program's own page, with the list", true, {page}, true},
+        {"the program's own page, without the list", false, {page}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(CopyBuiltFolder(dir.path()));
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QByteArray oldPage = ReadAll(folder + page.name);
+        ASSERT_NE(oldPage, QByteArray("<missing>"));
+        QFile user(folder + notes.name);
+        ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+        user.write("le mie note");
+        user.close();
+        ASSERT_TRUE(user.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        if (!c.withList) {
+            ASSERT_TRUE(QFile::remove(folder + QLatin1String(PackageInstaller::ManifestName)));
+        }
+        const QStringList before = FilesUnder(dir.path());
+
+        PackageInstaller installer(dir.path());
+        EXPECT_EQ(installer.Install(TestPackage::Zip(c.entries)), c.installs) << installer.ErrorText().toStdString();
+        if (!c.installs) {
+            EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::UserData);
+            EXPECT_EQ(FilesUnder(dir.path()), before) << "nothing is written";
+        }
+        EXPECT_EQ(ReadAll(folder + notes.name), QByteArray("le mie note"));
+        EXPECT_EQ(QFileInfo(folder + notes.name).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(ReadAll(folder + page.name), c.installs ? page.data : oldPage);
+    }
 }
 
 TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)

@@ -14,6 +14,20 @@
 #include <algorithm>
 #include <stdexcept>
 
+void TestPackage::ListInstalled(const QString& folder, const QStringList& files)
+{
+    QList<QPair<QString, QByteArray>> listed;
+    for (const QString& name : files) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read an installed file to list");
+        listed.append({name, file.readAll()});
+    }
+    QFile manifest(folder + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName));
+    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate) || manifest.write(PackageInstaller::MakeManifest(listed)) < 0)
+        throw std::runtime_error("cannot write the installed list");
+}
+
 QByteArray TestPackage::Zip(const QList<Entry>& given, bool withManifest)
 {
     QList<Entry> entries = given;

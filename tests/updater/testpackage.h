@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     // The package's list of files ("Norvella.manifest") is added at the end unless withManifest
     // is false or the entries carry one.
     static QByteArray Zip(const QList<Entry>& entries, bool withManifest = true);
+
+    // Writes the list of the installed program ("Norvella.manifest") into a program folder: these
+    // files (relative paths), as they are there now, are the program's own.
+    static void ListInstalled(const QString& folder, const QStringList& files);
 
     struct KeyPair
     {

@@ -248,6 +248,7 @@ TEST_F(TFrmMainTest, UpdateRunsTheStepsInstallsAndRestarts)
                             QStringLiteral("Analisi degli aggiornamenti... | Ok"),
                             QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
                             QStringLiteral("Verifica della firma del pacchetto... | Ok"),
+                            QStringLiteral("Controllo del contenuto del pacchetto... | Ok"),
                             QStringLiteral("Chiusura di Norvella... | Ok"),
                             QStringLiteral("Installazione dei file... | Ok"),
                             QStringLiteral("Riavvio di Norvella... | Ok"),
@@ -264,31 +265,58 @@ TEST_F(TFrmMainTest, UpdateRunsTheStepsInstallsAndRestarts)
     EXPECT_FALSE(QFileInfo::exists(Downloads()));
 }
 
+// The row of the step that failed says "Errore", and only that one: a package whose signature is
+// sound but whose content is refused passes the signature row.
 TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
 {
+    const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}});
+    const QByteArray usersFile = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {QStringLiteral("note-utente.txt"), "sostituito"}});
+    const struct {
+        const char* what;
+        QByteArray package;
+        QByteArray signature;
+        QStringList rows;
+        const char* result;
+    } cases[] = {
+        {"signed with another key", package, TestPackage::Sign(package, TestPackage::NewKeyPair()),
+         {QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
+          QStringLiteral("Verifica della firma del pacchetto... | Errore"),
+          QStringLiteral("Procedura aggiornamento | Errore")},
+         "Firma del pacchetto non valida: nessun file modificato"},
+        {"soundly signed, a file of the user's", usersFile, TestPackage::Sign(usersFile, m_key),
+         {QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
+          QStringLiteral("Verifica della firma del pacchetto... | Ok"),
+          QStringLiteral("Controllo del contenuto del pacchetto... | Errore"),
+          QStringLiteral("Procedura aggiornamento | Errore")},
+         "Pacchetto danneggiato o non sicuro: nessun file modificato"},
+    };
+    QFile notes(m_folder + QStringLiteral("/note-utente.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("le mie note");
+    notes.close();
     const qint64 running = m_fixtures->Start(m_folder, m_channel);
     ASSERT_GT(running, 0);
-    const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}});
-    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
-    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, TestPackage::NewKeyPair()));
-    m_server.Set(VersionPath, "11/03/2026");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), c.package);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), c.signature);
+        m_server.Set(VersionPath, "11/03/2026");
 
-    const auto w = Show();
-    QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Lw1->rowCount() == 5; }, 20000));
-    // The last row and the window's closing (when it closes) come from the same call.
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(Rows(*w).mid(2), (QStringList{
-                                   QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
-                                   QStringLiteral("Verifica della firma del pacchetto... | Errore"),
-                                   QStringLiteral("Procedura aggiornamento | Errore"),
-                               }));
-    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Firma del pacchetto non valida: nessun file modificato"));
-    EXPECT_NE(w->lab_spia->text(), QStringLiteral("Procedura completata"));
-    EXPECT_FALSE(w->Sb_proc->isEnabled());
-    EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/readme.txt")));
-    EXPECT_FALSE(QFileInfo::exists(Downloads()));
-    EXPECT_TRUE(m_fixtures->IsAlive(running));
+        const auto w = Show();
+        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->Lw1->rowCount() == 2 + c.rows.size(); }, 20000));
+        // The last row and the window's closing (when it closes) come from the same call.
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(Rows(*w).mid(2), c.rows);
+        EXPECT_EQ(w->lab_spia->text(), QString::fromUtf8(c.result));
+        EXPECT_FALSE(w->Sb_proc->isEnabled());
+        EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/readme.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(notes.readAll(), QByteArray("le mie note"));
+        notes.close();
+        EXPECT_FALSE(QFileInfo::exists(Downloads()));
+        EXPECT_TRUE(m_fixtures->IsAlive(running));
+    }
 }
 
 TEST(Updater, ASecondInstanceEndsAtOnce)

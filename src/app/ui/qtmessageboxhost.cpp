@@ -23,6 +23,8 @@ MessageBoxHost::Answer QtMessageBoxHost::ShowCaptioned(Type type, const QString&
         standard = QMessageBox::Ok | QMessageBox::Cancel;
     QMessageBox box(icon, caption, text, standard, parent_.data());
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -30,7 +32,7 @@ MessageBoxHost::Answer QtMessageBoxHost::ShowCaptioned(Type type, const QString&
     case QMessageBox::Cancel:
         return Answer::Cancel;
     default:
-        // Closing a Yes/No box without an answer counts as No.
+        // Closing a box without an answer counts as its refusal (No, Cancel).
         return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
     }
 }

@@ -1,0 +1,26 @@
+# cmake -DPROGRAM_DIR=<folder> -DLIST=<file> -P WriteManifest.cmake
+# Writes <folder>/Norvella.manifest: "<sha256>  <path>" for every path of LIST (a path relative to
+# the folder a line; "@<file>" reads the paths of that file too), sorted. A listed file that is
+# missing stops the build; the old list is replaced only by a complete new one.
+file(STRINGS "${LIST}" _lines)
+set(_paths)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^@(.*)$")
+    file(STRINGS "${CMAKE_MATCH_1}" _more)
+    list(APPEND _paths ${_more})
+  elseif(NOT _line STREQUAL "")
+    list(APPEND _paths "${_line}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES _paths)
+list(SORT _paths)
+set(_text "")
+foreach(_path IN LISTS _paths)
+  if(NOT EXISTS "${PROGRAM_DIR}/${_path}" OR IS_DIRECTORY "${PROGRAM_DIR}/${_path}")
+    message(FATAL_ERROR "Norvella.manifest: \"${_path}\" is not in ${PROGRAM_DIR}")
+  endif()
+  file(SHA256 "${PROGRAM_DIR}/${_path}" _digest)
+  string(APPEND _text "${_digest}  ${_path}\n")
+endforeach()
+file(WRITE "${PROGRAM_DIR}/.Norvella.manifest.new" "${_text}")
+file(RENAME "${PROGRAM_DIR}/.Norvella.manifest.new" "${PROGRAM_DIR}/Norvella.manifest")

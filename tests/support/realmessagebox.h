@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/ui/qtmessageboxhost.h"
+#include "support/recordingmessagebox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The button of a real message box that gives the answer.
+inline QMessageBox::StandardButton ButtonOf(MessageBoxHost::Answer answer)
+{
+    switch (answer) {
+    case MessageBoxHost::Answer::Ok:
+        return QMessageBox::Ok;
+    case MessageBoxHost::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case MessageBoxHost::Answer::Yes:
+        return QMessageBox::Yes;
+    case MessageBoxHost::Answer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+// Waits for the next message box among the top-level windows and presses its button with a real
+// mouse click (QMessageBox::NoButton: the Escape key); `seen` looks at the box first. A box
+// without that button fails the test and is left with Escape.
+inline void PressOnNextBox(QMessageBox::StandardButton button, std::function<void(QMessageBox&)> seen = {})
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, seen, tries] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            if (seen)
+                seen(*box);
+            QAbstractButton* pressed = button == QMessageBox::NoButton ? nullptr : box->button(button);
+            if (button != QMessageBox::NoButton && !pressed)
+                ADD_FAILURE() << "the box has no button " << int(button);
+            if (pressed)
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        if (++*tries > 500) {   // five seconds without a box
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Makes a recording box show every question as the program does, in a real QMessageBox, and
+// answer it with a click on the button of its set `answer`.
+class RealMessageBoxes {
+public:
+    explicit RealMessageBoxes(RecordingMessageBox& box) : box_(box)
+    {
+        box.present = [this](MessageBoxHost::Type type, const QString& caption, const QString& text,
+                             MessageBoxHost::Buttons buttons) {
+            PressOnNextBox(ButtonOf(box_.answer));
+            return caption.isNull() ? host_.Show(type, text, buttons) : host_.ShowCaptioned(type, caption, text, buttons);
+        };
+    }
+    ~RealMessageBoxes() { box_.present = nullptr; }
+
+private:
+    RecordingMessageBox& box_;
+    QtMessageBoxHost host_;
+};
