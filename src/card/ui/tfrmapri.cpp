@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -286,7 +287,10 @@ void TFrmApri::hideEvent(QHideEvent* event)
 bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit3 && event->type() == QEvent::FocusIn) {
-        QMetaObject::invokeMethod(this, &TFrmApri::Edit3Enter, Qt::QueuedConnection);
+        // Only the tab keys reach the stop, not the focus coming back when the dialog is
+        // activated again.
+        if (CardDialogParts::ReachedByTab(event))
+            QMetaObject::invokeMethod(this, &TFrmApri::Edit3Enter, Qt::QueuedConnection);
     } else if (watched == m_edit1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyRelease)) {
         UpdateCapsWarning();
     }
@@ -295,7 +299,8 @@ bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmApri::Edit3Enter()
 {
-    if (!isVisible())
+    // The stop must still hold the focus, and no submission or key rounds be running.
+    if (!isVisible() || focusWidget() != m_edit3 || m_accepting || s_.session.Busy())
         return;
     if (m_edit1->text().isEmpty()) {
         if (m_cb1->isEnabled())
@@ -316,6 +321,10 @@ void TFrmApri::KeyRefused()
 
 void TFrmApri::AcceptOpenKey()
 {
+    // One submission at a time, and none while key rounds run.
+    if (m_accepting || s_.session.Busy())
+        return;
+    const QScopedValueRollback<bool> accepting(m_accepting, true);
     m_labClose = true;
     if (m_edit1->text().isEmpty()) {
         s_.shell.messages.MsgTypePassword();

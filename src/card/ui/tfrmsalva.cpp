@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -323,8 +324,11 @@ void TFrmSalva::hideEvent(QHideEvent* event)
 bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit5 && event->type() == QEvent::FocusIn) {
-        // Handled once the focus has settled (the handler may move it or close the dialog).
-        QMetaObject::invokeMethod(this, &TFrmSalva::Edit5Enter, Qt::QueuedConnection);
+        // Only the tab keys reach the stop: the focus that comes back to it when the dialog is
+        // activated again (the save's file dialog closing) submits nothing. Handled once the
+        // focus has settled (the handler may move it or close the dialog).
+        if (CardDialogParts::ReachedByTab(event))
+            QMetaObject::invokeMethod(this, &TFrmSalva::Edit5Enter, Qt::QueuedConnection);
     } else if ((watched == m_edit1 || watched == m_edit3)
                && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyRelease)) {
         UpdateCapsWarning();
@@ -334,7 +338,8 @@ bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmSalva::Edit5Enter()
 {
-    if (!isVisible())
+    // The stop must still hold the focus, and no acceptance or key rounds be running.
+    if (!isVisible() || focusWidget() != m_edit5 || m_accepting || s_.session.Busy())
         return;
     if (!m_edit1->text().isEmpty() && !m_edit3->text().isEmpty()) {
         AcceptMasterKey();
@@ -350,6 +355,11 @@ void TFrmSalva::Edit5Enter()
 
 void TFrmSalva::AcceptMasterKey()
 {
+    // One acceptance at a time: nothing that reaches here while one runs (from inside its file
+    // dialog or the key rounds' wait) starts a second one, and none starts while rounds run.
+    if (m_accepting || s_.session.Busy())
+        return;
+    const QScopedValueRollback<bool> accepting(m_accepting, true);
     Messages& msgs = s_.shell.messages;
     if (m_edit1->text().isEmpty()) {
         msgs.MsgTypePassword();

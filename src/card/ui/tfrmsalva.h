@@ -92,6 +92,7 @@ private:
     CardServices& s_;
     CardActions& m_commands;
     QString m_label1 = QStringLiteral("0");
+    bool m_accepting = false; // AcceptMasterKey runs (its file dialog, the key rounds)
     WindowTitle m_title;
     QLabel* m_labPasw = nullptr;
     QLabel* m_labVer = nullptr;
