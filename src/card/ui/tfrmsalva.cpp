@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 int InRange(int value, int low, int high, int fallback)
@@ -203,6 +205,10 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m.checkOne = m_sbUno;
     m.checkAll = m_sbTutti;
     m_kit = std::make_unique<PasswordToolkit>(m);
+    m_kit->onFillEnded = [this] {
+        if (std::exchange(m_submitAfterFill, false) && isVisible())
+            AcceptMasterKey();
+    };
 
     connect(m_buttons.ok, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
     connect(m_sbVorl, &QPushButton::clicked, this, &TFrmSalva::SbvorlClick);
@@ -300,6 +306,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
     setWindowTitle(QString());
     // The mode comes from the main window at show time, with or without the backdrop.
     m_label1 = s_.routing.Lab_master ? QStringLiteral("1") : QStringLiteral("0");
+    m_submitAfterFill = false;
     // The combo shows the cipher the card is written with.
     m_cbAlg->setCurrentIndex(CardCipherNumber(s_.session.State().Lab_Alg));
     ClearMasterKeyFields();
@@ -313,6 +320,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
 void TFrmSalva::hideEvent(QHideEvent* event)
 {
     SaveMasterDialogOptions();
+    m_submitAfterFill = false;
     m_kit->WipeFields();
     CardServices::Call(s_.ungrayDialog);
     s_.routing.Lab_virtual = CardDialogRoute::None;
@@ -341,6 +349,11 @@ void TFrmSalva::Edit5Enter()
     // The stop must still hold the focus, and no acceptance or key rounds be running.
     if (!isVisible() || focusWidget() != m_edit5 || m_accepting || s_.session.Busy())
         return;
+    // A Tab typed while the confirmation fills submits once it is filled.
+    if (m_kit->Filling()) {
+        m_submitAfterFill = true;
+        return;
+    }
     if (!m_edit1->text().isEmpty() && !m_edit3->text().isEmpty()) {
         AcceptMasterKey();
     } else if (m_edit1->text().isEmpty()) {
