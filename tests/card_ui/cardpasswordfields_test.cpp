@@ -366,22 +366,29 @@ TEST(CardPasswordFields, ATabTypedWhileTheKeyGoesInSubmitsTheWholeKey)
         QCoreApplication::sendPostedEvents();
     };
 
+    // The dialog active, startFill's events (which begin a fill), then the Tab midway.
+    bool closed = false;
+    auto walk = [&](QWidget* dialog, PasswordToolkit& kit, const std::function<void()>& startFill) {
+        manualFill(kit);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        startFill();
+        tabMidway(dialog, kit);
+        closed = !dialog->isVisible();
+        kit.makeFillTimer = nullptr;
+    };
+
     f.commands.NuovaschedaExecute();
     AddEntry(f.session, QStringLiteral("dentro"));
     f.answers << keyPath << f.CardPath();
-    bool closed = false;
     WhileModal([&](QWidget* m) {
         auto* d = static_cast<TFrmSalva*>(m);
-        manualFill(d->Toolkit());
-        m->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
-        Type(d->Edit1(), key);
-        QTest::mouseClick(d->SbSalva(), Qt::LeftButton);
-        QTest::keyClick(d->Edit1(), Qt::Key_Tab);
-        QTest::mouseClick(d->SbVer(), Qt::LeftButton);
-        tabMidway(m, d->Toolkit());
-        closed = !m->isVisible();
-        d->Toolkit().makeFillTimer = nullptr;
+        walk(m, d->Toolkit(), [&] {
+            Type(d->Edit1(), key);
+            QTest::mouseClick(d->SbSalva(), Qt::LeftButton);
+            QTest::keyClick(d->Edit1(), Qt::Key_Tab);
+            QTest::mouseClick(d->SbVer(), Qt::LeftButton);
+        });
     }, [&] { f.commands.SalvschedaExecute(); });
     EXPECT_EQ(f.TakeMessages(), QStringList());
     EXPECT_TRUE(closed);
@@ -392,14 +399,10 @@ TEST(CardPasswordFields, ATabTypedWhileTheKeyGoesInSubmitsTheWholeKey)
     closed = false;
     WhileModal([&](QWidget* m) {
         auto* d = static_cast<TFrmApri*>(m);
-        manualFill(d->Toolkit());
-        m->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
-        d->Cb3()->setChecked(false);
-        QTest::mouseClick(d->SbApri(), Qt::LeftButton);
-        tabMidway(m, d->Toolkit());
-        closed = !m->isVisible();
-        d->Toolkit().makeFillTimer = nullptr;
+        walk(m, d->Toolkit(), [&] {
+            d->Cb3()->setChecked(false);
+            QTest::mouseClick(d->SbApri(), Qt::LeftButton);
+        });
     }, [&] { f.commands.AprischedaExecute(); });
     EXPECT_EQ(f.TakeMessages(), QStringList());
     EXPECT_TRUE(closed);
