@@ -338,6 +338,77 @@ TEST(CardPasswordFields, KeyFileRoundTripAndAMovedFileRefused)
     EXPECT_EQ(f.Card().records.size(), 1);
 }
 
+// A Tab typed while a key still goes in a character at a time (the confirmation fill of the
+// new-card dialog, a key read from a key file into the open dialog) submits the whole key once
+// it is in, not the part typed so far.
+TEST(CardPasswordFields, ATabTypedWhileTheKeyGoesInSubmitsTheWholeKey)
+{
+    CardUi f;
+    const QString key = QStringLiteral("Chiave-Lunga-7");
+    const QString keyPath = f.Folder() + QStringLiteral("chiave.srd");
+    ManualTimer* fill = nullptr;
+    auto manualFill = [&fill](PasswordToolkit& kit) {
+        kit.makeFillTimer = [&fill](std::function<void()> step) {
+            auto made = std::make_unique<ManualTimer>(std::move(step));
+            fill = made.get();
+            return made;
+        };
+    };
+    // Two characters in, Tab from the field that has the focus, then the rest.
+    auto tabMidway = [&fill](QWidget* dialog, PasswordToolkit& kit) {
+        ASSERT_TRUE(kit.Filling());
+        fill->Tick();
+        fill->Tick();
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QCoreApplication::sendPostedEvents();
+        for (int i = 0; i <= TAklEdit::kMaxLength && kit.Filling(); ++i)
+            fill->Tick();
+        QCoreApplication::sendPostedEvents();
+    };
+
+    // The dialog active, startFill's events (which begin a fill), then the Tab midway.
+    bool closed = false;
+    auto walk = [&](QWidget* dialog, PasswordToolkit& kit, const std::function<void()>& startFill) {
+        manualFill(kit);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        startFill();
+        tabMidway(dialog, kit);
+        closed = !dialog->isVisible();
+        kit.makeFillTimer = nullptr;
+    };
+
+    f.commands.NuovaschedaExecute();
+    AddEntry(f.session, QStringLiteral("dentro"));
+    f.answers << keyPath << f.CardPath();
+    WhileModal([&](QWidget* m) {
+        auto* d = static_cast<TFrmSalva*>(m);
+        walk(m, d->Toolkit(), [&] {
+            Type(d->Edit1(), key);
+            QTest::mouseClick(d->SbSalva(), Qt::LeftButton);
+            QTest::keyClick(d->Edit1(), Qt::Key_Tab);
+            QTest::mouseClick(d->SbVer(), Qt::LeftButton);
+        });
+    }, [&] { f.commands.SalvschedaExecute(); });
+    EXPECT_EQ(f.TakeMessages(), QStringList());
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(QFile::exists(f.CardPath()));
+    f.commands.ChiudischedaExecute();
+
+    f.answers << f.CardPath() << keyPath;
+    closed = false;
+    WhileModal([&](QWidget* m) {
+        auto* d = static_cast<TFrmApri*>(m);
+        walk(m, d->Toolkit(), [&] {
+            d->Cb3()->setChecked(false);
+            QTest::mouseClick(d->SbApri(), Qt::LeftButton);
+        });
+    }, [&] { f.commands.AprischedaExecute(); });
+    EXPECT_EQ(f.TakeMessages(), QStringList());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(f.Card().records.size(), 1);
+}
+
 // The generator hands its password to both key fields together, or to neither.
 TEST(CardPasswordFields, TheGeneratorFillsBothKeyFieldsOrNone)
 {

@@ -34,6 +34,7 @@
 #include "workspace/ui/workspaceservices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QToolButton>
 
@@ -199,6 +200,11 @@ void WindowLaunchers::ShowCardDialog(CardDialogRoute route, int pauseMs)
         main_.Routing().Lab_virtual = route;
         if (app_.FrmGlass)
             app_.FrmGlass->exec();
+        // The backdrop is never on the screen, so the window system hands the keyboard back to
+        // no window when it closes: the main window takes it again, as after a dialog shown
+        // straight, unless another dialog is still open.
+        if (!QApplication::activeModalWidget() && main_.isVisible())
+            main_.activateWindow();
         return;
     }
     // Asked once: a second request while the dialog is open adds nothing.

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,12 @@ QLineEdit* CardDialogParts::AddSubmitStop(QWidget* parent, const char* name, QOb
     stop->setGeometry(-400, -400, 10, 10);
     stop->installEventFilter(filter);
     return stop;
+}
+
+bool CardDialogParts::ReachedByTab(const QEvent* focusIn)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(focusIn)->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
 
 QSlider* CardDialogParts::MakeAklSlider(QWidget* parent)

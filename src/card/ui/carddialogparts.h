@@ -12,6 +12,7 @@ class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QEvent;
 class QLineEdit;
 class QObject;
 class QPushButton;
@@ -40,6 +41,9 @@ public:
 
     // The tab stop after the key fields, outside the visible area: reaching it submits.
     static QLineEdit* AddSubmitStop(QWidget* parent, const char* name, QObject* filter);
+    // True for a focus-in that the tab keys brought (Tab or Shift+Tab), the only way the user
+    // reaches the stop.
+    static bool ReachedByTab(const QEvent* focusIn);
 
     // The edit outside the visible area, with no tab stop, that receives the slider's decoys.
     static QLineEdit* AddDecoyTarget(QWidget* parent, const char* name);

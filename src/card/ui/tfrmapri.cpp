@@ -29,9 +29,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMenu& recent, QWidget* parent)
     : QDialog(parent), s_(services), m_commands(commands), m_recent(recent)
@@ -141,6 +144,10 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     m.decoyEdit = m_edit4;
     m.lengthLabel = m_pb1;
     m_kit = std::make_unique<PasswordToolkit>(m);
+    m_kit->onFillEnded = [this] {
+        if (std::exchange(m_submitAfterFill, false) && isVisible())
+            AcceptOpenKey();
+    };
     m_kit->lengthText = [](int n) {
         return QStringLiteral("%1 CHR %2 Bit Key").arg(n).arg(8 * n);
     };
@@ -219,6 +226,7 @@ void TFrmApri::showEvent(QShowEvent* event)
     MainState& st = s_.state;
     const bool unlocking = s_.session.IsLocked();
     m_labClose = false;
+    m_submitAfterFill = false;
     m_roundsCaptionShown = false;
     m_labAes->hide();
     ApplyFormTexts();
@@ -266,6 +274,7 @@ void TFrmApri::hideEvent(QHideEvent* event)
     st.Memo2.clear();
     CardServices::Call(s_.ungrayDialog);
     s_.routing.Lab_virtual = CardDialogRoute::None;
+    m_submitAfterFill = false;
     m_kit->WipeFields();
     SaveOpenOptions();
     CardState& card = s_.session.State();
@@ -286,7 +295,10 @@ void TFrmApri::hideEvent(QHideEvent* event)
 bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit3 && event->type() == QEvent::FocusIn) {
-        QMetaObject::invokeMethod(this, &TFrmApri::Edit3Enter, Qt::QueuedConnection);
+        // Only the tab keys reach the stop, not the focus coming back when the dialog is
+        // activated again.
+        if (CardDialogParts::ReachedByTab(event))
+            QMetaObject::invokeMethod(this, &TFrmApri::Edit3Enter, Qt::QueuedConnection);
     } else if (watched == m_edit1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyRelease)) {
         UpdateCapsWarning();
     }
@@ -295,8 +307,14 @@ bool TFrmApri::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmApri::Edit3Enter()
 {
-    if (!isVisible())
+    // The stop must still hold the focus, and no submission or key rounds be running.
+    if (!isVisible() || focusWidget() != m_edit3 || m_accepting || s_.session.Busy())
         return;
+    // A Tab typed while a key read from a key file still goes in submits once it is all there.
+    if (m_kit->Filling()) {
+        m_submitAfterFill = true;
+        return;
+    }
     if (m_edit1->text().isEmpty()) {
         if (m_cb1->isEnabled())
             m_cb1->setFocus();
@@ -316,6 +334,10 @@ void TFrmApri::KeyRefused()
 
 void TFrmApri::AcceptOpenKey()
 {
+    // One submission at a time, and none while key rounds run.
+    if (m_accepting || s_.session.Busy())
+        return;
+    const QScopedValueRollback<bool> accepting(m_accepting, true);
     m_labClose = true;
     if (m_edit1->text().isEmpty()) {
         s_.shell.messages.MsgTypePassword();

@@ -86,6 +86,8 @@ private:
     CardActions& m_commands;
     RecentCardsMenu& m_recent;
     bool m_labClose = false;
+    bool m_accepting = false; // AcceptOpenKey runs (the key rounds, the questions)
+    bool m_submitAfterFill = false; // Tab reached the stop while a key file's key went in
     bool m_cb1Allowed = true;
     bool m_roundsCaptionShown = false;
     QString m_label2;

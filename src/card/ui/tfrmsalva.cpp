@@ -27,9 +27,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -202,6 +205,10 @@ TFrmSalva::TFrmSalva(CardServices& services, CardActions& commands, QWidget* par
     m.checkOne = m_sbUno;
     m.checkAll = m_sbTutti;
     m_kit = std::make_unique<PasswordToolkit>(m);
+    m_kit->onFillEnded = [this] {
+        if (std::exchange(m_submitAfterFill, false) && isVisible())
+            AcceptMasterKey();
+    };
 
     connect(m_buttons.ok, &QPushButton::clicked, this, &TFrmSalva::AcceptMasterKey);
     connect(m_sbVorl, &QPushButton::clicked, this, &TFrmSalva::SbvorlClick);
@@ -299,6 +306,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
     setWindowTitle(QString());
     // The mode comes from the main window at show time, with or without the backdrop.
     m_label1 = s_.routing.Lab_master ? QStringLiteral("1") : QStringLiteral("0");
+    m_submitAfterFill = false;
     // The combo shows the cipher the card is written with.
     m_cbAlg->setCurrentIndex(CardCipherNumber(s_.session.State().Lab_Alg));
     ClearMasterKeyFields();
@@ -312,6 +320,7 @@ void TFrmSalva::showEvent(QShowEvent* event)
 void TFrmSalva::hideEvent(QHideEvent* event)
 {
     SaveMasterDialogOptions();
+    m_submitAfterFill = false;
     m_kit->WipeFields();
     CardServices::Call(s_.ungrayDialog);
     s_.routing.Lab_virtual = CardDialogRoute::None;
@@ -323,8 +332,11 @@ void TFrmSalva::hideEvent(QHideEvent* event)
 bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit5 && event->type() == QEvent::FocusIn) {
-        // Handled once the focus has settled (the handler may move it or close the dialog).
-        QMetaObject::invokeMethod(this, &TFrmSalva::Edit5Enter, Qt::QueuedConnection);
+        // Only the tab keys reach the stop: the focus that comes back to it when the dialog is
+        // activated again (the save's file dialog closing) submits nothing. Handled once the
+        // focus has settled (the handler may move it or close the dialog).
+        if (CardDialogParts::ReachedByTab(event))
+            QMetaObject::invokeMethod(this, &TFrmSalva::Edit5Enter, Qt::QueuedConnection);
     } else if ((watched == m_edit1 || watched == m_edit3)
                && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyRelease)) {
         UpdateCapsWarning();
@@ -334,8 +346,14 @@ bool TFrmSalva::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmSalva::Edit5Enter()
 {
-    if (!isVisible())
+    // The stop must still hold the focus, and no acceptance or key rounds be running.
+    if (!isVisible() || focusWidget() != m_edit5 || m_accepting || s_.session.Busy())
         return;
+    // A Tab typed while the confirmation fills submits once it is filled.
+    if (m_kit->Filling()) {
+        m_submitAfterFill = true;
+        return;
+    }
     if (!m_edit1->text().isEmpty() && !m_edit3->text().isEmpty()) {
         AcceptMasterKey();
     } else if (m_edit1->text().isEmpty()) {
@@ -350,6 +368,11 @@ void TFrmSalva::Edit5Enter()
 
 void TFrmSalva::AcceptMasterKey()
 {
+    // One acceptance at a time: nothing that reaches here while one runs (from inside its file
+    // dialog or the key rounds' wait) starts a second one, and none starts while rounds run.
+    if (m_accepting || s_.session.Busy())
+        return;
+    const QScopedValueRollback<bool> accepting(m_accepting, true);
     Messages& msgs = s_.shell.messages;
     if (m_edit1->text().isEmpty()) {
         msgs.MsgTypePassword();

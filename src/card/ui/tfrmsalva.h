@@ -92,6 +92,8 @@ private:
     CardServices& s_;
     CardActions& m_commands;
     QString m_label1 = QStringLiteral("0");
+    bool m_accepting = false; // AcceptMasterKey runs (its file dialog, the key rounds)
+    bool m_submitAfterFill = false; // Tab reached the stop while the confirmation filled
     WindowTitle m_title;
     QLabel* m_labPasw = nullptr;
     QLabel* m_labVer = nullptr;

@@ -254,12 +254,15 @@ void PasswordToolkit::FillStep()
     SecureBytes text = fillText_.empty() ? m_.password->Password() : fillText_;
     if (!target || text.empty() || fillDone_ >= static_cast<int>(text.size())) {
         EndFill();
-        return;
-    }
-    ++fillDone_;
-    target->WritePassword(ByteView(text.data(), static_cast<std::size_t>(fillDone_)));
-    if (fillDone_ >= static_cast<int>(text.size()))
+    } else {
+        ++fillDone_;
+        target->WritePassword(ByteView(text.data(), static_cast<std::size_t>(fillDone_)));
+        if (fillDone_ < static_cast<int>(text.size()))
+            return;
         EndFill();
+    }
+    if (onFillEnded)
+        onFillEnded();
 }
 
 void PasswordToolkit::EndFill()

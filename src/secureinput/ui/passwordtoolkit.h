@@ -91,6 +91,9 @@ public:
     // when the text is longer than a field.
     bool FillPassword(SecureBytes text, int kept);
     bool Filling() const { return fillTimer_ && fillTimer_->IsActive(); }
+    // Called when a fill has run to its end (its field has the focus back); not when the
+    // fields are emptied meanwhile.
+    std::function<void()> onFillEnded;
     // Makes the timer of a fill, ticking every kFillStepMs (a Qt timer unless set; tests tick
     // their own). Used at the start of every fill.
     std::function<std::unique_ptr<CountdownTimer>(std::function<void()> step)> makeFillTimer;

@@ -1,0 +1,536 @@
+// The card dialogs walked by the keyboard as their hint says ("Password + TAB Key + Password +
+// Tab Key"), with real keys on the X server of the test script and its window manager: the
+// commands from the menus, the key typed, Tab, the program's own file dialogs answered by typing
+// a name and Enter. Each route ends with the card written or opened once, with no file dialog
+// beyond the ones the route asks for, and the main window taking keys again.
+#include "app_ui/appfixture.h"
+
+#include "app/settingssnapshot.h"
+#include "app/tmodulo1.h"
+#include "app/ui/mainactions.h"
+#include "card/cardsession.h"
+#include "card/keyfile.h"
+#include "card/ui/cardactions.h"
+#include "card/ui/tfrmapri.h"
+#include "card/ui/tfrmsalva.h"
+#include "crypto/tdcp_blockcipher.h"
+#include "crypto/tlbrijndael.h"
+#include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/taklledit.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The X headers define Bool, Status and None: they come after every Qt header.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// Puts Qt on the X server itself, before the application is made (the test main would pick
+// the offscreen platform).
+const bool kQtOnX = [] {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}();
+
+// The user's keyboard and mouse: XTEST on a connection of its own. Every call only queues its
+// events at the server and returns; the program takes them as its loops run.
+class User {
+public:
+    User() : d_(XOpenDisplay(nullptr)) {}
+    ~User()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    bool Ok() const { return d_ != nullptr; }
+
+    // One key, with modifier keysyms held around it.
+    void Tap(KeySym key, std::initializer_list<KeySym> held = {})
+    {
+        for (KeySym m : held)
+            Key(m, true);
+        Key(key, true);
+        Key(key, false);
+        for (auto m = std::rbegin(held); m != std::rend(held); ++m)
+            Key(*m, false);
+        XFlush(d_);
+    }
+    // Printable text; capitals and shifted signs with Shift.
+    void Type(const QString& text)
+    {
+        for (QChar c : text) {
+            const KeySym sym = c == QLatin1Char(' ') ? XK_space : KeySym(c.unicode());
+            const KeyCode code = XKeysymToKeycode(d_, sym);
+            if (!code)
+                continue;
+            if (XkbKeycodeToKeysym(d_, code, 0, 0) != sym)
+                Tap(sym, {XK_Shift_L});
+            else
+                Tap(sym);
+        }
+    }
+    void Click(const QPoint& global)
+    {
+        XTestFakeMotionEvent(d_, -1, global.x(), global.y(), CurrentTime);
+        XTestFakeButtonEvent(d_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d_, 1, False, CurrentTime);
+        XFlush(d_);
+    }
+
+private:
+    void Key(KeySym sym, bool down) { XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, sym), down ? True : False, CurrentTime); }
+    Display* d_;
+};
+
+// A route: steps that each wait for their moment (a window active, a field with the focus) and
+// then act as the user does. A timer runs them, so they go on inside every modal loop the
+// program opens; it also counts the file dialogs that open and sends back any beyond the ones
+// the route asks for (each is a fault), and on a timeout closes whatever is open, so a stuck
+// route fails instead of hanging.
+class Route {
+public:
+    struct Step {
+        QString what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    void Then(const QString& what, std::function<bool()> ready, std::function<void()> act = {})
+    {
+        steps_.append({what, std::move(ready), std::move(act)});
+        if (steps_.size() == 1)
+            pendingName_ = what.toStdString();
+    }
+
+    // Runs the route; false with the reason when it did not end within timeoutMs.
+    bool Run(int expectedFileDialogs, int timeoutMs = 30000)
+    {
+        expected_ = expectedFileDialogs;
+        clock_.start();
+        QTimer poll;
+        poll.setInterval(25);
+        QObject::connect(&poll, &QTimer::timeout, [this, timeoutMs] { Poll(timeoutMs); });
+        poll.start();
+        // A program that no longer handles its events (a dialog stuck in a loop that takes
+        // nothing) cannot be walked out of: the test ends there, saying where it stood.
+        std::atomic<bool> over{false};
+        std::thread watchdog([&over, this, timeoutMs] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs + 20000);
+            while (!over && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!over) {
+                const std::lock_guard<std::mutex> lock(pendingMutex_);
+                std::fprintf(stderr, "The program froze at \"%s\" and takes no events any more\n", pendingName_.c_str());
+                std::_Exit(1);
+            }
+        });
+        (void)QTest::qWaitFor([this] { return finished_; }, timeoutMs + 30000);
+        over = true;
+        watchdog.join();
+        poll.stop();
+        return next_ == steps_.size() && !timedOut_;
+    }
+
+    QString Pending() const { return next_ < steps_.size() ? steps_[next_].what : QString(); }
+    int FileDialogs() const { return seen_.size(); }
+    QStringList faults;
+
+private:
+    void Poll(int timeoutMs)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* fd = qobject_cast<QFileDialog*>(w);
+            if (!fd || !fd->isVisible() || seen_.contains(fd))
+                continue;
+            seen_.insert(fd);
+            if (seen_.size() > expected_) {
+                faults << QStringLiteral("file dialog %1 \"%2\" opened while \"%3\"")
+                              .arg(seen_.size())
+                              .arg(fd->windowTitle(), Pending());
+                fd->reject();
+            }
+        }
+        if (finished_)
+            return;
+        if (clock_.elapsed() > timeoutMs) {
+            if (!timedOut_) {
+                auto name = [](QWidget* w) { return w ? w->objectName() + QLatin1Char(' ') + w->windowTitle() : QStringLiteral("none"); };
+                faults << QStringLiteral("timed out at \"%1\": modal %2, active %3, popup %4, focus %5")
+                              .arg(Pending(), name(QApplication::activeModalWidget()), name(QApplication::activeWindow()),
+                                   name(QApplication::activePopupWidget()), name(QApplication::focusWidget()));
+            }
+            timedOut_ = true;
+            // Whatever is open goes, innermost first, so every modal loop ends.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                return;
+            }
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                return;
+            }
+            finished_ = true;
+            return;
+        }
+        if (next_ < steps_.size() && steps_[next_].ready()) {
+            const Step& step = steps_[next_++];
+            if (step.act)
+                step.act();
+            const std::lock_guard<std::mutex> lock(pendingMutex_);
+            pendingName_ = Pending().toStdString();
+        }
+        if (next_ == steps_.size())
+            finished_ = true;
+    }
+
+    QList<Step> steps_;
+    qsizetype next_ = 0;
+    int expected_ = 0;
+    QSet<QFileDialog*> seen_;
+    QElapsedTimer clock_;
+    bool timedOut_ = false;
+    bool finished_ = false;
+    std::mutex pendingMutex_;
+    std::string pendingName_; // the step waited for, for the watchdog
+};
+
+// The letter after "&" in a caption.
+QChar Mnemonic(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+}
+
+// The whole program in a temporary folder with the real file dialogs, the settings the
+// configuration template gives (the anti-keylogger mode on, so the dialogs come through the
+// backdrop) and key rounds that last long enough for the window manager to hand the focus back
+// while they run.
+class CardDialogsX11 : public ::testing::Test {
+protected:
+    static constexpr int kSlowRounds = 400000;
+
+    void SetUp() override
+    {
+        if (!kQtOnX || QGuiApplication::platformName() != QLatin1String("xcb")) {
+            if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
+                FAIL() << "NORVELLA_X11_TESTS=1 but the Qt platform is " << qPrintable(QGuiApplication::platformName());
+            GTEST_SKIP() << "no X display; run through scripts/test";
+        }
+        ASSERT_TRUE(user.Ok());
+    }
+
+    void TearDown() override { f.reset(); }
+
+    // A fresh program, its main window active.
+    void Start()
+    {
+        f.reset();
+        saved = opened = unlocked = 0;
+        f = std::make_unique<AppFixture>(QStringList{QStringLiteral("x")});
+        f->app->Create();
+        Main().State().Memo2.clear();
+        Main().show();
+        SettingsSnapshot slow = Main().Settings();
+        slow.KeyRounds = kSlowRounds;
+        Main().UseSettings(slow);
+        QObject::connect(&Main().Session(), &CardSession::changed, [this](unsigned what) {
+            if (what & CardSession::Saved)
+                ++saved;
+            if (what & CardSession::Opened)
+                ++opened;
+            if ((what & CardSession::Locked) && !Main().Session().IsLocked())
+                ++unlocked;
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+        QTest::qWait(300);
+    }
+
+    TFrmMain& Main() { return f->Main(); }
+    QString Schede(const QString& name) const { return f->Folder() + QStringLiteral("Schede/") + name; }
+
+    // A card with one entry written at path under key; left open, or closed.
+    void MakeCard(const QString& path, const QString& key, bool leaveOpen)
+    {
+        QDir().mkpath(f->Folder() + QStringLiteral("Schede"));
+        Main().CardCmds().NuovaschedaExecute();
+        AddEntry(Main(), QStringLiteral("pw-uno"));
+        Main().Session().SetKeyRounds(kSlowRounds);
+        const QByteArray k = key.toLatin1();
+        ASSERT_TRUE(Main().Session().SaveAs(path, AsBytes(k), CardCipher::Rijndael).ok());
+        if (!leaveOpen)
+            Main().CardCmds().ChiudischedaExecute();
+        saved = opened = unlocked = 0;
+    }
+
+    // A key file at path holding key, as the dialogs' key-file button writes it.
+    void MakeKeyFile(const QString& path, const QString& key)
+    {
+        TLbRijndael lbrd(cmCBC, ks256);
+        TDCP_rijndael rijndael1;
+        KeyFile files(lbrd, rijndael1, AsBytes(f->app->Modulo1->FileSecret()));
+        const QByteArray k = key.toLatin1();
+        const QList<QByteArray> words(KeyFile::kDecoyWords, QByteArray("parola"));
+        ASSERT_EQ(files.WriteKeyFile(path, AsBytes(k), words, words), KeyFileResult::Ok);
+    }
+
+    // The steps of a command chosen from a menu of the menu bar with Alt and the mnemonics.
+    void FromMenu(Route& route, const char* menuName, ActionId command)
+    {
+        QMenu* menu = Main().menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName));
+        ASSERT_NE(menu, nullptr) << menuName;
+        QAction* action = Main().Action(command);
+        const QChar letter = Mnemonic(action->text());
+        int same = 0;
+        for (QAction* a : menu->actions())
+            same += a->isVisible() && Mnemonic(a->text()) == letter ? 1 : 0;
+        ASSERT_EQ(same, 1) << "the mnemonic of " << qPrintable(action->text()) << " is not unique in its menu";
+        const QChar menuLetter = Mnemonic(menu->title());
+        ASSERT_FALSE(menuLetter.isNull()) << qPrintable(menu->title());
+        route.Then(QStringLiteral("the menu ") + menu->title(), [this] { return MainTakesKeys(); },
+                   [this, menuLetter] { user.Tap(KeySym(menuLetter.unicode()), {XK_Alt_L}); });
+        route.Then(action->text(), [menu] { return QApplication::activePopupWidget() == menu; },
+                   [this, letter] { user.Type(QString(letter)); });
+    }
+
+    bool MainTakesKeys()
+    {
+        return !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+               && QApplication::activeWindow() == &Main();
+    }
+
+    // The dialog is the active window and field holds the focus.
+    static bool Holds(QWidget* dialog, QWidget* field)
+    {
+        return dialog->isVisible() && QApplication::activeWindow() == dialog && field->hasFocus();
+    }
+
+    // The file dialog that is the active window, with its name field focused.
+    static QLineEdit* FileNameField()
+    {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fd || QApplication::activeWindow() != fd)
+            return nullptr;
+        auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return name && name->hasFocus() ? name : nullptr;
+    }
+
+    // A file dialog answered: its name field emptied, the name typed, Enter.
+    void AnswerFileDialog(Route& route, const QString& name)
+    {
+        route.Then(QStringLiteral("the file dialog for ") + name, [] { return FileNameField() != nullptr; },
+                   [this, name] {
+                       user.Tap(XK_a, {XK_Control_L});
+                       user.Type(name);
+                       user.Tap(XK_Return);
+                   });
+    }
+
+    // The new-card dialog's route: the key, Tab, the key again, Tab; with a key file, the key
+    // is first stored with the key-file button (its file dialog answered by keys).
+    void SalvaRoute(Route& route, const QString& key, const QString& keyFile)
+    {
+        TFrmSalva* d = f->app->FrmSalva();
+        route.Then(QStringLiteral("the new-card dialog"), [d] { return Holds(d, d->Edit1()); },
+                   [this, key] {
+                       user.Type(key);
+                       user.Tap(XK_Tab);
+                       user.Type(key);
+                   });
+        if (!keyFile.isEmpty()) {
+            route.Then(QStringLiteral("the key-file button"),
+                       [d, key] { return Holds(d, d->Edit3()) && d->Edit3()->PasswordLength() == key.size(); },
+                       [this, d] { user.Click(d->SbSalva()->mapToGlobal(d->SbSalva()->rect().center())); });
+            AnswerFileDialog(route, keyFile);
+        }
+        route.Then(QStringLiteral("Tab after the confirmation"),
+                   [d, key] { return Holds(d, d->Edit3()) && d->Edit3()->PasswordLength() == key.size(); },
+                   [this] { user.Tap(XK_Tab); });
+    }
+
+    // The open dialog's route: the key (or a key file read with the key-file button), Tab.
+    void ApriRoute(Route& route, const QString& key, const QString& keyFile)
+    {
+        TFrmApri* d = f->app->FrmApri();
+        if (keyFile.isEmpty()) {
+            route.Then(QStringLiteral("the open dialog"), [d] { return Holds(d, d->Edit1()); },
+                       [this, key] {
+                           user.Type(key);
+                           user.Tap(XK_Tab);
+                       });
+            return;
+        }
+        route.Then(QStringLiteral("the key-file button"), [d] { return Holds(d, d->Edit1()); },
+                   [this, d] { user.Click(d->SbApri()->mapToGlobal(d->SbApri()->rect().center())); });
+        AnswerFileDialog(route, keyFile);
+        route.Then(QStringLiteral("Tab after the key from the file"),
+                   [d, key] {
+                       return Holds(d, d->Edit1()) && !d->Toolkit().Filling() && d->Edit1()->PasswordLength() == key.size();
+                   },
+                   [this] { user.Tap(XK_Tab); });
+    }
+
+    // The end of every route: no window but the main one, which takes keys (its File menu opens
+    // and closes with the keyboard).
+    void Ending(Route& route)
+    {
+        QMenu* file = Main().menuBar()->findChild<QMenu*>(QStringLiteral("File1"));
+        route.Then(QStringLiteral("the main window again"), [this] { return MainTakesKeys(); },
+                   [this, file] { user.Tap(KeySym(Mnemonic(file->title()).unicode()), {XK_Alt_L}); });
+        route.Then(QStringLiteral("the File menu by keys"), [file] { return QApplication::activePopupWidget() == file; },
+                   [this] { user.Tap(XK_Escape); });
+        route.Then(QStringLiteral("the File menu closed"), [] { return !QApplication::activePopupWidget(); },
+                   [this] { user.Tap(XK_Escape); });
+        route.Then(QStringLiteral("the menu bar left"), [this] { return MainTakesKeys(); });
+    }
+
+    void ExpectRan(Route& route, int fileDialogs)
+    {
+        const bool ran = route.Run(fileDialogs);
+        EXPECT_TRUE(ran) << "stuck at: " << qPrintable(route.Pending());
+        EXPECT_EQ(route.faults, QStringList());
+        EXPECT_EQ(route.FileDialogs(), fileDialogs);
+        EXPECT_EQ(f->box.Texts(), QStringList());
+    }
+
+    // A card at path opens with key (and no other).
+    bool Opens(const QString& path, const QString& key)
+    {
+        TModulo1& m = *f->app->Modulo1;
+        CardSession other(SessionComponents{m.Rin1, m.Rinpas, m.Lbrd}, m.SessionKeySecret());
+        if (!other.MakeSessionKeys())
+            return false;
+        other.SetKeyRounds(kSlowRounds);
+        const QByteArray k = key.toLatin1();
+        return other.Open(path, AsBytes(k)).ok();
+    }
+
+    User user;
+    std::unique_ptr<AppFixture> f;
+    int saved = 0;
+    int opened = 0;
+    int unlocked = 0;
+};
+
+const QString kKey = QStringLiteral("Chiave-7x");
+
+// A new card saved from the File menu (Ctrl+A, then "Salva scheda..."), and an open card saved
+// under another name: written once, under the typed key, with or without a key file stored
+// on the way.
+TEST_F(CardDialogsX11, ANewCardAndASaveAsAreWrittenOnceByTheHintsRoute)
+{
+    for (const bool withKeyFile : {false, true}) {
+        for (const bool saveAs : {false, true}) {
+            SCOPED_TRACE(std::string(saveAs ? "save as" : "new card") + (withKeyFile ? " with a key file" : ""));
+            Start();
+            const QString keyFile = withKeyFile ? QStringLiteral("chiave") : QString();
+            Route route;
+            if (saveAs) {
+                MakeCard(Schede(QStringLiteral("prima.tlq")), QStringLiteral("vecchia-k"), true);
+                FromMenu(route, "File1", ActionId::Salvaconnome);
+            } else {
+                route.Then(QStringLiteral("Ctrl+A"), [this] { return MainTakesKeys(); },
+                           [this] { user.Tap(XK_a, {XK_Control_L}); });
+                route.Then(QStringLiteral("the new card"), [this] {
+                    return Main().Session().HasCard() && Main().Session().State().Lab_mod == CardMode::New;
+                });
+                FromMenu(route, "File1", ActionId::Salvscheda);
+            }
+            SalvaRoute(route, kKey, keyFile);
+            AnswerFileDialog(route, QStringLiteral("banca"));
+            Ending(route);
+            ExpectRan(route, withKeyFile ? 2 : 1);
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(Main().Session().State().Lab_path, Schede(QStringLiteral("banca.tlq")));
+            EXPECT_TRUE(Opens(Schede(QStringLiteral("banca.tlq")), kKey));
+            if (withKeyFile) {
+                SecureBytes stored;
+                TLbRijndael lbrd(cmCBC, ks256);
+                TDCP_rijndael rijndael1;
+                KeyFile files(lbrd, rijndael1, AsBytes(f->app->Modulo1->FileSecret()));
+                EXPECT_EQ(files.ReadKeyFile(f->Folder() + QStringLiteral("chiave.srd"), stored), KeyFileResult::Ok);
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored.data()), static_cast<qsizetype>(stored.size())),
+                          kKey.toLatin1());
+            }
+        }
+    }
+}
+
+// The master key changed from the Scheda menu, then the card saved from the File menu: no file
+// dialog for the change (but the key file's), one write, and the card opens with the new key
+// only.
+TEST_F(CardDialogsX11, AChangedMasterKeyIsWrittenOnceByTheNextSave)
+{
+    for (const bool withKeyFile : {false, true}) {
+        SCOPED_TRACE(withKeyFile ? "with a key file" : "typed");
+        Start();
+        const QString path = Schede(QStringLiteral("banca.tlq"));
+        MakeCard(path, QStringLiteral("vecchia-k"), true);
+        Route route;
+        FromMenu(route, "Scheda1", ActionId::Cambiamaster);
+        SalvaRoute(route, kKey, withKeyFile ? QStringLiteral("chiave") : QString());
+        route.Then(QStringLiteral("the changed key"), [this] { return MainTakesKeys() && Main().Session().IsModified(); });
+        FromMenu(route, "File1", ActionId::Salvscheda);
+        route.Then(QStringLiteral("the save"), [this] { return saved > 0; });
+        Ending(route);
+        ExpectRan(route, withKeyFile ? 1 : 0);
+        EXPECT_EQ(saved, 1);
+        EXPECT_TRUE(Opens(path, kKey));
+        EXPECT_FALSE(Opens(path, QStringLiteral("vecchia-k")));
+    }
+}
+
+// A card opened with Ctrl+B, and a locked card unlocked from the Scheda menu's lock command:
+// the key typed or read from a key file, then Tab; the card is opened (or unlocked) once.
+TEST_F(CardDialogsX11, ACardIsOpenedAndUnlockedOnceByTheHintsRoute)
+{
+    for (const bool withKeyFile : {false, true}) {
+        for (const bool unlock : {false, true}) {
+            SCOPED_TRACE(std::string(unlock ? "unlock" : "open") + (withKeyFile ? " with a key file" : ""));
+            Start();
+            const QString path = Schede(QStringLiteral("banca.tlq"));
+            MakeCard(path, kKey, unlock);
+            const QString keyFile = withKeyFile ? QStringLiteral("chiave.srd") : QString();
+            if (withKeyFile)
+                MakeKeyFile(f->Folder() + keyFile, kKey);
+            Route route;
+            if (unlock) {
+                Main().CardCmds().BloccoscheExecute();
+                ASSERT_TRUE(Main().Session().IsLocked());
+                FromMenu(route, "Scheda1", ActionId::Bloccosche);
+            } else {
+                route.Then(QStringLiteral("Ctrl+B"), [this] { return MainTakesKeys(); },
+                           [this] { user.Tap(XK_b, {XK_Control_L}); });
+                AnswerFileDialog(route, QStringLiteral("banca.tlq"));
+            }
+            ApriRoute(route, kKey, keyFile);
+            Ending(route);
+            ExpectRan(route, (unlock ? 0 : 1) + (withKeyFile ? 1 : 0));
+            EXPECT_EQ(unlock ? unlocked : opened, 1);
+            EXPECT_FALSE(Main().Session().IsLocked());
+            EXPECT_EQ(Main().Session().Card().records.size(), 1);
+        }
+    }
+}
+
+} // namespace
