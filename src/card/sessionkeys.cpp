@@ -1,4 +1,5 @@
 #include "card/sessionkeys.h"
+#include "card/clearpasswords.h"
 
 #include "card/cardcontainer.h"
 #include "card/cardtext.h"
@@ -212,14 +213,22 @@ void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const C
     } catch (const CryptoError&) {
         keyed = false;
     }
+    (void)VisitClearPasswordsWith(records, keyed ? &c_.Lbrd : nullptr, visit);
+}
+
+bool VisitClearPasswordsWith(const QList<EntryRecord>& records, const TLbRijndael* cipher,
+                             const SessionKeys::ClearVisitor& visit, const std::atomic<bool>* stop)
+{
     SecureBytes clear;
     FieldText::WideRoom room;
     for (int i = 0; i < records.size(); ++i) {
-        bool ok = keyed;
+        if (stop && (i & 1023) == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+        bool ok = cipher != nullptr;
         clear.clear();
         if (ok) {
             try {
-                c_.Lbrd.DecryptTextAppend(records.at(i).FieldView(Password).Wide(room), clear);
+                cipher->DecryptTextAppend(records.at(i).FieldView(Password).Wide(room), clear);
             } catch (const CryptoError&) {
                 ok = false;
             }
@@ -227,6 +236,7 @@ void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const C
         visit(i, ok ? &clear : nullptr);
         Botan::secure_scrub_memory(clear.data(), clear.size());
     }
+    return true;
 }
 
 ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)
