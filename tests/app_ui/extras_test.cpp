@@ -388,7 +388,7 @@ TEST(Extras, LargeCardStatisticsFillAfterTheWindowOpens)
 {
     Extras f;
     TFrmMain& main = f.Main();
-    const int count = 20000;
+    const int count = 100000; // made in far longer than the watcher takes to see the window
     LargeCard(main, count);
     bool fillingAtFirst = false, noticeAtFirst = false, noticeAfter = true;
     int rowsAtFirst = -1;
