@@ -282,6 +282,7 @@ void TFrmGlobal::hideEvent(QHideEvent* event)
     // No row text outlives the window's showing; statistics still being made are dropped.
     background_.Cancel();
     Lab_filling->setVisible(false);
+    Lv_pas->unsetCursor();
     model_->SetStatistics(nullptr);
     statistics_.reset();
     QDialog::hideEvent(event);
