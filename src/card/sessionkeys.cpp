@@ -91,41 +91,57 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
-int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped, const QList<EntryRecord>& records) const
+SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const QList<EntryRecord>& records) const
 {
-    try {
-        const SecureBytes key = UnwrapSessionKey(wrapped);
-        // Writers draw their keys from pools of their own: any byte a line of the card text
-        // can hold may stand in a key. A key line wrapped under another secret unwraps to noise
-        // whose padding now and then looks sound; such noise nearly always holds a byte no line
-        // holds, and its passwords do not decrypt under it.
-        if (key.empty() || !std::all_of(key.begin(), key.end(), CardText::CarriedInLine))
-            return -1;
-        int tried = 0;
-        int decrypted = 0;
-        for (const EntryRecord& r : records) {
-            if (tried == kKeyCheckPasswords)
-                break;
-            const QString stored = r.Field(Password);
-            if (stored.isEmpty() || stored.startsWith(QLatin1Char(CardText::kDamagedPasswordMark)))
-                continue;
-            if (tried == 0)
-                c_.Lbrd.KeyFromPassphrase(key);
-            ++tried;
-            try {
-                SecureBytes clear = c_.Lbrd.DecryptText(stored);
-                ++decrypted;
-            } catch (const CryptoError&) {
-            }
+    KeyCheck check;
+    SecureBytes key;
+    c_.Rinpas.KeyFromPassphrase(sessionKeySecret_);
+    // Writers draw their keys from pools of their own: any byte a line of the card text can
+    // hold may stand in a key.
+    if (c_.Rinpas.DecryptPaddedTextAppend(wrapped, key) != TLbRijndael::Padded::Sound || key.empty()
+        || !std::all_of(key.begin(), key.end(), CardText::CarriedInLine))
+        return check;
+    bool keyed = false;
+    qint64 tried = 0;
+    qint64 evidenceBits = 0;
+    static const QString mark(QLatin1Char(CardText::kDamagedPasswordMark));
+    SecureBytes clear;
+    for (int i = 0; i < records.size(); ++i) {
+        const FieldText stored = records.at(i).FieldView(Password);
+        if (stored.isEmpty() || stored.startsWith(mark))
+            continue;
+        if (!keyed) {
+            c_.Lbrd.KeyFromPassphrase(key);
+            keyed = true;
         }
-        // A damaged password or two do not make the key damaged; a key under which most of
-        // them fail the cipher text's own check does.
-        if (2 * decrypted < tried)
-            return -1;
-        return static_cast<int>(key.size());
-    } catch (const CryptoError&) {
-        return -1;
+        clear.clear();
+        const TLbRijndael::Padded padded =
+            stored.Visit([&](auto text) { return c_.Lbrd.DecryptPaddedTextAppend(text, clear); });
+        // A field that is no cipher text decrypts under no key: it says nothing of this one
+        // (the text's own checks name it) and needs no mark.
+        if (padded == TLbRijndael::Padded::NoCipherText)
+            continue;
+        ++tried;
+        if (padded == TLbRijndael::Padded::Sound && std::all_of(clear.begin(), clear.end(), CardText::CarriedInLine)) {
+            // The count and the zeros after the clear bytes: 16 bytes less the clear ones in
+            // the final block.
+            evidenceBits += 8 * (16 - static_cast<qint64>(clear.size() % 16));
+        } else {
+            check.damaged.append(i);
+        }
+        Botan::secure_scrub_memory(clear.data(), clear.size());
     }
+    if (tried > 0 && evidenceBits < EvidenceNeeded(tried)) {
+        // Too little speaks for the key: with failing passwords beside it the key is taken for
+        // a wrong one; with none, the card is opened only once the user has been told.
+        if (!check.damaged.isEmpty()) {
+            check.damaged.clear();
+            return check;
+        }
+        check.unproven = true;
+    }
+    check.keyLength = static_cast<int>(key.size());
+    return check;
 }
 
 void SessionKeys::LoadSessionKey()
