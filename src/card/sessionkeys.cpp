@@ -9,6 +9,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +93,50 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
+namespace {
+
+// What the passwords of records [from, to) say of the key the cipher is keyed with.
+struct KeyTrial {
+    qint64 tried = 0;
+    qint64 evidenceBits = 0;
+    QList<int> failed;
+    std::exception_ptr failure; // of a helper thread
+};
+
+void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
+{
+    static const QString mark(QLatin1Char(CardText::kDamagedPasswordMark));
+    SecureBytes clear;
+    for (int i = from; i < to; ++i) {
+        const FieldText stored = records.at(i).FieldView(Password);
+        if (stored.isEmpty() || stored.startsWith(mark))
+            continue;
+        clear.clear();
+        const TLbRijndael::Padded padded =
+            stored.Visit([&](auto text) { return cipher.DecryptPaddedTextAppend(text, clear); });
+        // A field that is no cipher text decrypts under no key: it says nothing of this one
+        // (the text's own checks name it) and needs no mark.
+        if (padded == TLbRijndael::Padded::NoCipherText)
+            continue;
+        ++out.tried;
+        if (padded == TLbRijndael::Padded::Sound && std::all_of(clear.begin(), clear.end(), CardText::CarriedInLine)) {
+            // The count and the zeros after the clear bytes: 16 bytes less the clear ones in
+            // the final block.
+            out.evidenceBits += 8 * (16 - static_cast<qint64>(clear.size() % 16));
+        } else {
+            out.failed.append(i);
+        }
+        Botan::secure_scrub_memory(clear.data(), clear.size());
+    }
+}
+
+// From this many records on, the passwords are tried on up to four threads, each with a cipher
+// of its own: decrypting every password costs most of an open's check.
+constexpr int kSharedFrom = 16384;
+constexpr unsigned kMostThreads = 4;
+
+} // namespace
+
 SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const QList<EntryRecord>& records) const
 {
     KeyCheck check;
@@ -101,35 +147,40 @@ SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const
     if (c_.Rinpas.DecryptPaddedTextAppend(wrapped, key) != TLbRijndael::Padded::Sound || key.empty()
         || !std::all_of(key.begin(), key.end(), CardText::CarriedInLine))
         return check;
-    bool keyed = false;
+    const int n = static_cast<int>(records.size());
+    if (n > 0)
+        c_.Lbrd.KeyFromPassphrase(key);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int shares = n >= kSharedFrom ? static_cast<int>(std::min(cores, kMostThreads)) : 1;
+    std::vector<KeyTrial> trials(static_cast<std::size_t>(shares));
+    auto from = [&](int k) { return static_cast<int>(static_cast<qint64>(n) * k / shares); };
+    {
+        // The records do not change while this thread waits for the others.
+        std::vector<std::thread> helpers;
+        for (int k = 1; k < shares; ++k)
+            helpers.emplace_back([&, k] {
+                KeyTrial& mine = trials[static_cast<std::size_t>(k)];
+                try {
+                    TLbRijndael own(c_.Lbrd.CipherMode(), c_.Lbrd.KeySize());
+                    own.KeyFromPassphrase(key);
+                    TryPasswords(records, from(k), from(k + 1), own, mine);
+                } catch (...) {
+                    mine.failure = std::current_exception();
+                }
+            });
+        TryPasswords(records, 0, from(1), c_.Lbrd, trials[0]);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+    for (const KeyTrial& trial : trials)
+        if (trial.failure)
+            std::rethrow_exception(trial.failure);
     qint64 tried = 0;
     qint64 evidenceBits = 0;
-    static const QString mark(QLatin1Char(CardText::kDamagedPasswordMark));
-    SecureBytes clear;
-    for (int i = 0; i < records.size(); ++i) {
-        const FieldText stored = records.at(i).FieldView(Password);
-        if (stored.isEmpty() || stored.startsWith(mark))
-            continue;
-        if (!keyed) {
-            c_.Lbrd.KeyFromPassphrase(key);
-            keyed = true;
-        }
-        clear.clear();
-        const TLbRijndael::Padded padded =
-            stored.Visit([&](auto text) { return c_.Lbrd.DecryptPaddedTextAppend(text, clear); });
-        // A field that is no cipher text decrypts under no key: it says nothing of this one
-        // (the text's own checks name it) and needs no mark.
-        if (padded == TLbRijndael::Padded::NoCipherText)
-            continue;
-        ++tried;
-        if (padded == TLbRijndael::Padded::Sound && std::all_of(clear.begin(), clear.end(), CardText::CarriedInLine)) {
-            // The count and the zeros after the clear bytes: 16 bytes less the clear ones in
-            // the final block.
-            evidenceBits += 8 * (16 - static_cast<qint64>(clear.size() % 16));
-        } else {
-            check.damaged.append(i);
-        }
-        Botan::secure_scrub_memory(clear.data(), clear.size());
+    for (KeyTrial& trial : trials) {
+        tried += trial.tried;
+        evidenceBits += trial.evidenceBits;
+        check.damaged.append(trial.failed);
     }
     if (tried > 0 && evidenceBits < EvidenceNeeded(tried)) {
         // Too little speaks for the key: with failing passwords beside it the key is taken for

@@ -541,6 +541,20 @@ TEST_F(CardSessionTest, ADamagedSessionKeyLineNeverOpensSilently)
     }
 }
 
+// A large card's passwords are tried on several threads: the damaged ones are found in every
+// stretch and named in record order.
+TEST_F(CardSessionTest, ALargeCardsDamagedPasswordsAreFoundInOrder)
+{
+    CardModel card = MakeCard(c.keys, 4, 20000, false);
+    const QList<int> damaged = {3, 7000, 12001, 19999};
+    for (const int i : damaged)
+        card.records[i].SetField(Password, FlipBit(card.records[i].Field(Password), 15, 0x10));
+    const SessionKeys::KeyCheck check = c.keys.CheckSessionKey(c.keys.WrappedSessionKey, card.records);
+    EXPECT_EQ(check.keyLength, SessionKeys::kSessionKeyLength);
+    EXPECT_FALSE(check.unproven);
+    EXPECT_EQ(check.damaged, damaged);
+}
+
 // The passwords speak for the key line. Under a sound key a damaged password (its final block's
 // count or a pad byte flipped) is marked and named, however many of them there are, as long as
 // the passwords that decrypt bear enough zeros to tell the key from a wrong one; with none that
