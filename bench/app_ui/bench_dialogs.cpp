@@ -17,19 +17,11 @@
 #include "app/ui/tfrmmain.h"
 #include "app/ui/windowlaunchers.h"
 #include "card/cardsession.h"
-#include "card/groupmodel.h"
-#include "card/sessionkeys.h"
-#include "services/countdowntimer.h"
-#include "support/manualtimer.h"
-#include "support/recordingmessagebox.h"
-#include "support/recordingsoundplayer.h"
 
 #include "benchsupport.h"
+#include "programbench.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,86 +37,6 @@
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-// The longest turn of the event loop while it is watched: a one-millisecond heartbeat on the
-// loop, and the longest gap between two of its beats less the millisecond (a turn that holds the
-// loop delays the next beat by its length). Start/End also time a call made outside the loop.
-class TurnWatch {
-public:
-    TurnWatch()
-    {
-        beat_.setTimerType(Qt::PreciseTimer);
-        beat_.setInterval(1);
-        QObject::connect(&beat_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0)
-                longest_ = std::max(longest_, (now - last_) / 1e6 - 1.0);
-            last_ = now;
-        });
-        clock_.start();
-        beat_.start();
-    }
-    void Start() { from_ = clock_.nsecsElapsed(); }
-    void End()
-    {
-        longest_ = std::max(longest_, (clock_.nsecsElapsed() - from_) / 1e6);
-        last_ = -1;
-    }
-    void Reset()
-    {
-        longest_ = 0;
-        last_ = -1;
-    }
-    double LongestMs() const { return longest_; }
-
-private:
-    QTimer beat_;
-    QElapsedTimer clock_;
-    qint64 from_ = 0;
-    qint64 last_ = -1;
-    double longest_ = 0;
-};
-
-// Runs the event loop (waiting between turns) until the session has no re-encryption running
-// and none is left to start.
-void Settle(CardSession& session)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    int quiet = 0;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        quiet = session.ReencryptionRunning() ? 0 : quiet + 1;
-        if (quiet >= 20)
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-}
-
-void AddEntries(CardSession& session, int entries)
-{
-    CardModel& card = session.Card();
-    card.records.clear();
-    if (card.groups.nodes.size() < 2)
-        card.groups = GroupModel::NewCard();
-    const QString password = session.Keys().EncryptPassword(AsBytes(std::string_view("benchmark-pw")));
-    card.records.reserve(entries);
-    for (int i = 0; i < entries; ++i) {
-        const int group = 1 + i % 13 % (static_cast<int>(card.groups.nodes.size()) - 1);
-        EntryRecord r;
-        r.GroupTag = QStringLiteral(" ");
-        r.SetFields({QStringLiteral("Entry %1").arg(i), QStringLiteral("https://site%1.example").arg(i),
-                     QStringLiteral("user%1").arg(i), password, QStringLiteral("Word%1").arg(i),
-                     QString::number(group), card.groups.nodes.at(group).text, QStringLiteral("01/03/2024 10.11.12"),
-                     QStringLiteral("62"), QString::number(group - 1), QStringLiteral("MEDIA"),
-                     QStringLiteral("Dizionario Italiano"), QStringLiteral("7.75"), QStringLiteral("0"),
-                     QStringLiteral("01/0%1/2025 10.00.00").arg(1 + i % 9), QStringLiteral("----"), QString(),
-                     i % 5 ? QStringLiteral("S") : QStringLiteral("N"), QStringLiteral("----"), QStringLiteral("----")});
-        card.records.append(std::move(r));
-    }
-    card.groups.RebuildListIndex(card.records);
-}
 
 void SetDialogTriggers(TFrmMain& main, bool on)
 {
@@ -144,22 +56,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    QTemporaryDir dir;
-    RecordingMessageBox box;
-    box.answer = MessageBoxHost::Answer::Yes;
-    RecordingSoundPlayer player;
-    NorvellaApp app(dir.path() + QLatin1Char('/'), {QStringLiteral("--")}, player, box);
-    app.capsLockOn = [] { return false; };
-    app.makeTimer = [](std::function<void()> onTick) -> std::unique_ptr<CountdownTimer> {
-        return std::make_unique<ManualTimer>(std::move(onTick));
-    };
-    app.Create();
-    TFrmMain& main = *app.FrmMain;
-    main.State().Memo2.clear(); // the parameter is there only to skip the splash
-    main.show();
-    QApplication::processEvents();
+    bench::Program program;
+    NorvellaApp& app = *program.app;
+    TFrmMain& main = program.Main();
     CardSession& session = main.Session();
-    TurnWatch watch;
+    bench::TurnWatch watch;
 
     // Closes each modal window once it is shown.
     QTimer closer;
@@ -185,8 +86,8 @@ int main(int argc, char** argv)
     };
 
     for (const int entries : sizes) {
-        AddEntries(session, entries);
-        Settle(session);
+        bench::AddEntries(session, entries);
+        bench::Settle(session);
         std::printf("\n== %d entries, platform %s ==\n", entries, qPrintable(QGuiApplication::platformName()));
 
         SetDialogTriggers(main, true);
@@ -195,7 +96,7 @@ int main(int argc, char** argv)
             shown.push_back(bench::Seconds([&] { main.OnDialogShown(); }) * 1e3);
             closed.push_back(bench::Seconds([&] { main.OnDialogClosed(); }) * 1e3);
             watch.Reset();
-            Settle(session);
+            bench::Settle(session);
             after.push_back(watch.LongestMs());
         }
         // The GUI thread's share of a run that has finished, timed alone: a run started by the
@@ -206,7 +107,7 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(entries / 100 + 500));
             putInPlace.push_back(bench::Seconds([&] { session.FinishReencryption(); }) * 1e3);
             main.OnDialogClosed();
-            Settle(session);
+            bench::Settle(session);
         }
         const auto line = [](const char* what, const std::vector<double>& ms) {
             const bench::Spread s = bench::SpreadOf(ms);
@@ -230,7 +131,7 @@ int main(int argc, char** argv)
                     d.show();
                     watch.End();
                     watch.Start();
-                    Settle(session);
+                    bench::Settle(session);
                     (triggers ? on : off).push_back(watch.LongestMs());
                 }
             }

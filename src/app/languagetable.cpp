@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 static_assert(LanguageTable::kDefaultStreamKey == TEncodedStream::kDefaultKey);
 
 namespace {
@@ -157,8 +159,17 @@ bool LanguageTable::ReadPack(const QString& path, QStringList* rows, QString* er
     }
     QStringList out;
     out.reserve(kRowCount);
-    for (int i = 0; i < kRowCount; ++i)
-        out.append(Cp1252Codec::Decode(lines.at(i)));
+    for (int i = 0; i < kRowCount; ++i) {
+        // A pack's rows are captions and messages: text, never control bytes or bytes
+        // Windows-1252 leaves undefined. Any other file cut into 688 lines is no pack.
+        const QByteArray& line = lines.at(i);
+        if (!std::all_of(line.begin(), line.end(), [](char b) { return Cp1252Codec::IsLineTextByte(static_cast<std::uint8_t>(b)); })) {
+            if (error)
+                *error = QStringLiteral("Row %1 is not text").arg(i);
+            return false;
+        }
+        out.append(Cp1252Codec::Decode(line));
+    }
     if (rows)
         *rows = std::move(out);
     return true;

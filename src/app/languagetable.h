@@ -58,7 +58,8 @@ public:
     static QString PackFilePath(const QString& programFolder, const QString& language);
     // A pack name is a bare file name: no folder parts.
     static bool IsBareName(const QString& language);
-    // Reads a pack's rows; false for an unreadable file or fewer than 688 lines.
+    // Reads a pack's rows; false for an unreadable file, fewer than 688 lines or a row that is not
+    // text (a control byte other than TAB, or a byte Windows-1252 leaves undefined).
     static bool ReadPack(const QString& path, QStringList* rows, QString* error = nullptr,
                          std::uint8_t key = kDefaultStreamKey);
     // Writes rows as a pack, atomically; false when a row cannot be held in Windows-1252.

@@ -1,6 +1,7 @@
 #include "card/cardsession.h"
 
 #include "card/cardcontainer.h"
+#include "card/cardtext.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/tdcp_blockcipher.h"
 #include "crypto/tlbrijndael.h"
@@ -31,6 +32,29 @@ CardOutcome& Naming(CardOutcome& o, const QString& path)
     return o;
 }
 
+// Marks record i's password damaged and names the record among the places of damage (in record
+// order, beside those the text's own checks found); the first sign of damage stays first.
+void MarkDamagedPassword(EntryRecord& record, int i, CardDamage& damage)
+{
+    record.SetField(Password, CardText::MarkPasswordDamaged(record.Field(Password)));
+    if (!damage.Found()) {
+        damage.check = CardDamage::Check::PasswordKey;
+        damage.section = CardDamage::Section::Entries;
+        damage.record = i;
+        damage.group = record.GroupIndex();
+        damage.field = Password;
+    }
+    auto at = std::lower_bound(damage.places.begin(), damage.places.end(), i,
+                               [](const CardDamage::Place& p, int r) { return p.record < r; });
+    if (at == damage.places.end() || at->record != i) {
+        CardDamage::Place place;
+        place.record = i;
+        place.group = record.GroupIndex();
+        place.field = Password;
+        at = damage.places.insert(at, place);
+    }
+    at->password = true;
+}
 
 } // namespace
 
@@ -133,18 +157,22 @@ CardOutcome CardSession::Read(const QString& path, ByteView masterKey, StagedCar
         return Naming(read, path);
     if (!o.ok())
         return Naming(o, path);
-    const int keyLength = keys_.UnwrappedSessionKeyLength(staged.wrappedSessionKey, staged.card.records);
-    if (keyLength < 0) {
+    const SessionKeys::KeyCheck key = keys_.CheckSessionKey(staged.wrappedSessionKey, staged.card.records);
+    if (key.keyLength < 0) {
         CardOutcome damaged =
             Failure(CardResult::CannotOpenFile, QStringLiteral("The card's session key is damaged"), FileCause::Damaged);
         return Naming(damaged, path);
     }
     // A key of another length still decrypts the passwords it encrypted: the card opens once
     // the user has been told, and its next save gives it a key of the usual length.
-    if (keyLength != SessionKeys::kSessionKeyLength && !o.damage.Found()) {
-        o.damage.check = CardDamage::Check::SessionKeyLength;
+    if ((key.keyLength != SessionKeys::kSessionKeyLength || key.unproven) && !o.damage.Found()) {
+        o.damage.check = key.unproven ? CardDamage::Check::SessionKeyUnproven : CardDamage::Check::SessionKeyLength;
         o.damage.section = CardDamage::Section::Key;
     }
+    // A password that fails under the sound key is damaged: it is marked, so that it is never
+    // shown as another password, and the card opens once the user has been told where.
+    for (const int i : key.damaged)
+        MarkDamagedPassword(staged.card.records[i], i, o.damage);
     try {
         staged.wrappedMasterPassphrase = keys_.WrapMaster(masterKey);
     } catch (const CryptoError& e) {

@@ -206,8 +206,7 @@ struct Line {
 // bytes Windows-1252 leaves undefined.
 constexpr bool IsForeignByte(std::uint8_t b)
 {
-    return (b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F
-        || b == 0x90 || b == 0x9D;
+    return !Cp1252Codec::IsLineTextByte(b) && b != '\r' && b != '\n';
 }
 
 // Bits of a 64-byte block: foreign bytes, CRs, LFs, and the bytes 0x80..0x9F (those that may
@@ -1330,7 +1329,8 @@ QString CardDamage::Describe() const
 {
     static const char* const checks[] = {"none", "header counts", "image count not a number", "image lines",
                                           "bytes after the last line", "control character", "field count",
-                                          "password not whole cipher blocks", "session key length"};
+                                          "password not whole cipher blocks", "session key length",
+                                          "session key unproven", "password not under the session key"};
     static const char* const sections[] = {"header", "tree", "entries", "alphabet", "key", "images", "end"};
     return QStringLiteral("%1 at line %2 (%3, group %4, record %5, field %6)")
         .arg(QLatin1String(checks[static_cast<int>(check)]))
@@ -1343,7 +1343,7 @@ QString CardDamage::Describe() const
 
 bool CardText::CarriedInLine(std::uint8_t b)
 {
-    return !IsForeignByte(b) && b != '\r' && b != '\n';
+    return Cp1252Codec::IsLineTextByte(b);
 }
 
 QString CardText::MarkPasswordDamaged(const QString& stored)

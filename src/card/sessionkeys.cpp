@@ -1,4 +1,5 @@
 #include "card/sessionkeys.h"
+#include "card/clearpasswords.h"
 
 #include "card/cardcontainer.h"
 #include "card/cardtext.h"
@@ -9,6 +10,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,41 +94,106 @@ SecureBytes SessionKeys::UnwrapSessionKey(const QString& wrapped) const
     return c_.Rinpas.DecryptText(wrapped);
 }
 
-int SessionKeys::UnwrappedSessionKeyLength(const QString& wrapped, const QList<EntryRecord>& records) const
+namespace {
+
+// What the passwords of records [from, to) say of the key the cipher is keyed with.
+struct KeyTrial {
+    qint64 tried = 0;
+    qint64 evidenceBits = 0;
+    QList<int> failed;
+    std::exception_ptr failure; // of a helper thread
+};
+
+void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
 {
-    try {
-        const SecureBytes key = UnwrapSessionKey(wrapped);
-        // Writers draw their keys from pools of their own: any byte a line of the card text
-        // can hold may stand in a key. A key line wrapped under another secret unwraps to noise
-        // whose padding now and then looks sound; such noise nearly always holds a byte no line
-        // holds, and its passwords do not decrypt under it.
-        if (key.empty() || !std::all_of(key.begin(), key.end(), CardText::CarriedInLine))
-            return -1;
-        int tried = 0;
-        int decrypted = 0;
-        for (const EntryRecord& r : records) {
-            if (tried == kKeyCheckPasswords)
-                break;
-            const QString stored = r.Field(Password);
-            if (stored.isEmpty() || stored.startsWith(QLatin1Char(CardText::kDamagedPasswordMark)))
-                continue;
-            if (tried == 0)
-                c_.Lbrd.KeyFromPassphrase(key);
-            ++tried;
-            try {
-                SecureBytes clear = c_.Lbrd.DecryptText(stored);
-                ++decrypted;
-            } catch (const CryptoError&) {
-            }
+    static const QString mark(QLatin1Char(CardText::kDamagedPasswordMark));
+    SecureBytes clear;
+    for (int i = from; i < to; ++i) {
+        const FieldText stored = records.at(i).FieldView(Password);
+        if (stored.isEmpty() || stored.startsWith(mark))
+            continue;
+        clear.clear();
+        const TLbRijndael::Padded padded =
+            stored.Visit([&](auto text) { return cipher.DecryptPaddedTextAppend(text, clear); });
+        // A field that is no cipher text decrypts under no key: it says nothing of this one
+        // (the text's own checks name it) and needs no mark.
+        if (padded == TLbRijndael::Padded::NoCipherText)
+            continue;
+        ++out.tried;
+        if (padded == TLbRijndael::Padded::Sound && std::all_of(clear.begin(), clear.end(), CardText::CarriedInLine)) {
+            // The count and the zeros after the clear bytes: 16 bytes less the clear ones in
+            // the final block.
+            out.evidenceBits += 8 * (16 - static_cast<qint64>(clear.size() % 16));
+        } else {
+            out.failed.append(i);
         }
-        // A damaged password or two do not make the key damaged; a key under which most of
-        // them fail the cipher text's own check does.
-        if (2 * decrypted < tried)
-            return -1;
-        return static_cast<int>(key.size());
-    } catch (const CryptoError&) {
-        return -1;
+        Botan::secure_scrub_memory(clear.data(), clear.size());
     }
+}
+
+// From this many records on, the passwords are tried on up to four threads, each with a cipher
+// of its own: decrypting every password costs most of an open's check.
+constexpr int kSharedFrom = 16384;
+constexpr unsigned kMostThreads = 4;
+
+} // namespace
+
+SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const QList<EntryRecord>& records) const
+{
+    KeyCheck check;
+    SecureBytes key;
+    c_.Rinpas.KeyFromPassphrase(sessionKeySecret_);
+    // Writers draw their keys from pools of their own: any byte a line of the card text can
+    // hold may stand in a key.
+    if (c_.Rinpas.DecryptPaddedTextAppend(wrapped, key) != TLbRijndael::Padded::Sound || key.empty()
+        || !std::all_of(key.begin(), key.end(), CardText::CarriedInLine))
+        return check;
+    const int n = static_cast<int>(records.size());
+    if (n > 0)
+        c_.Lbrd.KeyFromPassphrase(key);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int shares = n >= kSharedFrom ? static_cast<int>(std::min(cores, kMostThreads)) : 1;
+    std::vector<KeyTrial> trials(static_cast<std::size_t>(shares));
+    auto from = [&](int k) { return static_cast<int>(static_cast<qint64>(n) * k / shares); };
+    {
+        // The records do not change while this thread waits for the others.
+        std::vector<std::thread> helpers;
+        for (int k = 1; k < shares; ++k)
+            helpers.emplace_back([&, k] {
+                KeyTrial& mine = trials[static_cast<std::size_t>(k)];
+                try {
+                    TLbRijndael own(c_.Lbrd.CipherMode(), c_.Lbrd.KeySize());
+                    own.KeyFromPassphrase(key);
+                    TryPasswords(records, from(k), from(k + 1), own, mine);
+                } catch (...) {
+                    mine.failure = std::current_exception();
+                }
+            });
+        TryPasswords(records, 0, from(1), c_.Lbrd, trials[0]);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+    for (const KeyTrial& trial : trials)
+        if (trial.failure)
+            std::rethrow_exception(trial.failure);
+    qint64 tried = 0;
+    qint64 evidenceBits = 0;
+    for (KeyTrial& trial : trials) {
+        tried += trial.tried;
+        evidenceBits += trial.evidenceBits;
+        check.damaged.append(trial.failed);
+    }
+    if (tried > 0 && evidenceBits < EvidenceNeeded(tried)) {
+        // Too little speaks for the key: with failing passwords beside it the key is taken for
+        // a wrong one; with none, the card is opened only once the user has been told.
+        if (!check.damaged.isEmpty()) {
+            check.damaged.clear();
+            return check;
+        }
+        check.unproven = true;
+    }
+    check.keyLength = static_cast<int>(key.size());
+    return check;
 }
 
 void SessionKeys::LoadSessionKey()
@@ -212,14 +280,22 @@ void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const C
     } catch (const CryptoError&) {
         keyed = false;
     }
+    (void)VisitClearPasswordsWith(records, keyed ? &c_.Lbrd : nullptr, visit);
+}
+
+bool VisitClearPasswordsWith(const QList<EntryRecord>& records, const TLbRijndael* cipher,
+                             const SessionKeys::ClearVisitor& visit, const std::atomic<bool>* stop)
+{
     SecureBytes clear;
     FieldText::WideRoom room;
     for (int i = 0; i < records.size(); ++i) {
-        bool ok = keyed;
+        if (stop && (i & 1023) == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+        bool ok = cipher != nullptr;
         clear.clear();
         if (ok) {
             try {
-                c_.Lbrd.DecryptTextAppend(records.at(i).FieldView(Password).Wide(room), clear);
+                cipher->DecryptTextAppend(records.at(i).FieldView(Password).Wide(room), clear);
             } catch (const CryptoError&) {
                 ok = false;
             }
@@ -227,6 +303,7 @@ void SessionKeys::VisitClearPasswords(const QList<EntryRecord>& records, const C
         visit(i, ok ? &clear : nullptr);
         Botan::secure_scrub_memory(clear.data(), clear.size());
     }
+    return true;
 }
 
 ReencryptResult SessionKeys::PrepareRenewal(const QList<EntryRecord>& records, SessionKeyRenewal& out)

@@ -235,12 +235,21 @@ void MakeFinalBlock(std::uint8_t* block, const std::uint8_t* rest, std::size_t r
     block[kBlock - 1] = static_cast<std::uint8_t>(r);
 }
 
-// The count of clear bytes in a decrypted last block; above 15 means a wrong key or damaged data.
-std::size_t FinalCount(const std::uint8_t* block)
+// The count of clear bytes in a decrypted last block, or kBlock when the block cannot be one a
+// writer made: a count above 15, or (padded) a byte other than zero between the clear bytes and
+// the count. Either means a wrong key or damaged data.
+std::size_t FinalCount(const std::uint8_t* block, bool padded)
 {
     const std::size_t k = block[kBlock - 1];
     if (k >= kBlock)
-        InvalidFormat();
+        return kBlock;
+    if (padded) {
+        std::uint8_t pad = 0;
+        for (std::size_t i = k; i < kBlock - 1; ++i)
+            pad |= block[i];
+        if (pad != 0)
+            return kBlock;
+    }
     return k;
 }
 
@@ -533,10 +542,16 @@ SecureBytes TLbRijndael::DecryptBytes(ByteView cipher) const
 
 void TLbRijndael::DecryptBytesAppend(ByteView cipher, SecureBytes& out) const
 {
+    if (DecryptBytesChecked(cipher, out, false) != Padded::Sound)
+        InvalidFormat();
+}
+
+TLbRijndael::Padded TLbRijndael::DecryptBytesChecked(ByteView cipher, SecureBytes& out, bool padded) const
+{
     const bool cbc = mode_ == cmCBC;
     const std::size_t head = cbc ? kBlock : 0;
     if (cipher.size() % kBlock != 0 || cipher.size() < head + kBlock)
-        InvalidFormat();
+        return Padded::NoCipherText;
     const Botan::BlockCipher& c = Cipher();
     std::uint8_t chain[kBlock] = {};
     if (cbc)
@@ -546,10 +561,11 @@ void TLbRijndael::DecryptBytesAppend(ByteView cipher, SecureBytes& out) const
     out.resize(at + blocks * kBlock);
     std::uint8_t* const plain = out.data() + at;
     DecryptBlocks(c, cbc, chain, cipher.data() + head, plain, blocks);
-    const std::size_t k = FinalCount(plain + blocks * kBlock - kBlock);
-    const std::size_t keep = blocks * kBlock - kBlock + k;
+    const std::size_t k = FinalCount(plain + blocks * kBlock - kBlock, padded);
+    const std::size_t keep = k < kBlock ? blocks * kBlock - kBlock + k : 0;
     Botan::secure_scrub_memory(plain + keep, blocks * kBlock - keep);
     out.resize(at + keep);
+    return k < kBlock ? Padded::Sound : Padded::Unpadded;
 }
 
 QString TLbRijndael::EncryptText(ByteView plain) const
@@ -573,16 +589,36 @@ SecureBytes TLbRijndael::DecryptText(QStringView base64) const
 
 void TLbRijndael::DecryptTextAppend(QStringView base64, SecureBytes& out) const
 {
-    DecryptBase64Append(base64, out);
+    if (DecryptBase64Append(base64, out, false) != Padded::Sound)
+        InvalidFormat();
 }
 
 void TLbRijndael::DecryptTextAppend(QLatin1StringView base64, SecureBytes& out) const
 {
-    DecryptBase64Append(base64, out);
+    if (DecryptBase64Append(base64, out, false) != Padded::Sound)
+        InvalidFormat();
+}
+
+TLbRijndael::Padded TLbRijndael::DecryptPaddedTextAppend(QStringView base64, SecureBytes& out) const
+{
+    try {
+        return DecryptBase64Append(base64, out, true);
+    } catch (const CryptoError&) {
+        return Padded::NoCipherText; // no Base64
+    }
+}
+
+TLbRijndael::Padded TLbRijndael::DecryptPaddedTextAppend(QLatin1StringView base64, SecureBytes& out) const
+{
+    try {
+        return DecryptBase64Append(base64, out, true);
+    } catch (const CryptoError&) {
+        return Padded::NoCipherText; // no Base64
+    }
 }
 
 template <typename Text>
-void TLbRijndael::DecryptBase64Append(Text base64, SecureBytes& out) const
+TLbRijndael::Padded TLbRijndael::DecryptBase64Append(Text base64, SecureBytes& out, bool padded) const
 {
     const std::size_t most = Base64DecodedMost(base64);
     std::uint8_t small[kSmallText];
@@ -593,7 +629,7 @@ void TLbRijndael::DecryptBase64Append(Text base64, SecureBytes& out) const
         coded = large.data();
     }
     const std::size_t size = Base64Decode(base64, coded);
-    DecryptBytesAppend(ByteView(coded, size), out);
+    return DecryptBytesChecked(ByteView(coded, size), out, padded);
 }
 
 void TLbRijndael::EncryptStreamTo(QIODevice& in, QIODevice& out) const
@@ -650,7 +686,10 @@ void TLbRijndael::DecryptStreamTo(QIODevice& in, QIODevice& out) const
     if (held == 0)
         InvalidFormat();
     DecryptBlocks(c, cbc, chain, coded.data(), plain.data(), 1);
-    WriteAll(out, plain.data(), FinalCount(plain.data()));
+    const std::size_t k = FinalCount(plain.data(), false);
+    if (k == kBlock)
+        InvalidFormat();
+    WriteAll(out, plain.data(), k);
 }
 
 namespace {

@@ -50,6 +50,17 @@ public:
     // failure out may hold part of them: the caller wipes or drops it.
     void DecryptTextAppend(QStringView base64, SecureBytes& out) const;
     void DecryptTextAppend(QLatin1StringView base64, SecureBytes& out) const;
+    // As DecryptTextAppend, and the final block must hold what every writer of the format puts
+    // there: zeros between the clear bytes and their count. Under another key than its own a
+    // text passes about once in 255 tries (its count alone once in 16). Never throws for a
+    // damaged text or a wrong key; out is as it was unless the result is Sound.
+    enum class Padded {
+        Sound,
+        NoCipherText, // no Base64, or not whole blocks: it decrypts under no key
+        Unpadded,     // the final block is not one a writer made: another key, or damage
+    };
+    Padded DecryptPaddedTextAppend(QStringView base64, SecureBytes& out) const;
+    Padded DecryptPaddedTextAppend(QLatin1StringView base64, SecureBytes& out) const;
     void EncryptStreamTo(QIODevice& in, QIODevice& out) const;
     void DecryptStreamTo(QIODevice& in, QIODevice& out) const;
     void EncryptFileTo(const QString& inFile, const QString& outFile) const;
@@ -73,7 +84,11 @@ private:
     Botan::BlockCipher& Cipher() const;
     void DropCipher();
     template <typename Text>
-    void DecryptBase64Append(Text base64, SecureBytes& out) const;
+    Padded DecryptBase64Append(Text base64, SecureBytes& out, bool padded) const;
+    // NoCipherText or Unpadded (out as it was) for cipher bytes that are not whole blocks,
+    // whose final count is above 15 or, when padded, whose final block's pad bytes are not all
+    // zero.
+    Padded DecryptBytesChecked(ByteView cipher, SecureBytes& out, bool padded) const;
 
     TLbCipherMode mode_;
     TLbKeySizeRDL keySize_;

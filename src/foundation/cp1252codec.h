@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 // Windows-1252 text at the edge of the files the program shares with its older builds
 // (cards, key files, language packs, dictionaries, recipe lists).
 // The five bytes that code page leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) map to the
@@ -22,5 +24,11 @@ public:
     {
         const char16_t u = c.unicode();
         return u < 0x20 || (u >= 0x7F && u < 0xA0);
+    }
+    // A byte a line of text holds: TAB and every character, not a line end, another control
+    // character, DEL or one of the five undefined bytes.
+    static constexpr bool IsLineTextByte(std::uint8_t b)
+    {
+        return (b >= 0x20 || b == '\t') && b != 0x7F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
     }
 };

@@ -5,6 +5,7 @@
 #include "app/dictionaryfile.h"
 #include "app/languagetable.h"
 #include "foundation/boundedread.h"
+#include "foundation/textlines.h"
 #include "crypto/tencodedstream.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <random>
 
 namespace {
 
@@ -111,6 +114,61 @@ TEST_F(LanguageFolder, DamagedOrShortPacksAreRefused)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Lingue/Cartella.pkg")));
     EXPECT_NE(Load(table, QStringLiteral("Cartella")), LanguageTable::LoadResult::Loaded);
     EXPECT_EQ(table.List_lingua, LanguageTable::BuiltInRows());
+}
+
+// A pack's rows are text: a file of any other bytes that happens to split into 688 lines is
+// refused as a damaged pack, and so is a pack with a single row that holds a control byte or a
+// byte Windows-1252 leaves undefined. TAB and every character of the code page are text.
+TEST_F(LanguageFolder, PacksWhoseRowsAreNotTextAreRefused)
+{
+    // 1 MB of random bytes, cut after its 688th line.
+    std::mt19937 rng(688);
+    QByteArray noise(1 << 20, '\0');
+    for (char& b : noise)
+        b = static_cast<char>(rng());
+    const QList<TextLines::Span> spans = [&] {
+        const std::vector<TextLines::Span> all = TextLines::Spans(noise);
+        return QList<TextLines::Span>(all.begin(), all.end());
+    }();
+    ASSERT_GT(spans.size(), LanguageTable::kRowCount);
+    const TextLines::Span last = spans.at(LanguageTable::kRowCount - 1);
+    const QByteArray cut = noise.left(last.start + last.length);
+    ASSERT_EQ(TextLines::Split(cut).size(), LanguageTable::kRowCount);
+
+    const QByteArray sound = Cp1252Codec::Encode(LanguageTable::BuiltInRows().join(QStringLiteral("\r\n")));
+    auto withRow300 = [&](const QByteArray& row) {
+        QList<QByteArray> lines = sound.split('\n');
+        lines[300] = row + '\r';
+        return lines.join('\n');
+    };
+    struct Case {
+        const char* name;
+        QByteArray plain;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"Rumore", cut, false},
+        {"Italiano2", sound, true},
+        {"Tab", withRow300("Colonna\tpi\xF9 \x80 \xFF"), true},
+        {"Nul", withRow300(QByteArray("Riga", 4) + '\0'), false},
+        {"Controllo", withRow300("Riga \x01"), false},
+        {"Canc", withRow300("Riga \x7F"), false},
+        {"Indefinito", withRow300("Riga \x81"), false},
+    };
+    LanguageTable table(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRaw(QString::fromLatin1(c.name) + QStringLiteral(".pkg"), c.plain);
+        const auto result = Load(table, QString::fromLatin1(c.name));
+        if (c.loads) {
+            EXPECT_EQ(result, LanguageTable::LoadResult::Loaded);
+            EXPECT_EQ(table.List_lingua.size(), LanguageTable::kRowCount);
+            continue;
+        }
+        EXPECT_EQ(result, LanguageTable::LoadResult::PackError);
+        EXPECT_EQ(table.Lab_lang, QStringLiteral("Italiano"));
+        EXPECT_EQ(table.List_lingua, LanguageTable::BuiltInRows());
+    }
 }
 
 // The readers of language packs and dictionaries have their bounds: a file at the bound is read,

@@ -357,6 +357,125 @@ TEST(Extras, AnalysisWindowPicturesTableAndPositionLists)
                                                Qt::PointingHandCursor}));
 }
 
+// A card of `count` entries whose strengths run over 0 to 99 (i * 37 % 100) and whose passwords
+// are 3, 8 or 12 characters long (by i % 3), each length encrypted once and shared.
+static void LargeCard(TFrmMain& main, int count)
+{
+    main.CardCmds().NuovaschedaExecute();
+    SessionKeys& keys = main.Session().Keys();
+    const QString passwords[] = {keys.EncryptPassword(AsBytes(QByteArray("abc"))),
+                                 keys.EncryptPassword(AsBytes(QByteArray("abcdefgh"))),
+                                 keys.EncryptPassword(AsBytes(QByteArray("abcdefghijkl")))};
+    QList<EntryRecord>& records = main.Session().Card().records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        EntryRecord r;
+        r.GroupTag = QStringLiteral(" ");
+        r.PadFields();
+        r.SetField(EntryField::Password, passwords[i % 3]);
+        r.SetField(EntryField::SubstituteWord, QStringLiteral("sost-%1").arg(i));
+        r.SetField(EntryField::GroupNodeIndex, QStringLiteral("1"));
+        r.SetField(EntryField::StrengthValue, QString::number(i * 37 % 100));
+        records.append(std::move(r));
+    }
+    main.Session().Card().groups.RebuildListIndex(records);
+    main.RefreshCardViews();
+}
+
+// A large card's statistics are made while the window is already open and says so; once made,
+// every figure and every row is what the card holds.
+TEST(Extras, LargeCardStatisticsFillAfterTheWindowOpens)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    const int count = 100000; // made in far longer than the watcher takes to see the window
+    LargeCard(main, count);
+    bool fillingAtFirst = false, noticeAtFirst = false, noticeAfter = true;
+    int rowsAtFirst = -1;
+    QStringList figures;
+    std::vector<std::pair<int, int>> rows; // (value, length) as the list shows them
+    QStringList revealed;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* w = qobject_cast<TFrmGlobal*>(modal);
+        ASSERT_NE(w, nullptr);
+        fillingAtFirst = w->Filling();
+        noticeAtFirst = w->Lab_filling->isVisible();
+        rowsAtFirst = w->Model()->rowCount();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->Filling(); }, 20000));
+        noticeAfter = w->Lab_filling->isVisible();
+        figures = {w->Lab_scarse->text(), w->Lab_buone->text(), w->Lab_ottime->text(), w->Lab_percent->text(),
+                   w->Lab_meno->text(), w->Lab_piu->text()};
+        QAbstractItemModel* m = w->Model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows.emplace_back(m->index(r, SafetyRowsModel::Val).data().toInt(),
+                              m->index(r, SafetyRowsModel::Chr).data().toInt());
+        QTest::mouseClick(w->Sbdectut, Qt::LeftButton);
+        for (int r : {0, 1, 2, count - 1})
+            revealed << m->index(r, SafetyRowsModel::PasswordColumn).data().toString();
+    });
+    f.app->Launchers().ShowGlobal();
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_TRUE(fillingAtFirst);
+    EXPECT_TRUE(noticeAtFirst);
+    EXPECT_EQ(rowsAtFirst, 0);
+    EXPECT_FALSE(noticeAfter);
+
+    // The same figures worked out here: classes below 51, 51 to 69, 70 and above; the rows
+    // sorted by value, entries of equal value in card order.
+    std::vector<std::pair<int, int>> expected;
+    int poor = 0, good = 0, excellent = 0;
+    double sum = 0;
+    const int lengths[] = {3, 8, 12};
+    for (int i = 0; i < count; ++i) {
+        const int v = i * 37 % 100;
+        (v < 51 ? poor : v < 70 ? good : excellent) += 1;
+        sum += v;
+        expected.emplace_back(v, lengths[i % 3]);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.first < b.first; });
+    EXPECT_EQ(figures, QStringList({QString::number(poor), QString::number(good), QString::number(excellent),
+                                    SafetyStatistics::AverageText(sum / count), "0", "99"}));
+    EXPECT_EQ(rows, expected);
+    // Value 0 is held by entries 0, 100, 200 (lengths 3, 8, 12 by i % 3); the last row by one of 99.
+    EXPECT_EQ(revealed.mid(0, 3), QStringList({"abc", "abcdefgh", "abcdefghijkl"}));
+    EXPECT_EQ(revealed.last().size(), expected.back().second);
+}
+
+// Closed while its statistics are still being made, the window goes at once and leaves the card
+// as it was; the next opening fills again.
+TEST(Extras, StatisticsWindowClosedWhileFilling)
+{
+    Extras f;
+    TFrmMain& main = f.Main();
+    const int count = 100000;
+    LargeCard(main, count);
+    bool fillingAtClose = false;
+    {
+        ModalWatcher closing([&](QWidget* modal) {
+            auto* w = qobject_cast<TFrmGlobal*>(modal);
+            ASSERT_NE(w, nullptr);
+            fillingAtClose = w->Filling();
+        });
+        f.app->Launchers().ShowGlobal();
+        EXPECT_EQ(closing.count, 1);
+    }
+    EXPECT_TRUE(fillingAtClose);
+    QTest::qWait(50); // whatever the worker would have posted finds no window
+    ASSERT_EQ(main.Card().records.size(), count);
+
+    int total = -1;
+    ModalWatcher again([&](QWidget* modal) {
+        auto* w = qobject_cast<TFrmGlobal*>(modal);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->Filling(); }, 20000));
+        total = w->Lab_scarse->text().toInt() + w->Lab_buone->text().toInt() + w->Lab_ottime->text().toInt();
+    });
+    f.app->Launchers().ShowGlobal();
+    EXPECT_EQ(again.count, 1);
+    EXPECT_EQ(total, count);
+    EXPECT_EQ(main.Session().ClearPassword(0).value_or(SecureBytes{}).size(), 3u);
+}
+
 // A sort button, let go, leaves the sorted rows unselected; the filter panel has its caption.
 TEST(Extras, StatisticsSortLeavesNoRowSelected)
 {

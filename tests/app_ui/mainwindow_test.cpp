@@ -1154,4 +1154,33 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
     EXPECT_TRUE(main.Timer(1)->IsActive());
 }
 
+// A pack reached with the arrow keys is the one OK stores, as a clicked one.
+TEST(LanguageWindow, APackChosenWithTheKeysIsTheOneOkStores)
+{
+    AppFixture f({QStringLiteral("x")}, [](const QString& folder) {
+        QStringList rows = LanguageTable::BuiltInRows();
+        rows[0] = QStringLiteral("&Archive");
+        QDir().mkpath(folder + QStringLiteral("Lingue"));
+        ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/English.pkg"), rows));
+    });
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    TFrmLanguage* window = f.app->FrmLanguage();
+    ModalWatcher watcher(
+        [&](QWidget*) {
+            QTreeWidget* list = window->Lwlan();
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+            EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+            QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
+        },
+        false);
+    f.app->Launchers().ShowLanguage();
+    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&Archive"));
+    EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
+              QStringLiteral("NorvLanguagePack = English"));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -299,6 +300,13 @@ TEST_F(RecipeWindow, ADemonstrationThatCannotTypeLeavesTheWindowFreeToClose)
     EXPECT_FALSE(notifier.lines.filter("Notepad").isEmpty());
     w->close();
     EXPECT_FALSE(w->isVisible());
+}
+
+// Chiudi and Aiuto carry their accelerators, Alt+C and Alt+A, as in every window.
+TEST_F(RecipeWindow, ChiudiAndAiutoHaveTheirAccelerators)
+{
+    EXPECT_EQ(QKeySequence::mnemonic(w->SbClose->text()), QKeySequence(Qt::ALT | Qt::Key_C));
+    EXPECT_EQ(QKeySequence::mnemonic(w->SbHelp->text()), QKeySequence(Qt::ALT | Qt::Key_A));
 }
 
 } // namespace

@@ -334,7 +334,7 @@ TEST_F(CardFileTest, ACardFromAnotherSessionSecretIsRefusedAndCloseForgetsTheKey
     for (int i = 0; i < 3000; ++i) {
         const std::string secret = "secret " + std::to_string(i);
         SessionKeys other({rin1, rinpas, lbrd}, AsBytes(std::string_view(secret)));
-        ASSERT_EQ(other.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey, c.session.Card().records), -1) << secret;
+        ASSERT_EQ(other.CheckSessionKey(c.keys.WrappedSessionKey, c.session.Card().records).keyLength, -1) << secret;
     }
 
     c.session.Close();

@@ -417,7 +417,7 @@ TEST_F(CardSessionTest, ASessionKeyOfAnotherLengthOpensWithAWarning)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
         ASSERT_TRUE(c.session.Save().ok());
-        EXPECT_EQ(c.keys.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey), SessionKeys::kSessionKeyLength);
+        EXPECT_EQ(c.keys.CheckSessionKey(c.keys.WrappedSessionKey, {}).keyLength, SessionKeys::kSessionKeyLength);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
     }
@@ -468,15 +468,166 @@ TEST_F(CardSessionTest, ASessionKeyFromAnotherWritersPoolOpens)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(Bytes(*c.session.ClearPassword(i)), ClearPassword(i).toLatin1()) << i;
     }
+}
 
-    // The passwords speak for the key: with most of them failing their cipher text's check it
-    // is refused, with one of four failing it is not.
-    c.Rinpas.KeyFromPassphrase(AsBytes(std::string_view("test session secret")));
-    c.keys.WrappedSessionKey = c.Rinpas.EncryptText(AsBytes(std::string_view(base.constData(), 40)));
-    CardModel card = MakeCard(c.keys, 2, 4);
-    card.records[1].SetField(Password, QStringLiteral("QUJD"));
-    EXPECT_EQ(c.keys.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey, card.records), 40);
-    card.records[2].SetField(Password, QStringLiteral("QUJD"));
-    card.records[3].SetField(Password, QStringLiteral("QUJD"));
-    EXPECT_EQ(c.keys.UnwrappedSessionKeyLength(c.keys.WrappedSessionKey, card.records), -1);
+namespace {
+
+// What an open made of a card: refused, opened without a word, or opened once the user was told.
+enum class Opened { Refused, Silently, Named };
+
+Opened HowItOpened(const CardOutcome& o)
+{
+    if (!o.ok()) {
+        EXPECT_EQ(o.result, CardResult::CannotOpenFile);
+        return Opened::Refused;
+    }
+    return o.damage.Found() ? Opened::Named : Opened::Silently;
+}
+
+// The stored form of a password with one bit of its cipher bytes flipped.
+QString FlipBit(const QString& stored, int byte, std::uint8_t bit)
+{
+    QByteArray raw = QByteArray::fromBase64(stored.toLatin1());
+    raw[byte] = static_cast<char>(raw[byte] ^ bit);
+    return QString::fromLatin1(raw.toBase64());
+}
+
+} // namespace
+
+// A change of one character among the first 21 of the session-key line changes the first block
+// of the key it unwraps to: every password is then read under a wrong key. However few passwords
+// the card holds, such a card is refused or opened only after the user has been told, never
+// silently with wrong passwords. Every change is put to the key check; one change at each place
+// goes through the whole open.
+TEST_F(CardSessionTest, ADamagedSessionKeyLineNeverOpensSilently)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (const int entries : {1, 2, 3, 16}) {
+        SCOPED_TRACE(entries);
+        ASSERT_TRUE(c.keys.MakeSessionKey());
+        const QString line = c.keys.WrappedSessionKey;
+        const CardModel card = MakeCard(c.keys, 2, entries);
+        const QString path = Path(QStringLiteral("line%1.tlq").arg(entries));
+        auto open = [&](const QString& keyLine) {
+            SecureBytes bytes;
+            EXPECT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(kKey)), 0,
+                                           c.ciphers, 3, bytes).ok());
+            EXPECT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+            StagedCard staged;
+            return HowItOpened(c.session.Read(path, AsBytes(kKey), staged));
+        };
+        ASSERT_EQ(open(line), Opened::Silently);
+        int refused = 0;
+        for (int at = 0; at < 21; ++at) {
+            bool opened = false;
+            for (const char replacement : std::string_view(alphabet, 64)) {
+                if (line.at(at) == QLatin1Char(replacement))
+                    continue;
+                QString damaged = line;
+                damaged[at] = QLatin1Char(replacement);
+                const SessionKeys::KeyCheck check = c.keys.CheckSessionKey(damaged, card.records);
+                const bool refusedHere = check.keyLength < 0;
+                ASSERT_TRUE(refusedHere || check.unproven || !check.damaged.isEmpty())
+                    << "character " << at << " made " << replacement;
+                refused += refusedHere;
+                if (!opened) {
+                    ASSERT_EQ(open(damaged), refusedHere ? Opened::Refused : Opened::Named);
+                    opened = true;
+                }
+            }
+        }
+        // With passwords to try, a wrong key is refused nearly always.
+        EXPECT_GE(refused, 21 * 63 * 9 / 10);
+    }
+}
+
+// A large card's passwords are tried on several threads: the damaged ones are found in every
+// stretch and named in record order.
+TEST_F(CardSessionTest, ALargeCardsDamagedPasswordsAreFoundInOrder)
+{
+    CardModel card = MakeCard(c.keys, 4, 20000, false);
+    const QList<int> damaged = {3, 7000, 12001, 19999};
+    for (const int i : damaged)
+        card.records[i].SetField(Password, FlipBit(card.records[i].Field(Password), 15, 0x10));
+    const SessionKeys::KeyCheck check = c.keys.CheckSessionKey(c.keys.WrappedSessionKey, card.records);
+    EXPECT_EQ(check.keyLength, SessionKeys::kSessionKeyLength);
+    EXPECT_FALSE(check.unproven);
+    EXPECT_EQ(check.damaged, damaged);
+}
+
+// The passwords speak for the key line. Under a sound key a damaged password (its final block's
+// count or a pad byte flipped) is marked and named, however many of them there are, as long as
+// the passwords that decrypt bear enough zeros to tell the key from a wrong one; with none that
+// decrypts the key is refused; a card of one or two passwords with hardly any zeros (14 or 15
+// characters) is opened once the user has been told. An empty field does not count as a
+// password that decrypts.
+TEST_F(CardSessionTest, PasswordsThatFailUnderASoundKeyAreMarkedAndNamed)
+{
+    struct Case {
+        const char* name;
+        QList<int> lengths; // clear password lengths; -1 for an empty stored field
+        QList<int> damaged;
+        Opened opened;
+    };
+    const Case cases[] = {
+        {"one", {5}, {}, Opened::Silently},
+        {"one of 13", {13}, {}, Opened::Silently},
+        {"one of 14", {14}, {}, Opened::Named},
+        {"one of 15", {15}, {}, Opened::Named},
+        {"two of 15", {15, 15}, {}, Opened::Named},
+        {"three of 15", {15, 15, 15}, {}, Opened::Silently},
+        {"an empty clear password", {0}, {}, Opened::Silently},
+        {"one damaged", {8}, {0}, Opened::Refused},
+        {"one damaged beside empty fields", {-1, 8, -1}, {1}, Opened::Refused},
+        {"one of two damaged", {8, 9}, {1}, Opened::Named},
+        {"two of three damaged", {8, 9, 10}, {0, 2}, Opened::Named},
+        {"two of three damaged, the sound one of 15", {8, 15, 10}, {0, 2}, Opened::Refused},
+        {"twelve of sixteen damaged", {5, 6, 7, 8, 9, 10, 11, 12, 5, 6, 7, 8, 9, 10, 11, 12},
+         {0, 1, 2, 3, 5, 6, 8, 9, 10, 12, 13, 15}, Opened::Named},
+        {"all sixteen damaged", QList<int>(16, 9), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         Opened::Refused},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(c.keys.MakeSessionKey());
+        CardModel card = MakeCard(c.keys, 2, static_cast<int>(k.lengths.size()));
+        c.keys.LoadSessionKey();
+        for (int i = 0; i < k.lengths.size(); ++i) {
+            const QByteArray clear(std::max(0, k.lengths[i]), char('a' + i));
+            QString stored = k.lengths[i] < 0 ? QString() : c.keys.Lbrd().EncryptText(AsBytes(clear));
+            // The count (byte 15) or a pad byte (14) of the final block, through the block before.
+            if (k.damaged.contains(i))
+                stored = FlipBit(stored, i % 2 ? 15 : 14, 0x10);
+            card.records[i].SetField(Password, stored);
+        }
+        SecureBytes bytes;
+        ASSERT_TRUE(CardFile::SealCard(card, c.keys.WrappedSessionKey, CardContainer::MasterPassphrase(AsBytes(kKey)),
+                                       0, c.ciphers, 3, bytes).ok());
+        const QString path = Path(QStringLiteral("marked.tlq"));
+        ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+        StagedCard staged;
+        const CardOutcome o = c.session.Read(path, AsBytes(kKey), staged);
+        ASSERT_EQ(HowItOpened(o), k.opened) << o.damage.Describe().toStdString();
+        if (k.opened == Opened::Refused)
+            continue;
+        QList<int> named;
+        for (const CardDamage::Place& place : o.damage.places) {
+            EXPECT_TRUE(place.password);
+            named.append(place.record);
+        }
+        EXPECT_EQ(named, k.damaged);
+        EXPECT_EQ(o.damage.check, k.damaged.isEmpty() ? (k.opened == Opened::Named ? CardDamage::Check::SessionKeyUnproven
+                                                                                    : CardDamage::Check::None)
+                                                      : CardDamage::Check::PasswordKey);
+        c.session.Commit(std::move(staged));
+        for (int i = 0; i < k.lengths.size(); ++i) {
+            const std::optional<SecureBytes> clear = c.session.ClearPassword(i);
+            if (k.damaged.contains(i) || k.lengths[i] < 0) {
+                EXPECT_FALSE(clear.has_value()) << i;
+                continue;
+            }
+            ASSERT_TRUE(clear.has_value()) << i;
+            EXPECT_EQ(Bytes(*clear), QByteArray(k.lengths[i], char('a' + i))) << i;
+        }
+    }
 }

@@ -330,6 +330,28 @@ TEST_F(FindingUi, AlphabetClearIsDoneOnOkOfItsQuestion)
     EXPECT_TRUE(alfa.Alphabet().Symbol(0).isEmpty());
 }
 
+// In the test field Esc empties the text and its translation and Enter is dropped; neither
+// closes the window.
+TEST_F(FindingUi, AlphabetTestFieldKeepsTheWindowOnEscAndEnter)
+{
+    OpenFinding();
+    TFrmAlfa alfa(*finding, &window);
+    alfa.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alfa));
+    QTest::mouseClick(alfa.SbGen, Qt::LeftButton);
+    alfa.Edit1->setFocus();
+    QTest::keyClicks(alfa.Edit1, QStringLiteral("Ab9"));
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(alfa.Edit1, enter);
+        EXPECT_TRUE(alfa.isVisible());
+        EXPECT_EQ(alfa.Edit1->text(), QStringLiteral("Ab9"));
+    }
+    QTest::keyClick(alfa.Edit1, Qt::Key_Escape);
+    EXPECT_TRUE(alfa.isVisible());
+    EXPECT_TRUE(alfa.Edit1->text().isEmpty());
+    EXPECT_TRUE(alfa.Lant->text().isEmpty());
+}
+
 // The card's and the alphabet's print previews run between the dialog hooks, like every modal
 // window: nothing locks the card behind a preview that shows passwords.
 TEST_F(FindingUi, PrintPreviewsRunBetweenTheDialogHooks)

@@ -5,6 +5,7 @@
 #include "analysis/ui/safetyrowsmodel.h"
 #include "app/imagelist.h"
 #include "card/cardsession.h"
+#include "crypto/cryptoerror.h"
 #include "common/ui/piechart.h"
 #include "common/ui/windowtitle.h"
 
@@ -75,6 +76,11 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
     Lab_nome = new QLabel(this);
     Lab_nome->setObjectName(QStringLiteral("Lab_nome"));
     column->addWidget(Lab_nome);
+
+    Lab_filling = new QLabel(QStringLiteral("Lettura delle password della scheda in corso..."), this);
+    Lab_filling->setObjectName(QStringLiteral("Lab_filling"));
+    Lab_filling->setVisible(false);
+    column->addWidget(Lab_filling);
 
     auto* body = new QHBoxLayout;
     model_ = new SafetyRowsModel(this);
@@ -273,7 +279,10 @@ void TFrmGlobal::showEvent(QShowEvent* event)
 void TFrmGlobal::hideEvent(QHideEvent* event)
 {
     ShellServices::Call(s_.shell.onDialogClosed);
-    // No row text outlives the window's showing.
+    // No row text outlives the window's showing; statistics still being made are dropped.
+    background_.Cancel();
+    Lab_filling->setVisible(false);
+    Lv_pas->unsetCursor();
     model_->SetStatistics(nullptr);
     statistics_.reset();
     QDialog::hideEvent(event);
@@ -281,13 +290,51 @@ void TFrmGlobal::hideEvent(QHideEvent* event)
 
 void TFrmGlobal::BuildSafetyRows()
 {
+    background_.Cancel();
     model_->SetStatistics(nullptr);
+    statistics_.reset();
+    Lab_nome->setText(s_.cardName ? s_.cardName() : QString());
+    for (QLabel* zero : {Lab_scarse, Lab_buone, Lab_ottime, Lab_percent})
+        zero->setText(QStringLiteral("0"));
     CardSession& session = s_.session;
-    statistics_ = std::make_unique<SafetyStatistics>(
-        session.Card().records, [&session](const SessionKeys::ClearVisitor& visit) { session.VisitClearPasswords(visit); });
+    const QList<EntryRecord>& records = session.Card().records;
+    // The clear session key of this moment, for the cipher of whoever decrypts (the records
+    // copied with it stay readable under it whatever the card's key becomes meanwhile).
+    std::optional<SecureBytes> key;
+    try {
+        key = session.Keys().ClearSessionKey();
+    } catch (const CryptoError&) {
+        key.reset();
+    }
+    if (records.size() < kFillInBackgroundFrom) {
+        statistics_ = BackgroundStatistics::Make(records, key, session.Keys().Lbrd());
+        ShowStatistics();
+        return;
+    }
+    Lab_filling->setVisible(true);
+    Lv_pas->setCursor(Qt::BusyCursor);
+    background_.Start(records, std::move(key), session.Keys().Lbrd(), [this] {
+        QMetaObject::invokeMethod(this, [this] { TakeStatistics(); }, Qt::QueuedConnection);
+    });
+}
+
+void TFrmGlobal::TakeStatistics()
+{
+    // A result the window stopped waiting for (hidden meanwhile) is not shown.
+    if (!background_.Finished())
+        return;
+    statistics_ = background_.Take();
+    Lab_filling->setVisible(false);
+    Lv_pas->unsetCursor();
+    ShowStatistics();
+}
+
+void TFrmGlobal::ShowStatistics()
+{
+    if (!statistics_)
+        return;
     model_->SetStatistics(statistics_.get());
     const SafetyStatistics& st = *statistics_;
-    Lab_nome->setText(s_.cardName ? s_.cardName() : QString());
     Lab_scarse->setText(QString::number(st.poor));
     Lab_buone->setText(QString::number(st.good));
     Lab_ottime->setText(QString::number(st.excellent));
@@ -302,6 +349,7 @@ void TFrmGlobal::BuildSafetyRows()
     Chart1->SetSlices({{st.poor, kRed, Lab_scarse->text()},
                        {st.good, kYellow, Lab_buone->text()},
                        {st.excellent, kGreen, Lab_ottime->text()}});
+    emit filled();
 }
 
 std::vector<int> TFrmGlobal::SelectedRows() const

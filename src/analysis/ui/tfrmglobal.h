@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/backgroundstatistics.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -19,7 +21,8 @@ class SafetyStatistics;
 // The card safety statistics window: every password of the open card with its stored strength
 // and its length, counted into poor, good and excellent, averaged, sorted and filtered; chosen
 // rows may show their clear password. The passwords are held under the statistics' own key
-// while the window is shown and dropped with it at hide.
+// while the window is shown and dropped with it at hide. A large card's statistics are made on
+// a worker: the window opens at once, says it is filling, and shows them once they are made.
 class TFrmGlobal : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ public:
     QTreeView* Lv_pas = nullptr;
     PieChart* Chart1 = nullptr;
     QLabel* Lab_global = nullptr; // the filter panel's fixed caption
+    QLabel* Lab_filling = nullptr; // shown while the statistics are being made
     QGroupBox* Gb1 = nullptr;
     QRadioButton* RB1 = nullptr;
     QRadioButton* RB2 = nullptr;
@@ -60,8 +64,13 @@ public:
     QPushButton* SbClose = nullptr;
     QPushButton* SbHelp = nullptr;
 
-    // Null while the window is hidden.
+    // From this many entries on the statistics are made on a worker.
+    static constexpr int kFillInBackgroundFrom = 2048;
+
+    // Null while the window is hidden and while it is filling.
     const SafetyStatistics* Statistics() const { return statistics_.get(); }
+    // The statistics are being made on the worker.
+    bool Filling() const { return background_.Running(); }
     SafetyRowsModel* Model() const { return model_; }
     // The selected rows, in row order.
     std::vector<int> SelectedRows() const;
@@ -73,6 +82,10 @@ public:
     void ApplyRowFilter();
     void ShowRowGroup();
 
+signals:
+    // The statistics are shown (at once for a small card, else once the worker is done).
+    void filled();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -81,8 +94,12 @@ private:
     void SortRows(bool byValue, bool ascending);
     void SelectFirstRow();
     void RevealSelected();
+    // The made statistics in the list, the counters, the bounds and the chart.
+    void ShowStatistics();
+    void TakeStatistics();
 
     AnalysisServices& s_;
     std::unique_ptr<SafetyStatistics> statistics_;
+    BackgroundStatistics background_;
     SafetyRowsModel* model_ = nullptr;
 };

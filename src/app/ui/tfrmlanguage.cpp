@@ -5,10 +5,12 @@
 #include "app/shellservices.h"
 #include "app/tmodulo1.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -55,6 +57,12 @@ TFrmLanguage::TFrmLanguage(ShellServices& shell, LanguageTable& table, const TMo
     m_lwlan->header()->resizeSection(0, 40);
     m_lwlan->header()->resizeSection(1, 180);
     connect(m_lwlan, &QTreeWidget::itemClicked, this, [this] { LwlanClick(); });
+    // A language reached with the keys is chosen as a clicked one is (a click runs above, on
+    // its release).
+    connect(m_lwlan, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && QGuiApplication::mouseButtons() == Qt::NoButton)
+            LwlanClick();
+    });
     column->addWidget(m_lwlan, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -135,6 +143,7 @@ void TFrmLanguage::FillLanguageList()
 {
     const LanguageTable& t = Table();
     m_listBox1 = t.FillLanguageList();
+    const QSignalBlocker filling(m_lwlan);
     m_lwlan->clear();
     for (int i = 0; i < m_listBox1.size(); ++i) {
         auto* item = new QTreeWidgetItem(m_lwlan);

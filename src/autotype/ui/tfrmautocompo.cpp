@@ -356,9 +356,9 @@ void TFrmAutocompo::ApplyFormTexts()
     PageControl1->setTabText(1, l.Row(247) + QStringLiteral("..."));
     Builder->Gb_puls->setTitle(l.Row(315) + QStringLiteral("..."));
     ListView1->setHeaderLabels({QStringLiteral("ID"), l.Row(167), l.Row(317), l.Row(318)});
-    SbClose->setText(l.Row(275));
+    SbClose->setText(QStringLiteral("&") + l.Row(275));
     SbClose->setToolTip(l.Row(275));
-    SbHelp->setText(l.Row(276));
+    SbHelp->setText(QStringLiteral("&") + l.Row(276));
     SbHelp->setToolTip(l.Row(276));
     Sbtest->setToolTip(l.Row(321));
     SbCont->setToolTip(l.Row(279));

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -205,6 +206,7 @@ void TFrmAlfa::Build()
         (digits ? Sg3 : Sg2)->setCurrentCell(cell.y(), cell.x());
     });
     connect(Edit1, &QLineEdit::textChanged, this, &TFrmAlfa::Translate);
+    Edit1->installEventFilter(this);
     connect(Spinum, &QSpinBox::valueChanged, this, [this](int days) {
         alphabet_.SetValidity(days);
         ShowAlphabetValidity();
@@ -386,4 +388,20 @@ bool TFrmAlfa::StoreAlphabet()
     if (s_.protectedPrintAvailable)
         s_.protectedPrintAvailable(true);
     return true;
+}
+
+bool TFrmAlfa::eventFilter(QObject* watched, QEvent* event)
+{
+    // In the test field Esc empties the text (and so its translation) and Enter is dropped:
+    // neither reaches the window, which would close on them.
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            Edit1->clear();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
