@@ -241,6 +241,35 @@ TEST_F(FileWindow, EncryptsAndDecryptsTheListUnderOnePassword)
     EXPECT_EQ(FilesFolder::Read(a), bytes);
 }
 
+TEST_F(FileWindow, OnlyTabReachingTheHiddenStopStartsARun)
+{
+    // The focus comes back to the hidden stop when a message box or a file dialog closes over the
+    // window: that must not start a run over the list; Tab from the confirmation does.
+    const QString a = folder.Write(QStringLiteral("a.bin"), FilesFolder::Pattern(300));
+    chosen = {a};
+    Show();
+    QTest::mouseClick(Button("SbCifrafile"), Qt::LeftButton);
+    ASSERT_EQ(window->List().Count(), 1);
+    TypePassword(QStringLiteral("Segreto9"), QStringLiteral("Segreto9"));
+    auto* stop = window->findChild<QLineEdit*>(QStringLiteral("Edit5"));
+    ASSERT_NE(stop, nullptr);
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::OtherFocusReason}) {
+        stop->setFocus(reason);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->Busy()) << reason;
+        EXPECT_EQ(folder.Names(), QStringList({"a.bin"})) << reason;
+    }
+    QSignalSpy idle(window.get(), &TFrmCifrafile::idle);
+    Field("Edit3")->setFocus();
+    QTest::keyClick(Field("Edit3"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    if (window->Busy()) {
+        ASSERT_TRUE(idle.wait(20000));
+    }
+    EXPECT_EQ(LastMessage(), QStringLiteral("La selezione è stata cifrata!"));
+}
+
 TEST_F(FileWindow, WhileARunGoesTheFieldsTheListAndCloseAreLocked)
 {
     handedOver = {folder.Write(QStringLiteral("big.bin"), FilesFolder::Pattern(24 << 20))};

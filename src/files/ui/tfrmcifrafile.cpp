@@ -1,5 +1,7 @@
 #include "files/ui/tfrmcifrafile.h"
 
+#include <QFocusEvent>
+
 #include "app/configfile.h"
 #include "app/helptopics.h"
 #include "app/imagelist.h"
@@ -759,14 +761,19 @@ void TFrmCifrafile::SbvorlClick()
 
 bool TFrmCifrafile::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit5 && event->type() == QEvent::FocusIn)
-        QMetaObject::invokeMethod(this, &TFrmCifrafile::Edit5Enter, Qt::QueuedConnection);
+    if (watched == Edit5 && event->type() == QEvent::FocusIn) {
+        // Only Tab and Shift+Tab reach the hidden stop on purpose: the focus handed back to it when
+        // a message box or a file dialog closes over the window must not start a run.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            QMetaObject::invokeMethod(this, &TFrmCifrafile::Edit5Enter, Qt::QueuedConnection);
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void TFrmCifrafile::Edit5Enter()
 {
-    if (!isVisible())
+    if (!isVisible() || Busy() || !Edit5->hasFocus())
         return;
     const bool one = !Edit1->text().isEmpty();
     const bool two = !Edit3->text().isEmpty();
