@@ -8,6 +8,7 @@ void BackgroundReencryption::Start(const QList<EntryRecord>& records, const QStr
 {
     Cancel();
     stop_.store(false, std::memory_order_relaxed);
+    finished_.store(false, std::memory_order_relaxed);
     outcome_ = Outcome();
     outcome_.before = records;
     outcome_.wrappedKeyBefore = wrappedKeyBefore;
@@ -27,6 +28,7 @@ void BackgroundReencryption::Start(const QList<EntryRecord>& records, const QStr
             }
         }
         SecureWipe(renewal.passwordText);
+        finished_.store(true, std::memory_order_release);
         if (done)
             done();
     });
