@@ -85,6 +85,8 @@ public:
         longest_ = 0;
         last_ = -1;
     }
+    // The longest turn forgotten, the beats kept: the next gap is measured from the last beat.
+    void ResetLongest() { longest_ = 0; }
     double LongestMs() const { return longest_; }
 
 private:
@@ -151,7 +153,14 @@ void PrintWhen()
 double LongestTurnOf(TurnWatch& watch, CardSession& session, const std::function<void()>& work)
 {
     bool done = false;
+    // A few beats first, so that the turn that runs the work is measured from the beat before.
     watch.Reset();
+    {
+        QEventLoop beats;
+        QTimer::singleShot(5, &beats, &QEventLoop::quit);
+        beats.exec();
+    }
+    watch.ResetLongest();
     QTimer::singleShot(0, [&] {
         work();
         done = true;
@@ -234,7 +243,7 @@ void BenchClockAndSave(TFrmMain& main, CardSession& session, TurnWatch& watch, i
     settings.Lab_ev7 = true;
     main.UseSettings(settings);
     auto* clock = static_cast<ManualTimer*>(main.Timer(3));
-    std::vector<double> ticks, saves;
+    std::vector<double> ticks, saves, onThisThread;
     int renewed = 0;
     bool written = true;
     for (int i = 0; i < runs; ++i) {
@@ -246,11 +255,14 @@ void BenchClockAndSave(TFrmMain& main, CardSession& session, TurnWatch& watch, i
         session.MarkModified();
         saves.push_back(LongestTurnOf(watch, session, [&] { main.CardCmds().SalvschedaExecute(); }));
         written = written && !session.IsModified();
+        // What the tick did before it handed the renewal to the worker, for comparison.
+        onThisThread.push_back(LongestTurnOf(watch, session, [&] { (void)session.Reencrypt(); }));
     }
     std::printf("  %-44s %8s %8s %8s   (longest turn of the loop)\n", "clock and save (min / median / max)", "min",
                 "median", "max");
     line("clock tick that renews the key", ticks);
     line("save command (Lab_ev7 on)", saves);
+    line("(the renewal on the GUI thread, for comparison)", onThisThread);
     std::printf("  %-44s %d of %d ticks renewed the key; %s\n", "check", renewed, runs,
                 written ? "every save written" : "a save was NOT written");
 }
