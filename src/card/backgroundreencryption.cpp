@@ -51,8 +51,13 @@ void BackgroundReencryption::Cancel()
 
 void BackgroundReencryption::Release(QList<EntryRecord>&& records)
 {
-    JoinRelease();
-    releaser_ = std::thread([old = std::move(records)]() mutable { old = QList<EntryRecord>(); });
+    // The caller never waits for an earlier release still freeing its records: the new one
+    // waits for it instead, so joining the last one joins them all.
+    releaser_ = std::thread([old = std::move(records), previous = std::move(releaser_)]() mutable {
+        if (previous.joinable())
+            previous.join();
+        old = QList<EntryRecord>();
+    });
 }
 
 void BackgroundReencryption::JoinRelease()
