@@ -83,6 +83,8 @@ public:
         longest_ = 0;
         last_ = -1;
     }
+    // The longest turn forgotten, the beats kept: the next gap is measured from the last beat.
+    void ResetLongest() { longest_ = 0; }
     double LongestMs() const { return longest_; }
 
 private:
@@ -94,15 +96,15 @@ private:
 };
 
 // Runs the event loop (waiting between turns) until the session has no re-encryption running
-// and none is left to start.
-inline void Settle(CardSession& session)
+// and none is left to start, no key rounds run, and `done` (when given) holds.
+inline void Settle(CardSession& session, const std::function<bool()>& done = {})
 {
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(1);
     int quiet = 0;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        quiet = session.ReencryptionRunning() ? 0 : quiet + 1;
+        quiet = session.ReencryptionRunning() || session.Busy() || (done && !done()) ? 0 : quiet + 1;
         if (quiet >= 20)
             loop.quit();
     });

@@ -8,6 +8,7 @@ void BackgroundReencryption::Start(const QList<EntryRecord>& records, const QStr
 {
     Cancel();
     stop_.store(false, std::memory_order_relaxed);
+    finished_.store(false, std::memory_order_relaxed);
     outcome_ = Outcome();
     outcome_.before = records;
     outcome_.wrappedKeyBefore = wrappedKeyBefore;
@@ -27,6 +28,7 @@ void BackgroundReencryption::Start(const QList<EntryRecord>& records, const QStr
             }
         }
         SecureWipe(renewal.passwordText);
+        finished_.store(true, std::memory_order_release);
         if (done)
             done();
     });
@@ -49,8 +51,13 @@ void BackgroundReencryption::Cancel()
 
 void BackgroundReencryption::Release(QList<EntryRecord>&& records)
 {
-    JoinRelease();
-    releaser_ = std::thread([old = std::move(records)]() mutable { old = QList<EntryRecord>(); });
+    // The caller never waits for an earlier release still freeing its records: the new one
+    // waits for it instead, so joining the last one joins them all.
+    releaser_ = std::thread([old = std::move(records), previous = std::move(releaser_)]() mutable {
+        if (previous.joinable())
+            previous.join();
+        old = QList<EntryRecord>();
+    });
 }
 
 void BackgroundReencryption::JoinRelease()

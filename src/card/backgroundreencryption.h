@@ -51,6 +51,8 @@ public:
                std::function<void()> done);
     // True from Start until Take or Cancel.
     bool Running() const { return worker_.joinable(); }
+    // True once the worker has made its result (Take then waits no longer), or when none runs.
+    bool Finished() const { return !Running() || finished_.load(std::memory_order_acquire); }
     // Waits for the worker and hands over what it made.
     Outcome Take();
     // Asks the worker to stop, waits for it and drops whatever it made.
@@ -66,5 +68,6 @@ private:
     std::thread worker_;
     std::thread releaser_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
     Outcome outcome_;
 };

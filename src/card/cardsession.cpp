@@ -99,10 +99,20 @@ void CardSession::RunOnWorker(const std::function<void()>& job, const std::funct
     });
     if (meanwhile)
         meanwhile();
-    if (wait_)
-        wait_([&done] { return done.load(std::memory_order_acquire); });
+    WaitBusy([&done] { return done.load(std::memory_order_acquire); });
     worker.join();
+}
+
+void CardSession::WaitBusy(const std::function<bool()>& finished)
+{
+    busy_ = true;
+    if (wait_)
+        wait_(finished);
     busy_ = false;
+    // A re-encryption's result that came in during the wait was left for now (nothing changes
+    // the card while the session waits): it is settled from the loop.
+    if (background_.Running() && background_.Finished())
+        QMetaObject::invokeMethod(this, "FinishReencryption", Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- new, open, close
@@ -240,23 +250,72 @@ CardOutcome CardSession::WriteSealed(const QString& path, const SecureBytes& byt
     return {};
 }
 
+CardOutcome CardSession::SealAndWrite(const CardModel& card, const QString& wrappedSessionKey, const SecureBytes& master,
+                                      int cipherNumber, const QString& path)
+{
+    // Sealing and writing a large card take long: both on the worker, the window painting.
+    CardOutcome o;
+    const int rounds = keyRounds_;
+    RunOnWorker([&] {
+        OwnCardCiphers ciphers;
+        SecureBytes bytes;
+        o = CardFile::SealCard(card, wrappedSessionKey, master, cipherNumber, ciphers.View(), rounds, bytes);
+        if (o.ok())
+            o = WriteSealed(path, bytes);
+    });
+    return Naming(o, path);
+}
+
+CardSession::SaveRenewal CardSession::RenewForSave()
+{
+    SaveRenewal r;
+    if (card_.records.isEmpty()) {
+        // No password to carry over: a new key alone, made here.
+        CancelReencryption();
+        SessionKeyRenewal renewal;
+        r.result = keys_.PrepareRenewal(card_.records, renewal);
+        r.fits = r.result.ok;
+        if (r.fits)
+            r.run.wrappedKeyAfter.swap(renewal.wrappedSessionKey);
+        return r;
+    }
+    // The run going is joined; one that no longer fits the card (changed since it started) is
+    // followed by one from the card as it is. Nothing changes the card while this waits.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!background_.Running() && !StartReencryption(false)) {
+            r.result.ok = false;
+            r.result.error = QStringLiteral("The session key does not unwrap");
+            return r;
+        }
+        r.counted = runCounted_;
+        WaitBusy([this] { return background_.Finished(); });
+        const RunFit fit = TakeReencryption(r.run);
+        r.result = r.run.result;
+        if (fit == RunFit::Fits) {
+            r.fits = true;
+            return r;
+        }
+        if (fit == RunFit::Failed) {
+            if (r.counted)
+                emit reencryptionFailed(r.result.damagedRecord, r.result.error);
+            return r;
+        }
+        Drop(std::move(r.run));
+    }
+    r.result.ok = false;
+    r.result.error = QStringLiteral("The card changed while its key was renewed");
+    return r;
+}
+
 CardOutcome CardSession::Save()
 {
-    FinishReencryption();
-    // The fresh session key and the passwords under it are made here, on a copy; the records
-    // keep theirs until the file is written.
-    SessionKeyRenewal renewal;
-    const ReencryptResult renewed = keys_.PrepareRenewal(card_.records, renewal);
+    if (busy_)
+        return Failure(CardResult::CannotPerform, QStringLiteral("Key rounds in progress"));
     if (state_.Percorso.isEmpty())
         state_.Percorso = state_.Lab_path;
     const QString path = state_.Percorso;
     if (path.isEmpty())
         return Failure(CardResult::CannotPerform, QStringLiteral("The card has no file name"));
-
-    CardModel snapshot = card_;
-    if (renewed.ok)
-        snapshot.records = SessionKeys::RecordsWithPasswords(card_.records, renewal);
-    const QString& sessionKey = renewed.ok ? renewal.wrappedSessionKey : keys_.WrappedSessionKey;
     SecureBytes master;
     try {
         master = keys_.UnwrapMasterPassphrase();
@@ -264,30 +323,23 @@ CardOutcome CardSession::Save()
         return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
     }
 
-    CardOutcome o;
-    SecureBytes bytes;
-    const int cipher = CardCipherNumber(state_.Lab_Alg);
-    const int rounds = keyRounds_;
-    RunOnWorker([&] {
-        OwnCardCiphers ciphers;
-        o = CardFile::SealCard(snapshot, sessionKey, master, cipher, ciphers.View(), rounds, bytes);
-    });
-    o.damagedRecord = renewed.damagedRecord;
+    SaveRenewal renewal = RenewForSave();
+    // The card as it stands with the run's records (shared, not copied) under the run's key.
+    CardModel snapshot = card_;
+    if (renewal.fits)
+        snapshot.records = renewal.run.after;
+    const QString& sessionKey = renewal.fits ? renewal.run.wrappedKeyAfter : keys_.WrappedSessionKey;
+    CardOutcome o = SealAndWrite(snapshot, sessionKey, master, CardCipherNumber(state_.Lab_Alg), path);
+    snapshot.records.clear(); // the run's records are held by the run alone again
+    o.damagedRecord = renewal.result.damagedRecord;
+    if (renewal.fits && (o.ok() || renewal.counted))
+        PutInPlace(std::move(renewal.run), renewal.counted);
+    else
+        Drop(std::move(renewal.run));
     if (!o.ok())
-        return Naming(o, path);
-    if (CardOutcome written = WriteSealed(path, bytes); !written.ok()) {
-        o.result = written.result;
-        o.detail = written.detail;
-        o.file = written.file;
-        o.cause = written.cause;
         return o;
-    }
-    if (renewed.ok) {
-        card_.records = std::move(snapshot.records);
-        keys_.WrappedSessionKey.swap(renewal.wrappedSessionKey);
-    } else {
-        o.detail = renewed.error;
-    }
+    if (!renewal.fits)
+        o.detail = renewal.result.error;
     state_.Lista_alfa = card_.Listalfa;
     state_.Lab_mod = CardMode::FromFile;
     state_.Percorso = state_.Lab_path;
@@ -298,7 +350,8 @@ CardOutcome CardSession::Save()
 
 CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, CardCipher cipher)
 {
-    FinishReencryption();
+    if (busy_)
+        return Failure(CardResult::CannotPerform, QStringLiteral("Key rounds in progress"));
     state_.Lab_Alg = cipher;
     QString wrapped;
     try {
@@ -307,21 +360,14 @@ CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, CardCip
         return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
     }
     const SecureBytes master = CardContainer::MasterPassphrase(masterKey);
-    CardOutcome o;
-    SecureBytes bytes;
-    const int cipherNumber = CardCipherNumber(cipher);
-    const int rounds = keyRounds_;
-    const CardModel& card = card_;
-    const QString& sessionKey = keys_.WrappedSessionKey;
-    RunOnWorker([&] {
-        OwnCardCiphers ciphers;
-        o = CardFile::SealCard(card, sessionKey, master, cipherNumber, ciphers.View(), rounds, bytes);
-    });
-    if (o.ok())
-        o = WriteSealed(path, bytes);
+    if (background_.Running()) {
+        WaitBusy([this] { return background_.Finished(); });
+        SettleReencryption();
+    }
+    const CardOutcome o = SealAndWrite(card_, keys_.WrappedSessionKey, master, CardCipherNumber(cipher), path);
     if (!o.ok()) {
         SecureWipe(wrapped);
-        return Naming(o, path);
+        return o;
     }
     keys_.ForgetMasterPassphrase();
     keys_.WrappedMasterPassphrase.swap(wrapped);
@@ -405,12 +451,18 @@ bool CardSession::ReencryptInBackground(bool followRunning)
     }
     if (busy_ || locked_ || background_.Running() || card_.records.isEmpty())
         return false;
+    return StartReencryption(true);
+}
+
+bool CardSession::StartReencryption(bool counted)
+{
     SessionKeys::RenewalKeys keys;
     try {
         keys = keys_.MakeRenewalKeys();
     } catch (const CryptoError&) {
         return false;
     }
+    runCounted_ = counted;
     background_.Start(card_.records, keys_.WrappedSessionKey, std::move(keys), [this] {
         // On the worker: the result is taken on this session's thread. The call goes by name, so
         // nothing the worker allocates is read outside Qt's own event queue (whose locking
@@ -422,9 +474,33 @@ bool CardSession::ReencryptInBackground(bool followRunning)
 
 void CardSession::FinishReencryption()
 {
+    if (!busy_)
+        SettleReencryption();
+}
+
+void CardSession::SettleReencryption()
+{
     if (!background_.Running())
         return;
-    BackgroundReencryption::Outcome o = background_.Take();
+    const bool counted = runCounted_;
+    BackgroundReencryption::Outcome o;
+    switch (TakeReencryption(o)) {
+    case RunFit::Fits:
+        PutInPlace(std::move(o), counted);
+        return;
+    case RunFit::Failed:
+        if (counted)
+            emit reencryptionFailed(o.result.damagedRecord, o.result.error);
+        break;
+    case RunFit::Stale:
+        break;
+    }
+    Drop(std::move(o));
+}
+
+CardSession::RunFit CardSession::TakeReencryption(BackgroundReencryption::Outcome& o)
+{
+    o = background_.Take();
     if (reencryptAgain_) {
         // Asked for while this one ran: started once this one is settled, whether or not it
         // still fitted. Posted, so that a caller that waits for the card to be settled (a save)
@@ -432,19 +508,28 @@ void CardSession::FinishReencryption()
         reencryptAgain_ = false;
         QMetaObject::invokeMethod(this, [this] { (void)ReencryptInBackground(); }, Qt::QueuedConnection);
     }
-    if (!o.result.ok || o.wrappedKeyBefore != keys_.WrappedSessionKey)
-        return;
-    QList<EntryRecord>& records = card_.records;
+    if (!o.result.ok)
+        return RunFit::Failed;
+    if (o.wrappedKeyBefore != keys_.WrappedSessionKey)
+        return RunFit::Stale;
+    const QList<EntryRecord>& records = card_.records;
     const qsizetype n = records.size();
     if (o.before.size() != n || o.after.size() != n)
-        return;
+        return RunFit::Stale;
     // Unchanged when the list was never written since (it still shares the copy's elements);
     // else record by record (a record that was not touched still shares its text).
     if (o.before.constData() != records.constData()) {
         for (qsizetype i = 0; i < n; ++i)
             if (!(o.before.at(i) == records.at(i)))
-                return;
+                return RunFit::Stale;
     }
+    return RunFit::Fits;
+}
+
+void CardSession::PutInPlace(BackgroundReencryption::Outcome&& o, bool counted)
+{
+    QList<EntryRecord>& records = card_.records;
+    const qsizetype n = records.size();
     if (o.before.constData() == records.constData()) {
         // The list was not written since: the renewed list takes its place whole, and the old
         // records (with the text blocks only they hold) are let go on another thread.
@@ -458,8 +543,18 @@ void CardSession::FinishReencryption()
             records[i] = std::move(o.after[i]);
     }
     keys_.WrappedSessionKey.swap(o.wrappedKeyAfter);
-    keys_.CountReencryption();
-    Notify(Reencrypted);
+    if (counted) {
+        keys_.CountReencryption();
+        Notify(Reencrypted);
+    }
+}
+
+void CardSession::Drop(BackgroundReencryption::Outcome&& o)
+{
+    SecureWipe(o.wrappedKeyBefore);
+    SecureWipe(o.wrappedKeyAfter);
+    o.before.clear();
+    background_.Release(std::move(o.after));
 }
 
 std::optional<SecureBytes> CardSession::ClearPassword(int record)

@@ -92,12 +92,18 @@ public:
     void Commit(StagedCard&& staged);
     // Read, then Commit on success.
     CardOutcome Open(const QString& path, ByteView masterKey);
-    // Writes the card over Percorso (Lab_path when empty) under a fresh session key. The
-    // records get the new key only once the file is written; a password that does not decrypt
-    // keeps the old key (reported in damagedRecord) and the card is still written.
+    // Writes the card over Percorso (Lab_path when empty) under a fresh session key. The key is
+    // renewed by the background re-encryption: the one running is joined (when it still fits
+    // the card; else another one is started), or one is started, and waited for through the
+    // wait hook; the file gets exactly the records it made, and they and their key take the
+    // card's place once the file is written (a run a trigger asked for takes it in any case).
+    // A password that does not decrypt keeps the old key (reported in damagedRecord) and the
+    // card is still written.
     CardOutcome Save();
     // Writes the card to path under master key P with the cipher; P becomes the card's key and
-    // path its file only once it is written. The cipher stays chosen either way.
+    // path its file only once it is written. The cipher stays chosen either way. A background
+    // re-encryption running is waited for (the wait hook) and put in place first, so that the
+    // file holds the card under one key; no new key is made.
     CardOutcome SaveAs(const QString& path, ByteView masterKey, CardCipher cipher);
     // A new master key and cipher for the next save: an unsaved change of the card.
     CardOutcome ChangeMasterKey(ByteView masterKey, CardCipher cipher);
@@ -115,17 +121,24 @@ public:
     // Every password under a fresh session key (counted, chart stamped); nothing happens while
     // the worker runs. A re-encryption running in the background is settled first.
     ReencryptResult Reencrypt();
-    // The same on a worker thread, for the triggers a click fires: the card and its keys stay
-    // as they are (every password readable under the present key) until the result is put in
-    // place, at once, on this thread (announced as Reencrypted). A result that no longer fits
-    // (a record changed, added or removed meanwhile, or the key renewed) is dropped, and the
-    // next trigger tries again. A save waits for it; a lock, a close or another card cancels
-    // it. False when it was not started: no records, key rounds running, one already running,
-    // or the session key does not unwrap. With `followRunning`, a call while one runs asks for
-    // one more run once that one is settled (several such calls ask for one run).
+    // The same on a worker thread, for every trigger of a card with entries (clicks, dialogs,
+    // the clock, the save command): the card and its keys stay as they are (every password
+    // readable under the present key) until the result is put in place, at once, on this
+    // thread (announced as Reencrypted). A result that no longer fits (a record changed, added
+    // or removed meanwhile, or the key renewed) is dropped, and the next trigger tries again; a
+    // result that failed (a password that does not decrypt) changes nothing and is said by
+    // reencryptionFailed. A save joins it; a lock, a close or another card cancels it. False
+    // when it was not started: no records, key rounds or a save running, the card locked, one
+    // already running, or the session key does not unwrap. With `followRunning`, a call while
+    // one runs asks for one more run once that one is settled (several such calls ask for one
+    // run).
     bool ReencryptInBackground(bool followRunning = false);
     bool ReencryptionRunning() const { return background_.Running(); }
+    // True once a running re-encryption has made its result (or when none runs).
+    bool ReencryptionFinished() const { return background_.Finished(); }
     // Waits for a background re-encryption and puts its result in place when it still fits.
+    // Nothing while the session waits for its worker (a save settles the run itself; otherwise
+    // it is settled once the wait is over).
     Q_INVOKABLE void FinishReencryption();
     // One record's clear password; nothing when it does not decrypt.
     std::optional<SecureBytes> ClearPassword(int record);
@@ -134,18 +147,50 @@ public:
 
 signals:
     void changed(unsigned what);
+    // A re-encryption asked for by a trigger changed nothing: a password did not decrypt
+    // (damagedRecord, -1 when it was not a password) or the key could not be made.
+    void reencryptionFailed(int damagedRecord, const QString& error);
 
 private:
     void Notify(unsigned what) { emit changed(what); }
     // Runs job on a worker thread; meanwhile, when given, runs on this thread once the worker has
     // started, before the wait for it.
     void RunOnWorker(const std::function<void()>& job, const std::function<void()>& meanwhile = {});
-    CardOutcome WriteSealed(const QString& path, const SecureBytes& bytes);
+    // Busy until the worker is done: the wait hook with the test given (or at once, without a
+    // hook). A re-encryption that finished meanwhile is settled from the event loop afterwards.
+    void WaitBusy(const std::function<bool()>& finished);
+    static CardOutcome WriteSealed(const QString& path, const SecureBytes& bytes);
+    // Seals card with the keys given and writes it to path atomically (on the worker).
+    CardOutcome SealAndWrite(const CardModel& card, const QString& wrappedSessionKey, const SecureBytes& master,
+                             int cipherNumber, const QString& path);
     void CancelReencryption()
     {
         reencryptAgain_ = false;
         background_.Cancel();
     }
+
+    // A background re-encryption from the records as they are; `counted` when a trigger asked
+    // for it (a save's own renewal is neither counted nor announced). False when the session
+    // key does not unwrap.
+    bool StartReencryption(bool counted);
+    enum class RunFit { Fits, Failed, Stale };
+    // Waits for the run (joining the worker) and takes its result; whether it fits the card.
+    RunFit TakeReencryption(BackgroundReencryption::Outcome& o);
+    // A fitting result in place of the records and the key; counted and announced when counted.
+    void PutInPlace(BackgroundReencryption::Outcome&& o, bool counted);
+    // A result let go without holding this thread for its records.
+    void Drop(BackgroundReencryption::Outcome&& o);
+    // Takes a run's result and puts it in place when it fits (said when it failed).
+    void SettleReencryption();
+    // The renewal of a save: the fitting result of a run (joined or started), or why there is
+    // none (the card is then written under its present key).
+    struct SaveRenewal {
+        ReencryptResult result;
+        BackgroundReencryption::Outcome run;
+        bool fits = false;
+        bool counted = false;
+    };
+    SaveRenewal RenewForSave();
 
     SessionKeys keys_;
     CardModel card_;
@@ -157,4 +202,5 @@ private:
     WorkerWait wait_;
     BackgroundReencryption background_;
     bool reencryptAgain_ = false; // one more background run once the running one is settled
+    bool runCounted_ = true;      // the running one was asked for by a trigger
 };

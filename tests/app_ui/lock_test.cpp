@@ -309,15 +309,41 @@ TEST(ReencryptionClock, EveryThreeMinutesTheSessionKeyIsRenewed)
     ASSERT_TRUE(main.Timer(3)->IsActive());
     const QString key = main.Keys().WrappedSessionKey;
     const int count = main.Keys().reencryptionCount;
+    const QString stored = main.Card().records[1].Field(EntryField::Password);
     f.Tick(3, 179);
     EXPECT_EQ(main.Keys().reencryptionCount, count);
+    EXPECT_FALSE(main.Session().ReencryptionRunning());
+    // The tick only starts the run on the worker; the card keeps its key and passwords until
+    // the loop puts the renewed ones in place, all at once.
     f.Tick(3, 1);
-    EXPECT_EQ(main.Keys().reencryptionCount, count + 1);
+    EXPECT_TRUE(main.Session().ReencryptionRunning());
+    EXPECT_EQ(main.Keys().reencryptionCount, count);
+    EXPECT_EQ(main.Keys().WrappedSessionKey, key);
+    EXPECT_EQ(main.Card().records[1].Field(EntryField::Password), stored);
+    QTRY_COMPARE(main.Keys().reencryptionCount, count + 1);
+    EXPECT_FALSE(main.Session().ReencryptionRunning());
     EXPECT_NE(main.Keys().WrappedSessionKey, key);
     const SecureBytes clear = main.Keys().DecryptPassword(main.Card().records[1].Field(EntryField::Password));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(clear.data()), static_cast<qsizetype>(clear.size())),
               QByteArray("secondo"));
     f.Tick(5, 1);  // the chart animation draws as many points as re-encryptions
+}
+
+// A clock run that meets a password that does not decrypt changes nothing, and the user is told
+// once for the card, not at every period.
+TEST(ReencryptionClock, ADamagedPasswordIsSaidOncePerCard)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    { SettingsSnapshot changed = main.Settings(); changed.Lab_ev2 = true; changed.Lab_clock = 3; main.UseSettings(changed); }
+    main.Card().records[0].SetField(EntryField::Password, QStringLiteral("@@@"));
+    const QString key = main.Keys().WrappedSessionKey;
+    for (int period = 0; period < 2; ++period) {
+        f.Tick(3, 180);
+        QTRY_VERIFY(!main.Session().ReencryptionRunning());
+        EXPECT_EQ(f.box.shown.size(), 1) << period;
+    }
+    EXPECT_EQ(main.Keys().WrappedSessionKey, key);
 }
 
 } // namespace

@@ -79,8 +79,10 @@ TEST_F(CardSessionTest, TheWorkerLeavesTheOpenCardAndTheSharedCiphersAlone)
     const QString keyBefore = c.keys.WrappedSessionKey;
     const std::thread::id caller = std::this_thread::get_id();
     int waits = 0;
+    QList<bool> renewing; // whether each wait was for the renewal of the key
     c.session.SetWorkerWait([&](const std::function<bool()>& finished) {
         ++waits;
+        renewing << c.session.ReencryptionRunning();
         EXPECT_EQ(std::this_thread::get_id(), caller);
         EXPECT_TRUE(c.session.Busy());
         // While the rounds run, the open card is the card as it was.
@@ -92,7 +94,9 @@ TEST_F(CardSessionTest, TheWorkerLeavesTheOpenCardAndTheSharedCiphersAlone)
     });
     Notifications note(c.session);
     ASSERT_TRUE(c.session.Save().ok());
-    EXPECT_EQ(waits, 1);
+    // The new key is made on the worker too, then the card sealed: this thread only waits.
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(renewing, (QList<bool>{true, false}));
     EXPECT_FALSE(c.session.Busy());
     EXPECT_EQ(note.Take(), QList<unsigned>{CardSession::Saved});
     EXPECT_FALSE(c.session.IsModified());
@@ -354,10 +358,14 @@ TEST_F(CardSessionTest, SaveWaitsForABackgroundReencryptionLockAndCloseCancelIt)
     ASSERT_TRUE(reader.session.Open(path, AsBytes(kKey)).ok());
     ExpectEveryPassword(reader.session, ClearPasswords(kEntries));
 
-    for (const bool close : {false, true}) {
+    // Stopped while it runs, or once its result is made and posted but not yet taken.
+    for (const auto& [close, finishedFirst] : {std::pair{false, false}, {false, true}, {true, true}}) {
         SCOPED_TRACE(close ? "close" : "lock");
+        SCOPED_TRACE(finishedFirst ? "finished" : "running");
         const QString keyBefore = c.keys.WrappedSessionKey;
         ASSERT_TRUE(c.session.ReencryptInBackground());
+        while (finishedFirst && !c.session.ReencryptionFinished())
+            std::this_thread::yield();
         if (close)
             c.session.Close();
         else
@@ -372,6 +380,68 @@ TEST_F(CardSessionTest, SaveWaitsForABackgroundReencryptionLockAndCloseCancelIt)
             ASSERT_TRUE(c.session.Unlock(AsBytes(kKey)).ok());
             ExpectEveryPassword(c.session, ClearPasswords(kEntries));
         }
+    }
+}
+
+// A save while a re-encryption runs: the save waits for it (through the wait hook, as for the key
+// rounds) and writes exactly the records it puts in place, so the file reopens with every
+// password under the key the card holds. A run that no longer fits the card (changed since it
+// started) is dropped and followed by one of the save's own; nothing is counted for it.
+TEST_F(CardSessionTest, ASaveDuringARunWritesTheRecordsTheRunPutsInPlace)
+{
+    constexpr int kEntries = 3000;
+    struct Case {
+        const char* what;
+        std::function<void(CardSession&, QList<QString>&)> change; // made after the run started
+        int waits;        // the run, the save's own run when that one no longer fits, the sealing
+        int counted;
+    };
+    const Case cases[] = {
+        {"the card unchanged", {}, 2, 1},
+        {"a password edited",
+         [](CardSession& s, QList<QString>& clear) {
+             clear[5] = QStringLiteral("cambiata");
+             s.Card().records[5].SetField(Password, s.Keys().EncryptPassword(AsBytes(std::string_view("cambiata"))));
+         },
+         3, 0},
+        {"a record added",
+         [](CardSession& s, QList<QString>& clear) {
+             s.Card().records.append(s.Card().records.at(1));
+             clear << clear.at(1);
+         },
+         3, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString path = Path("during.tlq");
+        SaveNew(path, kEntries);
+        QList<QString> clear = ClearPasswords(kEntries);
+        int waits = 0;
+        c.session.SetWorkerWait([&](const std::function<bool()>& finished) {
+            ++waits;
+            EXPECT_TRUE(c.session.Busy());
+            EXPECT_FALSE(c.session.ReencryptInBackground(true)) << "nothing starts while a save waits";
+            while (!finished())
+                std::this_thread::yield();
+        });
+        const int countBefore = c.keys.reencryptionCount;
+        const QString keyBefore = c.keys.WrappedSessionKey;
+        ASSERT_TRUE(c.session.ReencryptInBackground());
+        if (k.change)
+            k.change(c.session, clear);
+        ASSERT_TRUE(c.session.Save().ok());
+        c.session.SetWorkerWait({});
+        EXPECT_EQ(waits, k.waits);
+        EXPECT_EQ(c.keys.reencryptionCount - countBefore, k.counted);
+        EXPECT_FALSE(c.session.ReencryptionRunning());
+        EXPECT_NE(c.keys.WrappedSessionKey, keyBefore);
+        ExpectEveryPassword(c.session, clear);
+
+        CardComponents reader;
+        ASSERT_TRUE(reader.session.Open(path, AsBytes(kKey)).ok());
+        EXPECT_EQ(reader.keys.WrappedSessionKey, c.keys.WrappedSessionKey);
+        EXPECT_EQ(reader.session.Card().records, c.session.Card().records);
+        ExpectEveryPassword(reader.session, clear);
     }
 }
 

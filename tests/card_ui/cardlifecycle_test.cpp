@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -402,4 +405,44 @@ TEST(CardLifecycle, ASaveOverAReadOnlyCardIsRefusedAndSaysWhy)
         else
             EXPECT_TRUE(texts.isEmpty()) << qPrintable(texts.join(QLatin1Char('|')));
     }
+}
+
+// The save command with its trigger on renews the key once, on the worker: the save joins the
+// run the command starts, waits for it as for the key rounds (the window paints meanwhile) and
+// writes the records it puts in place. The card reopens with every password under the key held.
+TEST(CardLifecycle, TheSaveCommandRenewsTheKeyOnceOnTheWorker)
+{
+    CardUi f;
+    const QString path = f.CardPath();
+    QStringList passwords;
+    for (int i = 0; i < 300; ++i)
+        passwords << QStringLiteral("segreto-%1").arg(i);
+    MakeSavedCard(f, path, QStringLiteral("chiave-giusta"), passwords);
+    ASSERT_EQ(f.CardSt().Lab_path, path);
+    f.settings.Lab_ev7 = true;
+    f.session.MarkModified();
+    QList<bool> renewing; // for each wait: whether the key's renewal was what it waited for
+    f.session.SetWorkerWait([&](const std::function<bool()>& finished) {
+        renewing << f.session.ReencryptionRunning();
+        while (!finished())
+            QThread::yieldCurrentThread();
+    });
+    const int counted = f.session.Keys().reencryptionCount;
+    const QString keyBefore = f.session.Keys().WrappedSessionKey;
+
+    f.commands.SalvschedaExecute();
+    f.session.SetWorkerWait({});
+    EXPECT_EQ(renewing, (QList<bool>{true, false}));
+    EXPECT_EQ(f.session.Keys().reencryptionCount, counted + 1);
+    EXPECT_NE(f.session.Keys().WrappedSessionKey, keyBefore);
+    EXPECT_FALSE(f.session.IsModified());
+    EXPECT_TRUE(f.TakeMessages().isEmpty());
+
+    const QString keyHeld = f.session.Keys().WrappedSessionKey;
+    f.commands.ChiudischedaExecute();
+    OpenWithKey(f, path, QStringLiteral("chiave-giusta"));
+    EXPECT_EQ(f.session.Keys().WrappedSessionKey, keyHeld);
+    ASSERT_EQ(f.Card().records.size(), passwords.size());
+    for (int i = 0; i < passwords.size(); ++i)
+        ASSERT_EQ(ClearPassword(f.session, i), passwords.at(i)) << i;
 }

@@ -69,13 +69,14 @@ TEST(SaveWhilePainting, ATenThousandEntryCardIsSavedWhileItsGridRepaintsAndScrol
         }
     });
 
-    // Save under a name (the card as it is), then save again (a fresh session key).
+    // Save under a name (the card as it is: one wait), then save again (a fresh session key
+    // made on the worker, then the card sealed: two waits).
     const QString path = f.CardPath();
     ASSERT_TRUE(f.session.SaveAs(path, AsBytes(std::string_view("chiave-lunga")), CardCipher::Rijndael).ok());
     const QString keyBefore = f.session.Keys().WrappedSessionKey;
     ASSERT_TRUE(f.session.Save().ok());
-    EXPECT_EQ(waits, 2);
-    EXPECT_GE(paints, 80);
+    EXPECT_EQ(waits, 3);
+    EXPECT_GE(paints, 120);
     EXPECT_NE(f.session.Keys().WrappedSessionKey, keyBefore);
 
     // The grid shows the saved card, and the passwords read under the new session key.

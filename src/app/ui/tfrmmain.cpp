@@ -652,6 +652,7 @@ void TFrmMain::CreateSession()
                                               modulo.SessionKeySecret());
     m_session->SetWorkerWait([this](const std::function<bool()>& finished) { WaitForKeyRounds(finished); });
     connect(m_session.get(), &CardSession::changed, this, &TFrmMain::OnSessionChanged);
+    connect(m_session.get(), &CardSession::reencryptionFailed, this, &TFrmMain::ReportReencryptionFailure);
 }
 
 void TFrmMain::FillCardServices()
@@ -734,19 +735,14 @@ void TFrmMain::RefreshCardViews()
     m_workspace->FillGroupGrid();
 }
 
-bool TFrmMain::ReencryptPasswords()
+void TFrmMain::ReportReencryptionFailure(int damagedRecord, const QString& error)
 {
-    if (m_session->Busy())
-        return false;
-    const ReencryptResult result = m_session->Reencrypt();
-    if (!result.ok && !m_damageReported) {
-        // Every password stays as it was; a damaged one is said once for this card.
-        m_damageReported = true;
-        qWarning("Re-encryption left the card as it was (record %d): %s", result.damagedRecord,
-                 qPrintable(result.error));
-        m_app.Msgs().MsgCannotPerform();
-    }
-    return result.ok;
+    // Every password stays as it was; a damaged one is said once for this card.
+    if (m_damageReported)
+        return;
+    m_damageReported = true;
+    qWarning("Re-encryption left the card as it was (record %d): %s", damagedRecord, qPrintable(error));
+    m_app.Msgs().MsgCannotPerform();
 }
 
 bool TFrmMain::CardDirty() const
@@ -1016,8 +1012,9 @@ void TFrmMain::ReencryptionTick()
 {
     if (Busy())
         return;
+    // On a worker, as every trigger's: the tick returns at once, whatever the card's size.
     if (m_reclock.Tick(m_settings, CardHasEntries()))
-        ReencryptPasswords();
+        (void)m_session->ReencryptInBackground(true);
 }
 
 void TFrmMain::ChartTick()

@@ -103,10 +103,6 @@ public:
     ShellServices& Shell() { return *m_shell; }
     // Shows Card() in the group tree and the record grid (emptied while the card is covered).
     void RefreshCardViews();
-    // Every password in memory under a fresh session key; counts it and titles the chart.
-    // False (and nothing changed) when a password does not decrypt (said once per card) or
-    // key rounds are running.
-    bool ReencryptPasswords();
     // True while the card holds changes a close would lose: unsaved edits, or a new card that
     // was never saved and holds more than the groups every new card starts with.
     bool CardDirty() const;
@@ -234,6 +230,9 @@ private:
     void OpenParameters();
     void SessionTick();
     void ReencryptionTick();
+    // A trigger's re-encryption that changed nothing because a password does not decrypt: said
+    // once per card.
+    void ReportReencryptionFailure(int damagedRecord, const QString& error);
     void ChartTick();
     void ClearClipboardAtClose();
 

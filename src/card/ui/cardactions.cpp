@@ -224,8 +224,10 @@ void CardActions::Uncover()
 
 void CardActions::SalvschedaExecute()
 {
-    if (s_.shell.Settings().Lab_ev7 && s_.session.HasRecords())
-        (void)s_.session.Reencrypt(); // a failure keeps every password as it was
+    // On the worker; the save below joins this run (or the one already going) and writes the
+    // records it makes, so the card is renewed once, never on this thread.
+    if (s_.shell.Settings().Fires(ReencryptTrigger::SaveCard, s_.session.HasRecords()))
+        (void)s_.session.ReencryptInBackground();
     CardServices::Call(s_.removeSearchGroup);
     CardServices::Call(s_.stopClipboardCountdown);
     if (s_.state.Pan1)
