@@ -16,6 +16,7 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/keyfocusreturn.h"
 #include "common/ui/screenfit.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
@@ -157,6 +158,8 @@ void NorvellaApp::Create()
     m_centring = new DesktopCentring(FrmMain);
     // Every window opens wholly on the screen, title bar included.
     ScreenFit::GuardEveryWindow(FrmMain);
+    // When a window closes, the window below it takes the keys again.
+    KeyFocusReturn::GuardEveryWindow(FrmMain);
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };

@@ -1,0 +1,181 @@
+// The keyboard after a window closes, on a real X server with its window manager (the display the
+// test script starts): whatever window the main window opened, once it closes the main window takes
+// the keys again, without a click. The keys go through XTEST, as a user's would.
+#include "integrationfixture.h"
+
+#include "platform/x11display.h"
+#include "platform/x11keyinjector.h"
+
+#include <QClipboard>
+#include <QPushButton>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+constexpr std::uint32_t kControl = 0xFFE3;
+constexpr std::uint32_t kShift = 0xFFE1;
+constexpr std::uint32_t kEscape = 0xFF1B;
+constexpr std::uint32_t kF2 = 0xFFBF;
+constexpr std::uint32_t kF3 = 0xFFC0;
+constexpr std::uint32_t kF7 = 0xFFC4;
+
+const QString kKey = QStringLiteral("Chiave-di-prova-7");
+const QString kPassword = QStringLiteral("segreto-22");
+const QString kBefore = QStringLiteral("testo di prima");
+
+class KeyFocusX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
+                FAIL() << "NORVELLA_X11_TESTS=1 but the Qt platform is " << qPrintable(QGuiApplication::platformName());
+            GTEST_SKIP() << "no X display; run through scripts/test";
+        }
+        display = X11Display::Open();
+        ASSERT_TRUE(display && display->Handle());
+        keys = std::make_unique<X11KeyInjector>(display);
+    }
+
+    // A key with modifiers held (keysyms of Control_L, Shift_L), as the user presses it.
+    void Chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key)
+    {
+        for (std::uint32_t m : modifiers)
+            keys->KeyDown(m);
+        keys->TypeKeysym(key);
+        for (std::uint32_t m : modifiers)
+            keys->KeyUp(m);
+        keys->Sync();
+    }
+
+    // A click of the left button in the middle of w, through the X server.
+    void Click(const QWidget* w)
+    {
+        const QPoint at = w->mapToGlobal(w->rect().center());
+        Display* x = display->Handle();
+        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XFlush(x);
+    }
+
+    // A saved card with two entries, the second one's row selected; the main window active with
+    // the keyboard in its grid.
+    void OpenCardWithSelectedEntry(ProgramUi& f)
+    {
+        TFrmMain& main = f.Main();
+        MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("segreto-11"), kPassword});
+        main.RefreshCardViews();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QTest::qWait(300);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ClickNode(main, 1);
+        ClickRow(main, 1);
+        main.Workspace().Lv_pas()->setFocus();
+    }
+
+    // Ctrl+Q copies the selected entry's password: true when it reached the clipboard.
+    bool CopyWithKeys(TFrmMain* main)
+    {
+        // The countdown of an earlier copy has run out.
+        main->StopClipboardCountdown();
+        QGuiApplication::clipboard()->setText(kBefore);
+        Chord({kControl}, 'q');
+        const bool ok = QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == kPassword; }, 3000);
+        return ok;
+    }
+
+    std::shared_ptr<X11Display> display;
+    std::unique_ptr<X11KeyInjector> keys;
+};
+
+// The entry editor opened with Ctrl+M and closed with "Chiudi", round after round, shown straight
+// or through the backdrop of the anti-keylogger mode: each time Ctrl+Q then copies. (Esc in the
+// editor empties the identifier field that has the keyboard, so it does not close the editor.)
+TEST_F(KeyFocusX11, AfterTheEntryEditorClosesTheMainWindowTakesTheKeys)
+{
+    const struct {
+        const char* name;
+        bool backdrop;
+    } cases[] = {
+        {"straight", false},
+        {"through the backdrop", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramUi f;
+        TFrmMain& main = f.Main();
+        OpenCardWithSelectedEntry(f);
+        {
+            SettingsSnapshot akl = main.Settings();
+            akl.lab_akl = c.backdrop;
+            main.UseSettings(akl);
+        }
+        TFrmPasw* editor = main.Workspace().FrmPasw();
+        ModalWatcher watcher([&](QWidget* modal) {
+            ASSERT_EQ(modal, editor) << modal->metaObject()->className();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+            QTest::qWait(200);
+            Click(editor->SbClose);
+            if (!QTest::qWaitFor([&] { return !editor->isVisible(); }, 3000)) {
+                ADD_FAILURE() << "the editor did not close; active window: "
+                              << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+                editor->reject();
+            }
+        }, false);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            Chord({kControl}, 'm');
+            ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == round && !editor->isVisible(); }, 10000));
+            QTest::qWait(300); // the window manager hands the focus on
+            ASSERT_TRUE(CopyWithKeys(&main)) << "the keys after the editor closed went nowhere";
+        }
+    }
+}
+
+// Every other window that the main window's keys open, closed with Esc: the main window takes
+// the keys again.
+TEST_F(KeyFocusX11, AfterAnyWindowClosesTheMainWindowTakesTheKeys)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<std::uint32_t> modifiers;
+        std::uint32_t key;
+    } windows[] = {
+        {"group dialog (Ctrl+H)", {kControl}, 'h'},
+        {"card summary (Ctrl+F2)", {kControl}, kF2},
+        {"card security, made on demand (Ctrl+F3)", {kControl}, kF3},
+        {"language window (Shift+F2)", {kShift}, kF2},
+        {"generator, made on demand (Shift+F3)", {kShift}, kF3},
+        {"options, made on demand (Shift+F7)", {kShift}, kF7},
+        {"about box, made on demand (F7)", {}, kF7},
+    };
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    OpenCardWithSelectedEntry(f);
+    ModalWatcher watcher([&](QWidget* modal) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+        QTest::qWait(200);
+        Chord({}, kEscape);
+        if (!QTest::qWaitFor([&] { return !modal->isVisible(); }, 3000)) {
+            ADD_FAILURE() << modal->objectName().toStdString() << " did not close";
+            modal->close();
+        }
+    }, false);
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto& w : windows) {
+            SCOPED_TRACE(w.name);
+            const int opened = watcher.count;
+            Chord(w.modifiers, w.key);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == opened + 1 && !QApplication::activeModalWidget(); }, 10000))
+                << "opened " << watcher.count - opened;
+            QTest::qWait(300);
+            ASSERT_TRUE(CopyWithKeys(&main)) << "the keys after the window closed went nowhere (round " << round << ")";
+        }
+    }
+}
+
+} // namespace
