@@ -106,7 +106,7 @@ struct KeyTrial {
 
 void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
 {
-    static const QString mark(QLatin1Char(CardText::kDamagedPasswordMark));
+    static const QString mark{QLatin1Char(CardText::kDamagedPasswordMark)};
     SecureBytes clear;
     for (int i = from; i < to; ++i) {
         const FieldText stored = records.at(i).FieldView(Password);
