@@ -320,8 +320,9 @@ TEST_F(ShellX11, UnderAModalWindowARightClickOnTheTrayOpensItsDialogMenu)
     EXPECT_EQ(held, main.PopupActionBarEx4());
     EXPECT_EQ(shown, main.PopupActionBarEx4()) << (shown ? shown->objectName().toStdString() : "no menu");
     EXPECT_EQ(icon->contextMenu(), main.PopupActionBarEx2());
-    // A moment after the close, as a user comes back to the icon.
-    QTest::qWait(1000);
+    // Past the double-click time of the first click here, which Qt saw: a second right press at
+    // the same spot within it is a double click, which opens no menu.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
     EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
 }
 
