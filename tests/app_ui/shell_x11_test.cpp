@@ -14,14 +14,101 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QWindow>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <string>
 
 namespace {
 
 constexpr std::uint32_t kF1 = 0xFFBE;
 constexpr std::uint32_t kReturn = 0xFF0D;
+
+// A system tray on the test display, as a desktop panel offers one: it owns the tray selection of
+// the screen and docks the icon that asks, at the top right corner of the screen.
+class TestSystemTray {
+public:
+    static constexpr int kIconSize = 22;
+
+    TestSystemTray()
+    {
+        x_ = XOpenDisplay(nullptr);
+        if (!x_)
+            return;
+        const int screen = DefaultScreen(x_);
+        const Window root = RootWindow(x_, screen);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = BlackPixel(x_, screen);
+        origin_ = QPoint(DisplayWidth(x_, screen) - 4 * kIconSize, 0);
+        tray_ = XCreateWindow(x_, root, origin_.x(), origin_.y(), 4 * kIconSize, kIconSize, 0, CopyFromParent, InputOutput,
+                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(x_, tray_);
+        opcode_ = XInternAtom(x_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        const Atom selection = XInternAtom(x_, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str(), False);
+        XSetSelectionOwner(x_, selection, tray_, CurrentTime);
+        XClientMessageEvent manager{};
+        manager.type = ClientMessage;
+        manager.window = root;
+        manager.message_type = XInternAtom(x_, "MANAGER", False);
+        manager.format = 32;
+        manager.data.l[0] = CurrentTime;
+        manager.data.l[1] = static_cast<long>(selection);
+        manager.data.l[2] = static_cast<long>(tray_);
+        XSendEvent(x_, root, False, StructureNotifyMask, reinterpret_cast<XEvent*>(&manager));
+        XSync(x_, False);
+        QObject::connect(&pump_, &QTimer::timeout, [this] { Pump(); });
+        pump_.start(10);
+    }
+    ~TestSystemTray()
+    {
+        pump_.stop();
+        if (x_) {
+            XDestroyWindow(x_, tray_);
+            XCloseDisplay(x_);
+        }
+    }
+    TestSystemTray(const TestSystemTray&) = delete;
+    TestSystemTray& operator=(const TestSystemTray&) = delete;
+
+    bool Ready() const { return x_ != nullptr; }
+    // Over every window, as a panel stays (the window manager stacks the program's windows over
+    // a tray made before them).
+    void Raise()
+    {
+        XRaiseWindow(x_, tray_);
+        XSync(x_, False);
+    }
+    bool Docked() const { return icon_ != 0; }
+    QPoint IconCentre() const { return origin_ + QPoint(kIconSize / 2, kIconSize / 2); }
+
+private:
+    // Docks an icon that asks (the tray protocol's dock request).
+    void Pump()
+    {
+        while (XPending(x_)) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == opcode_ && e.xclient.data.l[1] == 0) {
+                icon_ = static_cast<Window>(e.xclient.data.l[2]);
+                XReparentWindow(x_, icon_, tray_, 0, 0);
+                XResizeWindow(x_, icon_, kIconSize, kIconSize);
+                XMapRaised(x_, icon_);
+                XSync(x_, False);
+            }
+        }
+    }
+
+    Display* x_ = nullptr;
+    Window tray_ = 0;
+    Window icon_ = 0;
+    Atom opcode_ = 0;
+    QPoint origin_;
+    QTimer pump_;
+};
 
 class ShellX11 : public ::testing::Test {
 protected:
@@ -41,6 +128,26 @@ protected:
     {
         keys->TypeKeysym(keysym);
         keys->Sync();
+    }
+    // A click of the right button at a point of the screen, through the X server.
+    void RightClick(const QPoint& at)
+    {
+        Display* x = display->Handle();
+        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(x, 3, True, CurrentTime);
+        XTestFakeButtonEvent(x, 3, False, CurrentTime);
+        XFlush(x);
+    }
+    // The menu a right click on the tray icon opens (closed again), null when none opens.
+    QMenu* MenuOfRightClick(TestSystemTray& tray)
+    {
+        tray.Raise();
+        RightClick(tray.IconCentre());
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000))
+            return nullptr;
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+        return menu;
     }
     void Type(const char* text)
     {
@@ -182,6 +289,41 @@ TEST_F(ShellX11, HelpOpensInFrontOfAModalWindowAndTakesKeys)
     ASSERT_NE(extras.HelpWindow(), nullptr);
     ASSERT_EQ(extras.HelpWindow()->Results->count(), 1); // the search ran on the typed word
     EXPECT_EQ(extras.HelpWindow()->Results->item(0)->text(), QStringLiteral("Backup e ripristino delle schede"));
+}
+
+// A right click on the tray icon opens the tray's menu also while a modal window blocks the rest
+// of the program: the second menu (the one for dialogs) under the dialog, the first once it
+// has closed.
+TEST_F(ShellX11, UnderAModalWindowARightClickOnTheTrayOpensItsDialogMenu)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    Settle(&main);
+    auto* icon = main.findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon1"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.Docked(); }, 5000));
+    QTest::qWait(300);
+    ASSERT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
+
+    QMenu* held = nullptr;
+    QMenu* shown = nullptr;
+    ModalWatcher watcher([&](QWidget* modal) {
+        Settle(modal);
+        held = icon->contextMenu();
+        shown = MenuOfRightClick(tray);
+        modal->close();
+    }, false);
+    main.Action(ActionId::Opzioni)->trigger();
+    ASSERT_EQ(watcher.count, 1);
+    EXPECT_EQ(held, main.PopupActionBarEx4());
+    EXPECT_EQ(shown, main.PopupActionBarEx4()) << (shown ? shown->objectName().toStdString() : "no menu");
+    EXPECT_EQ(icon->contextMenu(), main.PopupActionBarEx2());
+    // Past the double-click time of the first click here, which Qt saw: a second right press at
+    // the same spot within it is a double click, which opens no menu.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
 }
 
 // Screenshots of the whole screen for a look by eye: the tray menu with its web-site and updates

@@ -32,6 +32,7 @@
 #include "app/ui/windowlaunchers.h"
 #include "common/ui/screenfit.h"
 #include "platform/desktopsiteopener.h"
+#include "platform/x11rightclicks.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
 #include "workspace/ui/cardworkspace.h"
@@ -55,6 +56,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -291,6 +293,9 @@ void TFrmMain::BuildTray()
         m_tray->setContextMenu(m_trayMenu);
         m_tray->setIcon(windowIcon());
         m_tray->show();
+        m_trayClicks = std::make_unique<X11RightClicks>(
+            [this](quintptr window, bool press) { return TrayRightClickUnderModal(window, press); });
+        qApp->installNativeEventFilter(m_trayClicks.get());
     }
     m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
 }
@@ -338,6 +343,22 @@ void TFrmMain::CreateLock()
     host.minimiseItem = m_riduciaicona1;
     host.minimiseSeparator = m_popupDialog->findChild<QAction*>(QStringLiteral("N42"));
     m_lock = std::make_unique<CardLock>(*m_cardServices, *m_cardActions, std::move(host));
+}
+
+bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)
+{
+    if (!m_tray || !QApplication::activeModalWidget())
+        return false;
+    // The icon docked in the desktop's tray is a top-level window Qt keeps for it; a modal window
+    // blocks it like every other, so Qt would drop this click.
+    const QWidget* icon = QWidget::find(static_cast<WId>(window));
+    if (!icon || !icon->isWindow() || qstrcmp(icon->metaObject()->className(), "QSystemTrayIconSys") != 0)
+        return false;
+    // The press opens the menu once (the server may report it for more than one device); every
+    // right press and release on the icon stays here, so none reaches the open menu and closes it.
+    if (press && !QApplication::activePopupWidget())
+        m_trayMenu->popup(QCursor::pos());
+    return true;
 }
 
 void TFrmMain::SetTrayMenu(QMenu* menu)

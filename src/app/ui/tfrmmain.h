@@ -39,6 +39,7 @@ class RecentCardsMenu;
 class SessionKeys;
 class SiteOpener;
 class TFrmIntro;
+class X11RightClicks;
 struct ShellServices;
 struct WorkspaceServices;
 
@@ -224,6 +225,9 @@ private:
     void BuildTray();
     // The web-site (with its updates) and partner submenus of tray menu n (1 normal, 2 dialog).
     void AddTrayWebMenus(QMenu* tray, int n);
+    // A right press or release on the X window of the tray icon while a modal window holds back
+    // its clicks: the press opens the tray's menu at the cursor; false when it is not one.
+    bool TrayRightClickUnderModal(quintptr window, bool press);
     void CreateLock();
     void WriteFolderIcon();
     void WriteSiteShortcut();
@@ -266,6 +270,7 @@ private:
     std::unique_ptr<CountdownTimer> m_timers[5];
     QPointer<TFrmIntro> m_splash;
     QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<X11RightClicks> m_trayClicks;
     QMenu* m_popupNormal = nullptr;
     QMenu* m_popupTree = nullptr;
     QMenu* m_popupGrid = nullptr;

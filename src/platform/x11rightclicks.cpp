@@ -1,0 +1,74 @@
+#include "platform/x11rightclicks.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kRightButton = 3;
+constexpr std::uint16_t kXiButtonPress = 4;
+constexpr std::uint16_t kXiButtonRelease = 5;
+
+// The start of an input-extension device event as it comes over the wire; the fields read here
+// all lie in its first 32 bytes (xcb's own header for the extension is not installed).
+struct XiDeviceEventStart {
+    std::uint8_t responseType;
+    std::uint8_t extension;
+    std::uint16_t sequence;
+    std::uint32_t length;
+    std::uint16_t eventType;
+    std::uint16_t deviceId;
+    std::uint32_t time;
+    std::uint32_t detail;
+    std::uint32_t root;
+    std::uint32_t event;
+};
+static_assert(sizeof(XiDeviceEventStart) == 28);
+
+// The major opcode of the input extension on Qt's connection (0 when there is none).
+std::uint8_t InputOpcode()
+{
+    static const std::uint8_t opcode = [] {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!x11 || !x11->connection())
+            return std::uint8_t{0};
+        xcb_connection_t* c = x11->connection();
+        const char name[] = "XInputExtension";
+        xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        const std::uint8_t found = reply && reply->present ? reply->major_opcode : 0;
+        std::free(reply);
+        return found;
+    }();
+    return opcode;
+}
+
+} // namespace
+
+bool X11RightClicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != QByteArrayLiteral("xcb_generic_event_t") || !take_)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+        // The core events, where the server offers no input extension.
+        const auto* b = static_cast<const xcb_button_press_event_t*>(message);
+        return b->detail == kRightButton && take_(b->event, type == XCB_BUTTON_PRESS);
+    }
+    if (type != XCB_GE_GENERIC)
+        return false;
+    // Qt takes the pointer through the input extension where there is one.
+    XiDeviceEventStart xi;
+    std::memcpy(&xi, message, sizeof xi);
+    if (!InputOpcode() || xi.extension != InputOpcode()
+        || (xi.eventType != kXiButtonPress && xi.eventType != kXiButtonRelease) || xi.detail != kRightButton)
+        return false;
+    return take_(xi.event, xi.eventType == kXiButtonPress);
+}
