@@ -8,6 +8,7 @@
 #include "app/ui/windowlaunchers.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
+#include "support/x11gate.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -114,11 +115,7 @@ class ShellX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
-                FAIL() << "NORVELLA_X11_TESTS=1 but the Qt platform is " << qPrintable(QGuiApplication::platformName());
-            GTEST_SKIP() << "no X display; run through scripts/test";
-        }
+        NORVELLA_REQUIRE_QT_ON_X11();
         display = X11Display::Open();
         ASSERT_TRUE(display && display->Handle());
         keys = std::make_unique<X11KeyInjector>(display);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include "card/sessionkeys.h"
 #include "foundation/cp1252codec.h"
+#include "support/x11gate.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -35,11 +36,7 @@ class AutoTypeProgramX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            if (qEnvironmentVariable("NORVELLA_X11_TESTS") == QLatin1String("1"))
-                FAIL() << "NORVELLA_X11_TESTS=1 but the Qt platform is " << qPrintable(QGuiApplication::platformName());
-            GTEST_SKIP() << "no X display; run through scripts/test";
-        }
+        NORVELLA_REQUIRE_QT_ON_X11();
         f = std::make_unique<ProgramUi>();
         MakeSavedCard(*f, f->CardPath(), kKey, {QStringLiteral("uno"), QStringLiteral("due")});
         f->TakeMessages();
