@@ -1099,19 +1099,34 @@ TEST(MainWindowClocks, CountersCountAndTheSessionClockReads)
     EXPECT_EQ(main.State().Lab_cron, QStringLiteral("100 00 00"));
 }
 
-TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
+namespace {
+
+// A program folder with an English pack beside the built-in Italian table ("&Archive" for the
+// first menu, "Language choice" for the language window's title), its main window shown.
+void WriteEnglishPack(const QString& folder)
 {
-    AppFixture f({QStringLiteral("x")}, [](const QString& folder) {
-        QStringList rows = LanguageTable::BuiltInRows();
-        rows[0] = QStringLiteral("&Archive");
-        rows[672] = QStringLiteral("Language choice");
-        QDir().mkpath(folder + QStringLiteral("Lingue"));
-        ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/English.pkg"), rows));
-    });
+    QStringList rows = LanguageTable::BuiltInRows();
+    rows[0] = QStringLiteral("&Archive");
+    rows[672] = QStringLiteral("Language choice");
+    QDir().mkpath(folder + QStringLiteral("Lingue"));
+    ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/English.pkg"), rows));
+}
+
+TFrmMain& ShowMain(AppFixture& f)
+{
     f.app->Create();
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
+    return main;
+}
+
+} // namespace
+
+TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
+{
+    AppFixture f({QStringLiteral("x")}, WriteEnglishPack);
+    TFrmMain& main = ShowMain(f);
     EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&File"));
     TFrmLanguage* window = f.app->FrmLanguage();
 
@@ -1157,16 +1172,8 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
 // A pack reached with the arrow keys is the one OK stores, as a clicked one.
 TEST(LanguageWindow, APackChosenWithTheKeysIsTheOneOkStores)
 {
-    AppFixture f({QStringLiteral("x")}, [](const QString& folder) {
-        QStringList rows = LanguageTable::BuiltInRows();
-        rows[0] = QStringLiteral("&Archive");
-        QDir().mkpath(folder + QStringLiteral("Lingue"));
-        ASSERT_TRUE(LanguageTable::WritePack(folder + QStringLiteral("Lingue/English.pkg"), rows));
-    });
-    f.app->Create();
-    TFrmMain& main = f.Main();
-    main.State().Memo2.clear();
-    main.show();
+    AppFixture f({QStringLiteral("x")}, WriteEnglishPack);
+    TFrmMain& main = ShowMain(f);
     TFrmLanguage* window = f.app->FrmLanguage();
     ModalWatcher watcher(
         [&](QWidget*) {
