@@ -24,6 +24,7 @@
 #include "workspace/ui/tfrmgruppi.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "platform/platformavailability.h"
+#include "platform/x11activewindow.h"
 #include "services/qtcountdowntimer.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
@@ -159,7 +160,7 @@ void NorvellaApp::Create()
     // Every window opens wholly on the screen, title bar included.
     ScreenFit::GuardEveryWindow(FrmMain);
     // When a window closes, the window below it takes the keys again.
-    KeyFocusReturn::GuardEveryWindow(FrmMain);
+    KeyFocusReturn::GuardEveryWindow(FrmMain, X11OtherProgramActive);
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };

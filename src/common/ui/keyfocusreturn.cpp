@@ -6,12 +6,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
+#include <functional>
+#include <utility>
 
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -25,47 +23,12 @@ QWidget* OwnerOf(const QWidget* w)
     return w->parentWidget() ? w->parentWidget()->window() : nullptr;
 }
 
-bool IsOurs(xcb_window_t id)
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [id](const QWidget* w) {
-        return w->testAttribute(Qt::WA_WState_Created) && w->winId() == id;
-    });
-}
-
-// True when the window manager names another program's window as the active one: that program
-// was chosen (by the user, or by auto-typing) and the keyboard is not left nowhere. Off X11, or
-// without a window manager that says, nothing can be told and the answer is no.
-bool AnotherProgramIsActive()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return false;
-    xcb_connection_t* connection = x11->connection();
-    static const char kName[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t active = atom->atom;
-    std::free(atom);
-    if (active == XCB_ATOM_NONE)
-        return false;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (!reply)
-        return false;
-    xcb_window_t id = XCB_NONE;
-    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        id = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return id != XCB_NONE && !IsOurs(id);
-}
-
 class Guard : public QObject {
 public:
-    using QObject::QObject;
+    Guard(QObject* owner, std::function<bool()> keyboardElsewhere)
+        : QObject(owner), keyboardElsewhere_(std::move(keyboardElsewhere))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -107,20 +70,21 @@ private:
         for (int ms : {100, 250, 500}) {
             QTimer::singleShot(ms, this, [this, below, shown] {
                 if (below && below->isVisible() && shown == shown_ && !QGuiApplication::focusWindow()
-                    && !AnotherProgramIsActive())
+                    && !(keyboardElsewhere_ && keyboardElsewhere_()))
                     below->activateWindow();
             });
         }
     }
 
+    std::function<bool()> keyboardElsewhere_; // another program has the keyboard
     quint64 shown_ = 0; // top-level windows shown so far
 };
 
 } // namespace
 
-void KeyFocusReturn::GuardEveryWindow(QObject* owner)
+void KeyFocusReturn::GuardEveryWindow(QObject* owner, std::function<bool()> keyboardElsewhere)
 {
-    qApp->installEventFilter(new Guard(owner));
+    qApp->installEventFilter(new Guard(owner, std::move(keyboardElsewhere)));
 }
 
 QWidget* KeyFocusReturn::WindowBelow(QWidget* owner)

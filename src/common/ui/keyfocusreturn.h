@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QObject;
 class QWidget;
 
@@ -12,7 +14,10 @@ class QWidget;
 namespace KeyFocusReturn {
 
 // Watches every window of the application from now on (the filter lives as long as owner).
-void GuardEveryWindow(QObject* owner);
+// keyboardElsewhere, when given, tells that another program has the keyboard: a program chosen
+// right after a close (by the user, or by auto-typing) is not a keyboard left nowhere, and the
+// window below does not ask for it again.
+void GuardEveryWindow(QObject* owner, std::function<bool()> keyboardElsewhere = {});
 
 // The window that takes the keyboard after a window of owner (null: a window of its own) has
 // hidden: the modal window open now, else owner; null when neither is on the screen.
