@@ -178,15 +178,14 @@ void ProvideDictionary(const QString& programFolder)
 // The click's work without the window, from the words a window holds.
 double HeadlessMs(DictionaryWordCache& words)
 {
-    RandomSource& random = RandomSource::System();
-    GenerationRoutines g(random);
+    GenerationRoutines g(RandomSource::System());
     GeneratedPasswordAnalysis analysis(GeneratorTables::ClassSets());
     g.Spn_Max = kLength;
     const CharacterClasses ticked{true, true, true, true, true};
     const bool flag = GeneratorTables::FindClassCode(kCode)->flagDizio;
     return bench::Seconds([&] {
                for (int i = 0; i < kClick; ++i) {
-                   (void)DictionarySuggestion::Suggest(words, 0, random, flag, kCode, kLength);
+                   (void)DictionarySuggestion::Suggest(words, 0, g.Random(), flag, kCode, kLength);
                    (void)g.GeneratePassword(kCode);
                    (void)analysis.AnalyseGeneratedPassword(g.Edit1, ticked, kLength);
                    const std::vector<int> used = g.UsedNumbers();

@@ -69,6 +69,10 @@ public:
     // The lengths for which the routine of classCode runs its fix: 5 .. this; 0 when it has none.
     static int FixLastLength(int classCode);
 
+    // The source the passwords are drawn from, a block of the given source at a time: what
+    // else is drawn with each password (the dictionary suggestion) is drawn from it too.
+    RandomSource& Random() { return random_; }
+
     const WorkLists& Lists() const { return lists_; }
     // The numbers of the final-list entries the password was taken from (its first L entries),
     // in order: codes for the digit and extended routines, keyboard numbers for the others.

@@ -621,3 +621,49 @@ TEST_F(GeneratorWindow, EveryListColumnIsInViewAtTheFirstSize)
         }
     }
 }
+
+// The list's cells as a user sees them: INS and CHR centred in their columns, a password wider
+// than its column cut inside it (nothing of it drawn over INS).
+TEST_F(GeneratorWindow, ListCellsAreCentredAndCutInsideTheirColumn)
+{
+    Open();
+    Tick(12345);
+    SetSpin(window->Spn_Max, 40);
+    window->cb7->setChecked(true); // the run goes into the list
+    Click(window->SbGen);
+    QApplication::processEvents();
+    QTreeWidget* list = window->Lw1;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = list->topLevelItem(0);
+    row->setText(0, QString(120, QLatin1Char('W'))); // far wider than the password column
+    QApplication::processEvents();
+    const QRect rowRect = list->visualItemRect(row);
+    const QImage shot = list->viewport()->grab().toImage();
+    const QHeaderView* header = list->header();
+    // The columns of dark (text) pixels within x range [from, to) of the row.
+    const auto inked = [&](int from, int to) {
+        std::vector<int> xs;
+        for (int x = std::max(0, from); x < std::min(to, shot.width()); ++x)
+            for (int y = rowRect.top(); y <= rowRect.bottom(); ++y)
+                if (qGray(shot.pixel(x, y)) < 110) {
+                    xs.push_back(x);
+                    break;
+                }
+        return xs;
+    };
+    for (int column : {1, 2}) {
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        const std::vector<int> xs = inked(left, left + width);
+        ASSERT_FALSE(xs.empty()) << "column " << column << " shows its text";
+        const int inkCentre = (xs.front() + xs.back()) / 2;
+        EXPECT_NEAR(inkCentre, left + width / 2, 3) << "column " << column << " is centred";
+    }
+    const int passwordEnd = header->sectionViewportPosition(0) + header->sectionSize(0);
+    const std::vector<int> password = inked(0, passwordEnd);
+    ASSERT_FALSE(password.empty());
+    EXPECT_LT(password.back(), passwordEnd - 1) << "the password is cut inside its own column";
+    const std::vector<int> codes = inked(passwordEnd, header->sectionViewportPosition(1) + header->sectionSize(1));
+    ASSERT_FALSE(codes.empty());
+    EXPECT_GT(codes.front(), passwordEnd + 3) << "nothing of the password is drawn over INS";
+}

@@ -22,6 +22,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "services/clipboardaccess.h"
 #include "services/qtcountdowntimer.h"
+#include "common/ui/plaincelldelegate.h"
 #include "common/ui/screenfit.h"
 
 #include <QScrollArea>
@@ -114,8 +115,10 @@ QTreeWidget* PasswordList(QWidget* parent, const char* name)
     }
     // Room for the password's 355 pixels beside them, and for the scroll bar.
     list->setMinimumWidth(355 + fixed + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
-    // Every row is one line: the list measures one row, not each of a run's passwords.
+    // Every row is one line: the list measures one row, not each of a run's passwords, and
+    // lays each password out once to paint it (a run fills the page with new ones).
     list->setUniformRowHeights(true);
+    list->setItemDelegate(new PlainCellDelegate({.secretColumns = {0}, .focusFrame = true}, list));
     // The scroll bar stays: a run that fills an empty list does not narrow it and lay out and
     // paint it a second time.
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -725,9 +728,8 @@ void TFrmGenera::SbGenClick()
 
 std::optional<DictionarySuggestion::Result> TFrmGenera::SuggestDictionaryWord()
 {
-    RandomSource& random = services_.shell.random ? *services_.shell.random : RandomSource::System();
-    return DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), random, flagDizio_, labCb_.toInt(),
-                                         Spn_Max->value());
+    return DictionarySuggestion::Suggest(suggestionWords_, Cbx3->currentIndex(), routines_.Random(), flagDizio_,
+                                         labCb_.toInt(), Spn_Max->value());
 }
 
 CharacterClasses TFrmGenera::Ticked() const

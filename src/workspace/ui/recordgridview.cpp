@@ -1,94 +1,16 @@
 #include "workspace/ui/recordgridview.h"
 
+#include "common/ui/plaincelldelegate.h"
 #include "crypto/securebytes.h"
 #include "workspace/ui/qtclipboardaccess.h"
 #include "workspace/ui/recordgridmodel.h"
 
 #include <QDrag>
-#include <QHash>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
-
-namespace {
-
-// Paints a cell as the grid needs it (row colour or selection, an icon, one line of text cut
-// with an ellipsis) and measures it the same way: a fraction of the style's general cell
-// painting, which lays every cell's text out before drawing it.
-class GridCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QRect cell = option.rect;
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-        if (selected) {
-            painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
-        } else {
-            const QVariant background = index.data(Qt::BackgroundRole);
-            if (background.canConvert<QBrush>())
-                painter->fillRect(cell, qvariant_cast<QBrush>(background));
-        }
-        int x = cell.left() + kMargin;
-        const QVariant decoration = index.data(Qt::DecorationRole);
-        if (decoration.canConvert<QIcon>()) {
-            const QSize size = option.decorationSize;
-            qvariant_cast<QIcon>(decoration).paint(
-                painter, QRect(QPoint(x, cell.top() + (cell.height() - size.height()) / 2), size));
-            x += size.width() + kMargin;
-        }
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const int room = cell.right() - kMargin - x + 1;
-        if (text.isEmpty() || room <= 0)
-            return;
-        painter->setFont(option.font);
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QRect(x, cell.top(), room, cell.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          TextWidth(option, index, text) <= room
-                              ? text
-                              : option.fontMetrics.elidedText(text, Qt::ElideRight, room));
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        int width = 2 * kMargin + TextWidth(option, index, index.data(Qt::DisplayRole).toString());
-        if (index.data(Qt::DecorationRole).canConvert<QIcon>())
-            width += option.decorationSize.width() + kMargin;
-        return QSize(width, option.fontMetrics.height() + 4);
-    }
-
-private:
-    static constexpr int kMargin = 4;
-    static constexpr int kCachedWidths = 8192;
-
-    // Measuring a text lays it out; the same texts are measured and painted at every fill, so
-    // their widths are kept (a bounded number, for one font). A decoded password is measured
-    // every time and never kept.
-    int TextWidth(const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text) const
-    {
-        if (index.column() == RecordGridModel::ColPassword)
-            return option.fontMetrics.horizontalAdvance(text);
-        if (option.font != widthsFont_ || widths_.size() >= kCachedWidths) {
-            widths_.clear();
-            widthsFont_ = option.font;
-        }
-        auto it = widths_.constFind(text);
-        if (it == widths_.constEnd())
-            it = widths_.insert(text, option.fontMetrics.horizontalAdvance(text));
-        return it.value();
-    }
-
-    mutable QHash<QString, int> widths_;
-    mutable QFont widthsFont_;
-};
-
-} // namespace
 
 RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent)
 {
@@ -102,7 +24,7 @@ RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent)
     setAcceptDrops(false);
     setFocusPolicy(Qt::ClickFocus);
     setWordWrap(false);
-    setItemDelegate(new GridCellDelegate(this));
+    setItemDelegate(new PlainCellDelegate({.secretColumns = {RecordGridModel::ColPassword}}, this));
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     // One height for every row: no row is measured, whatever the card's size.
