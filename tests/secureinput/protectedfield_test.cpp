@@ -322,6 +322,34 @@ TEST(ProtectedField, GridsAreCompleteAndChangeAtEveryShowing)
     EXPECT_EQ(first.size(), 14 + 26 + 40 + 40 + 100);
 }
 
+// Every cell of every grid can be seen and clicked: none lies past its grid's edge, whatever
+// the font makes of the grid's column widths.
+TEST(ProtectedField, EveryCellOfEveryGridIsInView)
+{
+    for (const int points : {9, 14}) {
+        QWidget window;
+        QFont font = window.font();
+        font.setPointSize(points);
+        window.setFont(font);
+        auto* page = new VirtualGridPage(&window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        window.show();
+        QApplication::processEvents();
+        for (int g = 0; g < GridLayout::GridCount; ++g) {
+            QTableWidget* grid = page->Grid(static_cast<GridLayout::Grid>(g));
+            for (int c = 0; c < grid->columnCount(); ++c)
+                for (int r = 0; r < grid->rowCount(); ++r) {
+                    const QRect cell = grid->visualRect(grid->model()->index(r, c));
+                    EXPECT_TRUE(grid->viewport()->rect().contains(cell))
+                        << grid->objectName().toStdString() << " cell " << r << "," << c << " at "
+                        << cell.x() << "," << cell.y() << " " << cell.width() << "x" << cell.height()
+                        << " in a viewport " << grid->viewport()->width() << "x" << grid->viewport()->height()
+                        << " (" << points << " pt)";
+                }
+        }
+    }
+}
+
 // The confirmation fill runs from a timer; Ok, the box and Esc wait for it.
 TEST(ProtectedField, ConfirmationFillLocksTheWindowUntilItEnds)
 {

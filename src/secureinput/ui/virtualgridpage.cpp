@@ -11,16 +11,32 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kGridNames[GridLayout::GridCount] = {"Grid_num", "Grid_min", "Grid_mai", "Grid_spe", "Grid_asci"};
 
-// The side of a grid's cells, and a grid's whole size (cells and frame).
+// The grids' characters are bold.
+QFont GridFont(const QWidget* page)
+{
+    QFont bold = page->font();
+    bold.setBold(true);
+    return bold;
+}
+
+// The side of a grid's cells: 22 pixels, more when the font's characters need it; and a grid's
+// whole size (cells and frame).
 constexpr int kCell = 22;
-QSize GridSize(GridLayout::Grid which)
+int CellSide(const QFont& font)
+{
+    return std::max(kCell, QFontMetrics(font).height() + 4);
+}
+QSize GridSize(GridLayout::Grid which, const QFont& font)
 {
     const GridLayout::Shape shape = GridLayout::ShapeOf(which);
-    return {shape.columns * kCell + 2, shape.rows * kCell + 2};
+    const int side = CellSide(font);
+    return {shape.columns * side + 2, shape.rows * side + 2};
 }
 
 QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
@@ -30,8 +46,14 @@ QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
     grid->setObjectName(QString::fromLatin1(kGridNames[which]));
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(kCell);
-    grid->verticalHeader()->setDefaultSectionSize(kCell);
+    // The headers' own minimum (the widest glyph of the whole font, with margins) would widen
+    // every column past the grid's fixed width and push the last columns out of sight.
+    const QFont font = GridFont(parent);
+    const int side = CellSide(font);
+    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->setMinimumSectionSize(side);
+        header->setDefaultSectionSize(side);
+    }
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
@@ -39,10 +61,8 @@ QTableWidget* MakeGrid(QWidget* parent, GridLayout::Grid which)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setCursor(Qt::PointingHandCursor);
     grid->setMouseTracking(true);
-    grid->setFixedSize(GridSize(which));
-    QFont bold = grid->font();
-    bold.setBold(true);
-    grid->setFont(bold);
+    grid->setFixedSize(GridSize(which, font));
+    grid->setFont(font);
     return grid;
 }
 
@@ -54,7 +74,7 @@ VirtualGridPage::VirtualGridPage(QWidget* parent) : QWidget(parent)
     // Stand-ins of the grids' size, so the page measures the same before the grids exist.
     for (int g = 0; g < GridLayout::GridCount; ++g) {
         placeholders_[g] = new QWidget(this);
-        placeholders_[g]->setFixedSize(GridSize(static_cast<GridLayout::Grid>(g)));
+        placeholders_[g]->setFixedSize(GridSize(static_cast<GridLayout::Grid>(g), GridFont(this)));
         column->addWidget(placeholders_[g]);
     }
     auto* row = new QHBoxLayout();
