@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QStaticText>
 
 PlainCellDelegate::PlainCellDelegate(Options options, QObject* parent)
     : QStyledItemDelegate(parent), options_(std::move(options))
@@ -37,10 +38,31 @@ void PlainCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             aligned.isValid() ? Qt::Alignment(aligned.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
         painter->setFont(option.font);
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QRect(x, cell.top(), room, cell.height()), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                          TextWidth(option, index, text) <= room
-                              ? text
-                              : option.fontMetrics.elidedText(text, Qt::ElideRight, room));
+        const QRect area(x, cell.top(), room, cell.height());
+        if (options_.secretColumns.contains(index.column()) && !text.contains(u'\n') && !text.contains(u'\r')) {
+            // A text of its own each time: laid out once, measured and drawn from that layout.
+            QStaticText line(text);
+            line.setTextFormat(Qt::PlainText);
+            line.prepare(painter->transform(), option.font);
+            const QSizeF size = line.size();
+            if (size.width() <= room) {
+                const Qt::Alignment visual = QStyle::visualAlignment(option.direction, horizontal);
+                qreal left = area.left();
+                if (visual & Qt::AlignHCenter)
+                    left += (room - size.width()) / 2;
+                else if (visual & Qt::AlignRight)
+                    left += room - size.width();
+                painter->drawStaticText(QPointF(left, area.top() + (area.height() - size.height()) / 2), line);
+            } else {
+                painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+                                  option.fontMetrics.elidedText(text, Qt::ElideRight, room));
+            }
+        } else {
+            painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
+                              TextWidth(option, index, text) <= room
+                                  ? text
+                                  : option.fontMetrics.elidedText(text, Qt::ElideRight, room));
+        }
     }
     if (options_.focusFrame && (option.state & QStyle::State_HasFocus)) {
         QStyleOptionFocusRect frame;
