@@ -1,9 +1,10 @@
 #include "common/ui/plaincelldelegate.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QStaticText>
+
+#include <algorithm>
 
 PlainCellDelegate::PlainCellDelegate(Options options, QObject* parent)
     : QStyledItemDelegate(parent), options_(std::move(options))
