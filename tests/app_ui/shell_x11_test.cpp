@@ -6,9 +6,7 @@
 #include "app/ui/extraswiring.h"
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/windowlaunchers.h"
-#include "platform/x11display.h"
-#include "platform/x11keyinjector.h"
-#include "support/x11gate.h"
+#include "support/x11user.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -19,7 +17,6 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <string>
 
@@ -111,48 +108,18 @@ private:
     QTimer pump_;
 };
 
-class ShellX11 : public ::testing::Test {
+class ShellX11 : public X11UserTest {
 protected:
-    void SetUp() override
-    {
-        NORVELLA_REQUIRE_QT_ON_X11();
-        display = X11Display::Open();
-        ASSERT_TRUE(display && display->Handle());
-        keys = std::make_unique<X11KeyInjector>(display);
-    }
-
-    void Press(std::uint32_t keysym)
-    {
-        keys->TypeKeysym(keysym);
-        keys->Sync();
-    }
-    // A click of the right button at a point of the screen, through the X server.
-    void RightClick(const QPoint& at)
-    {
-        Display* x = display->Handle();
-        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
-        XTestFakeButtonEvent(x, 3, True, CurrentTime);
-        XTestFakeButtonEvent(x, 3, False, CurrentTime);
-        XFlush(x);
-    }
     // The menu a right click on the tray icon opens (closed again), null when none opens.
     QMenu* MenuOfRightClick(TestSystemTray& tray)
     {
         tray.Raise();
-        RightClick(tray.IconCentre());
+        ClickAt(tray.IconCentre(), 3);
         if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000))
             return nullptr;
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
         return menu;
-    }
-    void Type(const char* text)
-    {
-        keys->BeginTyping();
-        for (const char* c = text; *c; ++c)
-            keys->TypeKeysym(static_cast<unsigned char>(*c));
-        keys->EndTyping();
-        keys->Sync();
     }
 
     // The window of the root that holds w (its frame under a reparenting window manager).
@@ -214,8 +181,6 @@ protected:
                                             << " " << shown.width() << "x" << shown.height();
     }
 
-    std::shared_ptr<X11Display> display;
-    std::unique_ptr<X11KeyInjector> keys;
 };
 
 // A start with files opens the main window and the file-encryption window with them, both

@@ -3,15 +3,10 @@
 // the keys again, without a click. The keys go through XTEST, as a user's would.
 #include "integrationfixture.h"
 
-#include "platform/x11display.h"
-#include "platform/x11keyinjector.h"
-#include "support/x11gate.h"
+#include "support/x11user.h"
 
 #include <QClipboard>
 #include <QPushButton>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -26,38 +21,8 @@ const QString kKey = QStringLiteral("Chiave-di-prova-7");
 const QString kPassword = QStringLiteral("segreto-22");
 const QString kBefore = QStringLiteral("testo di prima");
 
-class KeyFocusX11 : public ::testing::Test {
+class KeyFocusX11 : public X11UserTest {
 protected:
-    void SetUp() override
-    {
-        NORVELLA_REQUIRE_QT_ON_X11();
-        display = X11Display::Open();
-        ASSERT_TRUE(display && display->Handle());
-        keys = std::make_unique<X11KeyInjector>(display);
-    }
-
-    // A key with modifiers held (keysyms of Control_L, Shift_L), as the user presses it.
-    void Chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key)
-    {
-        for (std::uint32_t m : modifiers)
-            keys->KeyDown(m);
-        keys->TypeKeysym(key);
-        for (std::uint32_t m : modifiers)
-            keys->KeyUp(m);
-        keys->Sync();
-    }
-
-    // A click of the left button in the middle of w, through the X server.
-    void Click(const QWidget* w)
-    {
-        const QPoint at = w->mapToGlobal(w->rect().center());
-        Display* x = display->Handle();
-        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
-        XTestFakeButtonEvent(x, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x, 1, False, CurrentTime);
-        XFlush(x);
-    }
-
     // A saved card with two entries, the second one's row selected; the main window active with
     // the keyboard in its grid.
     void OpenCardWithSelectedEntry(ProgramUi& f)
@@ -85,8 +50,6 @@ protected:
         return ok;
     }
 
-    std::shared_ptr<X11Display> display;
-    std::unique_ptr<X11KeyInjector> keys;
 };
 
 // The entry editor opened with Ctrl+M and closed with "Chiudi", round after round, shown straight

@@ -1,0 +1,70 @@
+#pragma once
+// A test that acts as the user on the real X display: keys and clicks go through XTEST, as a
+// user's would, to whichever window the server gives them.
+
+#include "platform/x11display.h"
+#include "platform/x11keyinjector.h"
+#include "support/x11gate.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+class X11UserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NORVELLA_REQUIRE_QT_ON_X11();
+        display = X11Display::Open();
+        ASSERT_TRUE(display && display->Handle());
+        keys = std::make_unique<X11KeyInjector>(display);
+    }
+
+    // One key (a keysym), pressed and released.
+    void Press(std::uint32_t keysym)
+    {
+        keys->TypeKeysym(keysym);
+        keys->Sync();
+    }
+    // A key with modifiers held (keysyms of Control_L, Shift_L), as the user presses it.
+    void Chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key)
+    {
+        for (std::uint32_t m : modifiers)
+            keys->KeyDown(m);
+        keys->TypeKeysym(key);
+        for (std::uint32_t m : modifiers)
+            keys->KeyUp(m);
+        keys->Sync();
+    }
+    // Latin-1 text, a key for each character.
+    void Type(const char* text)
+    {
+        keys->BeginTyping();
+        for (const char* c = text; *c; ++c)
+            keys->TypeKeysym(static_cast<unsigned char>(*c));
+        keys->EndTyping();
+        keys->Sync();
+    }
+    // A click of a mouse button (1 left, 3 right) at a point of the screen.
+    void ClickAt(const QPoint& at, unsigned button = 1)
+    {
+        Display* x = display->Handle();
+        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(x, button, True, CurrentTime);
+        XTestFakeButtonEvent(x, button, False, CurrentTime);
+        XFlush(x);
+    }
+    // A click of the left button in the middle of w.
+    void Click(const QWidget* w) { ClickAt(w->mapToGlobal(w->rect().center())); }
+
+    std::shared_ptr<X11Display> display;
+    std::unique_ptr<X11KeyInjector> keys;
+};
