@@ -57,6 +57,7 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QToolTip>
+#include <functional>
 
 namespace {
 
@@ -1123,6 +1124,27 @@ TFrmMain& ShowMain(AppFixture& f)
 
 } // namespace
 
+namespace {
+
+// The language window opened from the main window, English chosen by `choose` and OK pressed:
+// the menus speak English and the setting holds it.
+void ChooseEnglishWithOk(AppFixture& f, TFrmMain& main, const std::function<void(TFrmLanguage*)>& choose)
+{
+    TFrmLanguage* window = f.app->FrmLanguage();
+    ModalWatcher confirm(
+        [&](QWidget*) {
+            choose(window);
+            QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
+        },
+        false);
+    f.app->Launchers().ShowLanguage();
+    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&Archive"));
+    EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
+              QStringLiteral("NorvLanguagePack = English"));
+}
+
+} // namespace
+
 TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
 {
     AppFixture f({QStringLiteral("x")}, WriteEnglishPack);
@@ -1154,17 +1176,10 @@ TEST(LanguageWindow, ClickingAPackAndOkChangesTheCaptionsAndTheSetting)
               QStringLiteral("NorvLanguagePack = Italiano"));
 
     // With OK the choice is stored and the window speaks the pack.
-    ModalWatcher confirm(
-        [&](QWidget*) {
-            window->Lwlan()->setCurrentItem(window->Lwlan()->topLevelItem(1));
-            window->LwlanClick();
-            QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
-        },
-        false);
-    f.app->Launchers().ShowLanguage();
-    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&Archive"));
-    EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
-              QStringLiteral("NorvLanguagePack = English"));
+    ChooseEnglishWithOk(f, main, [](TFrmLanguage* w) {
+        w->Lwlan()->setCurrentItem(w->Lwlan()->topLevelItem(1));
+        w->LwlanClick();
+    });
     EXPECT_EQ(main.Layout().TipArea->currentWidget(), main.Layout().Pantip);
     EXPECT_TRUE(main.Timer(1)->IsActive());
 }
@@ -1174,20 +1189,12 @@ TEST(LanguageWindow, APackChosenWithTheKeysIsTheOneOkStores)
 {
     AppFixture f({QStringLiteral("x")}, WriteEnglishPack);
     TFrmMain& main = ShowMain(f);
-    TFrmLanguage* window = f.app->FrmLanguage();
-    ModalWatcher watcher(
-        [&](QWidget*) {
-            QTreeWidget* list = window->Lwlan();
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_Down);
-            EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
-            QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("SbOk")), Qt::LeftButton);
-        },
-        false);
-    f.app->Launchers().ShowLanguage();
-    EXPECT_EQ(TopMenu(main, "File1")->title(), QStringLiteral("&Archive"));
-    EXPECT_EQ(ConfigFile::ReadLines(f.Folder() + QStringLiteral("Norvella.ini"))[95],
-              QStringLiteral("NorvLanguagePack = English"));
+    ChooseEnglishWithOk(f, main, [](TFrmLanguage* w) {
+        QTreeWidget* list = w->Lwlan();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    });
 }
 
 }  // namespace
