@@ -329,6 +329,7 @@ void PrintMemory(const std::vector<SizeFigures>& sizes)
 
 int main(int argc, char** argv)
 {
+    SetUpSecretPool(); // as the program does at its start
     QCoreApplication app(argc, argv);
     const std::string openOnly = bench::TakeOption(argc, argv, "open-only");
     if (!openOnly.empty())

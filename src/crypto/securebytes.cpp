@@ -2,6 +2,8 @@
 
 #include <botan/mem_ops.h>
 
+#include <QtGlobal>
+
 void SecureWipe(QByteArray& a)
 {
     // Only a buffer this array owns alone is overwritten: a shared one still serves its other
@@ -24,4 +26,14 @@ void SecureWipe(QString& s)
     } else {
         s.clear();
     }
+}
+
+void SetUpSecretPool()
+{
+    const bool sizeGiven = !qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE");
+    if (!sizeGiven)
+        qputenv("BOTAN_MLOCK_POOL_SIZE", "128");
+    SecureBytes(1).clear(); // the pool is set up at the first secure allocation
+    if (!sizeGiven)
+        qunsetenv("BOTAN_MLOCK_POOL_SIZE");
 }

@@ -87,3 +87,10 @@ inline SecureBytes ToSecure(ByteView v) { return SecureBytes(v.begin(), v.end())
 // Overwrites a buffer that held a secret (QByteArray/QString copies made at an edge).
 void SecureWipe(QByteArray& a);
 void SecureWipe(QString& s);
+
+// Sets up Botan's pool of locked pages for small secrets, once, before the first secret and
+// before any thread: the pool locks its pages one by one, and each change of a page's access
+// costs more once other threads run. Its size is 128 KiB, far more than the keys, passphrases and
+// decoded passwords a process holds at once (larger buffers are wiped heap memory in any case),
+// unless the user set BOTAN_MLOCK_POOL_SIZE; ours is not passed on to the programs we start.
+void SetUpSecretPool();

@@ -1,4 +1,5 @@
 #include "app/processhardening.h"
+#include "crypto/securebytes.h"
 #include "foundation/executablelock.h"
 #include "foundation/fixedtexts.h"
 #include "foundation/privateruntimefolder.h"
@@ -20,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <botan/secmem.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,16 +128,7 @@ int main(int argc, char** argv)
     ProcessHardening::Apply(ProcessHardening::DebuggingAllowedByEnvironment());
     if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
         ProbeStamp("main");
-    // Botan locks its pool for small secrets page by page at the first secret, which costs
-    // about 12 us a page. 128 KiB is far more than the keys, passphrases and decoded passwords
-    // this program holds at once; larger buffers are wiped heap memory in any case. A size the
-    // user set in the environment stays; ours is not passed on to the programs we start.
-    const bool poolSizeGiven = !qEnvironmentVariableIsEmpty("BOTAN_MLOCK_POOL_SIZE");
-    if (!poolSizeGiven)
-        qputenv("BOTAN_MLOCK_POOL_SIZE", "128");
-    Botan::secure_vector<std::uint8_t>(1).clear(); // the pool is set up here, once
-    if (!poolSizeGiven)
-        qunsetenv("BOTAN_MLOCK_POOL_SIZE");
+    SetUpSecretPool();
     if (!PlatformAvailability::DesktopReachable(argc, argv)) {
         std::fprintf(stderr, "%s\n", FixedTexts::Text(FixedTexts::Id::NoDesktopSession).toUtf8().constData());
         return 1;
