@@ -833,6 +833,26 @@ ZipResult ZipReader::Read(const ZipEntry& entry, ByteView password, SecureBytes&
     return result;
 }
 
+ZipResult ZipReader::CheckPassword(ByteView password)
+{
+    if (!archive_)
+        return Failure(ZipStatus::CannotRead, QStringLiteral("no archive"));
+    const SecureBytes terminated = Terminated(password);
+    zip_t* zip = archive_->zip.get();
+    for (const ZipEntry& entry : entries_) {
+        if (!entry.encrypted || !Zip().zip_encryption_method_supported(entry.encryptionMethod, 0) ||
+            !Zip().zip_compression_method_supported(entry.compressionMethod, 0))
+            continue;
+        if (!PasswordOf(terminated))
+            return Failure(ZipStatus::NeedsPassword, entry.name);
+        // Opening the entry checks the password against its header.
+        const ZipFileHandle file(Zip().zip_fopen_index_encrypted(zip, entry.index, 0, PasswordOf(terminated)));
+        if (!file && Zip().zip_error_code_zip(Zip().zip_get_error(zip)) == ZIP_ER_WRONGPASSWD)
+            return Failure(ZipStatus::WrongPassword, entry.name);
+    }
+    return {};
+}
+
 QString ZipReader::SafeRelativePath(const QString& entryName)
 {
     QString name = entryName;

@@ -150,6 +150,11 @@ public:
     // NeedsPassword.
     [[nodiscard]] ZipResult Read(const ZipEntry& entry, ByteView password, SecureBytes& bytes);
 
+    // Whether password passes the check every encrypted entry carries (one byte of the
+    // traditional scheme, two of AES): WrongPassword when an entry refuses it, NeedsPassword
+    // when it is empty and an entry is encrypted. No entry is read.
+    [[nodiscard]] ZipResult CheckPassword(ByteView password);
+
     // Extracts the entries the rules take under folder, all or nothing: every name is checked
     // first (no absolute path, no "..", no link, no device, no duplicate); every file is
     // written to a temporary file beside its target (closed once written: the files open at
