@@ -127,43 +127,126 @@ SecureBytes Utf8Form(ByteView cp1252)
 
 } // namespace
 
+namespace {
+
+// The destination of a restore, made when it is missing (with the folders above it, each for
+// its owner only: cards go there); what was made is removed again unless Keep() is called.
+class Destination {
+public:
+    explicit Destination(const QString& folder)
+    {
+        QStringList missing;
+        QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        struct stat info {};
+        while (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            missing.prepend(path);
+            const QString parent = QFileInfo(path).path();
+            if (parent == path)
+                break;
+            path = parent;
+        }
+        for (const QString& part : std::as_const(missing)) {
+            if (!QDir().mkdir(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+                made_ = false;
+                return;
+            }
+            folders_.prepend(part);
+        }
+    }
+    ~Destination()
+    {
+        if (keep_)
+            return;
+        for (const QString& folder : std::as_const(folders_))
+            QDir().rmdir(folder);   // only when still empty
+    }
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+
+    bool Made() const { return made_; }
+    void Keep() { keep_ = true; }
+
+private:
+    QStringList folders_;   // deepest first
+    bool made_ = true;
+    bool keep_ = false;
+};
+
+RestoreProblem ProblemOf(ZipStatus status)
+{
+    switch (status) {
+    case ZipStatus::Ok:
+        return RestoreProblem::None;
+    case ZipStatus::CannotRead:
+        return RestoreProblem::ArchiveNotRead;
+    case ZipStatus::NotAnArchive:
+    case ZipStatus::Damaged:
+        return RestoreProblem::Damaged;
+    case ZipStatus::NeedsPassword:
+        return RestoreProblem::NeedsPassword;
+    case ZipStatus::WrongPassword:
+        return RestoreProblem::WrongPassword;
+    case ZipStatus::UnsafeEntry:
+    case ZipStatus::TooLarge:
+        return RestoreProblem::Unsafe;
+    case ZipStatus::CannotWrite:
+        return RestoreProblem::FolderNotWritable;
+    }
+    return RestoreProblem::Damaged;
+}
+
+} // namespace
+
 RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteView password,
                        const ZipReplaceQuestion& replace, bool deleteArchive)
 {
     RestoreOutcome outcome;
     ZipReader reader(RestoreLimits());
     outcome.result = reader.Open(archivePath);
-    if (!outcome.result)
+    if (!outcome.result) {
+        outcome.problem = ProblemOf(outcome.result.status);
         return outcome;
+    }
+    Destination destination(folder);
+    if (!destination.Made()) {
+        outcome.result = {ZipStatus::CannotWrite, folder + QStringLiteral(": the folder cannot be made")};
+        outcome.problem = RestoreProblem::FolderNotWritable;
+        return outcome;
+    }
     ZipExtractRules rules;
     rules.take = IsCardEntry;
     rules.maxTakenBytes = RoomIn(folder);
     outcome.result = reader.ExtractAll(folder, password, replace, &outcome.report, rules);
     // The program writes its passwords as Windows-1252 bytes; an archive made elsewhere with the
     // same password holds its UTF-8 form. A failed extraction wrote nothing, so it is tried once
-    // more in that form; a wrong password can also pass the format's one-byte check and then fail
-    // as damaged data.
+    // more in that form.
+    const SecureBytes utf8 = Utf8Form(password);
+    const bool twoForms = !std::equal(utf8.begin(), utf8.end(), password.begin(), password.end());
     const bool wrong = outcome.result.status == ZipStatus::WrongPassword || outcome.result.status == ZipStatus::Damaged;
-    if (wrong) {
-        const SecureBytes utf8 = Utf8Form(password);
-        if (!std::equal(utf8.begin(), utf8.end(), password.begin(), password.end())) {
-            ZipExtractReport report;
-            const ZipResult again = reader.ExtractAll(folder, AsBytes(utf8), replace, &report, rules);
-            if (again) {
-                outcome.result = again;
-                outcome.report = report;
-            }
+    if (wrong && twoForms) {
+        ZipExtractReport report;
+        const ZipResult again = reader.ExtractAll(folder, AsBytes(utf8), replace, &report, rules);
+        if (again) {
+            outcome.result = again;
+            outcome.report = report;
         }
     }
+    // A wrong password passes the format's one-byte check now and then and fails later as
+    // damaged data: it is wrong when neither form opens every protected entry.
+    if (outcome.result.status == ZipStatus::Damaged && !password.empty() &&
+        reader.CheckPassword(password).status == ZipStatus::WrongPassword &&
+        (!twoForms || reader.CheckPassword(AsBytes(utf8)).status == ZipStatus::WrongPassword))
+        outcome.result.status = ZipStatus::WrongPassword;
     if (!outcome.result) {
-        outcome.noRoom = outcome.result.status == ZipStatus::TooLarge;
+        outcome.problem = outcome.result.status == ZipStatus::TooLarge ? RestoreProblem::NoRoom : ProblemOf(outcome.result.status);
         return outcome;
     }
     if (outcome.report.written.isEmpty() && outcome.report.kept.isEmpty()) {
-        outcome.noCards = true;
+        outcome.problem = RestoreProblem::NoCards;
         outcome.result = {ZipStatus::NotAnArchive, archivePath + QStringLiteral(": no card in the archive")};
         return outcome;
     }
+    destination.Keep();
     RemoveStrayCardTemporaries(folder);
     // An archive that holds more than the cards restored is kept: it is all that is left of the rest.
     if (deleteArchive && outcome.report.skipped.isEmpty() && QFileInfo(archivePath).isFile())

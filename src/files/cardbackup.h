@@ -46,19 +46,32 @@ ZipLimits RestoreLimits();
 // (".tlq", in any case) at the top of the archive, not hidden, no larger than a card can be.
 bool IsCardEntry(const ZipEntry& entry, const QString& relative);
 
+// Why a restore wrote nothing.
+enum class RestoreProblem {
+    None,
+    ArchiveNotRead,     // the archive is missing or cannot be read
+    NeedsPassword,      // its cards are protected and no password was given
+    WrongPassword,      // the password does not open them
+    Damaged,            // not a ZIP archive, or its data is damaged
+    Unsafe,             // an entry could land outside the folder, or the archive is beyond bounds
+    FolderNotWritable,  // the destination cannot be made, or nothing can be written in it
+    NoRoom,             // the destination has no room for the cards
+    NoCards,            // the archive holds no card
+};
+
 struct RestoreOutcome {
     ZipResult result;
+    RestoreProblem problem = RestoreProblem::None;
     ZipExtractReport report;   // report.skipped: what the archive holds besides its cards
     bool archiveDeleted = false;
-    bool noCards = false;      // the archive holds no card: nothing was written
-    bool noRoom = false;       // the destination has no room for the cards: nothing was written
-    explicit operator bool() const { return static_cast<bool>(result); }
+    explicit operator bool() const { return problem == RestoreProblem::None; }
 };
 
 // Extracts the cards of the archive into folder, all or nothing (see ZipReader::ExtractAll);
-// an existing file is replaced only when replace says yes. A restore that worked also removes
-// what interrupted writes of cards left in folder (their temporary files), and with
-// deleteArchive removes the archive, unless it holds files besides its cards.
+// an existing file is replaced only when replace says yes. A folder that is missing is made
+// (with the folders above it), and removed again when nothing was restored. A restore that
+// worked also removes what interrupted writes of cards left in folder (their temporary files),
+// and with deleteArchive removes the archive, unless it holds files besides its cards.
 [[nodiscard]] RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteView password,
                                      const ZipReplaceQuestion& replace, bool deleteArchive);
 

@@ -1,5 +1,6 @@
 #include "files/encryptedfile.h"
 
+#include "files/filemode.h"
 #include "foundation/atomicfile.h"
 
 #include <QBuffer>
@@ -40,29 +41,41 @@ bool IsThere(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// Streams into target atomically; `body` writes into the sink and says how it ended. The
-// target must afterwards hold exactly `expected(sizeWritten)` bytes.
+// Streams into target atomically; `body` writes into the sink and says how it ended. The new
+// file gets the permission bits before it takes the place of a file of that name (never the mode
+// of the file it replaces, which may be wider).
 FileStep WriteAtomically(const QString& target, bool replace, const std::function<FileStep(const Sink&)>& body,
-                         qint64* written, bool removeStrays)
+                         qint64* written, bool removeStrays, unsigned permissions)
 {
     if (!replace && IsThere(target))
         return FileStep::OutputExists;
-    FileStep step = FileStep::CannotWriteOutput;
+    AtomicFile::Staged staged(target, AtomicFile::Access::Private);
+    if (!staged.Open())
+        return FileStep::CannotWriteOutput;
     qint64 count = 0;
-    const bool ok = AtomicFile::Stream(target, AtomicFile::Access::Private, [&](QIODevice& out) {
-        const Sink sink = [&](const std::uint8_t* data, std::size_t n) {
-            count += static_cast<qint64>(n);
-            return DeviceSink(out)(data, n);
-        };
-        step = body(sink);
-        return step == FileStep::Done;
-    }, nullptr, nullptr, removeStrays ? AtomicFile::Tidy::Sweep : AtomicFile::Tidy::SyncOnly);
+    QIODevice& out = staged.Device();
+    const FileStep step = body([&](const std::uint8_t* data, std::size_t n) {
+        count += static_cast<qint64>(n);
+        return DeviceSink(out)(data, n);
+    });
     if (step != FileStep::Done)
         return step;
-    if (!ok)
+    // Finish gives a file that replaces another that file's mode: the output's own come after it.
+    if (!FileMode::Apply(out, permissions) || !staged.Finish() || !FileMode::Apply(out, permissions) ||
+        !staged.Commit(nullptr, false))
         return FileStep::CannotWriteOutput;
+    const QFileInfo placed(staged.Target());
+    AtomicFile::SyncFolder(placed.absolutePath());
+    if (removeStrays)
+        AtomicFile::RemoveStrays(placed.absolutePath(), {placed.fileName()});
     *written = count;
     return FileStep::Done;
+}
+
+// The permission bits of the output of the file at source: its own, less the creation mask.
+unsigned OutputOf(const QString& source)
+{
+    return FileMode::OutputPermissions(FileMode::PermissionsOf(source).value_or(0600));
 }
 
 // After a write that claimed success: the file on disk must be as long as what was written.
@@ -172,14 +185,15 @@ FileStep EncryptedFile::EncryptFile(TDCP_blockcipher& cipher, ByteView keyBlock,
     qint64 written = 0;
     const FileStep step = WriteAtomically(
         target, replace, [&](const Sink& sink) { return EncryptStream(cipher, keyBlock, in, size, sink, control); },
-        &written, control.removeStrays);
+        &written, control.removeStrays, OutputOf(source));
     if (step != FileStep::Done)
         return step;
     return CheckLength(target, kHeaderSize + size);
 }
 
 FileStep EncryptedFile::EncryptBytes(TDCP_blockcipher& cipher, ByteView keyBlock, const SecureBytes& source,
-                                     const QString& target, bool replace, const StepControl& control)
+                                     const QString& target, bool replace, const StepControl& control,
+                                     unsigned permissions)
 {
     // The buffer is read in place, never copied.
     QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(source.data()),
@@ -190,7 +204,7 @@ FileStep EncryptedFile::EncryptBytes(TDCP_blockcipher& cipher, ByteView keyBlock
     qint64 written = 0;
     const FileStep step = WriteAtomically(
         target, replace, [&](const Sink& sink) { return EncryptStream(cipher, keyBlock, in, size, sink, control); },
-        &written, control.removeStrays);
+        &written, control.removeStrays, FileMode::OutputPermissions(permissions));
     if (step != FileStep::Done)
         return step;
     return CheckLength(target, kHeaderSize + size);
@@ -217,7 +231,7 @@ FileStep EncryptedFile::DecryptFile(const CardCiphers& ciphers, ByteView keyBloc
     qint64 written = 0;
     const FileStep step = WriteAtomically(
         target, replace, [&](const Sink& sink) { return DecryptStream(ciphers, keyBlock, in, sink, control); },
-        &written, control.removeStrays);
+        &written, control.removeStrays, OutputOf(source));
     if (step != FileStep::Done)
         return step;
     return CheckLength(target, body);

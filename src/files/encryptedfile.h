@@ -69,12 +69,15 @@ public:
                                   const std::function<bool(const std::uint8_t*, std::size_t)>& output,
                                   const StepControl& control);
 
-    // The whole files: source -> target, written atomically (mode 0600) and checked for length
-    // afterwards. An existing target is replaced only with `replace`.
+    // The whole files: source -> target, written atomically and checked for length afterwards.
+    // The target gets the source's permission bits less the creation mask (EncryptBytes: those
+    // of `permissions`, the file the bytes were made of). An existing target is replaced only
+    // with `replace`.
     static FileStep EncryptFile(TDCP_blockcipher& cipher, ByteView keyBlock, const QString& source,
                                 const QString& target, bool replace, const StepControl& control);
     static FileStep EncryptBytes(TDCP_blockcipher& cipher, ByteView keyBlock, const SecureBytes& source,
-                                 const QString& target, bool replace, const StepControl& control);
+                                 const QString& target, bool replace, const StepControl& control,
+                                 unsigned permissions = 0600);
     static FileStep DecryptFile(const CardCiphers& ciphers, ByteView keyBlock, const QString& source,
                                 const QString& target, bool replace, const StepControl& control);
     // Into memory, for a packed file: refused (CannotUnpack) above `limit` bytes.

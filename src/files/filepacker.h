@@ -21,10 +21,12 @@ public:
     };
 
     // The archive (in wiped memory) of the file at path, its entry named by the file's bare
-    // name; nothing when the file cannot be read. levelSetting: the configuration's level
-    // (0 best, 1 fastest, 2 normal, 3 none).
+    // name and holding its permission bits; nothing when the file cannot be read. levelSetting:
+    // the configuration's level (0 best, 1 fastest, 2 normal, 3 none).
     virtual std::optional<SecureBytes> Pack(const QString& path, int levelSetting) = 0;
-    // Writes the one entry of `archive` into folder (atomically, mode 0600); `written` gets its
-    // path when it was written.
-    virtual Unpacked Unpack(const SecureBytes& archive, const QString& folder, bool replace, QString* written) = 0;
+    // Writes the one entry of `archive` into folder (atomically) with the permission bits it
+    // stores, within `within` (those of the file the archive came from) and less the creation
+    // mask; mode 0600 when it stores none. `written` gets its path when it was written.
+    virtual Unpacked Unpack(const SecureBytes& archive, const QString& folder, bool replace, QString* written,
+                            unsigned within) = 0;
 };

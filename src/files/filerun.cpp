@@ -1,5 +1,6 @@
 #include "files/filerun.h"
 
+#include "files/filemode.h"
 #include "files/filepacker.h"
 #include "foundation/atomicfile.h"
 
@@ -21,10 +22,11 @@ FileStep EncryptOne(const FileRun::Request& request, const FileRun::Item& item, 
     const QString target = FileRun::OutputOf(FileRun::Kind::Encrypt, item);
     FileStep step;
     if (item.packed) {
+        const std::optional<unsigned> permissions = FileMode::PermissionsOf(item.path);
         std::optional<SecureBytes> archive = packer ? packer->Pack(item.path, request.levelSetting) : std::nullopt;
-        if (!archive)
+        if (!archive || !permissions)
             return FileStep::CannotOpenInput;
-        step = EncryptedFile::EncryptBytes(cipher, keyBlock, *archive, target, request.replace, control);
+        step = EncryptedFile::EncryptBytes(cipher, keyBlock, *archive, target, request.replace, control, *permissions);
     } else {
         step = EncryptedFile::EncryptFile(cipher, keyBlock, item.path, target, request.replace, control);
     }
@@ -41,12 +43,13 @@ FileStep DecryptOne(const FileRun::Request& request, const FileRun::Item& item, 
     FileStep step;
     if (item.packed) {
         SecureBytes archive;
+        const unsigned permissions = FileMode::PermissionsOf(item.path).value_or(0600);
         step = EncryptedFile::DecryptToMemory(ciphers, keyBlock, item.path, FileRun::kPackedLimit, archive, control);
         if (step == FileStep::Done) {
             if (!packer)
                 return FileStep::CannotUnpack;
             QString written;
-            switch (packer->Unpack(archive, FolderOf(item.path), request.replace, &written)) {
+            switch (packer->Unpack(archive, FolderOf(item.path), request.replace, &written, permissions)) {
             case FilePacker::Unpacked::Done:
                 break;
             case FilePacker::Unpacked::NotOurs:

@@ -1,5 +1,6 @@
 #include "files/ziparchive.h"
 
+#include "files/filemode.h"
 #include "files/ziplibrary.h"
 
 #include "foundation/atomicfile.h"
@@ -150,6 +151,7 @@ struct ZipWriter::Pending {
     QString sourcePath;   // empty for bytes held in memory
     SecureBytes bytes;
     QDateTime modified;
+    unsigned permissions = 0600;
 };
 
 ZipWriter::ZipWriter(ZipLevel level) : level_(level)
@@ -164,9 +166,9 @@ void ZipWriter::SetPassword(ByteView password, ZipEncryption encryption)
     encryption_ = password.empty() ? ZipEncryption::None : encryption;
 }
 
-void ZipWriter::AddFile(const QString& sourcePath, const QString& entryName)
+void ZipWriter::AddFile(const QString& sourcePath, const QString& entryName, unsigned permissions)
 {
-    entries_.push_back({entryName, sourcePath, {}, {}});
+    entries_.push_back({entryName, sourcePath, {}, {}, permissions & 0777});
 }
 
 void ZipWriter::AddBytes(const QString& entryName, ByteView bytes, const QDateTime& modified)
@@ -338,7 +340,7 @@ ZipResult ZipWriter::AddEntries(zip_t* zip)
         }
         const auto at = static_cast<zip_uint64_t>(index);
         bool set = Zip().zip_set_file_compression(zip, at, method, level) == 0 &&
-                   Zip().zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (0100600u) << 16) == 0;
+                   Zip().zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, (S_IFREG | entry.permissions) << 16) == 0;
         if (set && encryption != ZIP_EM_NONE)
             set = Zip().zip_file_set_encryption(zip, at, encryption, PasswordOf(password_)) == 0;
         if (set && entry.sourcePath.isEmpty() && entry.modified.isValid())
@@ -638,6 +640,8 @@ ZipResult ZipReader::Load()
                 entry.directory = true;
             else if (type != 0 && type != S_IFREG)
                 entry.link = true;
+            else if (type == S_IFREG)
+                entry.permissions = static_cast<int>((attributes >> 16) & 0777);
         }
         if (entry.size > limits_.maxEntryBytes)
             return Failure(ZipStatus::TooLarge, entry.name);
@@ -727,8 +731,9 @@ public:
     const QString& Target() const { return target_; }
 
     // The bytes writer gives, in a new file (mode 0600; the target's own mode when it exists
-    // and its owner may read and write it; a target its owner made read-only is refused).
-    bool Write(const std::function<bool(QIODevice&)>& writer, QString* error)
+    // and its owner may read and write it; a target its owner made read-only is refused), or
+    // with the permission bits given.
+    bool Write(const std::function<bool(QIODevice&)>& writer, QString* error, std::optional<mode_t> permissions)
     {
         const QByteArray encoded = QFile::encodeName(target_);
         struct stat existing {};
@@ -741,6 +746,8 @@ public:
             if ((existing.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
                 mode = existing.st_mode & 07777;
         }
+        if (permissions)
+            mode = *permissions;
         const QFileInfo info(target_);
         QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".norvella-XXXXXX"));
         if (!file.open()) {
@@ -826,6 +833,26 @@ ZipResult ZipReader::Read(const ZipEntry& entry, ByteView password, SecureBytes&
     return result;
 }
 
+ZipResult ZipReader::CheckPassword(ByteView password)
+{
+    if (!archive_)
+        return Failure(ZipStatus::CannotRead, QStringLiteral("no archive"));
+    const SecureBytes terminated = Terminated(password);
+    zip_t* zip = archive_->zip.get();
+    for (const ZipEntry& entry : entries_) {
+        if (!entry.encrypted || !Zip().zip_encryption_method_supported(entry.encryptionMethod, 0) ||
+            !Zip().zip_compression_method_supported(entry.compressionMethod, 0))
+            continue;
+        if (!PasswordOf(terminated))
+            return Failure(ZipStatus::NeedsPassword, entry.name);
+        // Opening the entry checks the password against its header.
+        const ZipFileHandle file(Zip().zip_fopen_index_encrypted(zip, entry.index, 0, PasswordOf(terminated)));
+        if (!file && Zip().zip_error_code_zip(Zip().zip_get_error(zip)) == ZIP_ER_WRONGPASSWD)
+            return Failure(ZipStatus::WrongPassword, entry.name);
+    }
+    return {};
+}
+
 QString ZipReader::SafeRelativePath(const QString& entryName)
 {
     QString name = entryName;
@@ -898,6 +925,7 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
 
     // Every file to a temporary file beside its target.
     const SecureBytes terminated = Terminated(password);
+    const unsigned creationMask = rules.storedPermissionsWithin ? FileMode::CreationMask() : 0;
     MadeFolders made;
     std::vector<std::unique_ptr<PendingFile>> staged;
     for (const auto& step : plan) {
@@ -913,6 +941,9 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
         if (ExistsAtAll(target) && !IsPlainFile(target))   // never write through a link or onto a device
             return Failure(ZipStatus::UnsafeEntry, relative + QStringLiteral(": not a plain file here"));
         auto file = std::make_unique<PendingFile>(target);
+        std::optional<mode_t> permissions;
+        if (rules.storedPermissionsWithin && entry->permissions >= 0)
+            permissions = static_cast<mode_t>(static_cast<unsigned>(entry->permissions) & *rules.storedPermissionsWithin & ~creationMask);
         ZipResult result;
         QString error;
         const bool written = file->Write(
@@ -925,7 +956,7 @@ ZipResult ZipReader::ExtractAll(const QString& folder, ByteView password, const 
                     [&] { return archive_->AuthenticWithoutCrc(*entry, terminated); });
                 return static_cast<bool>(result);
             },
-            &error);
+            &error, permissions);
         if (!result)
             return result;
         if (!written)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -66,7 +67,8 @@ public:
 
     // The file at sourcePath as entryName (a relative name with '/' separators); the file is
     // read when the archive is written, and one that cannot be read fails the whole archive.
-    void AddFile(const QString& sourcePath, const QString& entryName);
+    // The entry stores the permission bits given (owner read and write alone by default).
+    void AddFile(const QString& sourcePath, const QString& entryName, unsigned permissions = 0600);
     // Bytes held in memory as entryName, dated modified.
     void AddBytes(const QString& entryName, ByteView bytes, const QDateTime& modified);
 
@@ -96,6 +98,7 @@ struct ZipEntry {
     bool encrypted = false;
     std::uint16_t encryptionMethod = 0;
     std::uint16_t compressionMethod = 0;
+    int permissions = -1;         // the rwx bits an entry made on Unix stores; -1 for none
 };
 
 struct ZipLimits {
@@ -122,6 +125,10 @@ struct ZipExtractRules {
     // The declared sizes of the files taken, together, at most: more gives TooLarge before a
     // byte is written.
     std::uint64_t maxTakenBytes = UINT64_MAX;
+    // Unset: every file is written for its owner alone (a file it replaces keeps its mode).
+    // Set: a file whose entry stores permission bits gets them, within these bits and less the
+    // creation mask.
+    std::optional<unsigned> storedPermissionsWithin;
 };
 
 // Reads an archive from a file or from memory.
@@ -142,6 +149,11 @@ public:
     // no CRC, against its authentication code). An empty password for an encrypted entry gives
     // NeedsPassword.
     [[nodiscard]] ZipResult Read(const ZipEntry& entry, ByteView password, SecureBytes& bytes);
+
+    // Whether password passes the check every encrypted entry carries (one byte of the
+    // traditional scheme, two of AES): WrongPassword when an entry refuses it, NeedsPassword
+    // when it is empty and an entry is encrypted. No entry is read.
+    [[nodiscard]] ZipResult CheckPassword(ByteView password);
 
     // Extracts the entries the rules take under folder, all or nothing: every name is checked
     // first (no absolute path, no "..", no link, no device, no duplicate); every file is

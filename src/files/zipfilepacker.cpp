@@ -1,5 +1,6 @@
 #include "files/zipfilepacker.h"
 
+#include "files/filemode.h"
 #include "files/ziparchive.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ std::optional<SecureBytes> ZipFilePacker::Pack(const QString& path, int levelSet
         return std::nullopt;
     ZipWriter writer(ZipLevelFromSetting(levelSetting));
     writer.SetPassword(password_, ZipEncryption::Aes256);
-    writer.AddFile(path, QFileInfo(path).fileName());
+    writer.AddFile(path, QFileInfo(path).fileName(), FileMode::PermissionsOf(path).value_or(0600));
     QByteArray bytes;
     if (!writer.WriteToBytes(bytes)) {
         SecureWipe(bytes);
@@ -25,7 +26,7 @@ std::optional<SecureBytes> ZipFilePacker::Pack(const QString& path, int levelSet
 }
 
 FilePacker::Unpacked ZipFilePacker::Unpack(const SecureBytes& archive, const QString& folder, bool replace,
-                                           QString* written)
+                                           QString* written, unsigned within)
 {
     // Read in place: the bytes are never copied out of wiped memory.
     const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(archive.data()),
@@ -48,7 +49,10 @@ FilePacker::Unpacked ZipFilePacker::Unpack(const SecureBytes& archive, const QSt
     if ((there.exists() || there.isSymLink()) && !replace)
         return Unpacked::OutputExists;
     ZipExtractReport report;
-    const ZipResult result = reader.ExtractAll(folder, password_, [replace](const QString&) { return replace; }, &report);
+    ZipExtractRules rules;
+    rules.storedPermissionsWithin = within;
+    const ZipResult result =
+        reader.ExtractAll(folder, password_, [replace](const QString&) { return replace; }, &report, rules);
     if (result.status == ZipStatus::CannotWrite)
         return Unpacked::CannotWrite;
     if (!result)

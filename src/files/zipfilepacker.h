@@ -9,7 +9,8 @@ public:
     explicit ZipFilePacker(ByteView password);
 
     std::optional<SecureBytes> Pack(const QString& path, int levelSetting) override;
-    Unpacked Unpack(const SecureBytes& archive, const QString& folder, bool replace, QString* written) override;
+    Unpacked Unpack(const SecureBytes& archive, const QString& folder, bool replace, QString* written,
+                    unsigned within) override;
 
 private:
     SecureBytes password_;

@@ -114,6 +114,8 @@ public:
         RestoreArchiveKept,     // after RestoreSkipped: the archive asked to be deleted is kept
         RestoreNoCards,         // %1 the archive, which holds no card
         RestoreNoRoom,          // %1 the folder without room for the cards of the archive
+        RestoreDamaged,         // %1 the archive, damaged or no ZIP archive
+        RestoreFolderNotWritable, // %1 the destination, which cannot be made or written
         FilesOutputExists,      // %1 the files an encryption or decryption would replace
         FilesRunStopped,        // a run the user stopped
         FilesFolderRefused,     // %1 a folder no search may take (system, program folder)

@@ -279,7 +279,7 @@ TEST(CardBackup, RestoreWritesOnlyTheCards)
     ASSERT_TRUE(WriteBytes(archive, RawArchive({{".bashrc", "rm -rf ~"}, {"zeros.bin", QByteArray(4096, '\0')}})));
     const CardBackup::RestoreOutcome none = CardBackup::Restore(archive, dest, {}, nullptr, true);
     EXPECT_FALSE(none);
-    EXPECT_TRUE(none.noCards);
+    EXPECT_EQ(none.problem, CardBackup::RestoreProblem::NoCards);
     EXPECT_EQ(Listing(dest), QStringList({QStringLiteral("Banca.tlq"), QStringLiteral("Lavoro.TLQ")}));
     EXPECT_TRUE(QFile::exists(archive));
 
@@ -288,6 +288,59 @@ TEST(CardBackup, RestoreWritesOnlyTheCards)
     EXPECT_TRUE(CardBackup::IsCardEntry(big, QStringLiteral("a.tlq")));
     big.size += 1;
     EXPECT_FALSE(CardBackup::IsCardEntry(big, QStringLiteral("a.tlq")));
+}
+
+// A destination that is missing is made, folders above it included; when nothing is restored
+// the folders made for it go again.
+TEST(CardBackup, ARestoreMakesAMissingFolderAndRemovesItWhenItFails)
+{
+    Cards cards;
+    const QString archive = cards.dir.filePath(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards.paths, archive, ZipLevel::Fastest, Text("giusta")));
+    const QString top = cards.dir.filePath(QStringLiteral("nuovo"));
+    const QString dest = top + QStringLiteral("/programma/Schede");
+
+    const CardBackup::RestoreOutcome wrong = CardBackup::Restore(archive, dest, Text("sbagliata"), nullptr, false);
+    EXPECT_EQ(wrong.problem, CardBackup::RestoreProblem::WrongPassword);
+    EXPECT_FALSE(QFileInfo::exists(top));
+
+    const CardBackup::RestoreOutcome restored = CardBackup::Restore(archive, dest, Text("giusta"), nullptr, false);
+    ASSERT_TRUE(restored) << restored.result.detail.toStdString();
+    for (int i = 0; i < cards.paths.size(); ++i)
+        EXPECT_EQ(ReadBytes(dest + QLatin1Char('/') + QFileInfo(cards.paths[i]).fileName()), cards.contents[i]);
+    EXPECT_EQ(QFileInfo(dest).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+// A wrong password passes the format's one-byte check of an entry about once in 256 tries and
+// then fails as damaged data; such a password is still told as wrong, and a truly damaged
+// archive as damaged.
+TEST(CardBackup, AWrongPasswordThatPassesAnEntrysCheckIsToldAsWrong)
+{
+    Cards cards;
+    const QString archive = cards.dir.filePath(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards.paths, archive, ZipLevel::Fastest, Text("giusta")));
+    ZipReader reader;
+    ASSERT_TRUE(reader.Open(archive));
+    const ZipEntry first = reader.Entries().front();
+    std::string lucky;
+    for (int n = 0; n < 100000 && lucky.empty(); ++n) {
+        const std::string candidate = "sbagliata" + std::to_string(n);
+        SecureBytes bytes;
+        if (reader.Read(first, Text(candidate.c_str()), bytes).status == ZipStatus::Damaged)
+            lucky = candidate;
+    }
+    ASSERT_FALSE(lucky.empty());
+    const QString dest = cards.dir.filePath(QStringLiteral("ripristino"));
+    EXPECT_EQ(CardBackup::Restore(archive, dest, Text(lucky.c_str()), nullptr, false).problem,
+              CardBackup::RestoreProblem::WrongPassword);
+
+    QByteArray damaged = ReadBytes(archive);
+    const qsizetype data = 30 + Get16(damaged, 26) + Get16(damaged, 28);
+    for (qsizetype at = data + 12 + 200; at < data + 12 + 240; ++at)
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    ASSERT_TRUE(WriteBytes(archive, damaged));
+    EXPECT_EQ(CardBackup::Restore(archive, dest, Text("giusta"), nullptr, false).problem, CardBackup::RestoreProblem::Damaged);
+    EXPECT_FALSE(QFileInfo::exists(dest));
 }
 
 // What an interrupted restore or save of a card left in the folder goes at the next restore;

@@ -54,7 +54,7 @@ TEST(EncryptedFile, EverySizeAndCipherIsCheckBlockPlusBodyAndComesBack)
             const CardContainer::CheckBlock check = CardContainer::MakeCheckBlock(cardSide.View().ByNumber(cipherNumber), cardKey);
             EXPECT_EQ(file.left(32), QByteArray(reinterpret_cast<const char*>(check.data()), 32));
             EXPECT_EQ(file.mid(32), WholeBody(cipherNumber, key, plain));
-            EXPECT_EQ(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+            EXPECT_EQ(QFileInfo(target).permissions(), QFileInfo(source).permissions());
 
             // The reader finds the cipher by itself.
             const QString back = folder.Path(QStringLiteral("b.bin"));

@@ -1,4 +1,5 @@
 #include "files/filerun.h"
+#include "files/zipfilepacker.h"
 
 #include "files/filesfixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,6 +196,65 @@ TEST(FileRun, EachEndHasItsMessage)
         if (c.someDone)
             o.doneRows << 0;
         EXPECT_EQ(FileRun::MessageFor(c.kind, o), c.message) << static_cast<int>(c.stop);
+    }
+}
+
+unsigned ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode) & 07777 : 0xFFFFu;
+}
+
+// The file-creation mask for as long as it lives.
+class CreationMask {
+public:
+    explicit CreationMask(mode_t mask) : old_(::umask(mask)) {}
+    ~CreationMask() { ::umask(old_); }
+    CreationMask(const CreationMask&) = delete;
+    CreationMask& operator=(const CreationMask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+// The encrypted file gets the permission bits of its source and the decrypted file those of the
+// encrypted file, packed or not, less the creation mask and never more: never the mode of a
+// file an output replaces.
+TEST(FileRun, OutputsKeepThePermissionBitsOfTheFileTheyComeFrom)
+{
+    ZipFilePacker packer(AsBytes(std::string_view("segreto dei file")));
+    for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+        const CreationMask setMask(mask);
+        for (const bool packed : {false, true}) {
+            for (const unsigned mode : {0644u, 0755u, 0600u, 0640u, 0700u, 0444u, 04755u}) {
+                SCOPED_TRACE(QStringLiteral("mode %1, mask %2, %3").arg(mode, 0, 8).arg(mask, 0, 8)
+                                 .arg(packed ? QStringLiteral("packed") : QStringLiteral("plain")).toStdString());
+                FilesFolder folder;
+                const QString a = folder.Write(QStringLiteral("a.sh"), FilesFolder::Pattern(5000));
+                ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), mode), 0);
+                const unsigned expected = mode & 0777 & ~unsigned(mask);
+                // An output that replaces a file keeps none of that file's own bits.
+                const QString encrypted = a + (packed ? QStringLiteral(".hkj.Criptato") : QStringLiteral(".Criptato"));
+                folder.Write(QFileInfo(encrypted).fileName(), "older");
+                ::chmod(QFile::encodeName(encrypted).constData(), 0666);
+
+                FileRun::Request enc = Encryption({a}, "chiave");
+                enc.items[0].packed = packed;
+                enc.replace = true;
+                ASSERT_EQ(FileRun::Run(enc, &packer, {}, nullptr).stop, FileStep::Done);
+                EXPECT_EQ(ModeOf(encrypted), expected);
+
+                folder.Write(QStringLiteral("a.sh"), "older");
+                ::chmod(QFile::encodeName(a).constData(), 0666);
+                FileRun::Request dec = Decryption({encrypted}, "chiave");
+                dec.items[0].packed = packed;
+                dec.replace = true;
+                ASSERT_EQ(FileRun::Run(dec, &packer, {}, nullptr).stop, FileStep::Done);
+                EXPECT_EQ(folder.Names(), QStringList{QStringLiteral("a.sh")});
+                EXPECT_EQ(ModeOf(a), expected);
+                EXPECT_EQ(FilesFolder::Read(a), FilesFolder::Pattern(5000));
+            }
+        }
     }
 }
 

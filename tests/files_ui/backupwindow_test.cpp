@@ -1,6 +1,7 @@
 #include "files/ui/tfrmbackup.h"
 
 #include "app/shellservices.h"
+#include "files/cardbackup.h"
 #include "files/ui/backupservices.h"
 #include "files/zipfixture.h"
 #include "foundation/fixedtexts.h"
@@ -22,9 +23,12 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -162,7 +166,8 @@ TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_TRUE(shell.config.BackupPaths().isEmpty());
 
-    // An archive made with another password: the restore shows row 652 and the cards stay.
+    // An archive made with another password: the restore says the password is wrong and the
+    // cards stay.
     QTest::keyClick(window->Edit1, Qt::Key_Escape);
     Type(QStringLiteral("giusta"));
     QTest::mouseClick(window->Sbackup, Qt::LeftButton);
@@ -176,7 +181,7 @@ TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
     const QByteArray card = ReadBytes(cards[0]);
     shell.box.shown.clear();
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
-    EXPECT_EQ(BoxTexts(), QStringList{shell.messages.Text(Messages::Id::CannotDecompress)});
+    EXPECT_EQ(BoxTexts(), QStringList{shell.messages.Text(Messages::Id::PasswordMismatch)});
     EXPECT_EQ(Listing(Dir(QStringLiteral("Schede"))), before);
     EXPECT_EQ(ReadBytes(cards[0]), card);
 
@@ -393,6 +398,107 @@ TEST_F(BackupWindow, ARestoreNamesWhatIsNotACard)
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
     EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreNoCards).arg(archive)});
     EXPECT_EQ(Listing(dest), QStringList{QStringLiteral("Nuova.tlq")});
+}
+
+// A program folder as it is first copied has no card folder: the restore makes it, and the
+// cards of an archive the window made come back into it.
+TEST_F(BackupWindow, ARestoreIntoAProgramFolderWithoutACardFolderMakesIt)
+{
+    RealMessageBoxes real(shell.box);
+    Open();
+    QTest::mouseClick(window->SbInsert, Qt::LeftButton);
+    Type(QStringLiteral("segreto!"));
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    window->ComboBox1->setCurrentText(Dir(QStringLiteral("copia")));
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(archive));
+    window->close();
+    QList<QByteArray> contents;
+    for (const QString& card : std::as_const(cards))
+        contents << ReadBytes(card);
+    const QString folder = Dir(QStringLiteral("Schede"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    Open();
+    shell.box.shown.clear();
+    QTest::mouseClick(window->PageControl1->tabBar(), Qt::LeftButton, {},
+                      window->PageControl1->tabBar()->tabRect(TFrmBackup::RestorePage).center());
+    ASSERT_EQ(window->PageControl1->currentIndex(), int(TFrmBackup::RestorePage));
+    shellServices->chooseFile = [&](QWidget*, const FileRequest&) { return archive; };
+    QTest::mouseClick(window->Sbdires, Qt::LeftButton);
+    EXPECT_EQ(window->ComboBox2->currentText(), archive);
+    window->Edit3->setFocus();
+    QTest::keyClicks(window->Edit3, folder);
+    Type(QStringLiteral("segreto!"));
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_TRUE(shell.box.shown.isEmpty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(Listing(folder).size(), 3);
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(ReadBytes(cards[i]), contents[i]) << cards[i].toStdString();
+    EXPECT_EQ(sites.folders.last(), folder);
+}
+
+// Each reason a restore writes nothing has a message of its own, and the destination is left as
+// it was (a folder made for the restore is removed again).
+TEST_F(BackupWindow, EachFailedRestoreSaysWhy)
+{
+    RealMessageBoxes real(shell.box);
+    shell.box.answer = MessageBoxHost::Answer::Ok;
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards, archive, ZipLevel::Fastest, AsBytes(std::string_view("giusta"))));
+    const QByteArray made = ReadBytes(archive);
+    QByteArray damaged = made;
+    const qsizetype data = 30 + Get16(made, 26) + Get16(made, 28);
+    for (qsizetype at = data + 12 + 200; at < data + 12 + 240; ++at)
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+    const QString damagedArchive = Dir(QStringLiteral("danneggiato.zip"));
+    ASSERT_TRUE(WriteBytes(damagedArchive, damaged));
+    const QString notZip = Dir(QStringLiteral("testo.zip"));
+    ASSERT_TRUE(WriteBytes(notZip, "just some text, no archive"));
+    const QString readOnly = Dir(QStringLiteral("solalettura"));
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString newFolder = Dir(QStringLiteral("nuova/Schede"));
+    const QString ini = Dir(QStringLiteral("Norvella.ini"));
+
+    const Messages& m = shell.messages;
+    const struct {
+        const char* what;
+        QString archive;
+        const char* password;
+        QString folder;
+        QString message;
+    } cases[] = {
+        {"wrong password", archive, "sbagliata", newFolder, m.Text(Messages::Id::PasswordMismatch)},
+        {"no password", archive, "", newFolder, m.Text(Messages::Id::TypePassword)},
+        {"damaged archive", damagedArchive, "giusta", newFolder, FixedTexts::Text(FixedTexts::Id::RestoreDamaged).arg(damagedArchive)},
+        {"not an archive", notZip, "giusta", newFolder, FixedTexts::Text(FixedTexts::Id::RestoreDamaged).arg(notZip)},
+        {"missing archive", Dir(QStringLiteral("sparito.zip")), "giusta", newFolder, m.Text(Messages::Id::CannotOpenFile)},
+        {"folder under a file", archive, "giusta", ini + QStringLiteral("/Schede"),
+         FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(ini + QStringLiteral("/Schede"))},
+        {"folder is a file", archive, "giusta", ini, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(ini)},
+        {"read-only folder", archive, "giusta", readOnly, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(readOnly)},
+    };
+    Open();
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    const QStringList programFolder = Listing(shell.dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder == readOnly && ::geteuid() == 0)
+            continue;   // the superuser writes into any folder
+        window->ComboBox2->setCurrentText(c.archive);
+        window->Edit3->setText(c.folder);
+        QTest::keyClick(window->Edit1, Qt::Key_Escape);
+        Type(QString::fromLatin1(c.password));
+        shell.box.shown.clear();
+        QTest::mouseClick(window->SbRest, Qt::LeftButton);
+        EXPECT_EQ(BoxTexts(), QStringList{c.message});
+        EXPECT_FALSE(QFileInfo::exists(Dir(QStringLiteral("nuova"))));
+        EXPECT_EQ(Listing(shell.dir.path()), programFolder);
+        EXPECT_EQ(Listing(readOnly), QStringList());
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(BackupWindow, WithoutUmbrixPermissionTheFieldIsPlain)

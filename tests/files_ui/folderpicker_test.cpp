@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -85,32 +86,43 @@ TEST_F(FolderPicker, NoFolderIsChosenForTheUser)
     EXPECT_EQ(selectedAtShow, QString());
     EXPECT_TRUE(Use([&] { QTest::keyClick(picker.Tree(), Qt::Key_Return); }).isEmpty());
 
-    // A folder clicked and confirmed is answered, and the next use opens on it: Ok at once
-    // answers that folder again, never one the user did not pick.
+    // A folder clicked and confirmed is answered. The next use starts again at the root with
+    // nothing selected, so Enter at once answers none: never the folder chosen before.
     EXPECT_EQ(Use([&] {
                   Click(Folder("beta"));
                   QTest::mouseClick(Button("SbOk"), Qt::LeftButton);
               }),
               Folder("beta"));
+    bool openAtShow = true;
+    int scrolledAtShow = -1;
+    const auto look = [&] {
+        selectedAtShow = picker.Selected();
+        QTreeView* tree = picker.Tree();
+        openAtShow = tree->isExpanded(static_cast<QFileSystemModel*>(tree->model())->index(root.path()));
+        scrolledAtShow = tree->verticalScrollBar()->value();
+    };
     EXPECT_EQ(Use([&] {
-                  selectedAtShow = picker.Selected();
-                  QTest::mouseClick(Button("SbOk"), Qt::LeftButton);
+                  look();
+                  QTest::keyClick(picker.Tree(), Qt::Key_Return);
               }),
-              Folder("beta"));
-    EXPECT_EQ(selectedAtShow, Folder("beta"));
+              QString());
+    EXPECT_EQ(selectedAtShow, QString());
+    EXPECT_FALSE(openAtShow);
+    EXPECT_EQ(scrolledAtShow, 0);
 
-    // Closed without Ok: nothing answered, the folder chosen last stays.
+    // Closed without Ok: nothing answered, and the next use starts at the root again.
     EXPECT_TRUE(Use([&] {
                     Click(Folder("gamma"));
                     QTest::mouseClick(Button("SbClose"), Qt::LeftButton);
                 })
                     .isEmpty());
-    EXPECT_EQ(Use([&] { selectedAtShow = picker.Selected(); picker.reject(); }), QString());
-    EXPECT_EQ(selectedAtShow, Folder("beta"));
-
-    // A folder chosen last that is gone leaves nothing selected.
-    ASSERT_TRUE(QDir(Folder("beta")).removeRecursively());
-    EXPECT_TRUE(Use([&] { QTest::mouseClick(Button("SbOk"), Qt::LeftButton); }).isEmpty());
+    EXPECT_EQ(Use([&] {
+                  look();
+                  QTest::mouseClick(Button("SbOk"), Qt::LeftButton);
+              }),
+              QString());
+    EXPECT_EQ(selectedAtShow, QString());
+    EXPECT_FALSE(openAtShow);
 }
 
 TEST_F(FolderPicker, EnterAndDoubleClickActAsOk)

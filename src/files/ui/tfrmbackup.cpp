@@ -637,14 +637,7 @@ void TFrmBackup::SbRestClick()
         outcome = CardBackup::Restore(ComboBox2->currentText(), Edit3->text(), AsBytes(password), replace, Cb4->isChecked());
     }
     if (!outcome) {
-        if (outcome.noCards)
-            s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreNoCards).arg(ComboBox2->currentText()),
-                              MessageBoxHost::Buttons::Ok);
-        else if (outcome.noRoom)
-            s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreNoRoom).arg(Edit3->text()),
-                              MessageBoxHost::Buttons::Ok);
-        else
-            s_.shell.messages.MsgCannotDecompress();
+        TellRestoreProblem(outcome.problem);
         return;
     }
     if (!outcome.report.skipped.isEmpty()) {
@@ -660,6 +653,44 @@ void TFrmBackup::SbRestClick()
     if (cb3->isChecked())
         ShowFolder(Edit3->text(), Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(Edit3->text()).absoluteFilePath()));
     LoadRecentArchives();
+}
+
+void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem)
+{
+    const auto warn = [this](const QString& text) {
+        s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
+    };
+    using Problem = CardBackup::RestoreProblem;
+    switch (problem) {
+    case Problem::None:
+        return;
+    case Problem::ArchiveNotRead:
+        s_.shell.messages.MsgCannotOpenFile();
+        return;
+    case Problem::NeedsPassword:
+        s_.shell.messages.MsgTypePassword();
+        Edit1->setFocus();
+        return;
+    case Problem::WrongPassword:
+        s_.shell.messages.MsgPasswordMismatch();
+        Edit1->setFocus();
+        return;
+    case Problem::Damaged:
+        warn(Fixed(FixedTexts::Id::RestoreDamaged).arg(ComboBox2->currentText()));
+        return;
+    case Problem::FolderNotWritable:
+        warn(Fixed(FixedTexts::Id::RestoreFolderNotWritable).arg(Edit3->text()));
+        return;
+    case Problem::NoRoom:
+        warn(Fixed(FixedTexts::Id::RestoreNoRoom).arg(Edit3->text()));
+        return;
+    case Problem::NoCards:
+        warn(Fixed(FixedTexts::Id::RestoreNoCards).arg(ComboBox2->currentText()));
+        return;
+    case Problem::Unsafe:
+        break;
+    }
+    s_.shell.messages.MsgCannotDecompress();
 }
 
 void TFrmBackup::PageControl1Change(int page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/backupsettings.h"
+#include "files/cardbackup.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -118,6 +119,8 @@ private:
     void CheckCardFolder();
     void Lv_pasChange();
     void PageControl1Change(int page);
+    // The message that says why a restore wrote nothing.
+    void TellRestoreProblem(CardBackup::RestoreProblem problem);
     QStringList CardFolderCards() const;
     QString CardFolder() const;
     void SetPicture(QLabel* image, int icon);

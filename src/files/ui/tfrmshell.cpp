@@ -24,16 +24,11 @@ TFrmShell::TFrmShell(QWidget* parent) : QDialog(parent)
     Lab_sel = new QLabel(this);
     Lab_sel->setObjectName(QStringLiteral("Lab_sel"));
     column->addWidget(Lab_sel);
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    model_->setRootPath(QDir::rootPath());
     ShellTreeView1 = new QTreeView(this);
     ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
-    ShellTreeView1->setModel(model_);
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int c = 1; c < model_->columnCount(); ++c)
-        ShellTreeView1->hideColumn(c);
     ShellTreeView1->header()->hide();
+    BuildTree();
     ShellTreeView1->installEventFilter(this);
     column->addWidget(ShellTreeView1, 1);
     auto* row = new QHBoxLayout();
@@ -50,6 +45,27 @@ TFrmShell::TFrmShell(QWidget* parent) : QDialog(parent)
     connect(SbOk, &QPushButton::clicked, this, &TFrmShell::SbOkClick);
     connect(SbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ShellTreeView1, &QTreeView::doubleClicked, this, &TFrmShell::SbOkClick);
+}
+
+void TFrmShell::BuildTree()
+{
+    QFileSystemModel* old = model_;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    model_->setRootPath(QDir::rootPath());
+    QItemSelectionModel* oldSelection = ShellTreeView1->selectionModel();
+    ShellTreeView1->setModel(model_);   // a new selection model too: nothing selected, no current item
+    for (int c = 1; c < model_->columnCount(); ++c)
+        ShellTreeView1->hideColumn(c);
+    ShellTreeView1->scrollToTop();
+    delete oldSelection;
+    delete old;
+}
+
+void TFrmShell::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    BuildTree();
 }
 
 QString TFrmShell::Selected() const
@@ -80,7 +96,6 @@ QString TFrmShell::Choose(const QString& heading, const QString& okText, const Q
     SbOk->setToolTip(okText);
     SbClose->setText(QLatin1Char('&') + closeText);
     SbClose->setToolTip(closeText);
-    Select(lastChosen_);
     answer_.clear();
     ShellTreeView1->setFocus();
     exec();

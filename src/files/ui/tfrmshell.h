@@ -9,9 +9,10 @@ class QTreeView;
 
 // The folder picker of the file-encryption window: a tree of folders from the file system's
 // root; Ok (also a double click or Enter in the tree) answers the folder the user selected.
-// It opens with the folder chosen last selected, or with none: a folder is never chosen for
-// the user, so an Ok at once cannot hand over a folder nobody picked (its files would be
-// encrypted and their originals removed). Ok with no folder selected answers none.
+// Each time it hides, the tree is built again from its root, so every use starts at the root
+// with nothing selected: a folder is never chosen for the user, not even the one chosen last,
+// so an Ok or Enter at once cannot hand over a folder nobody picked this time (its files would
+// be encrypted and their originals removed). Ok with no folder selected answers none.
 class TFrmShell : public QDialog {
     Q_OBJECT
 public:
@@ -29,9 +30,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void SbOkClick();
+    // A new folder model under the tree: collapsed, at the root, nothing selected.
+    void BuildTree();
 
     QFileSystemModel* model_ = nullptr;
     QLabel* Lab_sel = nullptr;
