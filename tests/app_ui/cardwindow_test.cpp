@@ -2,6 +2,7 @@
 // enabling and the timers after each step of the card commands, run through the menu.
 
 #include "programui.h"
+#include "support/realmessagebox.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -142,6 +144,44 @@ TEST(CardWindow, TheRecentSubmenuListsTheCardAfterSaveCloseReopenAndClose)
     EXPECT_TRUE(shown().isEmpty());
     f.Trigger(ActionId::Chiudischeda);
     EXPECT_EQ(shown(), QStringList{uno});
+}
+
+// The window's close button with a changed card: Escape, and the close button again, on the real
+// save question leave the program running and the change kept; Yes then saves it and ends.
+TEST(CardWindow, EscapeOnTheSaveQuestionAtCloseKeepsTheProgramAndTheChange)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    const QString path = f.CardPath(QStringLiteral("Banca"));
+    const QString key = QStringLiteral("chiave-banca");
+    MakeSavedCard(f, path, key, {QStringLiteral("pw-uno")});
+    ASSERT_EQ(main.CardSt().Lab_path, path);
+    AddEntry(main, QStringLiteral("pw-due"));
+    main.Session().MarkModified();
+
+    QtMessageBoxHost host(&main);
+    bool waiting = false;
+    bool programShown = false;
+    qsizetype entries = 0;
+    f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+        RefuseThenAnswer(QMessageBox::Yes, &waiting, [&] {
+            programShown = main.isVisible();
+            entries = main.Card().records.size();
+        });
+        return host.Show(type, text, buttons);
+    };
+    ASSERT_NE(main.windowHandle(), nullptr);
+    main.windowHandle()->close();
+    f.box.present = nullptr;
+    EXPECT_EQ(f.TakeMessages(), QStringList{QStringLiteral("Scheda modificata: memorizzare?")});
+    EXPECT_TRUE(waiting) << "Escape answered the save question";
+    EXPECT_TRUE(programShown);
+    EXPECT_EQ(entries, 2);
+    EXPECT_FALSE(main.isVisible()) << "Yes saves the card and ends the program";
+
+    CardWindow again;
+    OpenWithKey(again, path, key);
+    EXPECT_EQ(again.Main().Card().records.size(), 2) << "the entry added before the close was saved";
 }
 
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)
