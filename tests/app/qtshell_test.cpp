@@ -47,7 +47,7 @@ TEST(QtMessageBoxHost, ShowsTheTextAndReturnsTheAnswer)
 }
 
 // Every button of every set the host offers, pressed on the real box, gives its own answer;
-// Escape gives the refusal of the set.
+// Escape gives the refusal of a set of OK or OK and Cancel (a Yes/No question waits: below).
 TEST(QtMessageBoxHost, EachButtonOfEachSetGivesItsAnswer)
 {
     using B = MessageBoxHost::Buttons;
@@ -64,7 +64,6 @@ TEST(QtMessageBoxHost, EachButtonOfEachSetGivesItsAnswer)
         {B::OkCancel, QMessageBox::NoButton, A::Cancel},
         {B::YesNo, QMessageBox::Yes, A::Yes},
         {B::YesNo, QMessageBox::No, A::No},
-        {B::YesNo, QMessageBox::NoButton, A::No},
     };
     // By the order of MessageBoxHost::Buttons.
     const QMessageBox::StandardButtons offered[] = {QMessageBox::Ok, QMessageBox::Yes | QMessageBox::No,
@@ -83,6 +82,27 @@ TEST(QtMessageBoxHost, EachButtonOfEachSetGivesItsAnswer)
                   c.answer);
         EXPECT_EQ(seen, offered[int(c.buttons)]);
         EXPECT_EQ(caption, QStringLiteral("Titolo"));
+    }
+}
+
+// No is the answer that throws something away (a card's changes, files): a Yes/No question is
+// answered by Yes or No alone. Escape and the window's close button leave it waiting, under the
+// program's caption and the plain one, and the key of a button's letter then answers it.
+TEST(QtMessageBoxHost, AYesNoQuestionIsAnsweredOnlyByYesOrNo)
+{
+    for (const auto answer : {MessageBoxHost::Answer::Yes, MessageBoxHost::Answer::No}) {
+        for (const bool captioned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "answer " << int(answer) << (captioned ? ", captioned" : ""));
+            QtMessageBoxHost host;
+            bool waiting = false;
+            RefuseThenAnswer(ButtonOf(answer), &waiting);
+            const auto given = captioned ? host.ShowCaptioned(MessageBoxHost::Type::Warning, QStringLiteral("Titolo"),
+                                                              QStringLiteral("Domanda?"), MessageBoxHost::Buttons::YesNo)
+                                         : host.Show(MessageBoxHost::Type::Warning, QStringLiteral("Domanda?"),
+                                                     MessageBoxHost::Buttons::YesNo);
+            EXPECT_TRUE(waiting) << "Escape or the close button answered the question";
+            EXPECT_EQ(given, answer);
+        }
     }
 }
 

@@ -2,21 +2,26 @@
 // enabling and the timers after each step of the card commands, run through the menu.
 
 #include "programui.h"
+#include "support/realmessagebox.h"
 
 #include <gtest/gtest.h>
 
+#include "app/configfile.h"
 #include "app/ui/windowlaunchers.h"
+#include "card/recentcards.h"
 #include "card/ui/tfrmsalva.h"
 #include "workspace/ui/cardworkspace.h"
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -142,6 +147,167 @@ TEST(CardWindow, TheRecentSubmenuListsTheCardAfterSaveCloseReopenAndClose)
     EXPECT_TRUE(shown().isEmpty());
     f.Trigger(ActionId::Chiudischeda);
     EXPECT_EQ(shown(), QStringList{uno});
+}
+
+namespace {
+
+QMenu* MainMenu(TFrmMain& main, const char* name)
+{
+    return main.menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+}
+
+// Moves the pointer onto item of menu as a hand does: from the item above, then a little over
+// the item (the menu counts a few moves before it follows them).
+void PointAt(QMenu* menu, QAction* item)
+{
+    const QRect at = menu->actionGeometry(item);
+    QTest::mouseMove(menu, at.center() - QPoint(0, at.height()));
+    for (int i = 0; i < 8; ++i)
+        QTest::mouseMove(menu, at.center() + QPoint(i, 0));
+}
+
+// File > "Schede recenti" as the mouse reaches it: a click on "File" in the menu bar, then the
+// pointer on the submenu's item until the submenu has opened or is not offered. Gives the paths
+// the submenu shows and leaves the menus open; CloseMenus ends them.
+QStringList HoverRecent(TFrmMain& main)
+{
+    QMenuBar* bar = main.menuBar();
+    QMenu* file = MainMenu(main, "File1");
+    QMenu* recent = MainMenu(main, "Schederecenti1");
+    if (!file || !recent) {
+        ADD_FAILURE() << "no File menu or no recent submenu";
+        return {};
+    }
+    QSignalSpy opening(recent, &QMenu::aboutToShow);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return file->isVisible(); }, 10000)) {
+        ADD_FAILURE() << "the File menu did not open";
+        return {};
+    }
+    PointAt(file, recent->menuAction());
+    if (!QTest::qWaitFor([&] { return (!opening.isEmpty() && recent->isVisible()) || !recent->menuAction()->isEnabled(); },
+                         10000)) {
+        ADD_FAILURE() << "the recent submenu neither opened nor was withdrawn";
+        return {};
+    }
+    QStringList shown;
+    if (recent->isVisible()) {
+        for (QAction* item : recent->actions())
+            if (item->isVisible() && !recent->actionGeometry(item).isEmpty())
+                shown << item->data().toString();
+    }
+    return shown;
+}
+
+// Whether the menu that holds the pointer and the keys is one the user sees (a menu of no size
+// would take them unseen).
+bool TheActiveMenuIsSeen()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->isVisible() && !popup->size().isEmpty();
+}
+
+// Closes the open menus as the user does, with Escape on the menu that takes the keys, one by
+// one down to the menu bar.
+void CloseMenus()
+{
+    for (int i = 0; i < 5 && QApplication::activePopupWidget(); ++i)
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 10000);
+}
+
+} // namespace
+
+// The recent submenu, reached with the mouse, shows the list as it stands after every change,
+// also after a time it had nothing to show: the only listed card open, then another card opened
+// (the list now names both); a listed card gone (the submenu empty) and back again.
+TEST(CardWindow, TheRecentSubmenuFollowsTheListAfterShowingNothing)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    const QString carta1 = f.CardPath(QStringLiteral("carta1"));
+    const QString carta2 = f.CardPath(QStringLiteral("carta2"));
+    MakeSavedCard(f, carta2, QStringLiteral("chiave-due"), {});
+    f.Trigger(ActionId::Chiudischeda);
+    MakeSavedCard(f, carta1, QStringLiteral("chiave-uno"), {});
+    f.Trigger(ActionId::Chiudischeda);
+    // The list names carta1 alone.
+    ConfigFile& config = main.Config();
+    for (int line = RecentCards::kFirstLine; line <= RecentCards::kCountLine; ++line)
+        config.SetLine(line, QString::fromLatin1(RecentCards::kReserved));
+    config.SetLine(RecentCards::kFirstLine, RecentCards::Line(1, carta1));
+    ASSERT_TRUE(config.Save());
+    main.Recent().BuildRecentMenu();
+
+    ASSERT_EQ(HoverRecent(main), QStringList{carta1});
+    {
+        QMenu* recent = MainMenu(main, "Schederecenti1");
+        QAction* item = nullptr;
+        for (QAction* a : recent->actions())
+            if (a->isVisible() && a->data().toString() == carta1)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        ModalWatcher open([](QWidget* m) { FillApri(m, QStringLiteral("chiave-uno")); });
+        QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(item).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.CardSt().Lab_path == carta1; }, 10000));
+    }
+    CloseMenus();
+    EXPECT_EQ(HoverRecent(main), QStringList()) << "the card shown is no item of its own submenu";
+    EXPECT_TRUE(TheActiveMenuIsSeen()) << "an empty submenu took the pointer and the keys";
+    CloseMenus();
+
+    OpenWithKey(f, carta2, QStringLiteral("chiave-due"));
+    ASSERT_EQ(main.CardSt().Lab_path, carta2);
+    EXPECT_EQ(HoverRecent(main), QStringList{carta1});
+    CloseMenus();
+
+    // carta1 goes missing: nothing to show beside carta2, the card shown; then it is back.
+    const QString away = f.Folder() + QStringLiteral("altrove.tlq");
+    ASSERT_TRUE(QFile::rename(carta1, away));
+    EXPECT_EQ(HoverRecent(main), QStringList());
+    EXPECT_TRUE(TheActiveMenuIsSeen()) << "an empty submenu took the pointer and the keys";
+    CloseMenus();
+    ASSERT_TRUE(QFile::rename(away, carta1));
+    EXPECT_EQ(HoverRecent(main), QStringList{carta1});
+    CloseMenus();
+}
+
+// The window's close button with a changed card: Escape, and the close button again, on the real
+// save question leave the program running and the change kept; Yes then saves it and ends.
+TEST(CardWindow, EscapeOnTheSaveQuestionAtCloseKeepsTheProgramAndTheChange)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    const QString path = f.CardPath(QStringLiteral("Banca"));
+    const QString key = QStringLiteral("chiave-banca");
+    MakeSavedCard(f, path, key, {QStringLiteral("pw-uno")});
+    ASSERT_EQ(main.CardSt().Lab_path, path);
+    AddEntry(main, QStringLiteral("pw-due"));
+    main.Session().MarkModified();
+
+    QtMessageBoxHost host(&main);
+    bool waiting = false;
+    bool programShown = false;
+    qsizetype entries = 0;
+    f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+        RefuseThenAnswer(QMessageBox::Yes, &waiting, [&] {
+            programShown = main.isVisible();
+            entries = main.Card().records.size();
+        });
+        return host.Show(type, text, buttons);
+    };
+    ASSERT_NE(main.windowHandle(), nullptr);
+    main.windowHandle()->close();
+    f.box.present = nullptr;
+    EXPECT_EQ(f.TakeMessages(), QStringList{QStringLiteral("Scheda modificata: memorizzare?")});
+    EXPECT_TRUE(waiting) << "Escape answered the save question";
+    EXPECT_TRUE(programShown);
+    EXPECT_EQ(entries, 2);
+    EXPECT_FALSE(main.isVisible()) << "Yes saves the card and ends the program";
+
+    CardWindow again;
+    OpenWithKey(again, path, key);
+    EXPECT_EQ(again.Main().Card().records.size(), 2) << "the entry added before the close was saved";
 }
 
 TEST(CardWindow, TheOpenDialogClearsAValueWaitingOnTheClipboard)

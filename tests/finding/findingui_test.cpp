@@ -60,6 +60,23 @@ protected:
         QTest::keyClick(EdRic, Qt::Key_Return);
     }
     int LastNode() const { return card.groups.Count() - 1; }
+    // The card panel's two group boxes in the window; its four view buttons, in class order.
+    QList<QToolButton*> AttachCardPanel()
+    {
+        auto* Gb1 = new QGroupBox(&window);
+        new QVBoxLayout(Gb1);
+        auto* Gb2 = new QGroupBox(&window);
+        auto* grid = new QGridLayout(Gb2);
+        QList<QToolButton*> buttons;
+        for (int i = 0; i < 4; ++i) {
+            buttons << new QToolButton(Gb2);
+            grid->addWidget(buttons.last(), i, 0);
+        }
+        window.layout()->addWidget(Gb1);
+        window.layout()->addWidget(Gb2);
+        cf->AttachCardPanel(Gb1, Gb2, buttons);
+        return buttons;
+    }
 
     std::unique_ptr<FindingServices> finding;
     std::unique_ptr<CardFinding> cf;
@@ -127,18 +144,8 @@ TEST_F(FindingUi, ExpiryButtonsOpenTheirViewOnlyWithEntries)
     OpenFinding(MakeCard({MakeRecord(session, "Attiva", 2, "Internet", "p1aaaa", on(-30), on(10), "S"),
                           MakeRecord(session, "Tre", 2, "Internet", "p2aaaa", on(-30), on(3), "S"),
                           MakeRecord(session, "Scaduta", 2, "Internet", "p3aaaa", on(-30), on(-1), "S")}));
-    auto* Gb1 = new QGroupBox(&window);
-    new QVBoxLayout(Gb1);
-    auto* Gb2 = new QGroupBox(&window);
-    auto* grid = new QGridLayout(Gb2);
-    QList<QToolButton*> buttons;
-    for (int i = 0; i < 4; ++i) {
-        buttons << new QToolButton(Gb2);
-        grid->addWidget(buttons.last(), i, 0);
-    }
-    window.layout()->addWidget(Gb1);
-    window.layout()->addWidget(Gb2);
-    cf->AttachCardPanel(Gb1, Gb2, buttons);
+    const QList<QToolButton*> buttons = AttachCardPanel();
+    QGroupBox* Gb2 = qobject_cast<QGroupBox*>(buttons[0]->parentWidget());
     cf->CountExpiries();
 
     const QStringList counters{cf->CounterLabel(ExpiryClass::Active)->text(), cf->CounterLabel(ExpiryClass::Expiring)->text(),
@@ -155,6 +162,55 @@ TEST_F(FindingUi, ExpiryButtonsOpenTheirViewOnlyWithEntries)
     EXPECT_EQ(GridIdentifiers(), (QStringList{"Tre"}));
     QTest::mouseClick(buttons[2], Qt::LeftButton);
     EXPECT_EQ(GridIdentifiers(), (QStringList{"Scaduta"}));
+}
+
+// Each view draws its own icon in the password column: an entry with three days left shows the
+// active icon in "Attive" and the expiring one in "In scadenza" (its row indicator elsewhere is
+// the expiring one); the icon is the view's whether the indicator column is on or off.
+TEST_F(FindingUi, EachExpiryViewShowsItsOwnIconOnItsRows)
+{
+    const QDate today = now.date();
+    auto on = [&](int days) { return EntryRecord::FormatStamp(today.addDays(days), QTime(9, 0)); };
+    OpenFinding(MakeCard({MakeRecord(session, "Attiva", 2, "Internet", "p1aaaa", on(-30), on(10), "S"),
+                          MakeRecord(session, "Tre", 2, "Internet", "p2aaaa", on(-30), on(3), "S"),
+                          MakeRecord(session, "Oggi", 2, "Internet", "p3aaaa", on(-30), on(0), "S"),
+                          MakeRecord(session, "Scaduta", 2, "Internet", "p4aaaa", on(-30), on(-1), "S"),
+                          MakeRecord(session, "Neutra", 2, "Internet", "p5aaaa", on(-30), on(-30), "N")}));
+    const QList<QToolButton*> buttons = AttachCardPanel();
+    cf->CountExpiries();
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const struct {
+        const char* view;
+        QStringList rows;
+        int icon;
+    } views[] = {
+        {"Attive", {"Attiva", "Tre"}, 48},
+        {"In scadenza", {"Tre", "Oggi"}, 120},
+        {"Scadute", {"Scaduta"}, 60},
+        {"Neutre", {"Neutra"}, 125},
+    };
+    for (const bool indicators : {true, false}) {
+        ws->ApplySettings(true, 5, indicators, 0xFFFFFF);
+        for (int v = 0; v < 4; ++v) {
+            SCOPED_TRACE(testing::Message() << views[v].view << (indicators ? "" : ", indicator column off"));
+            QTest::mouseClick(buttons[v], Qt::LeftButton);
+            ASSERT_EQ(GridIdentifiers(), views[v].rows);
+            const QImage expected = picture(QIcon(modulo.ImageList1.IconFile(views[v].icon)));
+            ASSERT_FALSE(expected.isNull());
+            const RecordGridModel& m = ws->GridModel();
+            for (int row = 0; row < m.rowCount(); ++row) {
+                EXPECT_EQ(m.IndicatorOf(row), views[v].icon) << "row " << row;
+                const QVariant shown = m.index(row, RecordGridModel::ColPassword).data(Qt::DecorationRole);
+                ASSERT_TRUE(shown.canConvert<QIcon>()) << "row " << row;
+                EXPECT_EQ(picture(shown.value<QIcon>()), expected) << "row " << row;
+            }
+        }
+    }
+    // Back in a group the entry with three days left carries its own indicator again.
+    ws->ApplySettings(true, 5, true, 0xFFFFFF);
+    ClickNode(2);
+    EXPECT_EQ(GridIdentifiers().indexOf("Tre"), 1);
+    EXPECT_EQ(ws->GridModel().IndicatorOf(1), 120);
 }
 
 TEST_F(FindingUi, SearchWindowScopeFieldsAndMessages)

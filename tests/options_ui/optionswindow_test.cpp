@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QSlider>
 #include <QTest>
@@ -360,4 +362,54 @@ TEST_F(OptionsWindow, ColoursFontsAndSoundsOfTheInterfacePage)
     clickNode(10); // a group: no sound to choose
     EXPECT_FALSE(page.Cbsong->isEnabled());
     EXPECT_FALSE(page.SbApri->isEnabled());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab, sent to whatever control has the focus, go round all ten pages:
+// from the control each page gives the focus when it turns up, and from every control of every
+// page (a combo box, a text field, a list, a button).
+TEST_F(OptionsWindow, CtrlTabTurnsEveryPageFromAnyControl)
+{
+    Open(1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTabWidget* pages = window->PageControl1();
+    const auto press = [](QWidget* target, int step) {
+        if (step > 0)
+            QTest::keyClick(target, Qt::Key_Tab, Qt::ControlModifier);
+        else   // as the keyboard gives it: Shift+Tab arrives as Backtab
+            QTest::keyClick(target, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    const auto name = [](const QWidget* w) {
+        return w ? QString("%1 %2").arg(w->metaObject()->className(), w->objectName()).toStdString() : std::string("nothing");
+    };
+
+    for (const int step : {1, -1}) {
+        for (int turn = 0; turn < 10; ++turn) {
+            const int from = pages->currentIndex();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && window->isAncestorOf(focus)) << name(focus);
+            press(focus, step);
+            ASSERT_EQ(pages->currentIndex(), (from + step + 10) % 10)
+                << "step " << step << " from page " << from + 1 << ", focus on " << name(focus);
+        }
+    }
+
+    for (int page = 0; page < 10; ++page) {
+        ShowPage(page + 1);
+        QList<QWidget*> controls = pages->widget(page)->findChildren<QWidget*>();
+        controls << pages->tabBar() << window->SbOk();
+        for (QWidget* control : controls) {
+            for (const int step : {1, -1}) {
+                ShowPage(page + 1);
+                if (!control->isVisible() || !control->isEnabled() || !(control->focusPolicy() & Qt::TabFocus))
+                    continue;
+                control->setFocus(Qt::TabFocusReason);
+                if (QApplication::focusWidget() != control)
+                    continue;
+                press(control, step);
+                EXPECT_EQ(pages->currentIndex(), (page + step + 10) % 10)
+                    << "step " << step << " from page " << page + 1 << ", focus on " << name(control);
+            }
+        }
+    }
 }

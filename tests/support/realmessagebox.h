@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -32,13 +33,15 @@ inline QMessageBox::StandardButton ButtonOf(MessageBoxHost::Answer answer)
 
 // Waits for the next message box among the top-level windows and presses its button with a real
 // mouse click (QMessageBox::NoButton: the Escape key); `seen` looks at the box first. A box
-// without that button fails the test and is left with Escape.
-inline void PressOnNextBox(QMessageBox::StandardButton button, std::function<void(QMessageBox&)> seen = {})
+// without that button fails the test and is left with Escape. With `leave` false, `seen` alone
+// acts on the box.
+inline void PressOnNextBox(QMessageBox::StandardButton button, std::function<void(QMessageBox&)> seen = {},
+                           bool leave = true)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, button, seen, tries] {
+    QObject::connect(timer, &QTimer::timeout, [timer, button, seen, tries, leave] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || !box->isVisible())
@@ -47,6 +50,8 @@ inline void PressOnNextBox(QMessageBox::StandardButton button, std::function<voi
             timer->deleteLater();
             if (seen)
                 seen(*box);
+            if (!leave)
+                return;
             QAbstractButton* pressed = button == QMessageBox::NoButton ? nullptr : box->button(button);
             if (button != QMessageBox::NoButton && !pressed)
                 ADD_FAILURE() << "the box has no button " << int(button);
@@ -62,6 +67,42 @@ inline void PressOnNextBox(QMessageBox::StandardButton button, std::function<voi
         }
     });
     timer->start();
+}
+
+// Waits for the next message box and first tries to leave it as a user would without answering:
+// the Escape key on the control that has the focus, then the window's close button (the close
+// request a window manager sends). `waiting` tells whether the box was still up after both, and
+// `seen` looks at the program while it waits. Then the key of the button's underlined letter
+// answers it.
+inline void RefuseThenAnswer(QMessageBox::StandardButton button, bool* waiting, std::function<void()> seen = {})
+{
+    *waiting = false;
+    PressOnNextBox(QMessageBox::NoButton, [button, waiting, seen](QMessageBox& box) {
+        const auto keyTarget = [&box]() -> QWidget* {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && box.isAncestorOf(focus) ? focus : &box;
+        };
+        QTest::keyClick(keyTarget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        if (box.isVisible() && box.windowHandle())
+            box.windowHandle()->close();
+        QCoreApplication::processEvents();
+        *waiting = box.isVisible();
+        if (seen)
+            seen();
+        QAbstractButton* answer = box.button(button);
+        if (!answer) {
+            ADD_FAILURE() << "the box has no button " << int(button);
+            return;
+        }
+        const QKeySequence letter = QKeySequence::mnemonic(answer->text());
+        if (letter.isEmpty()) {
+            ADD_FAILURE() << "the button " << qPrintable(answer->text()) << " has no letter";
+            return;
+        }
+        if (box.isVisible())
+            QTest::keyClick(keyTarget(), letter[0].key());
+    }, /*leave=*/false);
 }
 
 // Makes a recording box show every question as the program does, in a real QMessageBox, and

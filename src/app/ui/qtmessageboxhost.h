@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// Message boxes as modal QMessageBox windows titled "Norvella" over the given parent.
+// Message boxes as modal QMessageBox windows titled "Norvella" over the given parent. A Yes/No
+// question is answered only by Yes or No: Escape and the window's close button leave it waiting.
 class QtMessageBoxHost : public MessageBoxHost {
 public:
     explicit QtMessageBoxHost(QWidget* parent = nullptr);

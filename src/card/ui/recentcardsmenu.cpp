@@ -68,6 +68,19 @@ void RecentCardsMenu::Refresh()
 void RecentCardsMenu::FollowMenu(QMenu* submenu)
 {
     QObject::connect(submenu, &QMenu::aboutToShow, submenu, [this] { Refresh(); });
+    // The menu that holds the submenu brings it up to date as it opens, before the pointer
+    // reaches it: a submenu with nothing to show is not offered, since Qt would pop it up as a
+    // window of no size that takes the pointer and the keys (and, left behind, keeps the
+    // submenu from opening again).
+    auto* holder = qobject_cast<QMenu*>(submenu->parentWidget());
+    if (!holder)
+        return;
+    QObject::connect(holder, &QMenu::aboutToShow, submenu, [this, submenu] {
+        if (submenu->isVisible())
+            submenu->hide();
+        Refresh();
+        submenu->menuAction()->setEnabled(!VisibleItems().isEmpty());
+    });
 }
 
 void RecentCardsMenu::TidyRecentList()

@@ -29,6 +29,8 @@ public:
     // The submenu rebuilt from the list as it is now, without the open card; runs whenever
     // the submenu opens, so that it follows every change of the list at once.
     void Refresh();
+    // Keeps the submenu as the list stands whenever it or the menu holding it opens; with no
+    // item to show it is greyed in that menu.
     void FollowMenu(QMenu* submenu);
     void TidyRecentList();
     // The card named by the path saved under a new name / just opened; the configuration

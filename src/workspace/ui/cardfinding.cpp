@@ -193,7 +193,8 @@ bool CardFinding::ShowExpiryView(ExpiryClass c)
 {
     if (counts_.Of(c) <= 0 || !s_.workspace.CardShown())
         return false;
-    ws_.ShowRecords(ExpiryCount::View(s_.workspace.card.records, c, s_.workspace.Now().date()), GridView::Expiry);
+    ws_.ShowRecords(ExpiryCount::View(s_.workspace.card.records, c, s_.workspace.Now().date()), GridView::Expiry,
+                    ExpiryCount::ViewIcon(c));
     ws_.State().lab_pulscad = true;
     return true;
 }

@@ -229,10 +229,10 @@ void CardWorkspace::RemoveSearchGroup()
     ShowCounts();
 }
 
-void CardWorkspace::ShowRecords(const QList<int>& records, GridView view)
+void CardWorkspace::ShowRecords(const QList<int>& records, GridView view, int viewIcon)
 {
     model_->SetToday(s_.Now().date());
-    model_->SetRows(records, view);
+    model_->SetRows(records, view, viewIcon);
     state_.view = view;
     state_.decoded = false;
     RecordSummary::Clear(summary_);

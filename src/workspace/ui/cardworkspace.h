@@ -65,8 +65,9 @@ public:
     void LanguageChanged();
 
     // Fills the grid with these records (an expiry view or search hits), row 0 selected with its
-    // summary; insert, modify and delete stay off in such a view.
-    void ShowRecords(const QList<int>& records, GridView view);
+    // summary; insert, modify and delete stay off in such a view. An expiry view gives the icon
+    // of its rows (-1: each row shows its own indicator).
+    void ShowRecords(const QList<int>& records, GridView view, int viewIcon = -1);
     // After a search: the tree rebuilt with the search-result group selected (the grid keeps
     // the hits).
     void ShowSearchGroup(int node);

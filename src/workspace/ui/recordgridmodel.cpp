@@ -28,11 +28,12 @@ RecordGridModel::RecordGridModel(const CardModel& card, const LanguageTable& lan
 {
 }
 
-void RecordGridModel::SetRows(QList<int> recordIndexes, GridView view)
+void RecordGridModel::SetRows(QList<int> recordIndexes, GridView view, int viewIcon)
 {
     beginResetModel();
     rows_ = std::move(recordIndexes);
     view_ = view;
+    viewIcon_ = viewIcon;
     for (QString& clear : decoded_)
         SecureWipe(clear);
     decoded_.clear();
@@ -79,6 +80,10 @@ int RecordGridModel::IndicatorOf(int row) const
     const int record = RecordAt(row);
     if (record < 0 || record >= card_.records.size())
         return -1;
+    // Each expiry view marks its rows with its own icon: an entry with three days left is in
+    // the active view and the expiring one, and each shows it with that view's icon.
+    if (viewIcon_ >= 0)
+        return viewIcon_;
     if (indicators_.at(row) == -2)
         indicators_[row] = static_cast<qint16>(ExpiryIndicator::RowIcon(card_.records.at(record), today_));
     return indicators_.at(row);
@@ -114,7 +119,9 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const
             const int icon = r.FieldView(EntryIcon).toInt(&ok);
             return ok ? icons_.Icon(icon) : QVariant();
         }
-        if (column == ColPassword && indicatorsOn_) {
+        // The indicator column's setting governs the rows' own indicators; an expiry view's
+        // icon is part of the view.
+        if (column == ColPassword && (indicatorsOn_ || viewIcon_ >= 0)) {
             const int icon = IndicatorOf(index.row());
             return icon >= 0 ? icons_.Icon(icon) : QVariant();
         }

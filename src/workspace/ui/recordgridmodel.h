@@ -25,8 +25,9 @@ public:
 
     RecordGridModel(const CardModel& card, const LanguageTable& language, IconCache& icons, QObject* parent = nullptr);
 
-    // Shows these records (indexes into the card) in this order.
-    void SetRows(QList<int> recordIndexes, GridView view);
+    // Shows these records (indexes into the card) in this order. An expiry view gives the icon
+    // its rows carry in the password column, in place of each row's own indicator (-1: none).
+    void SetRows(QList<int> recordIndexes, GridView view, int viewIcon = -1);
     void Clear() { SetRows({}, view_); }
     const QList<int>& Rows() const { return rows_; }
     GridView View() const { return view_; }
@@ -45,7 +46,8 @@ public:
     void SetToday(QDate today);
     // The headers follow the language table.
     void LanguageChanged() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
-    // The expiry indicator icon of a row (-1: none).
+    // The expiry icon of a row: the view's icon in an expiry view, otherwise the row's indicator
+    // (-1: none).
     int IndicatorOf(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -66,6 +68,7 @@ private:
     IconCache& icons_;
     QList<int> rows_;
     GridView view_ = GridView::Group;
+    int viewIcon_ = -1;
     QHash<int, QString> decoded_;
     mutable QList<qint16> indicators_; // per row; -2 until computed
     bool indicatorsOn_ = true;

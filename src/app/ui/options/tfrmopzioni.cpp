@@ -11,7 +11,9 @@
 #include "app/ui/options/settingspages.h"
 #include "app/ui/options/typingtestpage.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -73,6 +75,36 @@ TFrmOpzioni::TFrmOpzioni(OptionsServices& services, QWidget* parent) : QDialog(p
     connect(m_sbClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_sbHelp, &QPushButton::clicked, this, [this] { s_.shell.ShowHelp(kHelpContext); });
     resize(860, 600);
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages whatever control of the window has the focus:
+    // the key is taken before the control sees it (a combo box would take it as a letter to
+    // search for and keep it from the page control).
+    qApp->installEventFilter(this);
+}
+
+bool TFrmOpzioni::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+            TurnPage((key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier)) ? -1 : 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmOpzioni::TurnPage(int step)
+{
+    const int count = m_pages->count();
+    int page = m_pages->currentIndex();
+    for (int pass = 0; pass < count; ++pass) {
+        page = (page + step + count) % count;
+        if (m_pages->isTabEnabled(page)) {
+            m_pages->setCurrentIndex(page);
+            return;
+        }
+    }
 }
 
 TFrmOpzioni::~TFrmOpzioni() = default;

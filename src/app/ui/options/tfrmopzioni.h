@@ -51,8 +51,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The next (+1) or previous (-1) enabled page, round the ten.
+    void TurnPage(int step);
     void ApplyOptionsCaptions();
     void ReadOptions();
     void SbOkClick();
