@@ -29,7 +29,7 @@ struct CardDamage {
         PasswordNotBlocks, // a password field that is not Base64 of whole cipher blocks
         SessionKeyLength, // the session key line unwraps to a key of another length than the writer's
         SessionKeyUnproven, // every password decrypts under the session key, but too few bytes bear it out
-        PasswordKey,      // a password that does not decrypt to text under the card's sound session key
+        PasswordKey,      // a password whose final block is not sound under the card's session key
     };
     enum class Section { Header, Tree, Entries, Alphabet, Key, Images, End };
 
@@ -83,6 +83,7 @@ public:
 
     // A stored password marked as damaged: the mark is no Base64 character, so the field never
     // decrypts (nor passes the reader's password check), and the stored text stays behind it.
+    // The mark lives only in memory: BuildCardPlaintext writes the stored text without it.
     static constexpr char kDamagedPasswordMark = '!';
     static QString MarkPasswordDamaged(const QString& stored);
 

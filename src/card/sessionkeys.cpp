@@ -3,6 +3,7 @@
 
 #include "card/cardcontainer.h"
 #include "card/cardtext.h"
+#include "card/keyevidence.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbrijndael.h"
@@ -99,7 +100,7 @@ namespace {
 // What the passwords of records [from, to) say of the key the cipher is keyed with.
 struct KeyTrial {
     qint64 tried = 0;
-    qint64 evidenceBits = 0;
+    double evidenceBits = 0;
     QList<int> failed;
     std::exception_ptr failure; // of a helper thread
 };
@@ -120,11 +121,10 @@ void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLb
         if (padded == TLbRijndael::Padded::NoCipherText)
             continue;
         ++out.tried;
-        if (padded == TLbRijndael::Padded::Sound && std::all_of(clear.begin(), clear.end(), CardText::CarriedInLine)) {
-            // The count and the zeros after the clear bytes: 16 bytes less the clear ones in
-            // the final block.
-            out.evidenceBits += 8 * (16 - static_cast<qint64>(clear.size() % 16));
+        if (padded == TLbRijndael::Padded::Sound) {
+            out.evidenceBits += KeyEvidence::SoundShare(KeyEvidence::PasswordBits(AsBytes(clear)));
         } else {
+            out.evidenceBits += KeyEvidence::DamagedShare();
             out.failed.append(i);
         }
         Botan::secure_scrub_memory(clear.data(), clear.size());
@@ -176,21 +176,20 @@ SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const
     for (const KeyTrial& trial : trials)
         if (trial.failure)
             std::rethrow_exception(trial.failure);
-    qint64 tried = 0;
-    qint64 evidenceBits = 0;
     for (KeyTrial& trial : trials) {
-        tried += trial.tried;
-        evidenceBits += trial.evidenceBits;
+        check.tried += trial.tried;
+        check.evidenceBits += trial.evidenceBits;
         check.damaged.append(trial.failed);
     }
-    if (tried > 0 && evidenceBits < EvidenceNeeded(tried)) {
-        // Too little speaks for the key: with failing passwords beside it the key is taken for
-        // a wrong one; with none, the card is opened only once the user has been told.
-        if (!check.damaged.isEmpty()) {
-            check.damaged.clear();
-            return check;
-        }
+    switch (KeyEvidence::Judge(check.tried, check.evidenceBits)) {
+    case KeyEvidence::Verdict::Refused:
+        check.damaged.clear();
+        return check;
+    case KeyEvidence::Verdict::Unproven:
         check.unproven = true;
+        break;
+    case KeyEvidence::Verdict::Sound:
+        break;
     }
     check.keyLength = static_cast<int>(key.size());
     return check;
