@@ -119,9 +119,19 @@ double KeyEvidence::TextBits(ByteView clear)
     return largest + std::log2(sum);
 }
 
-double KeyEvidence::PasswordBits(ByteView clear)
+double KeyEvidence::SeedBits(std::uint8_t seed0, std::uint8_t seed1)
 {
-    return CountBits(clear.size() % 16) + TextBits(clear);
+    // Under the sound key: always marked by a writer of the format, by chance (2 in 256)
+    // by another; under a wrong key by chance alone.
+    static const double marked = std::log2(15.0 / 16 * 128 + 1.0 / 16);
+    static const double unmarked = std::log2(1.0 / 16);
+    const std::uint8_t apart = static_cast<std::uint8_t>(seed1 - seed0);
+    return apart <= 1 ? marked : unmarked;
+}
+
+double KeyEvidence::PasswordBits(ByteView clear, std::uint8_t seed0, std::uint8_t seed1)
+{
+    return CountBits(clear.size() % 16) + TextBits(clear) + SeedBits(seed0, seed1);
 }
 
 double KeyEvidence::SoundShare(double passwordBits)

@@ -25,6 +25,12 @@
 // value is ever impossible. A password of random bytes bears few bits or a few less than none;
 // a password of text bears about 1.4 bits a character (printable ASCII) up to 4.6 (digits).
 //
+// The seed block before a password's blocks bears its writer's mark too: a writer of the format
+// puts two readings of a millisecond counter's low byte in its first two bytes, which are then
+// equal or one apart (under a wrong key: 2 times in 256). A writer that puts anything else
+// there is allowed with chance 1/16, so a password adds
+//     log2((15/16) 128 + 1/16) = 6.9 bits when its seed shows the mark, log2(1/16) = -4 when not.
+//
 // A password that does not decrypt to a sound final block is impossible under the sound key
 // unless its field is damaged, which a card allows with chance 1/256: it adds
 // log2(1/256) = -8 bits, and one that decrypts adds log2((1 - 1/256) 2^bits + 1/256).
@@ -32,19 +38,21 @@
 // of 2^total under a wrong key is 1, so a wrong key reaches a total of t bits with a chance of at
 // most 2^-t, whatever the card holds:
 //  - kSoundBits (20) and more: the key is sound (a wrong key: less than one in a million);
-//  - kUnprovenBits (6) up to kSoundBits: unproven, the card opens once the user has been told;
+//  - kUnprovenBits (8) up to kSoundBits: unproven, the card opens once the user has been told;
 //  - less: the key is refused.
 // A card with no password to try bears nothing and its key is taken as sound: no password can
 // be read wrongly under it, and its next save writes a new one.
 class KeyEvidence {
 public:
     static constexpr double kSoundBits = 20.0;
-    static constexpr double kUnprovenBits = 6.0;
+    static constexpr double kUnprovenBits = 8.0;
     // log2 of the chance that one password field of a sound card is damaged.
     static constexpr double kDamagedFieldBits = -8.0;
 
-    // The bits of a password whose final block is sound, from its clear bytes.
-    static double PasswordBits(ByteView clear);
+    // The bits of a password whose final block is sound, from its clear bytes and the first
+    // two bytes of its seed block (decrypted).
+    static double PasswordBits(ByteView clear, std::uint8_t seed0, std::uint8_t seed1);
+    static double SeedBits(std::uint8_t seed0, std::uint8_t seed1);
     // The two parts: the final block's count and zeros, and the clear bytes.
     static double CountBits(std::size_t count);
     static double TextBits(ByteView clear);

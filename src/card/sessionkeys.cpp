@@ -10,7 +10,10 @@
 
 #include <QTime>
 
+#include <botan/block_cipher.h>
+
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -108,6 +111,13 @@ struct KeyTrial {
 void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
 {
     static const QString mark{QLatin1Char(CardText::kDamagedPasswordMark)};
+    // The chained mode's seed blocks, decrypted on their own.
+    std::unique_ptr<Botan::BlockCipher> aes;
+    if (cipher.CipherMode() == cmCBC) {
+        const int length = cipher.KeyLength();
+        aes = Botan::BlockCipher::create_or_throw(length == 16 ? "AES-128" : length == 24 ? "AES-192" : "AES-256");
+        aes->set_key(cipher.Key().data(), static_cast<std::size_t>(length));
+    }
     SecureBytes clear;
     for (int i = from; i < to; ++i) {
         const FieldText stored = records.at(i).FieldView(Password);
@@ -122,7 +132,21 @@ void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLb
             continue;
         ++out.tried;
         if (padded == TLbRijndael::Padded::Sound) {
-            out.evidenceBits += KeyEvidence::SoundShare(KeyEvidence::PasswordBits(AsBytes(clear)));
+            // The seed block: the first 16 bytes of the cipher text (24 Base64 characters).
+            char head[24];
+            stored.Visit([&](auto text) {
+                for (int k = 0; k < 24; ++k)
+                    head[k] = static_cast<char>(text.at(k).unicode());
+            });
+            // (A seed that cannot be taken out shows no mark.)
+            std::uint8_t seed[16] = {0, 2};
+            const QByteArray raw = QByteArray::fromBase64(QByteArray::fromRawData(head, 24));
+            if (aes && raw.size() >= 16) {
+                std::memcpy(seed, raw.constData(), sizeof seed);
+                aes->decrypt(seed);
+            }
+            out.evidenceBits += KeyEvidence::SoundShare(KeyEvidence::PasswordBits(AsBytes(clear), seed[0], seed[1]));
+            Botan::secure_scrub_memory(seed, sizeof seed);
         } else {
             out.evidenceBits += KeyEvidence::DamagedShare();
             out.failed.append(i);

@@ -264,10 +264,17 @@ TEST(KeyEvidence, WeighsCountsAndTextAndRefusesNoByte)
         const std::string odd = std::string("abcdefghijklm") + char(b);
         EXPECT_GE(text(odd), text("abcdefghijklm") - 4 - 1e-9) << b;
     }
+    // The seed block's first two bytes, readings of a millisecond counter one after the other.
+    EXPECT_NEAR(KeyEvidence::SeedBits(7, 7), std::log2(120.0625), 1e-9);
+    EXPECT_NEAR(KeyEvidence::SeedBits(255, 0), std::log2(120.0625), 1e-9);
+    EXPECT_DOUBLE_EQ(KeyEvidence::SeedBits(7, 9), -4.0);
+    EXPECT_DOUBLE_EQ(KeyEvidence::SeedBits(8, 7), -4.0);
     EXPECT_NEAR(KeyEvidence::SoundShare(100), 100 + std::log2(1 - 1.0 / 256), 1e-9);
     EXPECT_NEAR(KeyEvidence::SoundShare(-100), -8, 1e-9);
     EXPECT_EQ(KeyEvidence::Judge(0, 0), KeyEvidence::Verdict::Sound);
     EXPECT_EQ(KeyEvidence::Judge(1, 20), KeyEvidence::Verdict::Sound);
     EXPECT_EQ(KeyEvidence::Judge(1, 19.9), KeyEvidence::Verdict::Unproven);
-    EXPECT_EQ(KeyEvidence::Judge(1, 5.9), KeyEvidence::Verdict::Refused);
+    EXPECT_EQ(KeyEvidence::Judge(1, 8), KeyEvidence::Verdict::Unproven);
+    EXPECT_EQ(KeyEvidence::Judge(1, 7.9), KeyEvidence::Verdict::Refused);
+    EXPECT_EQ(KeyEvidence::Judge(3, -24), KeyEvidence::Verdict::Refused);
 }
