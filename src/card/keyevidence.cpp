@@ -93,30 +93,44 @@ double KeyEvidence::CountBits(std::size_t count)
     return 8.0 * (16 - static_cast<double>(count % 16)) + std::log2(chance);
 }
 
-double KeyEvidence::TextBits(ByteView clear)
+namespace {
+
+// log2 of the sum over the sets of kinds of 2^term (exact), or its largest term alone (a lower
+// bound, at most log2(63) below the sum and mostly within 2 bits).
+double Text(ByteView clear, bool exact)
 {
     const Model& m = TheModel();
     std::array<std::size_t, kKinds> counts{};
     for (const std::uint8_t b : clear)
         ++counts[m.kind[b]];
-    // log2 of the sum over the sets of kinds of 2^term, taken from the largest term.
     std::array<double, Model::kSets> terms{};
+    // in[set]: the bytes within the set's kinds, from the set less its lowest kind.
+    std::array<std::size_t, Model::kSets> in{};
     double largest = -INFINITY;
     for (int set = 1; set < Model::kSets; ++set) {
-        std::size_t in = 0;
-        for (int k = 0; k < kKinds; ++k)
-            in += (set >> k & 1) ? counts[static_cast<std::size_t>(k)] : 0;
-        const std::size_t out = clear.size() - in;
+        const int lowest = __builtin_ctz(static_cast<unsigned>(set));
+        const std::size_t within = in[static_cast<std::size_t>(set & (set - 1))] + counts[static_cast<std::size_t>(lowest)];
+        in[static_cast<std::size_t>(set)] = within;
+        const std::size_t out = clear.size() - within;
         const double term = m.prior[static_cast<std::size_t>(set)]
-                          + static_cast<double>(in) * m.inside[static_cast<std::size_t>(set)]
+                          + static_cast<double>(within) * m.inside[static_cast<std::size_t>(set)]
                           + static_cast<double>(out) * m.outside;
         terms[static_cast<std::size_t>(set)] = term;
         largest = std::max(largest, term);
     }
+    if (!exact)
+        return largest;
     double sum = 0;
     for (int set = 1; set < Model::kSets; ++set)
         sum += std::exp2(terms[static_cast<std::size_t>(set)] - largest);
     return largest + std::log2(sum);
+}
+
+} // namespace
+
+double KeyEvidence::TextBits(ByteView clear)
+{
+    return Text(clear, true);
 }
 
 double KeyEvidence::SeedBits(std::uint8_t seed0, std::uint8_t seed1)
@@ -131,14 +145,27 @@ double KeyEvidence::SeedBits(std::uint8_t seed0, std::uint8_t seed1)
 
 double KeyEvidence::PasswordBits(ByteView clear, std::uint8_t seed0, std::uint8_t seed1)
 {
-    return CountBits(clear.size() % 16) + TextBits(clear) + SeedBits(seed0, seed1);
+    // Where the final block and the seed already bear much, the clear bytes are weighed less
+    // finely: evidence taken lower, never higher, so the bound on a wrong key holds, and most
+    // passwords of a large card cost no look at their bytes. From 40 bits on (a count of 10 or
+    // less with its seed marked) the text counts as the mixture's term for every kind of byte
+    // (its least, a few bits below none); from 24 bits on (a count of 12 or less) as its largest
+    // term alone; below, as the whole sum.
+    const std::size_t count = clear.size() % 16;
+    const double frame = CountBits(count) + SeedBits(seed0, seed1);
+    if (frame >= 40)
+        return frame + TheModel().prior[Model::kSets - 1];
+    return frame + Text(clear, count >= 13);
 }
 
 double KeyEvidence::SoundShare(double passwordBits)
 {
     // log2((1 - d) 2^bits + d), d the chance of a damaged field.
-    const double damaged = kDamagedFieldBits;
-    return AddBits(std::log2(1 - std::exp2(damaged)) + passwordBits, damaged);
+    static const double sound = std::log2(1 - std::exp2(kDamagedFieldBits));
+    // Far above the damaged field's share, the sum is the first term (less by under 2^-40).
+    if (passwordBits > 40)
+        return sound + passwordBits;
+    return AddBits(sound + passwordBits, kDamagedFieldBits);
 }
 
 KeyEvidence::Verdict KeyEvidence::Judge(qint64 tried, double totalBits)

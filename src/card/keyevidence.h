@@ -50,7 +50,9 @@ public:
     static constexpr double kDamagedFieldBits = -8.0;
 
     // The bits of a password whose final block is sound, from its clear bytes and the first
-    // two bytes of its seed block (decrypted).
+    // two bytes of its seed block (decrypted). Where the final block and the seed bear 24 bits
+    // or more, the clear bytes are weighed by a lower bound of TextBits (its largest term, or
+    // from 40 bits on the term for every kind of byte), which spares the look at most bytes.
     static double PasswordBits(ByteView clear, std::uint8_t seed0, std::uint8_t seed1);
     static double SeedBits(std::uint8_t seed0, std::uint8_t seed1);
     // The two parts: the final block's count and zeros, and the clear bytes.

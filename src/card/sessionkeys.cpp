@@ -13,7 +13,7 @@
 #include <botan/block_cipher.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -108,6 +108,49 @@ struct KeyTrial {
     std::exception_ptr failure; // of a helper thread
 };
 
+// The value of each Base64 character; -1 for any other.
+constexpr std::array<std::int8_t, 128> Base64Values()
+{
+    std::array<std::int8_t, 128> v{};
+    for (auto& x : v)
+        x = -1;
+    for (int i = 0; i < 26; ++i) {
+        v[static_cast<std::size_t>('A' + i)] = static_cast<std::int8_t>(i);
+        v[static_cast<std::size_t>('a' + i)] = static_cast<std::int8_t>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        v[static_cast<std::size_t>('0' + i)] = static_cast<std::int8_t>(52 + i);
+    v['+'] = 62;
+    v['/'] = 63;
+    return v;
+}
+
+// The first 16 bytes a Base64 text stands for; false when its first 22 characters are not all
+// of the Base64 alphabet.
+template <typename Text>
+bool SeedBlockOf(Text text, std::uint8_t (&block)[16])
+{
+    static constexpr std::array<std::int8_t, 128> values = Base64Values();
+    if (text.size() < 22)
+        return false;
+    std::uint32_t quad = 0;
+    int bad = 0;
+    for (int i = 0; i < 22; ++i) {
+        const char16_t ch = text.at(i).unicode();
+        const int v = ch < 128 ? values[ch] : -1;
+        bad |= v;
+        quad = (quad << 6) | static_cast<std::uint32_t>(v & 63);
+        if ((i & 3) == 3) {
+            block[i / 4 * 3] = static_cast<std::uint8_t>(quad >> 16);
+            block[i / 4 * 3 + 1] = static_cast<std::uint8_t>(quad >> 8);
+            block[i / 4 * 3 + 2] = static_cast<std::uint8_t>(quad);
+        }
+    }
+    // Characters 20 and 21 give the 16th byte: 12 bits, of which the first 8.
+    block[15] = static_cast<std::uint8_t>(quad >> 4);
+    return bad >= 0;
+}
+
 void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
 {
     static const QString mark{QLatin1Char(CardText::kDamagedPasswordMark)};
@@ -132,18 +175,15 @@ void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLb
             continue;
         ++out.tried;
         if (padded == TLbRijndael::Padded::Sound) {
-            // The seed block: the first 16 bytes of the cipher text (24 Base64 characters).
-            char head[24];
-            stored.Visit([&](auto text) {
-                for (int k = 0; k < 24; ++k)
-                    head[k] = static_cast<char>(text.at(k).unicode());
-            });
-            // (A seed that cannot be taken out shows no mark.)
+            // The seed block: the first 16 bytes of the cipher text (its first 22 Base64
+            // characters). A seed that cannot be taken out shows no mark.
             std::uint8_t seed[16] = {0, 2};
-            const QByteArray raw = QByteArray::fromBase64(QByteArray::fromRawData(head, 24));
-            if (aes && raw.size() >= 16) {
-                std::memcpy(seed, raw.constData(), sizeof seed);
+            const bool decoded = stored.Visit([&](auto text) { return SeedBlockOf(text, seed); });
+            if (aes && decoded) {
                 aes->decrypt(seed);
+            } else {
+                seed[0] = 0;
+                seed[1] = 2;
             }
             out.evidenceBits += KeyEvidence::SoundShare(KeyEvidence::PasswordBits(AsBytes(clear), seed[0], seed[1]));
             Botan::secure_scrub_memory(seed, sizeof seed);

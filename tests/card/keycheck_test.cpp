@@ -215,6 +215,11 @@ TEST_F(KeyCheckTest, ADamagedKeyLineIsRefusedAndNeverTakenSilently)
             const SessionKeys::KeyCheck sound = c.keys.CheckSessionKey(line, card.records);
             ASSERT_EQ(sound.keyLength, SessionKeys::kSessionKeyLength);
             ASSERT_FALSE(sound.unproven);
+            // One typed password of 15 characters: 7 bits of final block, about 18 of text and
+            // 6.9 of the seed's counter readings.
+            if (count == 1 && length == 15) {
+                EXPECT_GT(sound.evidenceBits, 28);
+            }
             const QByteArray bytes = QByteArray::fromBase64(line.toLatin1());
             for (int at = 0; at < line.size(); ++at) {
                 for (const char replacement : std::string_view(alphabet, 65)) {
