@@ -28,7 +28,7 @@ struct CardDamage {
         FieldCount,       // a record without 20 fields (14 in the older format), or a field line before any record
         PasswordNotBlocks, // a password field that is not Base64 of whole cipher blocks
         SessionKeyLength, // the session key line unwraps to a key of another length than the writer's
-        SessionKeyUnproven, // every password decrypts under the session key, but too few bytes bear it out
+        SessionKeyUnproven, // the passwords bear the session key out too little to tell it from a wrong one
         PasswordKey,      // a password whose final block is not sound under the card's session key
     };
     enum class Section { Header, Tree, Entries, Alphabet, Key, Images, End };
