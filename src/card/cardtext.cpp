@@ -921,20 +921,26 @@ bool CardText::BuildCardPlaintext(const CardModel& card, const QString& wrappedS
     for (qsizetype i = 0; i < card.records.size(); ++i) {
         const EntryRecord& r = card.records.at(i);
         bool ok = put(r.GroupTag);
-        // The fields lie back to back: blocks may read on into the next field.
+        // The fields lie back to back: blocks may read on into the next field. A password
+        // marked damaged is written as it was read: the mark lives only in memory, so that
+        // every reader still reads the field (and finds it damaged as this one did).
         const FieldText packed = r.PackedFields();
         if (packed.IsWide()) {
             const char16_t* readEnd = packed.Utf16().utf16() + packed.size();
-            r.ForEachField([&](int, FieldText field) {
-                const QStringView value = field.Utf16();
+            r.ForEachField([&](int f, FieldText field) {
+                QStringView value = field.Utf16();
+                if (f == Password && value.startsWith(QLatin1Char(kDamagedPasswordMark)))
+                    value = value.sliced(1);
                 *d++ = '\t';
                 ok &= EncodeTo<true>(d, Chars(value), static_cast<std::size_t>(value.size()), readEnd, toByte);
                 PutLineEnd(d);
             });
         } else {
             const auto* readEnd = reinterpret_cast<const std::uint8_t*>(packed.Latin1().data()) + packed.size();
-            r.ForEachField([&](int, FieldText field) {
-                const QLatin1StringView value = field.Latin1();
+            r.ForEachField([&](int f, FieldText field) {
+                QLatin1StringView value = field.Latin1();
+                if (f == Password && value.startsWith(QLatin1Char(kDamagedPasswordMark)))
+                    value = value.sliced(1);
                 *d++ = '\t';
                 ok &= EncodeNarrowTo<true>(d, reinterpret_cast<const std::uint8_t*>(value.data()),
                                            static_cast<std::size_t>(value.size()), readEnd, toByte);

@@ -28,8 +28,8 @@ struct CardDamage {
         FieldCount,       // a record without 20 fields (14 in the older format), or a field line before any record
         PasswordNotBlocks, // a password field that is not Base64 of whole cipher blocks
         SessionKeyLength, // the session key line unwraps to a key of another length than the writer's
-        SessionKeyUnproven, // every password decrypts under the session key, but too few bytes bear it out
-        PasswordKey,      // a password that does not decrypt to text under the card's sound session key
+        SessionKeyUnproven, // the passwords bear the session key out too little to tell it from a wrong one
+        PasswordKey,      // a password whose final block is not sound under the card's session key
     };
     enum class Section { Header, Tree, Entries, Alphabet, Key, Images, End };
 
@@ -83,6 +83,7 @@ public:
 
     // A stored password marked as damaged: the mark is no Base64 character, so the field never
     // decrypts (nor passes the reader's password check), and the stored text stays behind it.
+    // The mark lives only in memory: BuildCardPlaintext writes the stored text without it.
     static constexpr char kDamagedPasswordMark = '!';
     static QString MarkPasswordDamaged(const QString& stored);
 

@@ -3,13 +3,17 @@
 
 #include "card/cardcontainer.h"
 #include "card/cardtext.h"
+#include "card/keyevidence.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbrijndael.h"
 
 #include <QTime>
 
+#include <botan/block_cipher.h>
+
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -99,14 +103,64 @@ namespace {
 // What the passwords of records [from, to) say of the key the cipher is keyed with.
 struct KeyTrial {
     qint64 tried = 0;
-    qint64 evidenceBits = 0;
+    double evidenceBits = 0;
     QList<int> failed;
     std::exception_ptr failure; // of a helper thread
 };
 
+// The value of each Base64 character; -1 for any other.
+constexpr std::array<std::int8_t, 128> Base64Values()
+{
+    std::array<std::int8_t, 128> v{};
+    for (auto& x : v)
+        x = -1;
+    for (int i = 0; i < 26; ++i) {
+        v[static_cast<std::size_t>('A' + i)] = static_cast<std::int8_t>(i);
+        v[static_cast<std::size_t>('a' + i)] = static_cast<std::int8_t>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        v[static_cast<std::size_t>('0' + i)] = static_cast<std::int8_t>(52 + i);
+    v['+'] = 62;
+    v['/'] = 63;
+    return v;
+}
+
+// The first 16 bytes a Base64 text stands for; false when its first 22 characters are not all
+// of the Base64 alphabet.
+template <typename Text>
+bool SeedBlockOf(Text text, std::uint8_t (&block)[16])
+{
+    static constexpr std::array<std::int8_t, 128> values = Base64Values();
+    if (text.size() < 22)
+        return false;
+    std::uint32_t quad = 0;
+    int bad = 0;
+    for (int i = 0; i < 22; ++i) {
+        const char16_t ch = text.at(i).unicode();
+        const int v = ch < 128 ? values[ch] : -1;
+        bad |= v;
+        quad = (quad << 6) | static_cast<std::uint32_t>(v & 63);
+        if ((i & 3) == 3) {
+            block[i / 4 * 3] = static_cast<std::uint8_t>(quad >> 16);
+            block[i / 4 * 3 + 1] = static_cast<std::uint8_t>(quad >> 8);
+            block[i / 4 * 3 + 2] = static_cast<std::uint8_t>(quad);
+        }
+    }
+    // Characters 20 and 21 give the 16th byte: 12 bits, of which the first 8.
+    block[15] = static_cast<std::uint8_t>(quad >> 4);
+    return bad >= 0;
+}
+
 void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
 {
     static const QString mark{QLatin1Char(CardText::kDamagedPasswordMark)};
+    // The chained mode's seed blocks, decrypted on their own.
+    std::unique_ptr<Botan::BlockCipher> aes;
+    if (cipher.CipherMode() == cmCBC) {
+        const int length = cipher.KeyLength();
+        aes = Botan::BlockCipher::create_or_throw(length == 16 ? "AES-128" : length == 24 ? "AES-192" : "AES-256");
+        aes->set_key(cipher.Key().data(), static_cast<std::size_t>(length));
+    }
     SecureBytes clear;
     for (int i = from; i < to; ++i) {
         const FieldText stored = records.at(i).FieldView(Password);
@@ -120,11 +174,21 @@ void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLb
         if (padded == TLbRijndael::Padded::NoCipherText)
             continue;
         ++out.tried;
-        if (padded == TLbRijndael::Padded::Sound && std::all_of(clear.begin(), clear.end(), CardText::CarriedInLine)) {
-            // The count and the zeros after the clear bytes: 16 bytes less the clear ones in
-            // the final block.
-            out.evidenceBits += 8 * (16 - static_cast<qint64>(clear.size() % 16));
+        if (padded == TLbRijndael::Padded::Sound) {
+            // The seed block: the first 16 bytes of the cipher text (its first 22 Base64
+            // characters). A seed that cannot be taken out shows no mark.
+            std::uint8_t seed[16] = {0, 2};
+            const bool decoded = stored.Visit([&](auto text) { return SeedBlockOf(text, seed); });
+            if (aes && decoded) {
+                aes->decrypt(seed);
+            } else {
+                seed[0] = 0;
+                seed[1] = 2;
+            }
+            out.evidenceBits += KeyEvidence::SoundShare(KeyEvidence::PasswordBits(AsBytes(clear), seed[0], seed[1]));
+            Botan::secure_scrub_memory(seed, sizeof seed);
         } else {
+            out.evidenceBits += KeyEvidence::DamagedShare();
             out.failed.append(i);
         }
         Botan::secure_scrub_memory(clear.data(), clear.size());
@@ -176,21 +240,20 @@ SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const
     for (const KeyTrial& trial : trials)
         if (trial.failure)
             std::rethrow_exception(trial.failure);
-    qint64 tried = 0;
-    qint64 evidenceBits = 0;
     for (KeyTrial& trial : trials) {
-        tried += trial.tried;
-        evidenceBits += trial.evidenceBits;
+        check.tried += trial.tried;
+        check.evidenceBits += trial.evidenceBits;
         check.damaged.append(trial.failed);
     }
-    if (tried > 0 && evidenceBits < EvidenceNeeded(tried)) {
-        // Too little speaks for the key: with failing passwords beside it the key is taken for
-        // a wrong one; with none, the card is opened only once the user has been told.
-        if (!check.damaged.isEmpty()) {
-            check.damaged.clear();
-            return check;
-        }
+    switch (KeyEvidence::Judge(check.tried, check.evidenceBits)) {
+    case KeyEvidence::Verdict::Refused:
+        check.damaged.clear();
+        return check;
+    case KeyEvidence::Verdict::Unproven:
         check.unproven = true;
+        break;
+    case KeyEvidence::Verdict::Sound:
+        break;
     }
     check.keyLength = static_cast<int>(key.size());
     return check;

@@ -96,30 +96,23 @@ public:
     void ForgetMasterPassphrase();
 
     // What the stored passwords of a card say of its session-key line, read under
-    // SessionKeySecret. Every writer ends a password's cipher text with a final block of zeros
-    // between its clear bytes and their count, and no password holds a byte a card line cannot
-    // hold: under its own key a password always shows both. Under another key a password shows
-    // them by chance, and then mostly with a count of 15 (no zero byte): each byte of count and
-    // zeros a passing password bears beats a chance of 1 in 256 (8 bits of evidence). The line
-    //  - is refused when it does not unwrap to such a final block, or unwraps to nothing or to a
-    //    byte no line holds;
+    // SessionKeySecret (KeyEvidence weighs them). The line
+    //  - is refused when it does not unwrap to a sound final block, or unwraps to nothing or to
+    //    a byte no line holds, or when the passwords speak against the key it holds;
     //  - is sound when no stored password is left to try (empty, no cipher text, or already
-    //    marked damaged), or when every one passes and together they bear EvidenceNeeded bits;
-    //  - is unproven when every one passes with less (a card of one or two passwords of 14 or
-    //    15 characters, or a wrong key that passed by chance): the card opens once the user
-    //    has been told;
-    //  - is sound with the passwords that fail named in `damaged` when the ones that pass bear
-    //    EvidenceNeeded bits, and refused otherwise (none passes, or too little).
-    // One password passes a wrong key with 24 bits about once in twenty million tries; over many
-    // passwords the chance passes of a wrong key add up to about one bit in 300 passwords, and
-    // the bits needed grow by one in eight.
+    //    marked damaged), or when the passwords bear it out; the passwords that do not decrypt
+    //    to a sound final block under it are named in `damaged`;
+    //  - is unproven when the passwords bear it out too little to tell it from a wrong key (one
+    //    or two passwords of 14 or 15 characters drawn from most of Windows-1252): the card
+    //    opens once the user has been told, and `damaged` names the passwords that fail.
+    // A password's clear bytes are weighed, never refused: any byte value may stand in one.
     // Keys Lbrd when it tries the passwords.
-    static constexpr int kKeyEvidenceBits = 24;
-    static constexpr qint64 EvidenceNeeded(qint64 tried) { return kKeyEvidenceBits + tried / 8; }
     struct [[nodiscard]] KeyCheck {
-        int keyLength = -1;     // the clear key's length; -1 when the line is refused
-        bool unproven = false;  // every password passes, with too little evidence
-        QList<int> damaged;     // records whose password fails under the sound key
+        int keyLength = -1;      // the clear key's length; -1 when the line is refused
+        bool unproven = false;   // the passwords bear the key out too little
+        QList<int> damaged;      // records whose password fails under the key
+        qint64 tried = 0;        // stored passwords tried
+        double evidenceBits = 0; // what they bear together (KeyEvidence)
     };
     KeyCheck CheckSessionKey(const QString& wrapped, const QList<EntryRecord>& records) const;
 

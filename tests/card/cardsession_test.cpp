@@ -627,10 +627,10 @@ TEST_F(CardSessionTest, ALargeCardsDamagedPasswordsAreFoundInOrder)
 
 // The passwords speak for the key line. Under a sound key a damaged password (its final block's
 // count or a pad byte flipped) is marked and named, however many of them there are, as long as
-// the passwords that decrypt bear enough zeros to tell the key from a wrong one; with none that
-// decrypts the key is refused; a card of one or two passwords with hardly any zeros (14 or 15
-// characters) is opened once the user has been told. An empty field does not count as a
-// password that decrypts.
+// the passwords that decrypt bear enough to tell the key from a wrong one; with none that
+// decrypts the key is refused. A card of one or two passwords with hardly any zeros (14 or 15
+// characters) opens without a word: their text bears the key out. An empty field does not count
+// as a password that decrypts.
 TEST_F(CardSessionTest, PasswordsThatFailUnderASoundKeyAreMarkedAndNamed)
 {
     struct Case {
@@ -642,16 +642,16 @@ TEST_F(CardSessionTest, PasswordsThatFailUnderASoundKeyAreMarkedAndNamed)
     const Case cases[] = {
         {"one", {5}, {}, Opened::Silently},
         {"one of 13", {13}, {}, Opened::Silently},
-        {"one of 14", {14}, {}, Opened::Named},
-        {"one of 15", {15}, {}, Opened::Named},
-        {"two of 15", {15, 15}, {}, Opened::Named},
+        {"one of 14", {14}, {}, Opened::Silently},
+        {"one of 15", {15}, {}, Opened::Silently},
+        {"two of 15", {15, 15}, {}, Opened::Silently},
         {"three of 15", {15, 15, 15}, {}, Opened::Silently},
         {"an empty clear password", {0}, {}, Opened::Silently},
         {"one damaged", {8}, {0}, Opened::Refused},
         {"one damaged beside empty fields", {-1, 8, -1}, {1}, Opened::Refused},
         {"one of two damaged", {8, 9}, {1}, Opened::Named},
         {"two of three damaged", {8, 9, 10}, {0, 2}, Opened::Named},
-        {"two of three damaged, the sound one of 15", {8, 15, 10}, {0, 2}, Opened::Refused},
+        {"two of three damaged, the sound one of 15", {8, 15, 10}, {0, 2}, Opened::Named},
         {"twelve of sixteen damaged", {5, 6, 7, 8, 9, 10, 11, 12, 5, 6, 7, 8, 9, 10, 11, 12},
          {0, 1, 2, 3, 5, 6, 8, 9, 10, 12, 13, 15}, Opened::Named},
         {"all sixteen damaged", QList<int>(16, 9), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
