@@ -90,11 +90,12 @@ TEST_F(FindingUi, SearchBoxShowsHitsUnderOneResultGroupThatTheNextActionRemoves)
     EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
 
     // Removed by the next action (a dialog opening): the node goes from the card and the tree,
-    // the grid keeps the hits for the action to work on, and the counts follow the tree.
+    // the grid keeps the hits for the action to work on, no other group is selected in place of
+    // theirs, and the counts follow the tree.
     ws->RemoveSearchGroup();
     EXPECT_EQ(card.groups.Count(), nodes);
     EXPECT_EQ(ws->Tw2()->ItemOf(nodes), nullptr) << "the tree lost the group too";
-    EXPECT_TRUE(card.groups.IsValidNode(ws->Tw2()->SelectedNode()));
+    EXPECT_EQ(ws->Tw2()->SelectedNode(), -1);
     EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
     EXPECT_EQ(ws->Summary().Lab_nodi, shell.language.Row(203) + QStringLiteral(": ") + QString::number(nodes));
 
