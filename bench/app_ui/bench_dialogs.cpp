@@ -1,5 +1,6 @@
 // The re-encryption's triggers with a large card in the real main window (--entries=N, 1,000,000
-// by default; --runs=N, 5 by default; --part=dialogs or --part=clock-save for one half). With
+// by default; --runs=N, 5 by default; --part=dialogs, --part=statistics or --part=clock-save for
+// one part). With
 // the default settings a dialog renews the session key of every password when it is shown and
 // again when it is closed, the clock every three minutes, and a save before it writes. Timed:
 // - the two hooks the dialogs call, alone (OnDialogShown, then OnDialogClosed), and the longest
@@ -8,6 +9,11 @@
 //   the event loop from the launcher's call until the re-encryptions they asked for are done,
 //   alternated run by run with the same dialog and the dialog triggers off, so that the dialog's
 //   own making and showing is told from the re-encryption;
+// - the safety statistics window, whose rows are made on a worker while it is open (the dialog
+//   triggers off, so that only the window's own work is timed): the longest turn of the loop
+//   from its command until it shows, from then until its rows are there (their arrival
+//   included), and from its close until the loop is quiet again, closed once filled and closed
+//   while it fills;
 // - the clock's tick that renews the key, and the save command on a card from a file (its
 //   renewal, key rounds, sealing and writing), each started from the event loop: the longest
 //   turn of the loop until the save is written and every renewal is in place.
@@ -18,6 +24,9 @@
 // two beats, less the millisecond, is the longest the loop was held (with the launcher's call up
 // to the first beat of the dialog's own loop).
 
+#include "analysis/backgroundstatistics.h"
+#include "analysis/ui/safetyrowsmodel.h"
+#include "analysis/ui/tfrmglobal.h"
 #include "app/settingssnapshot.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/tfrmmain.h"
@@ -158,6 +167,97 @@ void BenchDialogs(TFrmMain& main, CardSession& session, TurnWatch& watch, const 
     }
 }
 
+// The safety statistics window (the dialog triggers off): opened by its command, then closed
+// once its rows are there or as soon as it shows, still filling. From the watch: the command
+// until the window's own loop first beats (open), from then until the rows are there and a
+// few beats after (the fill, its arrival included), and from the close until the loop has been
+// quiet a while (close).
+void BenchStatistics(TFrmMain& main, CardSession& session, TurnWatch& watch, WindowLaunchers& launch, int runs,
+                     int entries, const Line& line)
+{
+    SetDialogTriggers(main, false);
+    std::vector<double> open, fill, filledAfter, closeFilled, openBeforeClose, closeFilling;
+    bool complete = true;
+    for (int i = 0; i < runs; ++i) {
+        for (const bool waitForRows : {true, false}) {
+            QElapsedTimer clock;
+            double openMs = -1, fillMs = -1, filledMs = -1;
+            int quietAfterFill = -1;
+            TFrmGlobal* window = nullptr;
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* w = qobject_cast<TFrmGlobal*>(QApplication::activeModalWidget());
+                if (!w || !w->isVisible())
+                    return;
+                window = w;
+                if (openMs < 0) {
+                    openMs = watch.LongestMs();
+                    watch.ResetLongest();
+                    if (!waitForRows) {
+                        watch.Start();
+                        w->close();
+                    }
+                    return;
+                }
+                if (w->Filling() || w->Model()->rowCount() < entries)
+                    return;
+                if (filledMs < 0)
+                    filledMs = clock.nsecsElapsed() / 1e6;
+                // A few beats after the rows came, so that the turn that brought them is counted.
+                if (++quietAfterFill < 5)
+                    return;
+                fillMs = watch.LongestMs();
+                watch.ResetLongest();
+                watch.Start();
+                w->close();
+            });
+            watch.Reset();
+            {
+                QEventLoop beats;
+                QTimer::singleShot(5, &beats, &QEventLoop::quit);
+                beats.exec();
+            }
+            watch.ResetLongest();
+            poll.start();
+            clock.start();
+            watch.From();
+            launch.ShowGlobal();
+            watch.End();
+            poll.stop();
+            Settle(session);
+            if (!window || openMs < 0) {
+                complete = false;
+                continue;
+            }
+            if (waitForRows) {
+                open.push_back(openMs);
+                fill.push_back(fillMs);
+                filledAfter.push_back(filledMs);
+                closeFilled.push_back(watch.LongestMs());
+            } else {
+                openBeforeClose.push_back(openMs);
+                closeFilling.push_back(watch.LongestMs());
+            }
+            // What the closed window left to the worker (a stopped fill, its copy of the card,
+            // the rows) goes before the next run.
+            BackgroundStatistics::WaitIdle();
+        }
+    }
+    std::printf("  %-44s %8s %8s %8s   (longest turn of the loop, triggers off)\n",
+                "safety statistics window (min / median / max)", "min", "median", "max");
+    line("open: the command until it shows", open);
+    line("fill: shown until its rows are there", fill);
+    line("close once filled", closeFilled);
+    line("open, to be closed at once", openBeforeClose);
+    line("close while it fills", closeFilling);
+    const bench::Spread after = bench::SpreadOf(filledAfter);
+    std::printf("  %-44s %8.2f %8.2f %8.2f ms  (from the command)\n", "its rows there after", after.min, after.median,
+                after.max);
+    if (!complete)
+        std::printf("  the window did NOT open in every run\n");
+}
+
 // The clock's tick that renews the key (the period's last second) and the save command with
 // the save trigger on, on the card from a file; the dialogs' triggers off.
 void BenchClockAndSave(TFrmMain& main, CardSession& session, TurnWatch& watch, int runs, const Line& line)
@@ -203,6 +303,7 @@ int main(int argc, char** argv)
     const std::string part = bench::TakeOption(argc, argv, "part");
     const bool dialogsPart = part.empty() || part == "dialogs";
     const bool clockSavePart = part.empty() || part == "clock-save";
+    const bool statisticsPart = part.empty() || part == "statistics";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
@@ -239,22 +340,26 @@ int main(int argc, char** argv)
     };
     PrintWhen();
     for (const int entries : sizes) {
+        // An open card (the statistics window opens only on one); from a file, so that the
+        // save command writes it without a dialog.
+        session.New(main.NewCardGroups());
+        AddEntries(session, entries);
         if (clockSavePart) {
-            // A card from a file, so that the save command writes it without a dialog.
-            session.New(main.NewCardGroups());
-            AddEntries(session, entries);
             const QString path = dir.path() + QStringLiteral("/bench.tlq");
             if (!session.SaveAs(path, AsBytes(std::string_view("benchmark-key")), CardCipher::Rijndael).ok()) {
                 std::fprintf(stderr, "the card could not be written to %s\n", qPrintable(path));
                 return 1;
             }
-        } else {
-            AddEntries(session, entries);
         }
         Settle(session);
         std::printf("\n== %d entries, platform %s ==\n", entries, qPrintable(QGuiApplication::platformName()));
         if (dialogsPart)
             BenchDialogs(main, session, watch, dialogs, std::size(dialogs), runs, entries, line);
+        if (statisticsPart) {
+            closer.stop(); // the block closes the window itself
+            BenchStatistics(main, session, watch, launch, runs, entries, line);
+            closer.start();
+        }
         if (clockSavePart)
             BenchClockAndSave(main, session, watch, runs, line);
         std::printf("  %-44s %8.1f MB (peak %.1f MB)\n", "resident", bench::StatusKb("VmRSS") / 1024.0,

@@ -7,11 +7,9 @@
 #include <QList>
 
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class TLbRijndael;
 
@@ -19,8 +17,12 @@ class TLbRijndael;
 // opens at once however large the card is. The worker reads a copy of the records taken when
 // it starts (records share their text, which never changes, so the copy costs nothing and the
 // live card may change meanwhile) and decrypts their passwords with a cipher instance of its own,
-// keyed with the clear session key of that moment; it lets the copy go itself, so that a large
-// card's records never end on the starting thread.
+// keyed with the clear session key of that moment.
+//
+// The calling thread never waits for the worker: Take only takes a result that is there, and
+// Cancel only asks the worker to stop. The worker (one thread for every window, started at the
+// first use and joined when the program ends) then stops soon, frees its copy of the records
+// and whatever it had made itself, and calls nothing back.
 class BackgroundStatistics {
 public:
     BackgroundStatistics() = default;
@@ -35,24 +37,30 @@ public:
                                                   const std::optional<SecureBytes>& sessionKey,
                                                   const TLbRijndael& like, const std::atomic<bool>* stop = nullptr);
 
-    // Starts Make on a worker; `done` is called on the worker once it has finished (it may only
-    // post to the starting thread). The key is wiped once the cipher is keyed. Only one runs at
-    // a time: Take or Cancel first.
+    // Starts Make on the worker (cancelling one still running); `done` is called on the worker
+    // once the result is there, unless Cancel came first (it may only post to the starting
+    // thread). The key is wiped once the cipher is keyed.
     void Start(const QList<EntryRecord>& records, std::optional<SecureBytes> sessionKey, const TLbRijndael& like,
                std::function<void()> done);
     // From Start until Take or Cancel.
-    bool Running() const { return worker_.joinable(); }
-    // The worker has finished (its result waits for Take).
-    bool Finished() const { return finished_.load(); }
-    // Waits for the worker and hands over what it made (rethrows what it threw).
+    bool Running() const { return job_ != nullptr; }
+    // The worker has made the result (it waits for Take).
+    bool Finished() const;
+    // Hands over the result once it is there (rethrows what the worker threw); null before.
     std::unique_ptr<SafetyStatistics> Take();
-    // Asks the worker to stop, waits for it (at most a moment) and drops whatever it made.
+    // Asks the worker to stop and drops whatever it made; returns at once.
     void Cancel();
 
+    // Lets statistics go on the worker: a large card's rows and texts are many megabytes, whose
+    // release would hold the calling thread.
+    static void Release(std::unique_ptr<SafetyStatistics> statistics);
+    // Runs `task` on the worker after what it was given before.
+    static void Post(std::function<void()> task);
+    // Waits until the worker has done everything it was given (benchmarks and tests only:
+    // a window never waits for it).
+    static void WaitIdle();
+
 private:
-    std::thread worker_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> finished_{false};
-    std::unique_ptr<SafetyStatistics> made_;
-    std::exception_ptr failure_;
+    struct Job;
+    std::shared_ptr<Job> job_;
 };

@@ -6,7 +6,20 @@
 
 #include <algorithm>
 
-SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decrypt& decrypt)
+namespace {
+
+// Rows made between two looks at a stop request.
+constexpr int kStopCheckEvery = 4096;
+
+bool Asked(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decrypt& decrypt,
+                                   const std::atomic<bool>* stop)
     : cipher_(std::make_unique<TLbRijndael>(cmCBC, ks256))
 {
     cipher_->RandomKey();
@@ -21,6 +34,10 @@ SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decr
     sealed_.reserve(sealedRoom);
     double sum = 0;
     for (int i = 0; i < records.size(); ++i) {
+        if (i % kStopCheckEvery == 0 && Asked(stop)) {
+            stopped_ = true;
+            return;
+        }
         const EntryRecord& r = records.at(i);
         SafetyRow& row = rows_[static_cast<std::size_t>(i)];
         row.record = i;
@@ -54,6 +71,11 @@ SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decr
             sealed_ += cipher_->EncryptText(AsBytes(*clear));
             row.sealedSize = sealed_.size() - row.sealedAt;
         });
+    }
+    // The decryption looks at the stop request itself and ends early when asked.
+    if (Asked(stop)) {
+        stopped_ = true;
+        return;
     }
     if (!rows_.empty())
         average = sum / static_cast<double>(rows_.size());

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,12 +44,16 @@ public:
     enum class Column { Value, Length };
     enum class Operator { Greater, Less, Equal, LessOrEqual, GreaterOrEqual };
 
-    // The rows of every record, in record order, then sorted by value (ascending).
-    SafetyStatistics(const QList<EntryRecord>& records, const Decrypt& decrypt);
+    // The rows of every record, in record order, then sorted by value (ascending). A stop asked
+    // for meanwhile (from another thread) ends the making early: Stopped() then tells, and the
+    // rows are not to be shown.
+    SafetyStatistics(const QList<EntryRecord>& records, const Decrypt& decrypt,
+                     const std::atomic<bool>* stop = nullptr);
     ~SafetyStatistics();
     SafetyStatistics(const SafetyStatistics&) = delete;
     SafetyStatistics& operator=(const SafetyStatistics&) = delete;
 
+    bool Stopped() const { return stopped_; }
     const std::vector<SafetyRow>& Rows() const { return rows_; }
     int Count() const { return static_cast<int>(rows_.size()); }
 
@@ -85,4 +90,5 @@ private:
     std::vector<SafetyRow> rows_;
     QString substitutes_;
     QString sealed_;
+    bool stopped_ = false;
 };

@@ -1,5 +1,6 @@
 #include "programui.h"
 
+#include "analysis/backgroundstatistics.h"
 #include "analysis/safetystatistics.h"
 #include "analysis/ui/safetyrowsmodel.h"
 #include "analysis/ui/tfrmanalizza.h"
@@ -33,10 +34,16 @@
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QPrinter>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -441,26 +448,53 @@ TEST(Extras, LargeCardStatisticsFillAfterTheWindowOpens)
     EXPECT_EQ(revealed.last().size(), expected.back().second);
 }
 
-// Closed while its statistics are still being made, the window goes at once and leaves the card
-// as it was; the next opening fills again.
+// Closed while its statistics are still being made, the window goes at once, without waiting
+// for the worker, and leaves the card as it was; what the worker made is never shown, and the
+// next opening fills again.
 TEST(Extras, StatisticsWindowClosedWhileFilling)
 {
     Extras f;
     TFrmMain& main = f.Main();
     const int count = 100000;
     LargeCard(main, count);
+    // The worker held busy by the test, so that the window surely fills when it closes; were
+    // the close to wait for the worker, the watchdog would let it go after a minute and the
+    // checks below would find it free.
+    std::promise<void> gate;
+    std::atomic<bool> gateOpen{false};
+    const auto open = [&] {
+        if (!gateOpen.exchange(true))
+            gate.set_value();
+    };
+    const std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> workerHeld{true};
+    BackgroundStatistics::Post([opened, &workerHeld] {
+        opened.wait();
+        workerHeld = false;
+    });
+    std::thread watchdog([&] {
+        if (opened.wait_for(std::chrono::seconds(60)) == std::future_status::timeout)
+            open();
+    });
     bool fillingAtClose = false;
+    QPointer<TFrmGlobal> closed;
     {
         ModalWatcher closing([&](QWidget* modal) {
             auto* w = qobject_cast<TFrmGlobal*>(modal);
             ASSERT_NE(w, nullptr);
             fillingAtClose = w->Filling();
+            closed = w;
         });
         f.app->Launchers().ShowGlobal();
         EXPECT_EQ(closing.count, 1);
     }
     EXPECT_TRUE(fillingAtClose);
-    QTest::qWait(50); // whatever the worker would have posted finds no window
+    EXPECT_TRUE(closed.isNull()) << "the window is freed once closed";
+    EXPECT_TRUE(workerHeld) << "the close waited for the worker";
+    open();
+    watchdog.join();
+    BackgroundStatistics::WaitIdle();
+    QCoreApplication::processEvents(); // whatever the worker might have posted finds no window
     ASSERT_EQ(main.Card().records.size(), count);
 
     int total = -1;

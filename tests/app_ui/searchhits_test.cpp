@@ -167,3 +167,84 @@ TEST_F(SearchHits, EveryCommandActsOnTheHitSelected)
         EXPECT_EQ(GridIdentifiers(), QStringList{});
     }
 }
+
+// What the tree shows and what the grid shows agree: the search-result group with its hits; a
+// group with its entries; or, once a command took the group away and left the hits for the
+// hit it acts on, no group at all beside them.
+TEST_F(SearchHits, TheGridShowsTheGroupTheTreeShows)
+{
+    const QStringList hits{QStringLiteral("Banca uno"), QStringLiteral("Banca due")};
+    GroupTreeView* tree = Main().Workspace().Tw2();
+    const auto treeAndGrid = [&] {
+        const int node = tree->SelectedNode();
+        return std::pair(node < 0 ? QString() : Main().Card().groups.nodes.at(node).text, GridIdentifiers());
+    };
+    const QString bancaUno = Main().Card().groups.nodes.at(2).text;
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "search window" : "search box");
+        ClickNode(Main(), 2); // the group shown before the search
+        ASSERT_EQ(treeAndGrid(), std::pair(bancaUno, QStringList{QStringLiteral("Banca uno")}));
+        Search(window);
+        ASSERT_TRUE(Main().Card().groups.HasSearchGroup());
+        const QString resultGroup = Main().Card().groups.nodes.constLast().text;
+        EXPECT_EQ(treeAndGrid(), std::pair(resultGroup, hits));
+
+        // Opening the search window and closing it keeps the group and its hits.
+        {
+            ModalWatcher watcher([](QWidget* modal) { ASSERT_NE(qobject_cast<TFrmRicerca*>(modal), nullptr); });
+            Main().Action(ActionId::Trovapas)->trigger();
+            EXPECT_EQ(watcher.count, 1);
+        }
+        EXPECT_EQ(treeAndGrid(), std::pair(resultGroup, hits));
+
+        // A new search that finds nothing, in the window (its message answered) or in the box:
+        // the earlier group goes with its hits, and the group shown before it is back.
+        if (window) {
+            ModalWatcher watcher(
+                [&](QWidget* modal) {
+                    auto* search = qobject_cast<TFrmRicerca*>(modal);
+                    ASSERT_NE(search, nullptr);
+                    QTest::keyClicks(search->Edit1, QStringLiteral("nessuna"));
+                    QTest::mouseClick(search->SbOk, Qt::LeftButton);
+                    EXPECT_TRUE(search->isVisible()) << "no hit: the window stays";
+                    EXPECT_EQ(treeAndGrid(), std::pair(bancaUno, QStringList{QStringLiteral("Banca uno")}));
+                },
+                true);
+            Main().Action(ActionId::Trovapas)->trigger();
+            EXPECT_EQ(watcher.count, 1);
+        } else {
+            QLineEdit* EdRic = Main().Layout().EdRic;
+            EdRic->setFocus();
+            QTest::keyClicks(EdRic, QStringLiteral("nessuna"));
+            QTest::keyClick(EdRic, Qt::Key_Return);
+        }
+        EXPECT_FALSE(Main().Card().groups.HasSearchGroup());
+        EXPECT_EQ(treeAndGrid(), std::pair(bancaUno, QStringList{QStringLiteral("Banca uno")}));
+
+        // A command takes the group away and acts on the hit (here the grid's right button): the hits
+        // stay, and no other group takes the place of theirs.
+        Search(window);
+        RecordGridView* grid = Main().Workspace().Lv_pas();
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
+                          grid->visualRect(grid->model()->index(1, RecordGridModel::ColIdentifier)).center());
+        EXPECT_FALSE(Main().Card().groups.HasSearchGroup());
+        EXPECT_EQ(treeAndGrid(), std::pair(QString(), hits));
+        // Deleting "the selected group" now deletes none.
+        const int groups = Main().Card().groups.Count();
+        Main().Workspace().CancellaExecute();
+        EXPECT_EQ(Main().Card().groups.Count(), groups);
+        // A search from there, again without a hit, leaves the tree and the grid agreeing.
+        QLineEdit* EdRic = Main().Layout().EdRic;
+        EdRic->setFocus();
+        QTest::keyClicks(EdRic, QStringLiteral("nessuna"));
+        QTest::keyClick(EdRic, Qt::Key_Return);
+        EXPECT_EQ(treeAndGrid(), std::pair(bancaUno, QStringList{QStringLiteral("Banca uno")}));
+
+        // A click on the search-result group itself shows the group the tree selects.
+        Search(window);
+        ClickNode(Main(), Main().Card().groups.Count() - 1);
+        EXPECT_FALSE(Main().Card().groups.HasSearchGroup());
+        const int last = Main().Card().groups.Count() - 1;
+        EXPECT_EQ(treeAndGrid(), std::pair(Main().Card().groups.nodes.at(last).text, QStringList{QStringLiteral("Posta")}));
+    }
+}

@@ -39,6 +39,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 class FindingUi : public WorkspaceUi {
@@ -105,11 +107,12 @@ TEST_F(FindingUi, SearchBoxShowsHitsUnderOneResultGroupThatTheNextActionRemoves)
     EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
 
     // Removed by the next action (a dialog opening): the node goes from the card and the tree,
-    // the grid keeps the hits for the action to work on, and the counts follow the tree.
+    // the grid keeps the hits for the action to work on, no other group is selected in place of
+    // theirs, and the counts follow the tree.
     ws->RemoveSearchGroup();
     EXPECT_EQ(card.groups.Count(), nodes);
     EXPECT_EQ(ws->Tw2()->ItemOf(nodes), nullptr) << "the tree lost the group too";
-    EXPECT_TRUE(card.groups.IsValidNode(ws->Tw2()->SelectedNode()));
+    EXPECT_EQ(ws->Tw2()->SelectedNode(), -1);
     EXPECT_EQ(GridIdentifiers(), (QStringList{"A", "B", "C", "D"}));
     EXPECT_EQ(ws->Summary().Lab_nodi, shell.language.Row(203) + QStringLiteral(": ") + QString::number(nodes));
 
@@ -519,6 +522,50 @@ TEST_F(FindingUi, TemporaryListPageTakesAPasswordAndStoringRemovesOnlyItsRow)
     services->shell.tempLists = nullptr;
 }
 
+// The lines of a PDF's text as pdftotext reads it; nothing when pdftotext cannot run.
+static std::optional<QStringList> PdfLines(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForStarted() || !pdftotext.waitForFinished())
+        return std::nullopt;
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+// A printed card keeps every letter of its texts: a font's ligatures ("ff", "fi", "fl", "ffi",
+// "ffl" as one glyph) would put another text into the PDF, and a password copied out of it
+// would not be the password.
+TEST_F(FindingUi, PrintedTextsKeepEveryLetter)
+{
+    const QString passwords[] = {QStringLiteral("Ufficio_Posta1"), QStringLiteral("Router!Wifi2026"),
+                                 QStringLiteral("flusso-ffl.ffi"), QStringLiteral("Affidabile+Stff")};
+    QList<EntryRecord> records;
+    for (int i = 0; i < 4; ++i)
+        records.append(MakeRecord(session, QStringLiteral("Ufficio%1").arg(i), 2, "Internet", passwords[i]));
+    OpenFinding(MakeCard(records));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("scheda.pdf"));
+    // The print command, with the preview's painting written into a PDF file.
+    cf->preview = [&](const ReportRows& rows, const QStringList& headers, const QString&) {
+        return CardPrinter::CardToPdf(pdf, rows, headers);
+    };
+    cf->InchiaroExecute();
+    const std::optional<QStringList> lines = PdfLines(pdf);
+    if (!lines)
+        GTEST_SKIP() << "pdftotext is not installed (scripts/setup-deps installs poppler-utils)";
+    const QString text = lines->join(QLatin1Char('\n'));
+    for (int i = 0; i < 4; ++i) {
+        for (const QString& expected : {QStringLiteral("Ufficio%1").arg(i), QStringLiteral("ufficio%1@user").arg(i),
+                                        passwords[i]})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in\n" << text.toStdString();
+    }
+    QString ligatures;
+    for (QChar c : text)
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
+            ligatures += c;
+    EXPECT_EQ(ligatures.toStdString(), "");
+}
+
 TEST(CardPdf, EveryIdentifierBesideItsOwnPassword)
 {
     SessionFixture s;
@@ -543,12 +590,10 @@ TEST(CardPdf, EveryIdentifierBesideItsOwnPassword)
     ASSERT_TRUE(CardPrinter::CardToPdf(pdf, rows, {"Identificativo", "Nome utente", "Password", "Data", "Scadenza"}));
     EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
 
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForStarted())
+    const std::optional<QStringList> read = PdfLines(pdf);
+    if (!read)
         GTEST_SKIP() << "pdftotext is not installed (scripts/setup-deps installs poppler-utils)";
-    ASSERT_TRUE(pdftotext.waitForFinished());
-    const QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList& lines = *read;
     int pages = 1;
     for (const QString& line : lines)
         pages += line.contains(QLatin1Char('\f'));

@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,21 +85,26 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
     auto* body = new QHBoxLayout;
     model_ = new SafetyRowsModel(this);
     model_->iconOf = [this](int icon) { return IconOf(s_.shell, icon); };
-    Lv_pas = new QTreeView(this);
+    // A table view keeps nothing per row (a tree view lays out an item for every row when its
+    // rows come, tens of milliseconds at a million entries); its rows are all one height.
+    Lv_pas = new QTableView(this);
     Lv_pas->setObjectName(QStringLiteral("Lv_pas"));
-    Lv_pas->setRootIsDecorated(false);
-    Lv_pas->setUniformRowHeights(true);
+    Lv_pas->verticalHeader()->hide();
+    Lv_pas->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Lv_pas->verticalHeader()->setDefaultSectionSize(Lv_pas->fontMetrics().height() + 4);
+    Lv_pas->setShowGrid(true);
+    Lv_pas->setWordWrap(false);
     Lv_pas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Lv_pas->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lv_pas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lv_pas->setModel(model_);
-    Lv_pas->header()->setStretchLastSection(false);
+    Lv_pas->horizontalHeader()->setStretchLastSection(false);
     Lv_pas->setColumnWidth(SafetyRowsModel::Dna, 45);
     Lv_pas->setColumnWidth(SafetyRowsModel::PasswordColumn, 245);
     Lv_pas->setColumnWidth(SafetyRowsModel::Val, 40);
     Lv_pas->setColumnWidth(SafetyRowsModel::Chr, 40);
     Lv_pas->setMinimumWidth(390);
-    connect(Lv_pas, &QTreeView::clicked, this, [this] { ShowRowGroup(); });
+    connect(Lv_pas, &QTableView::clicked, this, [this] { ShowRowGroup(); });
     connect(Lv_pas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowRowGroup(); });
     body->addWidget(Lv_pas, 1);
 
@@ -279,12 +284,13 @@ void TFrmGlobal::showEvent(QShowEvent* event)
 void TFrmGlobal::hideEvent(QHideEvent* event)
 {
     ShellServices::Call(s_.shell.onDialogClosed);
-    // No row text outlives the window's showing; statistics still being made are dropped.
+    // No row text outlives the window's showing; statistics still being made are dropped. The
+    // close never waits for the worker, and a large card's rows are freed on it.
     background_.Cancel();
     Lab_filling->setVisible(false);
     Lv_pas->unsetCursor();
     model_->SetStatistics(nullptr);
-    statistics_.reset();
+    BackgroundStatistics::Release(std::move(statistics_));
     QDialog::hideEvent(event);
 }
 
@@ -292,7 +298,7 @@ void TFrmGlobal::BuildSafetyRows()
 {
     background_.Cancel();
     model_->SetStatistics(nullptr);
-    statistics_.reset();
+    BackgroundStatistics::Release(std::move(statistics_));
     Lab_nome->setText(s_.cardName ? s_.cardName() : QString());
     for (QLabel* zero : {Lab_scarse, Lab_buone, Lab_ottime, Lab_percent})
         zero->setText(QStringLiteral("0"));
@@ -320,7 +326,8 @@ void TFrmGlobal::BuildSafetyRows()
 
 void TFrmGlobal::TakeStatistics()
 {
-    // A result the window stopped waiting for (hidden meanwhile) is not shown.
+    // A result the window stopped waiting for (hidden meanwhile) is not shown: a cancelled
+    // worker calls nothing back, and an event it posted before finds nothing to take.
     if (!background_.Finished())
         return;
     statistics_ = background_.Take();
@@ -442,9 +449,13 @@ void TFrmGlobal::ShowRowGroup()
 {
     if (!statistics_)
         return;
-    const QModelIndex current = Lv_pas->selectionModel()->currentIndex();
-    const QModelIndexList selected = Lv_pas->selectionModel()->selectedRows();
-    const int row = current.isValid() ? current.row() : selected.isEmpty() ? -1 : selected.first().row();
+    // The current row, else the first selected one (listed only then: a filter may select
+    // most of a large card).
+    int row = Lv_pas->selectionModel()->currentIndex().row();
+    if (row < 0) {
+        const QModelIndexList selected = Lv_pas->selectionModel()->selectedRows();
+        row = selected.isEmpty() ? -1 : selected.first().row();
+    }
     if (row < 0 || row >= statistics_->Count())
         return;
     const int node = statistics_->Rows()[static_cast<std::size_t>(row)].group;

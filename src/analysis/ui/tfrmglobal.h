@@ -14,7 +14,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
+class QTableView;
 class SafetyRowsModel;
 class SafetyStatistics;
 
@@ -45,7 +45,7 @@ public:
     QLabel* Image2 = nullptr;
     QLabel* Lab_grp = nullptr;
     QLabel* Lab_resultval = nullptr;
-    QTreeView* Lv_pas = nullptr;
+    QTableView* Lv_pas = nullptr;
     PieChart* Chart1 = nullptr;
     QLabel* Lab_global = nullptr; // the filter panel's fixed caption
     QLabel* Lab_filling = nullptr; // shown while the statistics are being made

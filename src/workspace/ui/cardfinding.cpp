@@ -78,7 +78,7 @@ bool CardFinding::EventOnSearchBox(int key)
 bool CardFinding::QuickSearch(const QString& text)
 {
     ws_.StopClipboardCountdown();
-    RemoveSearchGroup();
+    DropPreviousSearch();
     if (!s_.workspace.CardShown())
         return false;
     const SearchOutcome outcome = CardSearch::Run(s_.workspace.card, s_.workspace.keys, CardSearch::QuickQuery(text));
@@ -93,6 +93,7 @@ void CardFinding::ShowSearchOutcome(const SearchOutcome& outcome)
     if (!outcome.hits.isEmpty()) {
         const int node = s_.workspace.card.groups.AddSearchGroup(
             CardSearch::ResultGroupText(s_.workspace.shell.language, static_cast<int>(outcome.hits.size())));
+        groupBeforeSearch_ = ws_.Tw2()->SelectedNode();
         ws_.ShowRecords(outcome.hits, GridView::Search);
         ws_.ShowSearchGroup(node);
     }
@@ -105,6 +106,17 @@ void CardFinding::ShowSearchOutcome(const SearchOutcome& outcome)
 bool CardFinding::RemoveSearchGroup()
 {
     return s_.workspace.card.groups.RemoveSearchGroup();
+}
+
+void CardFinding::DropPreviousSearch()
+{
+    // Hits left in the grid once their group is gone would seem the new search's.
+    const bool hitsShown = ws_.State().view == GridView::Search;
+    ws_.RemoveSearchGroup();
+    if (!hitsShown || !s_.workspace.CardShown())
+        return;
+    ws_.Tw2()->SelectNode(groupBeforeSearch_);
+    ws_.FillGroupGrid();
 }
 
 // --- expiry
@@ -260,10 +272,13 @@ void CardFinding::TrovapasExecute()
         return;
     TFrmRicerca window(s_, ws_.Tw2()->SelectedNode(), ws_.GridModel().rowCount() > 0, dialogParent_);
     window.onSearch = [this](const SearchOutcome& outcome) {
-        RemoveSearchGroup();
+        DropPreviousSearch();
         ShowSearchOutcome(outcome);
     };
-    window.removeSearchGroup = [this] { ws_.RemoveSearchGroup(); };
+    // Opening the window keeps the search-result group; its search drops it first and looks
+    // in the group the tree shows then.
+    window.removeSearchGroup = [this] { DropPreviousSearch(); };
+    window.selectedGroup = [this] { return ws_.Tw2()->SelectedNode(); };
     s_.workspace.ShowModal(&window);
 }
 

@@ -42,6 +42,9 @@ public:
     void ShowSearchOutcome(const SearchOutcome& outcome);
     // RemoveSearchGroup: true when there was one.
     bool RemoveSearchGroup();
+    // A new search begins: the group of the one before goes, and when the grid still shows its
+    // hits, the tree and the grid go back to the group they showed before that search.
+    void DropPreviousSearch();
 
     // CountExpiries and the views (a view opens only while its counter is above 0).
     void CountExpiries();
@@ -87,4 +90,5 @@ private:
     QLabel* alphabetLabels_[7] = {};
     QWidget* alphabetDates_ = nullptr; // the captioned dates and days of Gb1 // Lab_datalfa, Lab_numdat, Lab_dif, Lab_day, Dt1, Lab_warning, Lab_attivo
     PrintSpool spool_;
+    int groupBeforeSearch_ = -1; // the group shown when the last search showed its hits
 };

@@ -44,10 +44,14 @@ void TakeSetup(QPrinter& printer)
         printer.setPrinterName(g_setup->printerName());
 }
 
+// The reports' fonts draw each character as its own glyph: shaping would join letter pairs
+// such as "ff", "fi" and "fl" into one ligature glyph, and a password copied out of a PDF
+// would then hold that ligature in place of its letters.
 QFont Font(const char* family, double points, bool bold = false)
 {
     QFont f(QString::fromLatin1(family));
-    f.setStyleHint(QString::fromLatin1(family) == QLatin1String("Serif") ? QFont::Serif : QFont::SansSerif);
+    f.setStyleHint(QString::fromLatin1(family) == QLatin1String("Serif") ? QFont::Serif : QFont::SansSerif,
+                   QFont::PreferNoShaping);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

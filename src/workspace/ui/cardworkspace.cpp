@@ -219,13 +219,16 @@ void CardWorkspace::RemoveSearchGroup()
     if (!s_.removeSearchGroup)
         return;
     const int before = s_.card.groups.Count();
+    const int selected = tree_->SelectedNode();
     s_.removeSearchGroup();
     if (s_.card.groups.Count() == before)
         return;
     // Only the node goes: the grid keeps the hits, and the command that removed it (a copy,
-    // a decode, the site, the analysis) acts on the hit selected in it. A tree click shows a
-    // group again.
-    RefreshTree();
+    // a decode, the site, the analysis) acts on the hit selected in it. No other group takes
+    // the node's selection, so none seems to hold the hits; a tree click shows a group again.
+    tree_->Rebuild(s_.card.groups, *icons_);
+    if (selected != before - 1)
+        tree_->SelectNode(selected);
     ShowCounts();
 }
 
@@ -371,8 +374,12 @@ void CardWorkspace::Tw2Click(int node)
     ReencryptAfterPaint(ReencryptTrigger::TreeClick);
     if (s_.card.groups.Count() > 0) {
         RemoveSearchGroup();
-        if (!s_.card.groups.IsValidNode(node))
-            node = tree_->SelectedNode();
+        // A click on the search-result group removes it and shows the group the tree then
+        // selects, its last one.
+        if (!s_.card.groups.IsValidNode(node)) {
+            node = s_.card.groups.Count() - 1;
+            tree_->SelectNode(node);
+        }
         state_.Lab_img = s_.card.groups.ImageOf(node);
         state_.Lab_start = node;
         state_.view = GridView::Group;
@@ -616,6 +623,8 @@ void CardWorkspace::InseriscipasExecute()
     if (!s_.CardShown() || tree_->SelectedNode() < 0)
         return;
     RemoveSearchGroup();
+    if (tree_->SelectedNode() < 0) // it was the search-result group: no group to insert into
+        return;
     state_.Lab_start = tree_->SelectedNode();
     state_.editorRoute = EditorRoute::Insert;
     state_.Lab_record = static_cast<int>(s_.card.records.size());

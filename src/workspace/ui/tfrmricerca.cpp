@@ -223,6 +223,8 @@ SearchQuery TFrmRicerca::Query() const
 bool TFrmRicerca::SbOkClick()
 {
     WorkspaceServices::Call(removeSearchGroup);
+    if (selectedGroup)
+        node_ = selectedGroup();
     if (Edit1->text().isEmpty()) {
         s_.workspace.shell.messages.MsgTypeValue();
         return false;

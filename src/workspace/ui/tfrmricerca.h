@@ -32,6 +32,9 @@ public:
 
     std::function<void(const SearchOutcome&)> onSearch;
     std::function<void()> removeSearchGroup;
+    // The group the main tree shows once the earlier search-result group is gone, for the
+    // search in "this group" (unset: the group given at construction).
+    std::function<int()> selectedGroup;
 
     QLabel* lab_titolo = nullptr;
     QLabel* lab_sottotitolo = nullptr;
