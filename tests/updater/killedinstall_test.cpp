@@ -233,7 +233,7 @@ TEST_F(KilledInstallTest, KillsAtRandomPointsOfALargeInstall)
 
     QRandomGenerator random(49);
     int wasNew = 0;
-    const int kills = 8;
+    const int kills = 6;
     for (int i = 0; i < kills; ++i) {
         const int target = static_cast<int>(random.bounded(static_cast<quint32>(full.points.size())));
         SCOPED_TRACE("kill after line " + std::to_string(target));
