@@ -1,6 +1,12 @@
 # The program's list of its own files, "Norvella.manifest" in the program folder: the SHA-256 and
 # the path (relative, '/'-separated) of every file the build puts there, one a line. The update
 # program replaces only the files this list names, so no file of the user's is ever written over.
+# Its first line names the release ("release <NORVELLA_RELEASE>"): the update program installs only
+# a package whose own list names a newer one.
+set(NORVELLA_RELEASE "${PROJECT_VERSION}" CACHE STRING "Release of this build: decimal parts joined by dots (e.g. 4.0.2)")
+if(NOT NORVELLA_RELEASE MATCHES "^[0-9]+(\\.[0-9]+)*$")
+  message(FATAL_ERROR "NORVELLA_RELEASE must be decimal parts joined by dots, not \"${NORVELLA_RELEASE}\"")
+endif()
 
 # norvella_program_targets(<target>...): executables and modules built into the program folder.
 function(norvella_program_targets)
@@ -39,7 +45,7 @@ function(norvella_program_manifest)
   file(GENERATE OUTPUT ${_listed} CONTENT "${_content}\n")
   set(_manifest ${NORVELLA_PROGRAM_DIR}/Norvella.manifest)
   add_custom_command(OUTPUT ${_manifest}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM_DIR=${NORVELLA_PROGRAM_DIR} -DLIST=${_listed}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM_DIR=${NORVELLA_PROGRAM_DIR} -DLIST=${_listed} -DRELEASE=${NORVELLA_RELEASE}
             -P ${CMAKE_SOURCE_DIR}/cmake/WriteManifest.cmake
     DEPENDS ${_depends} ${_listed} ${CMAKE_SOURCE_DIR}/cmake/WriteManifest.cmake
     COMMENT "Norvella.manifest into ${NORVELLA_PROGRAM_DIR}"

@@ -1,5 +1,5 @@
-# cmake -DPROGRAM_DIR=<folder> -DLIST=<file> -P WriteManifest.cmake
-# Writes <folder>/Norvella.manifest: "<sha256>  <path>" for every path of LIST (a path relative to
+# cmake -DPROGRAM_DIR=<folder> -DLIST=<file> -DRELEASE=<release> -P WriteManifest.cmake
+# Writes <folder>/Norvella.manifest: "release <release>", then "<sha256>  <path>" for every path of LIST (a path relative to
 # the folder a line; "@<file>" reads the paths of that file too), sorted. A listed file that is
 # missing stops the build; the old list is replaced only by a complete new one.
 file(STRINGS "${LIST}" _lines)
@@ -14,7 +14,10 @@ foreach(_line IN LISTS _lines)
 endforeach()
 list(REMOVE_DUPLICATES _paths)
 list(SORT _paths)
-set(_text "")
+if(NOT RELEASE MATCHES "^[0-9]+(\\.[0-9]+)*$")
+  message(FATAL_ERROR "Norvella.manifest: the release \"${RELEASE}\" is not decimal parts joined by dots")
+endif()
+set(_text "release ${RELEASE}\n")
 foreach(_path IN LISTS _paths)
   if(NOT EXISTS "${PROGRAM_DIR}/${_path}" OR IS_DIRECTORY "${PROGRAM_DIR}/${_path}")
     message(FATAL_ERROR "Norvella.manifest: \"${_path}\" is not in ${PROGRAM_DIR}")

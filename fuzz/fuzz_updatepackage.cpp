@@ -1,6 +1,7 @@
 // libFuzzer target for the update package reader and installer: any archive is refused or
-// installed into a temporary program folder without a crash, nothing is ever written outside
-// that folder, and a refused package leaves the folder as it was.
+// installed into a temporary program folder (its program listed at release 1.0) without a
+// crash, nothing is ever written outside that folder, a refused package leaves the folder as it
+// was, and an install leaves no journal, staging or backup folder behind.
 #include "fuzzsupport.h"
 
 #include "packageinstaller.h"
@@ -42,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!pack.open(QIODevice::WriteOnly))
         std::abort();
     pack.close();
+    QFile list(program + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName));
+    const QByteArray listed = PackageInstaller::MakeManifest({{QStringLiteral("Norvella"), QByteArray("old")}}, QStringLiteral("1.0"));
+    if (!list.open(QIODevice::WriteOnly) || list.write(listed) != listed.size())
+        std::abort();
+    list.close();
     const QString packagePath = Fuzz::WriteFile(QStringLiteral("package.zip"), Fuzz::Bytes(data, size));
     const QStringList before = Listing(root);
 
@@ -60,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& entry : after) {
         if (!entry.startsWith(program + QLatin1Char('/')) && !entry.startsWith(program + QLatin1Char(' ')))
             std::abort(); // written beside the program folder
+        if (entry.startsWith(program + QStringLiteral("/.Updater-")))
+            std::abort(); // the install's journal, staging or backup left behind
     }
     return 0;
 }

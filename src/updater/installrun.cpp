@@ -41,6 +41,10 @@ void InstallRun::Start()
     m_mainClosed = false;
     m_error.clear();
     m_keptFolder.clear();
+    m_kept.clear();
+    m_problemFile.clear();
+    m_packageRelease.clear();
+    m_installedRelease.clear();
 
     emit StepStarted(Step::Download);
     const QString invalid = m_settings.Validate();
@@ -119,7 +123,7 @@ void InstallRun::Verify()
     PackageInstaller inspector(m_settings.programFolder, Limits());
     if (!inspector.Inspect(PackagePath())) {
         emit StepFinished(Step::CheckContent, false);
-        End(Outcome::PackageRejected, inspector.ErrorText());
+        End(Refused(inspector), inspector.ErrorText());
         return;
     }
     emit StepFinished(Step::CheckContent, true);
@@ -158,12 +162,30 @@ void InstallRun::Install()
             End(Outcome::RestoreIncomplete, installer.ErrorText());
             break;
         default:
-            End(Outcome::PackageRejected, installer.ErrorText());
+            End(Refused(installer), installer.ErrorText());
             break;
         }
         return;
     }
+    m_kept = installer.KeptFiles();
     End(Outcome::Success, {});
+}
+
+InstallRun::Outcome InstallRun::Refused(const PackageInstaller& installer)
+{
+    m_problemFile = installer.ProblemFile();
+    m_packageRelease = installer.PackageRelease();
+    m_installedRelease = installer.InstalledRelease();
+    switch (installer.LastFailure()) {
+    case PackageInstaller::Failure::NoInstalledList:
+        return Outcome::NoInstalledList;
+    case PackageInstaller::Failure::NotNewer:
+        return Outcome::NotNewer;
+    case PackageInstaller::Failure::ChangedProgramFile:
+        return Outcome::ProgramFileChanged;
+    default:
+        return Outcome::PackageRejected;
+    }
 }
 
 void InstallRun::Cancel()

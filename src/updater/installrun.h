@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,8 +26,11 @@ public:
     // folder, so a package that is signed but refused fails on its own row.
     enum class Step { Download, Verify, CheckContent, CloseMain, Install, Restart };
     Q_ENUM(Step)
-    enum class Outcome { Success, DownloadFailed, SignatureInvalid, PackageRejected, CloseFailed, InstallFailed,
-                         RestoreIncomplete };
+    // The refusals the user can act on have outcomes of their own: a folder without its list of
+    // installed files, a package not newer than the installed program, a program file the user
+    // changed (ProblemFile() names it).
+    enum class Outcome { Success, DownloadFailed, SignatureInvalid, PackageRejected, NoInstalledList, NotNewer,
+                         ProgramFileChanged, CloseFailed, InstallFailed, RestoreIncomplete };
     Q_ENUM(Outcome)
 
     InstallRun(const UpdateSettings& settings, QNetworkAccessManager* network, QObject* parent = nullptr);
@@ -40,6 +44,12 @@ public:
     QString ErrorText() const { return m_error; }
     // After RestoreIncomplete: the folder where the replaced files that could not be put back are.
     QString KeptFilesFolder() const { return m_keptFolder; }
+    // After Success: the files the user changed, left as they were (relative paths).
+    QStringList KeptFiles() const { return m_kept; }
+    // After a refusal: the file it is about, and the releases compared (empty when not named).
+    QString ProblemFile() const { return m_problemFile; }
+    QString PackageRelease() const { return m_packageRelease; }
+    QString InstalledRelease() const { return m_installedRelease; }
     // Passed on to the installer (tests make a move fail with it).
     void SetBeforeMove(std::function<bool(const QString&)> hook) { m_beforeMove = std::move(hook); }
     // Stops a run that has not reached the close request yet (downloads are cancelled and removed).
@@ -59,6 +69,8 @@ private:
     void OnMainClosed(bool ok);
     void Install();
     void End(Outcome outcome, const QString& error);
+    // The outcome of a package the installer refused, with what the window tells of it.
+    Outcome Refused(const PackageInstaller& installer);
     void RemoveDownloads();
 
     QString PackagePath() const;
@@ -75,5 +87,9 @@ private:
     Outcome m_outcome = Outcome::Success;
     QString m_error;
     QString m_keptFolder;
+    QStringList m_kept;
+    QString m_problemFile;
+    QString m_packageRelease;
+    QString m_installedRelease;
     std::function<bool(const QString&)> m_beforeMove;
 };

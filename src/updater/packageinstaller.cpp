@@ -1,11 +1,14 @@
 #include "packageinstaller.h"
 
+#include "foundation/atomicfile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 struct PackageInstaller::Entry
 {
@@ -25,6 +29,7 @@ struct PackageInstaller::Entry
     bool directory = false;
     bool executable = false;
     bool keep = false;     // the installed file was changed by the user: it stays as it is
+    bool replaces = false; // a file of this name is in the program folder
     zip_uint64_t size = 0;
 };
 
@@ -144,7 +149,46 @@ QFileDevice::Permissions ModeFor(bool executable)
     return mode;
 }
 
+// Whether anything (a file, a folder, a link, even a dangling one) is at path.
+bool Exists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool IsPlainFile(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The program's own code: an executable (by its mode, or an ELF file) or a module. Such a file
+// is never kept at an old version beside a newer program.
+bool IsProgramCode(const QString& relativePath, bool entryExecutable, const QString& installedPath)
+{
+    if (entryExecutable || IsExecutableFile(installedPath))
+        return true;
+    const QString name = relativePath.mid(relativePath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.endsWith(QLatin1String(".so")) || name.contains(QLatin1String(".so.")))
+        return true;
+    QFile file(installedPath);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF", 4);
+}
+
+const char* const JournalHeader = "Norvella update journal 1";
+
 } // namespace
+
+// What an install in progress has written before its first move: enough to undo every move, or
+// to finish one whose moves were all done.
+struct PackageInstaller::Journal
+{
+    bool done = false;       // every file is in place: what is left is only tidying up
+    QString staging;         // folder names in the program folder
+    QString backup;
+    QStringList folders;     // created for the install, in order
+    QStringList files;       // moved into place, in order
+};
 
 PackageInstaller::PackageInstaller(const QString& programFolder, PackageLimits limits) : m_limits(limits)
 {
@@ -157,11 +201,20 @@ PackageInstaller::PackageInstaller(const QString& programFolder, PackageLimits l
 std::optional<PackageInstaller::Manifest> PackageInstaller::ParseManifest(const QByteArray& text)
 {
     Manifest manifest;
+    const QByteArray releasePrefix = QByteArray(ReleaseKey) + ' ';
     for (QByteArray line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
+        if (line.startsWith(releasePrefix)) {
+            if (manifest.release)
+                return std::nullopt;
+            manifest.release = ReleaseNumber::Parse(QString::fromLatin1(line.mid(releasePrefix.size())));
+            if (!manifest.release)
+                return std::nullopt;
+            continue;
+        }
         const qsizetype space = line.indexOf("  ");
         if (space != 64)
             return std::nullopt;
@@ -169,36 +222,84 @@ std::optional<PackageInstaller::Manifest> PackageInstaller::ParseManifest(const 
         if (QByteArray::fromHex(digest).toHex() != digest)
             return std::nullopt;
         const std::optional<QString> path = SafeRelativePath(QString::fromUtf8(line.mid(space + 2)));
-        if (!path || path->isEmpty() || manifest.contains(*path))
+        if (!path || path->isEmpty() || manifest.files.contains(*path))
             return std::nullopt;
-        manifest.insert(*path, digest);
+        manifest.files.insert(*path, digest);
     }
     return manifest;
 }
 
-QByteArray PackageInstaller::MakeManifest(const QList<QPair<QString, QByteArray>>& files)
+QByteArray PackageInstaller::FormatManifest(const Manifest& manifest)
 {
     QByteArray text;
+    if (manifest.release)
+        text += QByteArray(ReleaseKey) + ' ' + manifest.release->Text().toLatin1() + '\n';
+    QStringList paths = manifest.files.keys();
+    paths.sort();
+    for (const QString& path : paths)
+        text += manifest.files.value(path) + "  " + path.toUtf8() + '\n';
+    return text;
+}
+
+QByteArray PackageInstaller::MakeManifest(const QList<QPair<QString, QByteArray>>& files, const QString& release)
+{
+    QByteArray text;
+    if (!release.isEmpty())
+        text += QByteArray(ReleaseKey) + ' ' + release.toLatin1() + '\n';
     for (const auto& [path, data] : files)
         text += QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "  " + path.toUtf8() + '\n';
     return text;
 }
 
+QString PackageInstaller::PackageRelease() const
+{
+    return m_packageManifest.release ? m_packageManifest.release->Text() : QString();
+}
+
+QString PackageInstaller::InstalledRelease() const
+{
+    return m_installedManifest && m_installedManifest->release ? m_installedManifest->release->Text() : QString();
+}
+
 void PackageInstaller::ReadInstalledManifest()
 {
     m_installedManifest.reset();
+    m_installedManifestMissing = false;
     QFile file(m_folder + QLatin1String(ManifestName));
     const QFileInfo info(file.fileName());
+    if (!info.exists() && !info.isSymLink()) {
+        m_installedManifestMissing = true;
+        return;
+    }
     if (!info.isFile() || info.isSymLink() || info.size() > MaxManifestBytes || !file.open(QIODevice::ReadOnly))
         return;
     m_installedManifest = ParseManifest(file.read(MaxManifestBytes));
 }
 
-bool PackageInstaller::Fail(Failure failure, const QString& error)
+bool PackageInstaller::Fail(Failure failure, const QString& error, const QString& file)
 {
     m_failure = failure;
     m_error = error;
+    m_problemFile = file;
     return false;
+}
+
+void PackageInstaller::Reset()
+{
+    m_failure = Failure::None;
+    m_error.clear();
+    m_problemFile.clear();
+    m_installed.clear();
+    m_kept.clear();
+    m_keptFolder.clear();
+    m_packageManifest = Manifest{};
+    m_installedManifest.reset();
+}
+
+void PackageInstaller::Checkpoint(const QString& point) const
+{
+    if (m_checkpoint)
+        m_checkpoint(point);
 }
 
 std::optional<QString> PackageInstaller::SafeRelativePath(const QString& entryName)
@@ -224,7 +325,6 @@ std::optional<QString> PackageInstaller::SafeRelativePath(const QString& entryNa
     }
     return parts.join(QLatin1Char('/'));
 }
-
 bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
 {
     zip_t* archive = static_cast<zip_t*>(handle);
@@ -303,10 +403,10 @@ bool PackageInstaller::ReadPackageManifest(void* handle, const QList<Entry>& ent
         if (entry.directory || entry.path == name)
             continue;
         ++files;
-        if (!manifest->contains(entry.path))
+        if (!manifest->files.contains(entry.path))
             return Fail(Failure::Damaged, QStringLiteral("\"%1\" is not in \"%2\"").arg(entry.path, name));
     }
-    if (files != manifest->size())
+    if (files != manifest->files.size())
         return Fail(Failure::Damaged, QStringLiteral("\"%1\" lists files the package does not hold").arg(name));
     m_packageManifest = std::move(*manifest);
     return true;
@@ -335,6 +435,8 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
             return base;
         return names->value(base.toCaseFolded(), base);
     };
+    // A file the installed program's list names is the program's, whatever its kind.
+    auto listed = [&](const QString& path) { return m_installedManifest && m_installedManifest->files.contains(path); };
     // Every path and each of its folders by its case-folded spelling: two spellings of one
     // name would land on one file on a case-blind file system and differ on this one.
     QHash<QString, QString> spellings;
@@ -343,8 +445,9 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
         const auto bound = static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes);
         if (entry.size > bound - unpacked)
             return Fail(Failure::TooLarge, QStringLiteral("the package unpacks to more than %1 bytes").arg(m_limits.maxUnpackedBytes));
-        if (!entry.directory && (IsUserFile(entry.path) || IsExistingLanguagePack(m_folder, entry.path)))
-            return Fail(Failure::UserData, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path));
+        if (!entry.directory &&
+            (IsUserFile(entry.path) || (!listed(entry.path) && IsExistingLanguagePack(m_folder, entry.path))))
+            return Fail(Failure::UserData, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path), entry.path);
         qsizetype end = -1;
         do {
             end = entry.path.indexOf(QLatin1Char('/'), end + 1);
@@ -361,28 +464,48 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
                                                  .arg(prefix, existing));
         } while (end >= 0);
         unpacked += entry.size;
-        // Only the files the installed program lists are replaced: a file it does not list is the
-        // user's, and one the user changed (words added to a dictionary) stays as it is. Without
-        // a readable list nothing tells the program's files from the user's, so the package may
-        // add files but replace none.
-        const QFileInfo target(m_folder + entry.path);
-        if (entry.directory || entry.path == manifestName || !(target.exists() || target.isSymLink()))
+        entry.replaces = !entry.directory && entry.path != manifestName && Exists(m_folder + entry.path);
+    }
+
+    // The installed program's list tells its files from the user's and names its release:
+    // without it nothing in the folder can be judged, so nothing is installed.
+    if (!m_installedManifest)
+        return Fail(Failure::NoInstalledList,
+                    m_installedManifestMissing ? QStringLiteral("the program folder has no \"%1\"").arg(manifestName)
+                                               : QStringLiteral("\"%1\" in the program folder is not a readable list").arg(manifestName),
+                    manifestName);
+    // Only a newer release is installed: an older signed package offered as new is refused. A
+    // list written before lists named their release is older than every release.
+    if (!m_packageManifest.release)
+        return Fail(Failure::NotNewer, QStringLiteral("the package's \"%1\" names no release").arg(manifestName));
+    if (m_installedManifest->release && !m_packageManifest.release->IsNewerThan(*m_installedManifest->release))
+        return Fail(Failure::NotNewer, QStringLiteral("the package's release %1 is not newer than the installed %2")
+                                           .arg(m_packageManifest.release->Text(), m_installedManifest->release->Text()));
+
+    // Only the files the installed program lists are replaced: a file it does not list is the
+    // user's, and one the user changed (words added to a dictionary) stays as it is, unless it
+    // is the program's code: an old executable or module must never run beside the new files.
+    for (Entry& entry : entries) {
+        if (!entry.replaces)
             continue;
-        if (!m_installedManifest)
-            return Fail(Failure::UserData, QStringLiteral("the program folder has no readable \"%1\", so \"%2\" may be the user's")
-                                               .arg(manifestName, entry.path));
-        const auto shipped = m_installedManifest->constFind(entry.path);
-        if (shipped == m_installedManifest->cend())
-            return Fail(Failure::UserData, QStringLiteral("the package would replace \"%1\", which the program did not install").arg(entry.path));
-        entry.keep = target.isFile() && !target.isSymLink() && FileDigest(target.filePath()) != *shipped;
+        const QString target = m_folder + entry.path;
+        const auto shipped = m_installedManifest->files.constFind(entry.path);
+        if (shipped == m_installedManifest->files.cend())
+            return Fail(Failure::UserData, QStringLiteral("the package would replace \"%1\", which the program did not install").arg(entry.path),
+                        entry.path);
+        if (!IsPlainFile(target) || FileDigest(target) == *shipped)
+            continue;
+        if (IsProgramCode(entry.path, entry.executable, target))
+            return Fail(Failure::ChangedProgramFile,
+                        QStringLiteral("\"%1\" of the program was changed after it was installed").arg(entry.path), entry.path);
+        entry.keep = true;
     }
     return true;
 }
 
 bool PackageInstaller::Inspect(const QByteArray& package)
 {
-    m_failure = Failure::None;
-    m_error.clear();
+    Reset();
     QString error;
     const ZipHandle archive = OpenArchive(package, &error);
     if (!archive)
@@ -393,8 +516,7 @@ bool PackageInstaller::Inspect(const QByteArray& package)
 
 bool PackageInstaller::Inspect(const QString& packagePath)
 {
-    m_failure = Failure::None;
-    m_error.clear();
+    Reset();
     QString error;
     const ZipHandle archive = OpenArchive(packagePath, &error);
     if (!archive)
@@ -405,11 +527,7 @@ bool PackageInstaller::Inspect(const QString& packagePath)
 
 bool PackageInstaller::Install(const QByteArray& package)
 {
-    m_failure = Failure::None;
-    m_error.clear();
-    m_installed.clear();
-    m_kept.clear();
-    m_keptFolder.clear();
+    Reset();
     QString error;
     const ZipHandle archive = OpenArchive(package, &error);
     if (!archive)
@@ -419,11 +537,7 @@ bool PackageInstaller::Install(const QByteArray& package)
 
 bool PackageInstaller::Install(const QString& packagePath)
 {
-    m_failure = Failure::None;
-    m_error.clear();
-    m_installed.clear();
-    m_kept.clear();
-    m_keptFolder.clear();
+    Reset();
     QString error;
     const ZipHandle archive = OpenArchive(packagePath, &error);
     if (!archive)
@@ -434,28 +548,77 @@ bool PackageInstaller::Install(const QString& packagePath)
 bool PackageInstaller::InstallFrom(void* handle)
 {
     zip_t* const archive = static_cast<zip_t*>(handle);
+    // What a killed install left is finished or undone before another one starts.
+    if (Recover() == Recovery::Incomplete)
+        return Fail(Failure::RollbackIncomplete,
+                    m_keptFolder.isEmpty()
+                        ? QStringLiteral("an earlier install could not be undone: %1").arg(m_error)
+                        : QStringLiteral("an earlier install could not be undone; its replaced files are in \"%1\"").arg(m_keptFolder));
     QList<Entry> entries;
     if (!ReadEntries(archive, entries))
         return false;
 
-    // Stage: everything is extracted and checked before the program folder changes.
-    QTemporaryDir staging(m_folder + QStringLiteral(".Updater-staging-XXXXXX"));
-    if (!staging.isValid())
-        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the staging folder: %1").arg(staging.errorString()));
-    const QString stage = staging.path() + QLatin1Char('/');
+    // The plan: the files to move into place (the list last) and the folders to create, each
+    // checked now, so that a file or a link where a folder must go fails before anything moves.
+    const QString manifestName = QLatin1String(ManifestName);
     QStringList files;
+    QSet<QString> planned;
     QStringList folders;
+    QSet<QString> seenFolders;
+    QString why;
+    auto planFolder = [&](const QString& relative) {
+        QString current;
+        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            current = current.isEmpty() ? part : current + QLatin1Char('/') + part;
+            if (seenFolders.contains(current))
+                continue;
+            seenFolders.insert(current);
+            const QFileInfo info(m_folder + current);
+            if (info.isSymLink()) {
+                why = QStringLiteral("\"%1\" in the program folder is a link").arg(current);
+                return false;
+            }
+            if (info.exists() && !info.isDir()) {
+                why = QStringLiteral("\"%1\" in the program folder is not a folder").arg(current);
+                return false;
+            }
+            if (!info.exists())
+                folders << current;
+        }
+        return true;
+    };
     for (const Entry& entry : entries) {
+        if (entry.directory) {
+            if (!planFolder(entry.path))
+                return Fail(Failure::WriteFailed, why);
+            continue;
+        }
+        if (entry.path == manifestName)
+            continue;
         if (entry.keep) {
             m_kept << entry.path;
             continue;
         }
-        if (entry.directory) {
-            if (!QDir().mkpath(stage + entry.path))
-                return Fail(Failure::WriteFailed, QStringLiteral("cannot stage folder \"%1\"").arg(entry.path));
-            folders << entry.path;
-            continue;
+        const qsizetype slash = entry.path.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0 && !planFolder(entry.path.left(slash)))
+            return Fail(Failure::WriteFailed, why);
+        const QFileInfo existing(m_folder + entry.path);
+        if (existing.isDir() && !existing.isSymLink())
+            return Fail(Failure::WriteFailed, QStringLiteral("\"%1\" in the program folder is a folder").arg(entry.path));
+        if (!planned.contains(entry.path)) {
+            planned.insert(entry.path);
+            files << entry.path;
         }
+    }
+
+    // Stage: everything is extracted and checked before the program folder changes.
+    QTemporaryDir staging(m_folder + QLatin1String(StagingPrefix) + QStringLiteral("XXXXXX"));
+    if (!staging.isValid())
+        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the staging folder: %1").arg(staging.errorString()));
+    const QString stage = staging.path() + QLatin1Char('/');
+    for (const Entry& entry : entries) {
+        if (entry.keep || entry.directory || entry.path == manifestName)
+            continue;
         const QString target = stage + entry.path;
         if (!QDir().mkpath(QFileInfo(target).path()))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\"").arg(entry.path));
@@ -486,114 +649,231 @@ bool PackageInstaller::InstallFrom(void* handle)
         }
         if (total != entry.size)
             return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is incomplete").arg(entry.path));
-        if (entry.path != QLatin1String(ManifestName) && digest.result().toHex() != m_packageManifest.value(entry.path))
+        if (digest.result().toHex() != m_packageManifest.files.value(entry.path))
             return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" differs from the package's list").arg(entry.path));
         if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
         const bool executable = entry.executable || IsExecutableFile(m_folder + entry.path);
         if (!QFile::setPermissions(target, ModeFor(executable)))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot set the mode of \"%1\"").arg(entry.path));
-        files.removeAll(entry.path);
-        files << entry.path;
+        Checkpoint(QStringLiteral("staged ") + entry.path);
     }
 
-    // Commit: move each staged file into place, keeping what it replaces until the end.
-    QTemporaryDir backupDir(m_folder + QStringLiteral(".Updater-backup-XXXXXX"));
-    if (!backupDir.isValid())
-        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the backup folder: %1").arg(backupDir.errorString()));
-    const QString backup = backupDir.path() + QLatin1Char('/');
-
-    struct Move
+    // The new list: the installed one with the package's files added or replaced and the
+    // package's release; a kept file keeps the line of what the program installed there.
+    Manifest merged = *m_installedManifest;
+    merged.release = m_packageManifest.release;
+    for (const QString& path : files)
+        merged.files.insert(path, m_packageManifest.files.value(path));
     {
-        QString path;
-        bool keptOld = false;
-        bool placed = false;
-    };
-    QList<Move> journal;
-    QStringList createdFolders;
+        QFile list(stage + manifestName);
+        const QByteArray text = FormatManifest(merged);
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(text) != text.size() || !list.flush() ||
+            (list.close(), list.error() != QFileDevice::NoError) || !QFile::setPermissions(list.fileName(), ModeFor(false)))
+            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(manifestName, list.errorString()));
+    }
+    files << manifestName;
 
-    // Creates the missing folders of a relative path in the program folder, refusing to pass
-    // through a link or a file.
-    auto ensureFolder = [&](const QString& relative, QString* why) {
-        QString current = m_folder;
-        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            current += part;
-            const QFileInfo info(current);
-            if (info.isSymLink()) {
-                *why = QStringLiteral("\"%1\" in the program folder is a link").arg(current);
-                return false;
-            }
-            if (info.exists() && !info.isDir()) {
-                *why = QStringLiteral("\"%1\" in the program folder is not a folder").arg(current);
-                return false;
-            }
-            if (!info.exists()) {
-                if (!QDir().mkdir(current)) {
-                    *why = QStringLiteral("cannot create \"%1\"").arg(current);
-                    return false;
-                }
-                createdFolders << current;
-            }
-            current += QLatin1Char('/');
-        }
-        return true;
-    };
+    // The journal names every move before the first one: a kill from here on is undone (or,
+    // once every file is in place, finished) by the next Recover().
+    Journal journal;
+    journal.staging = QFileInfo(staging.path()).fileName();
+    journal.backup = QLatin1String(BackupPrefix) + journal.staging.mid(static_cast<qsizetype>(std::strlen(StagingPrefix)));
+    journal.folders = folders;
+    journal.files = files;
+    const QString backup = m_folder + journal.backup + QLatin1Char('/');
+    if (!QDir().mkdir(m_folder + journal.backup))
+        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the backup folder \"%1\"").arg(journal.backup));
+    if (!WriteJournal(journal, &why)) {
+        QDir().rmdir(m_folder + journal.backup);
+        return Fail(Failure::WriteFailed, QStringLiteral("cannot write \"%1\": %2").arg(QLatin1String(JournalName), why));
+    }
+    staging.setAutoRemove(false);   // the journal has it now
+    Checkpoint(QStringLiteral("journal"));
 
-    auto rollback = [&]() {
-        bool complete = true;
-        for (qsizetype i = journal.size() - 1; i >= 0; --i) {
-            const Move& move = journal[i];
-            const QString target = m_folder + move.path;
-            if (move.placed && !QFile::remove(target))
-                complete = false;
-            if (move.keptOld && !RenamePath(backup + move.path, target))
-                complete = false;
-        }
-        for (qsizetype i = createdFolders.size() - 1; i >= 0; --i)
-            QDir().rmdir(createdFolders[i]);
-        if (!complete) {
-            backupDir.setAutoRemove(false);   // the user's old files stay there
-            m_keptFolder = backupDir.path();
-        }
-        return complete;
+    auto failCommit = [&](const QString& reason) {
+        if (RollBack(journal))
+            return Fail(Failure::WriteFailed, reason);
+        return Fail(Failure::RollbackIncomplete, QStringLiteral("%1; some replaced files remain in \"%2\"").arg(reason, m_keptFolder));
     };
-
-    auto failCommit = [&](const QString& why) {
-        if (rollback())
-            return Fail(Failure::WriteFailed, why);
-        return Fail(Failure::RollbackIncomplete,
-                    QStringLiteral("%1; some replaced files remain in \"%2\"").arg(why, backupDir.path()));
-    };
-
-    QString why;
     for (const QString& folder : folders) {
-        if (!ensureFolder(folder, &why))
-            return failCommit(why);
+        if (!QDir().mkdir(m_folder + folder))
+            return failCommit(QStringLiteral("cannot create \"%1\": %2").arg(folder, LastOsError()));
     }
     for (const QString& path : files) {
         const QString target = m_folder + path;
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0 && !ensureFolder(path.left(slash), &why))
-            return failCommit(why);
-        Move move{path, false, false};
-        const QFileInfo existing(target);
-        if (existing.exists() || existing.isSymLink()) {
+        if (Exists(target)) {
+            const QFileInfo existing(target);
             if (existing.isDir() && !existing.isSymLink())
                 return failCommit(QStringLiteral("\"%1\" in the program folder is a folder").arg(path));
             const QString kept = backup + path;
             if (!QDir().mkpath(QFileInfo(kept).path()) || !RenamePath(target, kept))
                 return failCommit(QStringLiteral("cannot move \"%1\" aside: %2").arg(path, LastOsError()));
-            move.keptOld = true;
+            Checkpoint(QStringLiteral("aside ") + path);
         }
-        journal << move;
         if (m_beforeMove && !m_beforeMove(path)) {
             errno = ENOSPC;
             return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
         }
         if (!RenamePath(stage + path, target))
             return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
-        journal.last().placed = true;
+        Checkpoint(QStringLiteral("placed ") + path);
     }
+
+    // Every file is in place: from here on a kill finishes the install instead of undoing it.
+    AtomicFile::SyncFileSystem(m_folder);
+    journal.done = true;
+    if (!WriteJournal(journal, &why))
+        return failCommit(QStringLiteral("cannot write \"%1\": %2").arg(QLatin1String(JournalName), why));
+    Checkpoint(QStringLiteral("committed"));
+    RemoveLeftovers(journal);   // what stays is removed by the next Recover()
+    files.removeLast();
     m_installed = files;
     return true;
+}
+
+bool PackageInstaller::WriteJournal(const Journal& journal, QString* error)
+{
+    QByteArray text = QByteArray(JournalHeader) + '\n';
+    text += journal.done ? "state done\n" : "state moving\n";
+    text += "staging " + journal.staging.toUtf8() + '\n';
+    text += "backup " + journal.backup.toUtf8() + '\n';
+    for (const QString& folder : journal.folders)
+        text += "folder " + folder.toUtf8() + '\n';
+    for (const QString& file : journal.files)
+        text += "file " + file.toUtf8() + '\n';
+    return AtomicFile::Write(m_folder + QLatin1String(JournalName), text, AtomicFile::Access::Private, error);
+}
+
+std::optional<PackageInstaller::Journal> PackageInstaller::ReadJournal(QString* error) const
+{
+    // A journal names at most every entry of a package: far below this bound.
+    constexpr qint64 maxJournalBytes = qint64(64) << 20;
+    QFile file(m_folder + QLatin1String(JournalName));
+    const QFileInfo info(file.fileName());
+    if (!info.isFile() || info.isSymLink() || info.size() > maxJournalBytes || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read \"%1\"").arg(QLatin1String(JournalName));
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = file.read(maxJournalBytes).split('\n');
+    Journal journal;
+    auto bad = [&] {
+        *error = QStringLiteral("\"%1\" is not a journal of this program").arg(QLatin1String(JournalName));
+        return std::nullopt;
+    };
+    if (lines.size() < 4 || lines[0] != JournalHeader)
+        return bad();
+    if (lines[1] == "state done")
+        journal.done = true;
+    else if (lines[1] != "state moving")
+        return bad();
+    auto folderName = [](const QByteArray& line, const char* key, const char* prefix) -> QString {
+        const QByteArray head = QByteArray(key) + ' ';
+        const QString name = QString::fromUtf8(line.mid(head.size()));
+        if (!line.startsWith(head) || !name.startsWith(QLatin1String(prefix)) || name.size() <= qsizetype(std::strlen(prefix)) ||
+            name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            return {};
+        return name;
+    };
+    journal.staging = folderName(lines[2], "staging", StagingPrefix);
+    journal.backup = folderName(lines[3], "backup", BackupPrefix);
+    if (journal.staging.isEmpty() || journal.backup.isEmpty())
+        return bad();
+    for (qsizetype i = 4; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.isEmpty() && i == lines.size() - 1)
+            break;
+        const bool isFolder = line.startsWith("folder ");
+        if (!isFolder && !line.startsWith("file "))
+            return bad();
+        const QString path = QString::fromUtf8(line.mid(isFolder ? 7 : 5));
+        if (path.isEmpty() || SafeRelativePath(path) != path)
+            return bad();
+        (isFolder ? journal.folders : journal.files) << path;
+    }
+    return journal;
+}
+
+bool PackageInstaller::RollBack(const Journal& journal)
+{
+    const QString stage = m_folder + journal.staging + QLatin1Char('/');
+    const QString backup = m_folder + journal.backup + QLatin1Char('/');
+    bool complete = true;
+    for (qsizetype i = journal.files.size() - 1; i >= 0; --i) {
+        const QString& path = journal.files[i];
+        const QString target = m_folder + path;
+        const QString staged = stage + path;
+        const QString kept = backup + path;
+        // A staged file that is gone is the one in place: it goes back where it came from.
+        if (!Exists(staged) && Exists(target)) {
+            if (!IsPlainFile(target) || !QDir().mkpath(QFileInfo(staged).path()) || !RenamePath(target, staged)) {
+                complete = false;
+                continue;
+            }
+        }
+        if (Exists(kept) && (Exists(target) || !RenamePath(kept, target)))
+            complete = false;
+    }
+    for (qsizetype i = journal.folders.size() - 1; i >= 0; --i)
+        QDir().rmdir(m_folder + journal.folders[i]);   // only when empty
+    if (!complete) {
+        m_keptFolder = m_folder + journal.backup;   // the user's old files stay there, and the journal with them
+        return false;
+    }
+    RemoveLeftovers(journal);
+    return true;
+}
+
+bool PackageInstaller::RemoveLeftovers(const Journal& journal)
+{
+    bool removed = true;
+    for (const QString& name : {journal.backup, journal.staging}) {
+        const QFileInfo info(m_folder + name);
+        if (info.isSymLink())
+            removed = QFile::remove(info.filePath()) && removed;
+        else if (info.exists())
+            removed = QDir(info.filePath()).removeRecursively() && removed;
+    }
+    // The journal goes last: until then the next Recover() finds what is left.
+    if (removed)
+        removed = QFile::remove(m_folder + QLatin1String(JournalName)) || !Exists(m_folder + QLatin1String(JournalName));
+    AtomicFile::SyncFolder(m_folder);
+    return removed;
+}
+
+PackageInstaller::Recovery PackageInstaller::Recover()
+{
+    m_keptFolder.clear();
+    Recovery result = Recovery::Nothing;
+    if (Exists(m_folder + QLatin1String(JournalName))) {
+        QString error;
+        const std::optional<Journal> journal = ReadJournal(&error);
+        if (!journal) {
+            m_error = error;   // nothing is touched that this program cannot account for
+            return Recovery::Incomplete;
+        }
+        if (journal->done)
+            result = RemoveLeftovers(*journal) ? Recovery::Finished : Recovery::Incomplete;
+        else
+            result = RollBack(*journal) ? Recovery::RolledBack : Recovery::Incomplete;
+        if (result == Recovery::Incomplete) {
+            if (m_keptFolder.isEmpty())
+                m_keptFolder = m_folder + journal->backup;
+            return result;
+        }
+    }
+    // A kill before the journal was written left a staging folder, and perhaps an empty backup
+    // folder: nothing had moved yet. A backup folder that holds files and that no journal names
+    // is left alone (it can only hold the user's old files).
+    QDir folder(m_folder);
+    const QDir::Filters filters = QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot;
+    for (const QString& name : folder.entryList({QLatin1String(StagingPrefix) + QLatin1Char('*')}, filters)) {
+        if (QDir(m_folder + name).removeRecursively() && result == Recovery::Nothing)
+            result = Recovery::RolledBack;
+    }
+    for (const QString& name : folder.entryList({QLatin1String(BackupPrefix) + QLatin1Char('*')}, filters)) {
+        if (folder.rmdir(name) && result == Recovery::Nothing)
+            result = Recovery::RolledBack;
+    }
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "releasenumber.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,16 +19,21 @@
 //     files, two names that differ only by case (from each other or from what is in the program
 //     folder), more entries or more unpacked bytes than the limits, any file of the user's own
 //     data (cards, key files, encrypted files, recipe lists, ".damaged" copies, "Norvella.ini",
-//     "Updater.ini", a language pack already in "Lingue"), and a package whose list of files
-//     ("Norvella.manifest": a SHA-256 and a path a line) does not match its entries reject the
-//     whole package. A file already in the program folder that the list of the installed
-//     program does not name is the user's and rejects the package too (without a readable list,
-//     any file already there does), and a listed file the user changed (its digest differs) is
-//     kept as it is; the package's list is installed with it;
-//  2. the entries are extracted into a staging folder inside the program folder;
-//  3. the staged files are moved into place by rename, each replaced file first moved into a
-//     backup folder; any failure moves everything back, and only a complete install drops the
-//     backup.
+//     "Updater.ini", a language pack in "Lingue" that the program did not install), and a
+//     package whose list of files ("Norvella.manifest": its release, then a SHA-256 and a path a
+//     line) does not match its entries reject the whole package. The program folder must hold
+//     the list of the installed program: a file already there that the list does not name is
+//     the user's and rejects the package; a package whose release is not newer than the
+//     installed one is rejected; a listed file the user changed is kept as it is, unless it is
+//     one of the program's executables or modules, which rejects the package (an old program
+//     must never run beside the new files);
+//  2. the entries are extracted into a staging folder inside the program folder, beside the new
+//     list: the installed list with the package's files added or replaced;
+//  3. a journal naming every move is written (atomically), then the staged files are moved into
+//     place by rename, each replaced file first moved into a backup folder, the list last; any
+//     failure moves everything back, and only a complete install drops the backup. An install
+//     that was killed is finished or undone by Recover(), which every install and the update
+//     program's start call first.
 // Executable bits are kept: a file is executable when its entry says so or when the file it
 // replaces was.
 // Bounds on what a package may hold.
@@ -39,15 +46,39 @@ struct PackageLimits
 class PackageInstaller
 {
 public:
-    enum class Failure { None, Damaged, Unsafe, TooLarge, UserData, WriteFailed, RollbackIncomplete };
+    enum class Failure {
+        None,
+        Damaged,
+        Unsafe,
+        TooLarge,
+        UserData,
+        NoInstalledList,      // the program folder has no readable list of installed files
+        NotNewer,             // the package's release is not newer than the installed one
+        ChangedProgramFile,   // an executable or module the package replaces was changed
+        WriteFailed,
+        RollbackIncomplete
+    };
     // The list of the files a package ships, installed beside them.
     static constexpr const char* ManifestName = "Norvella.manifest";
     static constexpr qint64 MaxManifestBytes = qint64(1) << 20;
-    using Manifest = QHash<QString, QByteArray>;   // relative path -> lower-case hex SHA-256
+    // The line of a list that names its release ("release 4.0.1").
+    static constexpr const char* ReleaseKey = "release";
+    // What an install in progress writes before the first file moves.
+    static constexpr const char* JournalName = ".Updater-journal";
+    static constexpr const char* StagingPrefix = ".Updater-staging-";
+    static constexpr const char* BackupPrefix = ".Updater-backup-";
+
+    struct Manifest
+    {
+        std::optional<ReleaseNumber> release;   // none: a list written before lists named one
+        QHash<QString, QByteArray> files;       // relative path -> lower-case hex SHA-256
+    };
     // Nothing when the text is not a valid list.
     static std::optional<Manifest> ParseManifest(const QByteArray& text);
+    // The text of a list: the release line (when there is one), then the files sorted by path.
+    static QByteArray FormatManifest(const Manifest& manifest);
     // The list for these files (relative path, content), as the release packaging writes it.
-    static QByteArray MakeManifest(const QList<QPair<QString, QByteArray>>& files);
+    static QByteArray MakeManifest(const QList<QPair<QString, QByteArray>>& files, const QString& release = {});
 
     explicit PackageInstaller(const QString& programFolder, PackageLimits limits = {});
 
@@ -57,14 +88,29 @@ public:
     bool Install(const QString& packagePath);
     bool Install(const QByteArray& package);
 
+    // Finishes or undoes what a killed install left in the program folder (by its journal) and
+    // removes its staging and backup folders. Incomplete: some moves could not be undone; the
+    // journal and the backup folder (KeptFilesFolder()) stay, and the next call tries again.
+    enum class Recovery { Nothing, RolledBack, Finished, Incomplete };
+    Recovery Recover();
+
     // Called before each staged file is moved into place with its path relative to the program
     // folder; false makes that move fail as a full disk would (tests).
     void SetBeforeMove(std::function<bool(const QString& relativePath)> hook) { m_beforeMove = std::move(hook); }
+    // Called at each point of an install where a kill leaves the folder in another state:
+    // "staged <path>", "journal" (written), "aside <path>" (the old file moved out), "placed
+    // <path>", "committed" (tests kill the process there).
+    void SetCheckpoint(std::function<void(const QString& point)> hook) { m_checkpoint = std::move(hook); }
     // The folder that keeps the replaced files after an incomplete rollback.
     QString KeptFilesFolder() const { return m_keptFolder; }
 
     Failure LastFailure() const { return m_failure; }
     QString ErrorText() const { return m_error; }
+    // The file a refusal is about (ChangedProgramFile, UserData), relative to the program folder.
+    QString ProblemFile() const { return m_problemFile; }
+    // The releases the last check compared; empty when not named.
+    QString PackageRelease() const;
+    QString InstalledRelease() const;
     QStringList InstalledFiles() const { return m_installed; }   // relative paths of the last install
     QStringList KeptFiles() const { return m_kept; }             // changed by the user, left as they were
 
@@ -74,21 +120,31 @@ public:
 
 private:
     struct Entry;
+    struct Journal;
+    void Reset();
     bool ReadEntries(void* archive, QList<Entry>& entries);
     bool ReadPackageManifest(void* archive, const QList<Entry>& entries);
     void ReadInstalledManifest();
     bool CheckEntries(QList<Entry>& entries);
     bool InstallFrom(void* archive);
-    bool Fail(Failure failure, const QString& error);
+    bool Fail(Failure failure, const QString& error, const QString& file = {});
+    bool WriteJournal(const Journal& journal, QString* error);
+    std::optional<Journal> ReadJournal(QString* error) const;
+    bool RollBack(const Journal& journal);
+    bool RemoveLeftovers(const Journal& journal);
+    void Checkpoint(const QString& point) const;
 
     QString m_folder;   // canonical, with a trailing '/'
     PackageLimits m_limits;
     std::function<bool(const QString&)> m_beforeMove;
+    std::function<void(const QString&)> m_checkpoint;
     QString m_keptFolder;
     Failure m_failure = Failure::None;
     QString m_error;
+    QString m_problemFile;
     QStringList m_installed;
     QStringList m_kept;
     Manifest m_packageManifest;
     std::optional<Manifest> m_installedManifest;
+    bool m_installedManifestMissing = false;
 };

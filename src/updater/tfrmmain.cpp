@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -70,10 +71,12 @@ QString StepOperation(InstallRun::Step step)
     return {};
 }
 
-QString OutcomeText(InstallRun::Outcome outcome)
+QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
 {
     switch (outcome) {
     case InstallRun::Outcome::Success:
+        if (!run.KeptFiles().isEmpty())
+            return QStringLiteral("Procedura completata: mantenuti i file modificati dall'utente (vedi elenco)");
         return QString::fromUtf8(Completed);
     case InstallRun::Outcome::DownloadFailed:
         return QStringLiteral("Download non riuscito: nessun file modificato");
@@ -81,6 +84,18 @@ QString OutcomeText(InstallRun::Outcome outcome)
         return QStringLiteral("Firma del pacchetto non valida: nessun file modificato");
     case InstallRun::Outcome::PackageRejected:
         return QStringLiteral("Pacchetto danneggiato o non sicuro: nessun file modificato");
+    case InstallRun::Outcome::NoInstalledList:
+        return QStringLiteral("Nella cartella del programma manca l'elenco dei file installati (%1): nessun file modificato")
+            .arg(QLatin1String(PackageInstaller::ManifestName));
+    case InstallRun::Outcome::NotNewer:
+        if (run.PackageRelease().isEmpty())
+            return QStringLiteral("Il pacchetto non indica la sua versione: nessun file modificato");
+        return QStringLiteral("Il pacchetto (versione %1) non è più recente di Norvella installato (versione %2): nessun file modificato")
+            .arg(run.PackageRelease(), run.InstalledRelease());
+    case InstallRun::Outcome::ProgramFileChanged:
+        return QStringLiteral("Il file del programma \"%1\" è stato modificato dopo l'installazione: aggiornamento annullato, "
+                              "nessun file modificato")
+            .arg(QDir::toNativeSeparators(run.ProblemFile()));
     case InstallRun::Outcome::CloseFailed:
         return QStringLiteral("Norvella è ancora aperto: chiuderlo e ripetere l'aggiornamento (nessun file modificato)");
     case InstallRun::Outcome::InstallFailed:
@@ -175,6 +190,7 @@ void TFrmMain::FormCreate()
     statusTexts->setSpacing(0);
     lab_con = new QLabel(QString::fromUtf8(NotActive), this);
     lab_spia = new QLabel(this);
+    lab_spia->setWordWrap(true);   // a refusal names its file or its releases
     lab_spia->hide();
     statusTexts->addWidget(lab_con);
     statusTexts->addWidget(lab_spia);
@@ -189,9 +205,20 @@ void TFrmMain::FormCreate()
     Lw1 = new QTableWidget(0, 3, this);
     Lw1->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("OPERAZIONI"), QStringLiteral("RIS")});
     Lw1->verticalHeader()->hide();
+    // The result column is as wide as its longest text and the operations take the rest, so a
+    // vertical scroll bar narrows the operations, never the results.
+    QHeaderView* columns = Lw1->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(0, QHeaderView::Fixed);
+    columns->setSectionResizeMode(1, QHeaderView::Stretch);
+    columns->setSectionResizeMode(2, QHeaderView::Fixed);
     Lw1->setColumnWidth(0, 45);
     Lw1->setColumnWidth(1, 400);
-    Lw1->horizontalHeader()->setStretchLastSection(true);
+    const int textMargin = 2 * (Lw1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lw1) + 1);
+    int resultWidth = columns->fontMetrics().horizontalAdvance(QStringLiteral("RIS"));
+    for (const QString& result : {QStringLiteral("Ok"), QStringLiteral("Errore")})
+        resultWidth = std::max(resultWidth, Lw1->fontMetrics().horizontalAdvance(result));
+    Lw1->setColumnWidth(2, resultWidth + textMargin + 12);
     Lw1->setShowGrid(true);
     Lw1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lw1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -316,16 +343,19 @@ void TFrmMain::Sb_procClick()
     Timer1.start();
 }
 
-void TFrmMain::AddRow(const QString& operation, bool ok)
+void TFrmMain::AddRow(const QString& operation, bool ok, QStyle::StandardPixmap icon)
 {
     const int row = Lw1->rowCount();
     Lw1->insertRow(row);
-    auto* id = new QTableWidgetItem(style()->standardIcon(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton),
-                                    QStringLiteral(" "));
+    if (icon == QStyle::SP_CustomBase)
+        icon = ok ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton;
+    auto* id = new QTableWidgetItem(style()->standardIcon(icon), QStringLiteral(" "));
     auto* result = new QTableWidgetItem(ok ? QStringLiteral("Ok") : QStringLiteral("Errore"));
     result->setTextAlignment(Qt::AlignCenter);
     Lw1->setItem(row, 0, id);
-    Lw1->setItem(row, 1, new QTableWidgetItem(operation));
+    auto* text = new QTableWidgetItem(operation);
+    text->setToolTip(operation);
+    Lw1->setItem(row, 1, text);
     Lw1->setItem(row, 2, result);
     Lw1->scrollToBottom();
 }
@@ -377,14 +407,25 @@ void TFrmMain::OnStepFinished(InstallRun::Step step, bool ok)
 void TFrmMain::OnInstallFinished(InstallRun::Outcome outcome)
 {
     const bool ok = outcome == InstallRun::Outcome::Success;
+    // The files the user changed stay as they were: each is named, and the window stays open
+    // until the user has read them.
+    const QStringList kept = ok ? m_install->KeptFiles() : QStringList();
+    for (const QString& file : kept)
+        AddRow(QStringLiteral("Mantenuto il file modificato dall'utente: ") + QDir::toNativeSeparators(file), true,
+               QStyle::SP_MessageBoxInformation);
     AddRow(QStringLiteral("Procedura aggiornamento"), ok);
-    QString text = OutcomeText(outcome);
-    if (outcome == InstallRun::Outcome::RestoreIncomplete)
+    QString text = OutcomeText(*m_install, outcome);
+    if (outcome == InstallRun::Outcome::RestoreIncomplete && !m_install->KeptFilesFolder().isEmpty())
         text += QStringLiteral(" e sono in ") + QDir::toNativeSeparators(m_install->KeptFilesFolder());
     lab_spia->setText(text);
     lab_oper->setText(ok ? QStringLiteral("Aggiornamento completato") : QStringLiteral("Aggiornamento non riuscito"));
-    if (ok)
+    if (ok && kept.isEmpty()) {
         close();
+    } else if (ok) {
+        Lab_ag = false;   // the next press closes the window
+        Sb_proc->setText(QString::fromUtf8(Close));
+        Sb_proc->setEnabled(true);
+    }
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)

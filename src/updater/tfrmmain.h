@@ -4,6 +4,7 @@
 #include "installrun.h"
 #include "updatesettings.h"
 
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,7 +65,8 @@ private:
     void ShowConnection(ConnectionMonitor::State state);
     void Sb_procClick();
     void Timer1Timer();
-    void AddRow(const QString& operation, bool ok);
+    // The icon follows ok unless one is given.
+    void AddRow(const QString& operation, bool ok, QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
     void OnStepStarted(InstallRun::Step step);
     void OnStepFinished(InstallRun::Step step, bool ok);
     void OnInstallFinished(InstallRun::Outcome outcome);

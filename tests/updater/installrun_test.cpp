@@ -229,6 +229,11 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
     const QByteArray many = TestPackage::Zip(manyEntries);
     const QByteArray caseClash = TestPackage::Zip({{QStringLiteral("A.TXT"), "1"}, {QStringLiteral("a.txt"), "2"}});
     const QByteArray card = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}, {QStringLiteral("Schede/banca.tlq"), "not yours"}});
+    // Signed packages not newer than the folder's release (an old package offered as new).
+    const QByteArray older = TestPackage::Zip({{QStringLiteral("Norvella"), FixtureBytes()}, {QStringLiteral("readme.txt"), "old"}},
+                                              true, QStringLiteral("0.9"));
+    const QByteArray same = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}}, true, QLatin1String(TestPackage::InstalledRelease));
+    const QByteArray unnamed = TestPackage::Zip({{QStringLiteral("readme.txt"), "new"}}, true, QString());
     const QByteArray conflicting = TestPackage::Zip({{QStringLiteral("Norvella"), FixtureBytes()},
                                                      {QStringLiteral("readme.txt"), "new"},
                                                      {QStringLiteral("tool.sh/dentro"), "a folder where a file is"}});
@@ -254,6 +259,9 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         {"too many entries", many, TestPackage::Sign(many, m_key), true, InstallRun::Outcome::PackageRejected, false},
         {"case clash", caseClash, TestPackage::Sign(caseClash, m_key), true, InstallRun::Outcome::PackageRejected, false},
         {"a card in Schede", card, TestPackage::Sign(card, m_key), true, InstallRun::Outcome::PackageRejected, false},
+        {"an older release", older, TestPackage::Sign(older, m_key), true, InstallRun::Outcome::NotNewer, false},
+        {"the installed release", same, TestPackage::Sign(same, m_key), true, InstallRun::Outcome::NotNewer, false},
+        {"no release named", unnamed, TestPackage::Sign(unnamed, m_key), true, InstallRun::Outcome::NotNewer, false},
         {"conflict during install", conflicting, TestPackage::Sign(conflicting, m_key), true, InstallRun::Outcome::InstallFailed, true},
     };
     int n = 0;

@@ -102,9 +102,10 @@ TEST(PackageInstaller, EntryNamesMustStayInsideTheProgramFolder)
 TEST(PackageInstaller, RejectsLinksSpecialFilesAndDamageBeforeWriting)
 {
     QTemporaryDir dir;
+    TestPackage::ListInstalled(dir.path(), {});
     PackageInstaller installer(dir.path());
     const QByteArray good = TestPackage::Zip({{QStringLiteral("a.txt"), "alpha"}});
-    EXPECT_TRUE(installer.Inspect(good));
+    EXPECT_TRUE(installer.Inspect(good)) << installer.ErrorText().toStdString();
 
     struct Case
     {
@@ -126,7 +127,8 @@ TEST(PackageInstaller, RejectsLinksSpecialFilesAndDamageBeforeWriting)
         EXPECT_FALSE(installer.Install(c.package));
         EXPECT_EQ(installer.LastFailure(), c.failure);
         EXPECT_FALSE(installer.ErrorText().isEmpty());
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(PackageInstaller::ManifestName)});
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("../escape"))));
 }
@@ -192,6 +194,7 @@ TEST(PackageInstaller, RefusesBombsCaseClashesAndTheUsersOwnData)
         ASSERT_TRUE(QDir().mkpath(copy.filePath(QStringLiteral("Lingue"))));
         ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("Lingue/English.pkg")), copy.filePath(QStringLiteral("Lingue/English.pkg"))));
         ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("Norvella.ini")), copy.filePath(QStringLiteral("Norvella.ini"))));
+        TestPackage::ListInstalled(copy.path(), {});
         const QMap<QString, QString> start = Contents(copy.path());
         PackageInstaller installer(copy.path(), limits);
         const QByteArray package = TestPackage::Zip(c.entries);
@@ -225,7 +228,8 @@ TEST(PackageInstaller, ReplacesOnlyTheFilesTheProgramShips)
     };
     const TestPackage::Entry program{QStringLiteral("Norvella"), "new program", 0100755};
     const TestPackage::Entry words{QStringLiteral("Dizionari/it.vdt"), "new words"};
-    const QByteArray listOfProgram = PackageInstaller::MakeManifest({{program.name, program.data}});
+    const QString release = QLatin1String(TestPackage::NewRelease);
+    const QByteArray listOfProgram = PackageInstaller::MakeManifest({{program.name, program.data}}, release);
     struct Case
     {
         const char* what;
@@ -247,7 +251,7 @@ TEST(PackageInstaller, ReplacesOnlyTheFilesTheProgramShips)
          TestPackage::Zip({program, {QString::fromLatin1(manifestName), listOfProgram + PackageInstaller::MakeManifest({{words.name, words.data}})}}),
          false, F::Damaged, {}},
         {"content other than the list says",
-         TestPackage::Zip({program, {QString::fromLatin1(manifestName), PackageInstaller::MakeManifest({{program.name, "other program"}})}}),
+         TestPackage::Zip({program, {QString::fromLatin1(manifestName), PackageInstaller::MakeManifest({{program.name, "other program"}}, release)}}),
          false, F::Damaged, {}},
     };
     for (const Case& c : cases) {
@@ -271,8 +275,9 @@ TEST(PackageInstaller, ReplacesOnlyTheFilesTheProgramShips)
         const std::optional<PackageInstaller::Manifest> installed =
             PackageInstaller::ParseManifest(ReadAll(dir.filePath(QString::fromLatin1(manifestName))));
         ASSERT_TRUE(installed.has_value());
-        EXPECT_TRUE(installed->contains(QStringLiteral("Norvella")));
-        EXPECT_FALSE(installed->contains(QStringLiteral("readme.txt")));
+        EXPECT_EQ(installed->files.value(QStringLiteral("Norvella")),
+                  QCryptographicHash::hash("new program", QCryptographicHash::Sha256).toHex());
+        EXPECT_TRUE(installed->files.contains(QStringLiteral("readme.txt"))) << "still the program's";
     }
 }
 
@@ -306,7 +311,7 @@ TEST(PackageInstaller, AFailureWhileMovingIntoPlaceRestoresTheFolderByteForByte)
         QString failAt;          // the move that fails as on a full disk; empty: none
         bool readOnlyFolder;     // "Dizionari" cannot be written
     } cases[] = {
-        {"a file where a folder must go", package, {}, false},
+        {"a file where a folder must go (found before anything moves)", package, {}, false},
         {"the disk fills up at the fourth file", withoutBlock, QStringLiteral("Dizionari/it.vdt"), false},
         {"the disk fills up at the last file", withoutBlock, QStringLiteral("Dizionari/en.vdt"), false},
         {"a folder that cannot be written", withoutBlock, {}, true},
@@ -329,7 +334,9 @@ TEST(PackageInstaller, AFailureWhileMovingIntoPlaceRestoresTheFolderByteForByte)
         });
         EXPECT_FALSE(installer.Install(c.package));
         EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::WriteFailed) << installer.ErrorText().toStdString();
-        EXPECT_GE(moved.size(), 2) << "the failure came after files were already in place";
+        if (!c.failAt.isEmpty()) {
+            EXPECT_GE(moved.size(), 2) << "the failure came after files were already in place";
+        }
         EXPECT_EQ(Contents(dir.path()), before);
         QFile::setPermissions(dir.filePath(QStringLiteral("Dizionari")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -357,6 +364,251 @@ TEST(PackageInstaller, ARollbackThatCannotFinishKeepsTheOldFilesAndSaysWhere)
     EXPECT_TRUE(installer.ErrorText().contains(kept));
     EXPECT_EQ(ReadAll(kept + QStringLiteral("/a.txt")), QByteArray("old a")) << "the old file is kept where the message says";
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("b.txt"))), QByteArray("old b"));
+}
+
+QByteArray Digest(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+std::optional<PackageInstaller::Manifest> InstalledList(const QString& folder)
+{
+    return PackageInstaller::ParseManifest(ReadAll(folder + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName)));
+}
+
+// A program folder as the build makes it: an executable, a module, pages, licences and a
+// dictionary, all listed at release 1.0.
+void MakeInstalledProgram(const QString& folder)
+{
+    Write(folder + QStringLiteral("/Norvella"), "\x7f" "ELF old program");
+    QFile::setPermissions(folder + QStringLiteral("/Norvella"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Write(folder + QStringLiteral("/libnorvella_sound.so"), "\x7f" "ELF old module");
+    Write(folder + QStringLiteral("/Aiuto/indice.html"), "<p>old index</p>");
+    Write(folder + QStringLiteral("/Licenze/Qt.txt"), "old licence");
+    Write(folder + QStringLiteral("/Dizionari/Italiano/ita.vdt"), "old words");
+    TestPackage::ListInstalled(folder, {QStringLiteral("Norvella"), QStringLiteral("libnorvella_sound.so"), QStringLiteral("Aiuto/indice.html"),
+                                        QStringLiteral("Licenze/Qt.txt"), QStringLiteral("Dizionari/Italiano/ita.vdt")});
+}
+
+// After an install the list names every file the program installed: the old list with the
+// package's files added or replaced, so a later update may still replace any of them.
+TEST(PackageInstaller, TheListKeepsEveryInstalledFileAcrossUpdates)
+{
+    QTemporaryDir dir;
+    MakeInstalledProgram(dir.path());
+    PackageInstaller::Manifest expected = *InstalledList(dir.path());
+    ASSERT_EQ(expected.files.size(), 5);
+
+    const struct {
+        const char* release;
+        QList<TestPackage::Entry> entries;
+    } updates[] = {
+        {"1.1", {{QStringLiteral("Aiuto/indice.html"), "<p>new index</p>"}}},
+        {"1.2", {{QStringLiteral("Licenze/Qt.txt"), "new licence"}}},
+        {"1.3", {{QStringLiteral("Aiuto/nuova.html"), "<p>a new page</p>"}, {QStringLiteral("Licenze/Qt.txt"), "newer licence"}}},
+    };
+    for (const auto& update : updates) {
+        SCOPED_TRACE(update.release);
+        PackageInstaller installer(dir.path());
+        ASSERT_TRUE(installer.Install(TestPackage::Zip(update.entries, true, QLatin1String(update.release))))
+            << installer.ErrorText().toStdString();
+        for (const TestPackage::Entry& entry : update.entries) {
+            expected.files.insert(entry.name, Digest(entry.data));
+            EXPECT_EQ(ReadAll(dir.filePath(entry.name)), entry.data);
+        }
+        const std::optional<PackageInstaller::Manifest> list = InstalledList(dir.path());
+        ASSERT_TRUE(list.has_value());
+        EXPECT_EQ(list->files, expected.files);
+        ASSERT_TRUE(list->release.has_value());
+        EXPECT_EQ(list->release->Text(), QLatin1String(update.release));
+    }
+}
+
+// A language pack that an update installed is named by the list and so is the program's: the
+// next update replaces it. A pack the list does not name stays the user's.
+TEST(PackageInstaller, ALanguagePackTheListNamesCanBeUpdated)
+{
+    QTemporaryDir dir;
+    MakeInstalledProgram(dir.path());
+    Write(dir.filePath(QStringLiteral("Lingue/Mio.pkg")), "the user's own pack");
+
+    PackageInstaller installer(dir.path());
+    ASSERT_TRUE(installer.Install(TestPackage::Zip({{QStringLiteral("Lingue/Nuova.pkg"), "first"}}, true, QStringLiteral("1.1"))))
+        << installer.ErrorText().toStdString();
+    EXPECT_TRUE(installer.Install(TestPackage::Zip({{QStringLiteral("Lingue/Nuova.pkg"), "second"}}, true, QStringLiteral("1.2"))))
+        << installer.ErrorText().toStdString();
+    EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("Lingue/Nuova.pkg"))), QByteArray("second"));
+    EXPECT_EQ(InstalledList(dir.path())->files.value(QStringLiteral("Lingue/Nuova.pkg")), Digest("second"));
+
+    const QMap<QString, QString> before = Contents(dir.path());
+    EXPECT_FALSE(installer.Install(TestPackage::Zip({{QStringLiteral("Lingue/Mio.pkg"), "replaced"}}, true, QStringLiteral("1.3"))));
+    EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::UserData);
+    EXPECT_EQ(installer.ProblemFile(), QStringLiteral("Lingue/Mio.pkg"));
+    EXPECT_EQ(Contents(dir.path()), before);
+}
+
+// Without the installed program's list nothing tells the program's files from the user's, nor
+// the installed release: every package is refused, and the refusal says why.
+TEST(PackageInstaller, WithoutAListEveryPackageIsRefusedForThatReason)
+{
+    const QByteArray sound = TestPackage::Zip({{QStringLiteral("Norvella"), "new program", 0100755},
+                                               {QStringLiteral("Aiuto/nuova.html"), "<p>a new page</p>"}});
+    const QByteArray onlyNew = TestPackage::Zip({{QStringLiteral("Aiuto/nuova.html"), "<p>a new page</p>"}});
+    const struct {
+        const char* what;
+        QByteArray list;   // null: none
+        QByteArray package;
+    } cases[] = {
+        {"no list, a package replacing the program", QByteArray(), sound},
+        {"no list, a package of new files only", QByteArray(), onlyNew},
+        {"a list that is not one", QByteArray("not a list of files\n"), sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        MakeInstalledProgram(dir.path());
+        const QString list = dir.filePath(QLatin1String(PackageInstaller::ManifestName));
+        if (c.list.isNull()) {
+            ASSERT_TRUE(QFile::remove(list));
+        } else {
+            Write(list, c.list);
+        }
+        const QMap<QString, QString> before = Contents(dir.path());
+        PackageInstaller installer(dir.path());
+        EXPECT_FALSE(installer.Inspect(c.package));
+        EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::NoInstalledList);
+        EXPECT_FALSE(installer.Install(c.package));
+        EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::NoInstalledList);
+        EXPECT_TRUE(installer.ErrorText().contains(QLatin1String(PackageInstaller::ManifestName))) << installer.ErrorText().toStdString();
+        EXPECT_EQ(Contents(dir.path()), before);
+    }
+}
+
+// A listed file the user changed is kept and named, unless it is the program's own code: an
+// update that would keep an old executable or module beside the new files is refused before
+// anything changes, naming the file.
+TEST(PackageInstaller, AChangedProgramFileIsNeverKept)
+{
+    const TestPackage::Entry program{QStringLiteral("Norvella"), "\x7f" "ELF new program", 0100755};
+    const TestPackage::Entry module{QStringLiteral("libnorvella_sound.so"), "\x7f" "ELF new module"};
+    const TestPackage::Entry words{QStringLiteral("Dizionari/Italiano/ita.vdt"), "new words"};
+    using F = PackageInstaller::Failure;
+    const struct {
+        const char* what;
+        QString changed;   // appended one byte
+        QList<TestPackage::Entry> entries;
+        F failure;
+        QStringList kept;
+    } cases[] = {
+        {"the main program", program.name, {program, words}, F::ChangedProgramFile, {}},
+        {"the main program, shipped without a mode", program.name, {{program.name, program.data, 0}, words}, F::ChangedProgramFile, {}},
+        {"a module", module.name, {program, module}, F::ChangedProgramFile, {}},
+        {"a dictionary", words.name, {program, module, words}, F::None, {words.name}},
+        {"nothing", QString(), {program, module, words}, F::None, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        MakeInstalledProgram(dir.path());
+        QByteArray changedBytes;
+        if (!c.changed.isEmpty()) {
+            QFile file(dir.filePath(c.changed));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("!");
+            file.close();
+            changedBytes = ReadAll(file.fileName());
+        }
+        const std::optional<PackageInstaller::Manifest> listBefore = InstalledList(dir.path());
+        const QMap<QString, QString> before = Contents(dir.path());
+        PackageInstaller installer(dir.path());
+        const QByteArray package = TestPackage::Zip(c.entries);
+        EXPECT_EQ(installer.Inspect(package), c.failure == F::None);
+        EXPECT_EQ(installer.Install(package), c.failure == F::None) << installer.ErrorText().toStdString();
+        EXPECT_EQ(installer.LastFailure(), c.failure);
+        if (c.failure != F::None) {
+            EXPECT_EQ(installer.ProblemFile(), c.changed);
+            EXPECT_EQ(Contents(dir.path()), before) << "nothing is written";
+            continue;
+        }
+        EXPECT_EQ(installer.KeptFiles(), c.kept);
+        EXPECT_EQ(ReadAll(dir.filePath(program.name)), program.data);
+        EXPECT_EQ(ReadAll(dir.filePath(module.name)), module.data);
+        const std::optional<PackageInstaller::Manifest> list = InstalledList(dir.path());
+        for (const QString& kept : c.kept) {
+            EXPECT_EQ(ReadAll(dir.filePath(kept)), changedBytes) << "the user's change stays";
+            EXPECT_EQ(list->files.value(kept), listBefore->files.value(kept)) << "listed as the program installed it";
+        }
+    }
+}
+
+TEST(ReleaseNumber, ReadsDottedNumbersAndComparesThemAsNumbers)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } texts[] = {
+        {"0.1", true}, {"4", true}, {"2026.3.11", true}, {"1.2.3.4.5.6.7.8", true},
+        {"", false}, {"1.", false}, {".1", false}, {"1..2", false}, {"1.a", false}, {"-1", false},
+        {" 1", false}, {"1.0 ", false}, {"1234567890", false}, {"1.2.3.4.5.6.7.8.9", false},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(ReleaseNumber::Parse(QString::fromLatin1(t.text)).has_value(), t.valid);
+    }
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } pairs[] = {
+        {"1.10", "1.9", 1}, {"1.0", "1", 0}, {"1.0.1", "1", 1}, {"0.9", "1.0", -1}, {"2", "1.99.99", 1},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.a) + " vs " + p.b);
+        EXPECT_EQ(ReleaseNumber::Parse(QString::fromLatin1(p.a))->Compare(*ReleaseNumber::Parse(QString::fromLatin1(p.b))), p.order);
+    }
+}
+
+// The signed package names its release in its list; only one newer than the installed program
+// is installed, so an older signed package offered as new is refused before anything changes.
+TEST(PackageInstaller, OnlyANewerReleaseIsInstalled)
+{
+    const QList<TestPackage::Entry> entries{{QStringLiteral("Norvella"), "\x7f" "ELF other program", 0100755}};
+    const struct {
+        const char* what;
+        const char* installed;   // nullptr: a list written before lists named a release
+        const char* package;     // nullptr: a package list without a release line
+        bool installs;
+    } cases[] = {
+        {"newer", "1.0", "1.1", true},
+        {"newer by a third part", "1.0", "1.0.1", true},
+        {"newer, compared as numbers", "1.9", "1.10", true},
+        {"the same", "1.0", "1.0", false},
+        {"the same, written otherwise", "1.0", "1", false},
+        {"older", "1.1", "1.0", false},
+        {"older, compared as numbers", "1.10", "1.9", false},
+        {"a package naming no release", "1.0", nullptr, false},
+        {"a list naming no release, a package naming one", nullptr, "0.1", true},
+        {"neither naming a release", nullptr, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        MakeInstalledProgram(dir.path());
+        const QStringList listed = InstalledList(dir.path())->files.keys();
+        TestPackage::ListInstalled(dir.path(), listed, c.installed ? QLatin1String(c.installed) : QString());
+        const QMap<QString, QString> before = Contents(dir.path());
+        const QByteArray package = TestPackage::Zip(entries, true, c.package ? QLatin1String(c.package) : QString());
+        PackageInstaller installer(dir.path());
+        EXPECT_EQ(installer.Inspect(package), c.installs);
+        EXPECT_EQ(installer.Install(package), c.installs) << installer.ErrorText().toStdString();
+        if (c.installs) {
+            EXPECT_EQ(InstalledList(dir.path())->release->Text(), QLatin1String(c.package));
+            continue;
+        }
+        EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::NotNewer);
+        EXPECT_EQ(installer.PackageRelease(), c.package ? QLatin1String(c.package) : QString());
+        EXPECT_EQ(Contents(dir.path()), before) << "nothing is written";
+    }
 }
 
 } // namespace

@@ -104,17 +104,21 @@ TEST(TheBuiltProgramFolder, ListsEveryFileTheBuildPutsThere)
             expected << file;
     }
     for (const QString& file : expected)
-        EXPECT_TRUE(list->contains(file)) << file.toStdString();
-    for (auto it = list->cbegin(); it != list->cend(); ++it)
+        EXPECT_TRUE(list->files.contains(file)) << file.toStdString();
+    for (auto it = list->files.cbegin(); it != list->files.cend(); ++it)
         EXPECT_EQ(QCryptographicHash::hash(ReadAll(built + QLatin1Char('/') + it.key()), QCryptographicHash::Sha256).toHex(),
                   it.value())
             << it.key().toStdString();
-    EXPECT_FALSE(list->contains(QStringLiteral("Norvella.ini")));
+    EXPECT_FALSE(list->files.contains(QStringLiteral("Norvella.ini")));
+    // It names the build's release, so that only a newer package is installed over it.
+    ASSERT_TRUE(list->release.has_value());
+    EXPECT_EQ(list->release->Compare(*ReleaseNumber::Parse(QStringLiteral("0"))), 1);
 }
 
 // A signed package that ships a file of the user's name is refused in a copy of the folder the
 // build makes, with its list and without it; without the list nothing tells the program's files
-// from the user's, so even a package of the program's own files replaces none.
+// from the user's, so every package is refused for that reason. With the list, a package that
+// ships some of the program's files leaves the others listed: a later one still replaces them.
 TEST(TheBuiltProgramFolder, AnUpdateNeverReplacesAFileOfTheUsers)
 {
     const TestPackage::Entry page{QStringLiteral("Aiuto/indice.html"), "<p>nuova pagina</p>"};
@@ -124,11 +128,12 @@ TEST(TheBuiltProgramFolder, AnUpdateNeverReplacesAFileOfTheUsers)
         bool withList;
         QList<TestPackage::Entry> entries;
         bool installs;
+        PackageInstaller::Failure failure;
     } cases[] = {
-        {"the user's file, with the list", true, {page, notes}, false},
-        {"the user's file, without the list", false, {page, notes}, false},
-        {"the program's own page, with the list", true, {page}, true},
-        {"the program's own page, without the list", false, {page}, false},
+        {"the user's file, with the list", true, {page, notes}, false, PackageInstaller::Failure::UserData},
+        {"the user's file, without the list", false, {page, notes}, false, PackageInstaller::Failure::NoInstalledList},
+        {"the program's own page, with the list", true, {page}, true, PackageInstaller::Failure::None},
+        {"the program's own page, without the list", false, {page}, false, PackageInstaller::Failure::NoInstalledList},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,9 +154,16 @@ TEST(TheBuiltProgramFolder, AnUpdateNeverReplacesAFileOfTheUsers)
 
         PackageInstaller installer(dir.path());
         EXPECT_EQ(installer.Install(TestPackage::Zip(c.entries)), c.installs) << installer.ErrorText().toStdString();
+        EXPECT_EQ(installer.LastFailure(), c.failure);
         if (!c.installs) {
-            EXPECT_EQ(installer.LastFailure(), PackageInstaller::Failure::UserData);
             EXPECT_EQ(FilesUnder(dir.path()), before) << "nothing is written";
+        } else {
+            // A later package with a licence the build installed still installs.
+            const TestPackage::Entry licence{QStringLiteral("Licenze/Qt.txt"), "nuova licenza"};
+            ASSERT_NE(ReadAll(folder + licence.name), QByteArray("<missing>"));
+            EXPECT_TRUE(installer.Install(TestPackage::Zip({licence}, true, QStringLiteral("%1.1").arg(TestPackage::NewRelease))))
+                << installer.ErrorText().toStdString();
+            EXPECT_EQ(ReadAll(folder + licence.name), licence.data);
         }
         EXPECT_EQ(ReadAll(folder + notes.name), QByteArray("le mie note"));
         EXPECT_EQ(QFileInfo(folder + notes.name).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -166,6 +178,7 @@ TEST(UpdateAgainstTheRealProgram, InstallsNothingUntilTheProgramHasEnded)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString exe = folder + QStringLiteral("/Norvella");
     ASSERT_TRUE(QFile::copy(QStringLiteral(NORVELLA_EXE), exe));
+    TestPackage::ListInstalled(folder, {QStringLiteral("Norvella")});
     const EndCopiesAtExit endCopies{QFileInfo(exe).canonicalFilePath()};
     const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
     // The program started again by the update takes the same environment.
@@ -230,6 +243,7 @@ TEST(UpdateAgainstTheRealProgram, FindsTheProgramOfItsFolderWhateverItsPrivateFo
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString exe = folder + QStringLiteral("/Norvella");
     ASSERT_TRUE(QFile::copy(QStringLiteral(NORVELLA_EXE), exe));
+    TestPackage::ListInstalled(folder, {QStringLiteral("Norvella")});
     const EndCopiesAtExit endCopies{QFileInfo(exe).canonicalFilePath()};
     const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
     const QString programChannel = programRuntime.path() + QLatin1Char('/') + channel;

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-void TestPackage::ListInstalled(const QString& folder, const QStringList& files)
+void TestPackage::ListInstalled(const QString& folder, const QStringList& files, const QString& release)
 {
     QList<QPair<QString, QByteArray>> listed;
     for (const QString& name : files) {
@@ -24,11 +24,11 @@ void TestPackage::ListInstalled(const QString& folder, const QStringList& files)
         listed.append({name, file.readAll()});
     }
     QFile manifest(folder + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName));
-    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate) || manifest.write(PackageInstaller::MakeManifest(listed)) < 0)
+    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate) || manifest.write(PackageInstaller::MakeManifest(listed, release)) < 0)
         throw std::runtime_error("cannot write the installed list");
 }
 
-QByteArray TestPackage::Zip(const QList<Entry>& given, bool withManifest)
+QByteArray TestPackage::Zip(const QList<Entry>& given, bool withManifest, const QString& release)
 {
     QList<Entry> entries = given;
     const QString manifestName = QLatin1String(PackageInstaller::ManifestName);
@@ -38,7 +38,7 @@ QByteArray TestPackage::Zip(const QList<Entry>& given, bool withManifest)
             if (!entry.name.endsWith(QLatin1Char('/')))
                 files.append({entry.name, entry.data});
         }
-        entries.append({manifestName, PackageInstaller::MakeManifest(files)});
+        entries.append({manifestName, PackageInstaller::MakeManifest(files, release)});
     }
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("package.zip")));

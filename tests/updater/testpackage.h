@@ -19,13 +19,18 @@ public:
         std::uint32_t unixMode = 0100644;   // 0: no Unix attributes at all
     };
 
-    // The package's list of files ("Norvella.manifest") is added at the end unless withManifest
-    // is false or the entries carry one.
-    static QByteArray Zip(const QList<Entry>& entries, bool withManifest = true);
+    // The release the tests' program folders are at, and the one their packages bring.
+    static constexpr const char* InstalledRelease = "1.0";
+    static constexpr const char* NewRelease = "1.1";
+
+    // The package's list of files ("Norvella.manifest", naming release when it is not empty) is
+    // added at the end unless withManifest is false or the entries carry one.
+    static QByteArray Zip(const QList<Entry>& entries, bool withManifest = true, const QString& release = QLatin1String(NewRelease));
 
     // Writes the list of the installed program ("Norvella.manifest") into a program folder: these
-    // files (relative paths), as they are there now, are the program's own.
-    static void ListInstalled(const QString& folder, const QStringList& files);
+    // files (relative paths), as they are there now, are the program's own, at this release.
+    static void ListInstalled(const QString& folder, const QStringList& files,
+                              const QString& release = QLatin1String(InstalledRelease));
 
     struct KeyPair
     {

@@ -1,4 +1,5 @@
 #include "fixtureprocesses.h"
+#include "packageinstaller.h"
 #include "testhttpserver.h"
 #include "testpackage.h"
 #include "testprinters.h"
@@ -7,18 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -37,6 +45,7 @@ protected:
         qputenv("NORVELLA_FIXTURE_LOG", m_log.toUtf8());
         m_fixtures = std::make_unique<FixtureProcesses>(m_log);
         ASSERT_TRUE(FixtureProcesses::Install(m_folder));
+        TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella")});
         QFile exe(m_folder + QStringLiteral("/Norvella"));
         ASSERT_TRUE(exe.open(QIODevice::ReadWrite));
         ASSERT_TRUE(exe.setFileTime(QDateTime(QDate(2026, 3, 10), QTime(12, 0)), QFileDevice::FileModificationTime));
@@ -266,29 +275,59 @@ TEST_F(TFrmMainTest, UpdateRunsTheStepsInstallsAndRestarts)
 }
 
 // The row of the step that failed says "Errore", and only that one: a package whose signature is
-// sound but whose content is refused passes the signature row.
+// sound but whose content is refused passes the signature row. The refusals the user can act on
+// say what is wrong: a folder without its list, an older release, a changed program file.
 TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
 {
     const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}});
     const QByteArray usersFile = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {QStringLiteral("note-utente.txt"), "sostituito"}});
+    const QByteArray older = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}}, true, QStringLiteral("0.9"));
+    const QString module = QStringLiteral("libnorvella_sound.so");
+    const QByteArray withModule = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {module, "\x7f" "ELF nuovo modulo"}});
+    const QString list = m_folder + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName);
+    const QStringList contentRefused{QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
+                                     QStringLiteral("Verifica della firma del pacchetto... | Ok"),
+                                     QStringLiteral("Controllo del contenuto del pacchetto... | Errore"),
+                                     QStringLiteral("Procedura aggiornamento | Errore")};
+    auto nothing = [] {};
     const struct {
         const char* what;
         QByteArray package;
         QByteArray signature;
         QStringList rows;
         const char* result;
+        std::function<void()> prepare;
+        std::function<void()> undo;
     } cases[] = {
         {"signed with another key", package, TestPackage::Sign(package, TestPackage::NewKeyPair()),
          {QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
           QStringLiteral("Verifica della firma del pacchetto... | Errore"),
           QStringLiteral("Procedura aggiornamento | Errore")},
-         "Firma del pacchetto non valida: nessun file modificato"},
-        {"soundly signed, a file of the user's", usersFile, TestPackage::Sign(usersFile, m_key),
-         {QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
-          QStringLiteral("Verifica della firma del pacchetto... | Ok"),
-          QStringLiteral("Controllo del contenuto del pacchetto... | Errore"),
-          QStringLiteral("Procedura aggiornamento | Errore")},
-         "Pacchetto danneggiato o non sicuro: nessun file modificato"},
+         "Firma del pacchetto non valida: nessun file modificato", nothing, nothing},
+        {"soundly signed, a file of the user's", usersFile, TestPackage::Sign(usersFile, m_key), contentRefused,
+         "Pacchetto danneggiato o non sicuro: nessun file modificato", nothing, nothing},
+        {"a folder without its list of installed files", package, TestPackage::Sign(package, m_key), contentRefused,
+         "Nella cartella del programma manca l'elenco dei file installati (Norvella.manifest): nessun file modificato",
+         [&] { ASSERT_TRUE(QFile::rename(list, list + QStringLiteral(".via"))); },
+         [&] { ASSERT_TRUE(QFile::rename(list + QStringLiteral(".via"), list)); }},
+        {"an older release", older, TestPackage::Sign(older, m_key), contentRefused,
+         "Il pacchetto (versione 0.9) non è più recente di Norvella installato (versione 1.0): nessun file modificato", nothing, nothing},
+        {"a module of the program the user changed", withModule, TestPackage::Sign(withModule, m_key), contentRefused,
+         "Il file del programma \"libnorvella_sound.so\" è stato modificato dopo l'installazione: aggiornamento annullato, "
+         "nessun file modificato",
+         [&] {
+             QFile file(m_folder + QLatin1Char('/') + module);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("\x7f" "ELF vecchio modulo");
+             file.close();
+             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella"), module});
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("!");
+         },
+         [&] {
+             QFile::remove(m_folder + QLatin1Char('/') + module);
+             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella")});
+         }},
     };
     QFile notes(m_folder + QStringLiteral("/note-utente.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
@@ -298,6 +337,7 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
     ASSERT_GT(running, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        c.prepare();
         m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), c.package);
         m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), c.signature);
         m_server.Set(VersionPath, "11/03/2026");
@@ -316,7 +356,112 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
         notes.close();
         EXPECT_FALSE(QFileInfo::exists(Downloads()));
         EXPECT_TRUE(m_fixtures->IsAlive(running));
+        c.undo();
     }
+}
+
+// Dictionaries and a language pack the user changed: the update keeps them as they are.
+class TFrmMainKeptFilesTest : public TFrmMainTest
+{
+protected:
+    const QStringList m_changed{QStringLiteral("Dizionari/Italiano/ita.vdt"), QStringLiteral("Dizionari/Inglese/uka.vdt"),
+                                QStringLiteral("Lingue/Nuova.pkg")};
+
+    // Runs an update that ships every changed file and waits for its last row.
+    std::unique_ptr<TFrmMain> RunUpdateKeepingChangedFiles()
+    {
+        QList<TestPackage::Entry> entries{{QStringLiteral("readme.txt"), "nuovo"}};
+        for (const QString& file : m_changed) {
+            QDir().mkpath(QFileInfo(m_folder + QLatin1Char('/') + file).path());
+            QFile installed(m_folder + QLatin1Char('/') + file);
+            EXPECT_TRUE(installed.open(QIODevice::WriteOnly));
+            installed.write("come installato");
+            installed.close();
+            entries.append({file, "nuova versione"});
+        }
+        TestPackage::ListInstalled(m_folder, QStringList{QStringLiteral("Norvella")} + m_changed);
+        for (const QString& file : m_changed) {
+            QFile installed(m_folder + QLatin1Char('/') + file);
+            EXPECT_TRUE(installed.open(QIODevice::Append));
+            installed.write(" e cambiato");
+        }
+        EXPECT_GT(m_fixtures->Start(m_folder, m_channel), 0);
+        const QByteArray package = TestPackage::Zip(entries);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
+        m_server.Set(VersionPath, "11/03/2026");
+
+        auto w = Show();
+        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
+        }, 20000)) << "the last row";
+        return w;
+    }
+};
+
+// A file the update kept as the user changed it is named in the window, which stays open until
+// the user closes it.
+TEST_F(TFrmMainKeptFilesTest, AKeptFileIsNamedInTheWindow)
+{
+    const auto w = RunUpdateKeepingChangedFiles();
+    QStringList expected;
+    for (const QString& file : m_changed)
+        expected << QStringLiteral("Mantenuto il file modificato dall'utente: %1 | Ok").arg(file);
+    expected << QStringLiteral("Procedura aggiornamento | Ok");
+    EXPECT_EQ(Rows(*w).mid(Rows(*w).size() - expected.size()), expected);
+    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Procedura completata: mantenuti i file modificati dall'utente (vedi elenco)"));
+    EXPECT_TRUE(w->isVisible());
+    for (const QString& file : m_changed) {
+        QFile kept(m_folder + QLatin1Char('/') + file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("come installato e cambiato"));
+    }
+    EXPECT_TRUE(m_fixtures->WaitForStart(m_folder + QStringLiteral("/Norvella"), 2, FixtureProcesses::kStartTimeoutMs));
+
+    ASSERT_TRUE(w->Sb_proc->isEnabled());
+    EXPECT_EQ(w->Sb_proc->text(), QStringLiteral("&Chiudi"));
+    QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 5000)) << "closed by the button";
+}
+
+// However many rows the list holds (a scroll bar takes its share of the width) and whatever the
+// desktop's font, every row's result ("Ok", "Errore") is whole in view.
+TEST_F(TFrmMainTest, EveryResultIsWholeInView)
+{
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPointSize(12);
+    QApplication::setFont(large);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+
+    // A soundly signed package that would replace a file of the user's: refused at the content check.
+    QFile notes(m_folder + QStringLiteral("/note-utente.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("le mie note");
+    notes.close();
+    const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {QStringLiteral("note-utente.txt"), "sostituito"}});
+    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+    m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
+    m_server.Set(VersionPath, "11/03/2026");
+    const auto w = Show();
+    QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lw1->rowCount() == 6; }, 20000)) << "the rows of a refused package";
+
+    QTableWidget* list = w->Lw1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }, 5000)) << "the rows need a scroll bar";
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int left = list->columnViewportPosition(2);
+    const int visible = std::min(left + list->columnWidth(2), list->viewport()->width()) - std::max(left, 0);
+    QStringList results;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QString result = list->item(row, 2)->text();
+        results << result;
+        SCOPED_TRACE(result.toStdString() + " in row " + std::to_string(row));
+        EXPECT_GE(visible, list->fontMetrics().horizontalAdvance(result) + margins);
+    }
+    EXPECT_TRUE(results.contains(QStringLiteral("Errore")));
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
 }
 
 TEST(Updater, ASecondInstanceEndsAtOnce)

@@ -1,0 +1,296 @@
+// An install killed at any point: once the next start has recovered the program folder, it is
+// wholly as it was or wholly as the package makes it, with nothing of the install left over, and
+// the same package then installs (or, when the killed install was already complete, is refused as
+// not newer). The installer runs in a process of its own (updater_install_helper), killed with
+// SIGKILL at each of its checkpoints in turn, at random points of a large install, and once
+// before the real update program starts over the folder.
+#include "packageinstaller.h"
+#include "testpackage.h"
+#include "testprinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& path, const QByteArray& data, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+    file.close();
+    if (executable) {
+        ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    }
+}
+
+// Every entry under a folder (hidden ones too) with its kind, content digest and mode.
+QMap<QString, QString> Snapshot(const QString& folder)
+{
+    QMap<QString, QString> result;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QString value = info.isSymLink() ? QStringLiteral("link")
+                        : info.isDir()   ? QStringLiteral("dir")
+                                         : QString::fromLatin1(QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256).toHex());
+        value += QStringLiteral(" %1").arg(static_cast<int>(info.permissions()), 0, 16);
+        result.insert(QDir(folder).relativeFilePath(path), value);
+    }
+    return result;
+}
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target)))
+            return false;
+    }
+    return true;
+}
+
+// What an install leaves in the folder that it should not.
+QStringList Leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".Updater-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+class KilledInstallTest : public ::testing::Test
+{
+protected:
+    // The installed program: an executable, pages, a language pack and a dictionary, listed at
+    // the installed release (with the update program too, when given).
+    void MakeInstalled(const QString& folder, const QString& updater = {})
+    {
+        Write(folder + QStringLiteral("/Norvella"), "\x7f" "ELF old program", true);
+        Write(folder + QStringLiteral("/readme.txt"), "old readme");
+        Write(folder + QStringLiteral("/Aiuto/indice.html"), "<p>old index</p>");
+        Write(folder + QStringLiteral("/Lingue/Italiano.pkg"), "old pack");
+        Write(folder + QStringLiteral("/Dizionari/Italiano/ita.vdt"), "old words");
+        Write(folder + QStringLiteral("/Schede/mia.tlq"), "the user's card");
+        QStringList listed{QStringLiteral("Norvella"), QStringLiteral("readme.txt"), QStringLiteral("Aiuto/indice.html"),
+                           QStringLiteral("Lingue/Italiano.pkg"), QStringLiteral("Dizionari/Italiano/ita.vdt")};
+        if (!updater.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(updater, folder + QStringLiteral("/Updater")));
+            listed << QStringLiteral("Updater");
+        }
+        TestPackage::ListInstalled(folder, listed);
+    }
+
+    // A package that replaces files, adds files in new folders, and adds extra files more.
+    static QByteArray Package(int extraFiles)
+    {
+        QList<TestPackage::Entry> entries{
+            {QStringLiteral("Norvella"), "\x7f" "ELF new program", 0100755},
+            {QStringLiteral("readme.txt"), "new readme"},
+            {QStringLiteral("Aiuto/indice.html"), "<p>new index</p>"},
+            {QStringLiteral("Aiuto/nuova.html"), "<p>a new page</p>"},
+            {QStringLiteral("Lingue/Italiano.pkg"), "new pack"},
+            {QStringLiteral("Nuova/cartella/file.txt"), "in new folders"},
+        };
+        for (int i = 0; i < extraFiles; ++i)
+            entries.append({QStringLiteral("Extra/%1/file-%2.txt").arg(i / 100).arg(i), QByteArray::number(i)});
+        return TestPackage::Zip(entries);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+    }
+
+    // A fresh program folder: a copy of the installed one.
+    QString Fresh(const QString& from)
+    {
+        const QString folder = m_root.filePath(QStringLiteral("run%1").arg(++m_runs));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(CopyFolder(from, folder));
+        return folder;
+    }
+
+    QString SavePackage(const QByteArray& package)
+    {
+        const QString path = m_root.filePath(QStringLiteral("package%1.zip").arg(++m_runs));
+        Write(path, package);
+        return path;
+    }
+
+    struct HelperRun
+    {
+        QStringList points;
+        bool killed = false;
+        int exitCode = -1;
+    };
+
+    // Runs the installer in its own process, killed at its n-th checkpoint (0: never).
+    static HelperRun RunHelper(const QString& folder, const QString& package, int killAt)
+    {
+        QProcess helper;
+        QStringList arguments{folder, package};
+        if (killAt > 0)
+            arguments << QString::number(killAt);
+        helper.start(QStringLiteral(INSTALL_HELPER_PATH), arguments);
+        HelperRun run;
+        EXPECT_TRUE(helper.waitForFinished(120000)) << "the install helper ended";
+        run.points = QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.killed = helper.exitStatus() == QProcess::CrashExit;
+        run.exitCode = helper.exitCode();
+        return run;
+    }
+
+    // After the recovery: wholly old or wholly new, nothing left over; and the same package then
+    // installs (or is not newer, when it is installed already). Returns whether it was new.
+    bool ExpectWholeAndInstallable(const QString& folder, const QString& package, const QMap<QString, QString>& old,
+                                   const QMap<QString, QString>& installed)
+    {
+        const QMap<QString, QString> after = Snapshot(folder);
+        const bool isNew = after == installed;
+        EXPECT_TRUE(after == old || isNew) << "a mixed folder";
+        EXPECT_EQ(Leftovers(folder), QStringList{});
+        PackageInstaller again(folder);
+        EXPECT_EQ(again.Install(package), !isNew) << again.ErrorText().toStdString();
+        if (isNew) {
+            EXPECT_EQ(again.LastFailure(), PackageInstaller::Failure::NotNewer);
+        }
+        EXPECT_EQ(Snapshot(folder), installed);
+        return isNew;
+    }
+
+    QTemporaryDir m_root;
+    int m_runs = 0;
+};
+
+TEST_F(KilledInstallTest, AKillAtAnyCheckpointIsFinishedOrUndoneAtTheNextStart)
+{
+    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
+    MakeInstalled(installedFolder);
+    const QString package = SavePackage(Package(0));
+    const QMap<QString, QString> old = Snapshot(installedFolder);
+
+    // The install as it runs when nothing stops it.
+    const QString whole = Fresh(installedFolder);
+    const HelperRun full = RunHelper(whole, package, 0);
+    ASSERT_EQ(full.exitCode, 0) << full.points.join(QLatin1Char('\n')).toStdString();
+    const QMap<QString, QString> installed = Snapshot(whole);
+    ASSERT_NE(installed, old);
+    EXPECT_EQ(Leftovers(whole), QStringList{});
+    const qsizetype committed = full.points.indexOf(QStringLiteral("committed"));
+    ASSERT_GT(committed, full.points.indexOf(QStringLiteral("journal")));
+    ASSERT_GT(full.points.indexOf(QStringLiteral("journal")), 0) << "files are staged first";
+
+    for (int n = 1; n <= full.points.size(); ++n) {
+        const QString point = full.points[n - 1];
+        SCOPED_TRACE("killed at " + point.toStdString());
+        const QString folder = Fresh(installedFolder);
+        const HelperRun run = RunHelper(folder, package, n);
+        ASSERT_TRUE(run.killed);
+        ASSERT_EQ(run.points.size(), n);
+        PackageInstaller recovery(folder);
+        const PackageInstaller::Recovery recovered = recovery.Recover();
+        EXPECT_NE(recovered, PackageInstaller::Recovery::Incomplete) << recovery.ErrorText().toStdString();
+        // Until every file is in place the install is undone; after, it is finished.
+        EXPECT_EQ(recovered, n - 1 >= committed ? PackageInstaller::Recovery::Finished : PackageInstaller::Recovery::RolledBack);
+        EXPECT_EQ(ExpectWholeAndInstallable(folder, package, old, installed), n - 1 >= committed);
+        EXPECT_EQ(ReadAll(folder + QStringLiteral("/Schede/mia.tlq")), QByteArray("the user's card"));
+        QDir(folder).removeRecursively();
+    }
+}
+
+// A package of 3,000 new files beside a new program, killed from outside at random points.
+TEST_F(KilledInstallTest, KillsAtRandomPointsOfALargeInstall)
+{
+    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
+    MakeInstalled(installedFolder);
+    const QString package = SavePackage(Package(3000));
+    const QMap<QString, QString> old = Snapshot(installedFolder);
+    const QString whole = Fresh(installedFolder);
+    const HelperRun full = RunHelper(whole, package, 0);
+    ASSERT_EQ(full.exitCode, 0);
+    const QMap<QString, QString> installed = Snapshot(whole);
+
+    QRandomGenerator random(49);
+    int wasNew = 0;
+    const int kills = 6;
+    for (int i = 0; i < kills; ++i) {
+        const int target = static_cast<int>(random.bounded(static_cast<quint32>(full.points.size())));
+        SCOPED_TRACE("kill after line " + std::to_string(target));
+        const QString folder = Fresh(installedFolder);
+        QProcess helper;
+        helper.start(QStringLiteral(INSTALL_HELPER_PATH), {folder, package});
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        qsizetype seen = 0;
+        while (seen < target && helper.state() != QProcess::NotRunning) {
+            helper.waitForReadyRead(100);
+            seen += helper.readAllStandardOutput().count('\n');
+        }
+        helper.kill();   // SIGKILL, to the process this test started
+        ASSERT_TRUE(helper.waitForFinished(30000));
+
+        PackageInstaller recovery(folder);
+        EXPECT_NE(recovery.Recover(), PackageInstaller::Recovery::Incomplete) << recovery.ErrorText().toStdString();
+        wasNew += ExpectWholeAndInstallable(folder, package, old, installed) ? 1 : 0;
+        QDir(folder).removeRecursively();
+    }
+    std::printf("note: %d of %d killed installs were finished, the others undone\n", wasNew, kills);
+}
+
+// The update program's own start recovers the folder, before anything else.
+TEST_F(KilledInstallTest, TheUpdateProgramsStartRecoversAKilledInstall)
+{
+    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
+    MakeInstalled(installedFolder, QStringLiteral(UPDATER_PATH));
+    const QString package = SavePackage(Package(0));
+    const QMap<QString, QString> old = Snapshot(installedFolder);
+    const QString whole = Fresh(installedFolder);
+    const HelperRun full = RunHelper(whole, package, 0);
+    ASSERT_EQ(full.exitCode, 0);
+    const QMap<QString, QString> installed = Snapshot(whole);
+
+    const QString folder = Fresh(installedFolder);
+    const HelperRun killed = RunHelper(folder, package, static_cast<int>(full.points.indexOf(QStringLiteral("placed Norvella"))) + 1);
+    ASSERT_TRUE(killed.killed);
+    ASSERT_EQ(ReadAll(folder + QStringLiteral("/Norvella")), QByteArray("\x7f" "ELF new program")) << "killed half-way";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("NORVELLA_UPDATER_LOCK"), m_root.filePath(QStringLiteral("Updater.lock")));
+    env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128));
+    QProcess updater;
+    updater.setProcessEnvironment(env);
+    updater.start(folder + QStringLiteral("/Updater"), {QStringLiteral("--base-url"), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("--allow-http")});
+    ASSERT_TRUE(updater.waitForStarted(10000));
+    // The window's check creates "Downloads": the recovery came before it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + QStringLiteral("/Downloads")); }, 30000))
+        << "the update program's window";
+    updater.kill();   // the process this test started
+    updater.waitForFinished(10000);
+    QDir(folder).rmdir(QStringLiteral("Downloads"));
+
+    EXPECT_EQ(Snapshot(folder), old);
+    EXPECT_FALSE(ExpectWholeAndInstallable(folder, package, old, installed));
+}
+
+} // namespace
