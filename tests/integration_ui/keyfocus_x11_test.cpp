@@ -92,7 +92,8 @@ TEST_F(KeyFocusX11, AfterTheEntryEditorClosesTheMainWindowTakesTheKeys)
             Chord({kControl}, 'm');
             ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == round && !editor->isVisible(); }, 10000));
             // The window manager hands the focus on, to the main window without a click.
-            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow(); }, "the main window active after the editor closed"));
+            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                "the main window holding the X keyboard focus after the editor closed"));
             ASSERT_TRUE(CopyWithKeys(&main)) << "the keys after the editor closed went nowhere";
         }
     }
@@ -134,7 +135,8 @@ TEST_F(KeyFocusX11, AfterAnyWindowClosesTheMainWindowTakesTheKeys)
             Chord(w.modifiers, w.key);
             ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == opened + 1 && !QApplication::activeModalWidget(); }, 10000))
                 << "opened " << watcher.count - opened;
-            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow(); }, "the main window active after the window closed"));
+            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                "the main window holding the X keyboard focus after the window closed"));
             ASSERT_TRUE(CopyWithKeys(&main)) << "the keys after the window closed went nowhere (round " << round << ")";
         }
     }
