@@ -6,6 +6,7 @@
 #include "app/ui/extraswiring.h"
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/windowlaunchers.h"
+#include "support/waitfor.h"
 #include "support/x11user.h"
 
 #include <QDialog>
@@ -225,20 +226,23 @@ TEST_F(ShellX11, HelpOpensInFrontOfAModalWindowAndTakesKeys)
     ModalWatcher watcher([&](QWidget* modal) {
         Settle(modal);
         modal->activateWindow();
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
         Press(kF1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return extras.HelpWindow() && extras.HelpWindow()->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return extras.HelpWindow() && extras.HelpWindow()->isVisible(); }, "the help window after F1"));
         TFrmHelp* help = extras.HelpWindow();
         Settle(help);
         page = help->CurrentPage();
         helpPlace = StackingPlace(help);
         callerPlace = StackingPlace(modal);
         help->activateWindow();
-        help->EdCerca->setFocus();
-        QTest::qWait(200);
+        ASSERT_TRUE(WaitFor([&] {
+            help->EdCerca->setFocus();
+            return help->isActiveWindow() && help->EdCerca->hasFocus();
+        }, "the help window active with the keyboard in its search field"));
         Type("destinazione");
         Press(kReturn);
-        (void)QTest::qWaitFor([&] { return help->EdCerca->text() == QLatin1String("destinazione"); }, 3000);
+        // Return runs the search: the list fills once the key has come through the server.
+        EXPECT_TRUE(WaitFor([&] { return help->Results->count() > 0; }, "the help search's results after Return"));
         typed = help->EdCerca->text();
         modal->close();
     }, false);

@@ -146,7 +146,9 @@ TEST(CardLifecycle, TabAfterTheConfirmationSubmits)
         // The template's rounds: archive + (password x standard) = 7000.
         EXPECT_EQ(m->findChild<QLabel*>(QStringLiteral("Label13"))->text(), QStringLiteral("3000 + (200 x 20)"));
         EXPECT_EQ(m->findChild<QLabel*>(QStringLiteral("Lab_round"))->text(), QStringLiteral("7000"));
+        // The Tab reaches the stop only as a focus change inside the active window.
         m->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
         Type(d->Edit1(), QStringLiteral("tabulato"));
         Type(d->Edit3(), QStringLiteral("tabulato"));
         QTest::keyClick(d->Edit3(), Qt::Key_Tab);

@@ -14,6 +14,7 @@
 #include "support/protectedfieldtext.h"
 #include "support/recordingkeyinjector.h"
 #include "support/testrandomsources.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,13 @@ TEST(CardPasswordFields, ATabTypedWhileTheKeyGoesInSubmitsTheWholeKey)
         ASSERT_TRUE(kit.Filling());
         fill->Tick();
         fill->Tick();
+        // The Tab reaches the stop only as a focus change inside the active window; on a loaded
+        // machine the window can still lose the activation it reported (asked for again here).
+        ASSERT_TRUE(WaitFor([dialog] {
+            if (!dialog->isActiveWindow())
+                dialog->activateWindow();
+            return dialog->isActiveWindow();
+        }, "the dialog active again before the Tab"));
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         QCoreApplication::sendPostedEvents();
         for (int i = 0; i <= TAklEdit::kMaxLength && kit.Filling(); ++i)

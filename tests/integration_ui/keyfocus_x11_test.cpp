@@ -3,6 +3,7 @@
 // the keys again, without a click. The keys go through XTEST, as a user's would.
 #include "integrationfixture.h"
 
+#include "support/waitfor.h"
 #include "support/x11user.h"
 
 #include <QClipboard>
@@ -90,7 +91,9 @@ TEST_F(KeyFocusX11, AfterTheEntryEditorClosesTheMainWindowTakesTheKeys)
             SCOPED_TRACE(round);
             Chord({kControl}, 'm');
             ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == round && !editor->isVisible(); }, 10000));
-            QTest::qWait(300); // the window manager hands the focus on
+            // The window manager hands the focus on, to the main window without a click.
+            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                "the main window holding the X keyboard focus after the editor closed"));
             ASSERT_TRUE(CopyWithKeys(&main)) << "the keys after the editor closed went nowhere";
         }
     }
@@ -132,7 +135,8 @@ TEST_F(KeyFocusX11, AfterAnyWindowClosesTheMainWindowTakesTheKeys)
             Chord(w.modifiers, w.key);
             ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.count == opened + 1 && !QApplication::activeModalWidget(); }, 10000))
                 << "opened " << watcher.count - opened;
-            QTest::qWait(300);
+            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                "the main window holding the X keyboard focus after the window closed"));
             ASSERT_TRUE(CopyWithKeys(&main)) << "the keys after the window closed went nowhere (round " << round << ")";
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/x11keyinjector.h"
 #include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/waitfor.h"
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace_ui/workspaceuifixture.h"
 
@@ -62,6 +63,11 @@ void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& r
 {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The user types once the server sends the keyboard to the window and the field has it.
+    ASSERT_TRUE(WaitFor([&] {
+        field->setFocus();
+        return ServerFocusIn(window) && field->hasFocus();
+    }, "the window holding the X keyboard focus with the field focused"));
     X11DecoyChannel* channel = X11DecoyChannel::Instance();
     ASSERT_NE(channel, nullptr);
     const std::size_t droppedBefore = channel->Dropped();

@@ -1,6 +1,7 @@
 #include "x11typist.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -74,4 +75,33 @@ void ClickAsUser(const QPoint& global)
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XSync(d, False);
     XCloseDisplay(d);
+}
+
+bool ServerFocusIn(const QWidget* window)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const auto target = static_cast<Window>(window->winId());
+    bool inside = false;
+    // The focus window or one of its ancestors is the window.
+    for (Window at = focus; at != 0 && at != PointerRoot && !inside;) {
+        if (at == target) {
+            inside = true;
+            break;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, at, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        at = parent == root ? 0 : parent;
+    }
+    XCloseDisplay(d);
+    return inside;
 }

@@ -50,3 +50,9 @@ void PressKeyAsUser(unsigned long keysym);
 
 // A press and release of the left mouse button at a point of the screen, through XTEST.
 void ClickAsUser(const QPoint& global);
+
+class QWidget;
+// Whether the X server sends the keyboard to window now (its input focus is on the window or
+// inside it). Qt reports a window active from the focus events it has read, which can still be
+// older than a focus change the window manager has just made.
+bool ServerFocusIn(const QWidget* window);

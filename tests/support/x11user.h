@@ -64,6 +64,30 @@ protected:
     }
     // A click of the left button in the middle of w.
     void Click(const QWidget* w) { ClickAt(w->mapToGlobal(w->rect().center())); }
+    // Whether the X server sends the keyboard to w's window now (its input focus is on the window
+    // or inside it). Qt may call a window active before the window manager has handed it the
+    // focus, for instance when a modal window over it closes.
+    bool HoldsKeyboard(const QWidget* w) const
+    {
+        Display* x = display->Handle();
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x, &focus, &revert);
+        const auto target = static_cast<Window>(w->window()->winId());
+        for (Window at = focus; at != 0 && at != PointerRoot;) {
+            if (at == target)
+                return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(x, at, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            at = parent == root ? 0 : parent;
+        }
+        return false;
+    }
 
     std::shared_ptr<X11Display> display;
     std::unique_ptr<X11KeyInjector> keys;
