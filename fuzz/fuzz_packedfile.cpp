@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort(); // a readable file always packs
         QFile::remove(folder + QStringLiteral("dato.txt"));
         QString written;
-        if (Packer().Unpack(*archive, folder, false, &written) != FilePacker::Unpacked::Done)
+        if (Packer().Unpack(*archive, folder, false, &written, 0600) != FilePacker::Unpacked::Done)
             std::abort(); // and unpacks
         QFile back(written);
         if (!back.open(QIODevice::ReadOnly) || back.readAll() != rest)
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString folder = Fuzz::FreshFolderWith(QStringLiteral("out"), QStringLiteral(".keep"), QByteArray());
     const SecureBytes archive(AsBytes(rest).begin(), AsBytes(rest).end());
     QString written;
-    const FilePacker::Unpacked result = Packer().Unpack(archive, folder, false, &written);
+    const FilePacker::Unpacked result = Packer().Unpack(archive, folder, false, &written, 0600);
     const QStringList there = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (result != FilePacker::Unpacked::Done && there.size() != 1)
         std::abort(); // a refused archive writes nothing
