@@ -53,23 +53,6 @@ bool IsExecutable(const QString& path)
     return QFileInfo(path).permissions() & QFileDevice::ExeOwner;
 }
 
-// Every entry under a folder with its kind, mode and content digest.
-QMap<QString, QString> Snapshot(const QString& folder)
-{
-    QMap<QString, QString> result;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString value = info.isSymLink() ? QStringLiteral("link ") + info.symLinkTarget()
-                        : info.isDir()   ? QStringLiteral("dir")
-                                         : QString::fromLatin1(QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Sha256).toHex());
-        value += QStringLiteral(" %1").arg(static_cast<int>(info.permissions()), 0, 16);
-        result.insert(QDir(folder).relativeFilePath(path), value);
-    }
-    return result;
-}
-
 const QFileDevice::Permissions ReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 const QFileDevice::Permissions Executable = ReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::ExeOwner | QFileDevice::ExeUser;
 
@@ -274,7 +257,7 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         Publish(c.package, c.signature);
         if (!c.packageOnServer)
             m_server.Remove(PackagePath);
-        const QMap<QString, QString> before = Snapshot(folder);
+        const QMap<QString, QString> before = TestPackage::Snapshot(folder);
         const QStringList rootBefore = QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         const RunResult result = Run(folder);
@@ -284,7 +267,7 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         EXPECT_TRUE(std::any_of(result.steps.cbegin(), result.steps.cend(), [](const auto& s) { return !s.second; }))
             << "a failed step is reported as failed";
 
-        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(TestPackage::Snapshot(folder), before);
         EXPECT_EQ(QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), rootBefore);
         EXPECT_FALSE(QFile::exists(absoluteTarget));
 
@@ -325,13 +308,13 @@ TEST_F(InstallRunTest, NothingIsInstalledWhileTheMainProgramRuns)
         ASSERT_GT(running, 0);
         const QByteArray package = TestPackage::Zip({{QStringLiteral("readme.txt"), "new readme"}});
         Publish(package, TestPackage::Sign(package, m_key));
-        const QMap<QString, QString> before = Snapshot(folder);
+        const QMap<QString, QString> before = TestPackage::Snapshot(folder);
 
         const RunResult result = Run(folder);
         EXPECT_EQ(result.outcome, InstallRun::Outcome::CloseFailed) << result.error.toStdString();
         EXPECT_TRUE(result.steps.contains(qMakePair(Step::CloseMain, false)));
         EXPECT_FALSE(result.steps.contains(qMakePair(Step::Install, true)));
-        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(TestPackage::Snapshot(folder), before);
         EXPECT_TRUE(m_fixtures->IsAlive(running));
         EXPECT_EQ(m_fixtures->LogLines().filter(QStringLiteral("second ")).size(), 0) << "nothing started beside it";
         EXPECT_EQ(m_fixtures->Alive(exe), QList<qint64>{running});

@@ -44,23 +44,6 @@ void Write(const QString& path, const QByteArray& data, bool executable = false)
     }
 }
 
-// Every entry under a folder (hidden ones too) with its kind, content digest and mode.
-QMap<QString, QString> Snapshot(const QString& folder)
-{
-    QMap<QString, QString> result;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString value = info.isSymLink() ? QStringLiteral("link")
-                        : info.isDir()   ? QStringLiteral("dir")
-                                         : QString::fromLatin1(QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256).toHex());
-        value += QStringLiteral(" %1").arg(static_cast<int>(info.permissions()), 0, 16);
-        result.insert(QDir(folder).relativeFilePath(path), value);
-    }
-    return result;
-}
-
 bool CopyFolder(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -166,7 +149,7 @@ protected:
     bool ExpectWholeAndInstallable(const QString& folder, const QString& package, const QMap<QString, QString>& old,
                                    const QMap<QString, QString>& installed)
     {
-        const QMap<QString, QString> after = Snapshot(folder);
+        const QMap<QString, QString> after = TestPackage::Snapshot(folder);
         const bool isNew = after == installed;
         EXPECT_TRUE(after == old || isNew) << "a mixed folder";
         EXPECT_EQ(Leftovers(folder), QStringList{});
@@ -175,7 +158,7 @@ protected:
         if (isNew) {
             EXPECT_EQ(again.LastFailure(), PackageInstaller::Failure::NotNewer);
         }
-        EXPECT_EQ(Snapshot(folder), installed);
+        EXPECT_EQ(TestPackage::Snapshot(folder), installed);
         return isNew;
     }
 
@@ -188,13 +171,13 @@ TEST_F(KilledInstallTest, AKillAtAnyCheckpointIsFinishedOrUndoneAtTheNextStart)
     const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
     MakeInstalled(installedFolder);
     const QString package = SavePackage(Package(0));
-    const QMap<QString, QString> old = Snapshot(installedFolder);
+    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
 
     // The install as it runs when nothing stops it.
     const QString whole = Fresh(installedFolder);
     const HelperRun full = RunHelper(whole, package, 0);
     ASSERT_EQ(full.exitCode, 0) << full.points.join(QLatin1Char('\n')).toStdString();
-    const QMap<QString, QString> installed = Snapshot(whole);
+    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
     ASSERT_NE(installed, old);
     EXPECT_EQ(Leftovers(whole), QStringList{});
     const qsizetype committed = full.points.indexOf(QStringLiteral("committed"));
@@ -225,11 +208,11 @@ TEST_F(KilledInstallTest, KillsAtRandomPointsOfALargeInstall)
     const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
     MakeInstalled(installedFolder);
     const QString package = SavePackage(Package(3000));
-    const QMap<QString, QString> old = Snapshot(installedFolder);
+    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
     const QString whole = Fresh(installedFolder);
     const HelperRun full = RunHelper(whole, package, 0);
     ASSERT_EQ(full.exitCode, 0);
-    const QMap<QString, QString> installed = Snapshot(whole);
+    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
 
     QRandomGenerator random(49);
     int wasNew = 0;
@@ -263,11 +246,11 @@ TEST_F(KilledInstallTest, TheUpdateProgramsStartRecoversAKilledInstall)
     const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
     MakeInstalled(installedFolder, QStringLiteral(UPDATER_PATH));
     const QString package = SavePackage(Package(0));
-    const QMap<QString, QString> old = Snapshot(installedFolder);
+    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
     const QString whole = Fresh(installedFolder);
     const HelperRun full = RunHelper(whole, package, 0);
     ASSERT_EQ(full.exitCode, 0);
-    const QMap<QString, QString> installed = Snapshot(whole);
+    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
 
     const QString folder = Fresh(installedFolder);
     const HelperRun killed = RunHelper(folder, package, static_cast<int>(full.points.indexOf(QStringLiteral("placed Norvella"))) + 1);
@@ -289,7 +272,7 @@ TEST_F(KilledInstallTest, TheUpdateProgramsStartRecoversAKilledInstall)
     updater.waitForFinished(10000);
     QDir(folder).rmdir(QStringLiteral("Downloads"));
 
-    EXPECT_EQ(Snapshot(folder), old);
+    EXPECT_EQ(TestPackage::Snapshot(folder), old);
     EXPECT_FALSE(ExpectWholeAndInstallable(folder, package, old, installed));
 }
 

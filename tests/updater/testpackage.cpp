@@ -2,7 +2,11 @@
 
 #include "packageinstaller.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <botan/auto_rng.h>
@@ -91,4 +95,27 @@ QByteArray TestPackage::Sign(const QByteArray& data, const KeyPair& pair)
     const std::vector<std::uint8_t> signature =
         signer.sign_message(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()), rng);
     return QByteArray(reinterpret_cast<const char*>(signature.data()), static_cast<qsizetype>(signature.size()));
+}
+
+QMap<QString, QString> TestPackage::Snapshot(const QString& folder)
+{
+    QMap<QString, QString> result;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QString value;
+        if (info.isSymLink()) {
+            value = QStringLiteral("link ") + info.symLinkTarget();
+        } else if (info.isDir()) {
+            value = QStringLiteral("dir");
+        } else {
+            QFile file(path);
+            const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            value = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+        }
+        value += QStringLiteral(" %1").arg(static_cast<int>(info.permissions()), 0, 16);
+        result.insert(QDir(folder).relativeFilePath(path), value);
+    }
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -38,5 +39,8 @@ public:
         std::vector<std::uint8_t> privateKey;   // 32-byte seed
     };
     static KeyPair NewKeyPair();
+    // Every entry under a folder (hidden ones too), by its relative path: its kind (a link with
+    // its target, a folder, or a file's content digest) and its mode.
+    static QMap<QString, QString> Snapshot(const QString& folder);
     static QByteArray Sign(const QByteArray& data, const KeyPair& key);
 };
