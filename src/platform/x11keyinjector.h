@@ -13,6 +13,7 @@
 
 class X11Display;
 struct _XkbDesc;
+struct _XDisplay;
 
 // Key injection through the XTEST extension.
 // A keysym is looked up in the active group of the current layout and typed with the
@@ -28,6 +29,11 @@ struct _XkbDesc;
 // needed for other keysyms while every spare code is lent is taken back only after a settle time
 // since its last press. Every map change makes each client read the whole map again, so a client
 // falls behind by about that much per change: taking codes back also waits for that backlog.
+// Before a code is taken back or given back, the client that has the keyboard focus is asked to
+// answer a ping (the window manager's protocol for hung clients): it answers only once it has
+// handled every event sent to it before, the keys typed with that code and the map changes among
+// them, so however far it lags it has read those keys with the map they were typed under. The
+// times above are the wait for a client that cannot be asked or does not answer.
 class X11KeyInjector : public KeyInjector {
 public:
     explicit X11KeyInjector(std::shared_ptr<X11Display> display);
@@ -90,6 +96,10 @@ private:
     // Waits until the last presses of these borrowed codes and every map change had time to
     // reach clients.
     void WaitForClients(const QList<int>& keycodes);
+    // Pings the client of the window that has the keyboard focus and waits for its answer. False
+    // when there is none to ask (no focused client, one that does not answer pings, a window of
+    // this process, whose thread is the one waiting) or it did not answer within a few seconds.
+    bool PingFocusedClient();
     void RestoreBorrowed();
     void Fake(int keycode, bool press);
     // One press or release of the key that carries keysym in the current layout.
@@ -98,6 +108,8 @@ private:
     unsigned LockedMods();
 
     std::shared_ptr<X11Display> display_;
+    _XDisplay* pingDisplay_ = nullptr; // a connection of its own that hears the answers on the root
+    long pingStamp_ = 0;
     bool xtest_ = false;
     _XkbDesc* xkb_ = nullptr;
     int group_ = 0;

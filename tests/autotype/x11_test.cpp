@@ -142,6 +142,22 @@ TEST_F(X11Fixture, ManyMissingCharactersWithoutPacingArriveIntact)
     EXPECT_EQ(target.WaitForText(text), text);
 }
 
+TEST_F(X11Fixture, KeyCodesAreMappedAnewOnlyOnceAStalledTargetHasReadTheirKeys)
+{
+    // The target handles no event for half a second while a text of more different characters
+    // than the spare key codes hold arrives: the codes that carried the first ones may take
+    // others only once the target has handled the keys typed with them, however long it lags.
+    TargetWindow target;
+    ASSERT_NE(StartTarget(target, "Target"), 0u);
+    ASSERT_TRUE(sndkey->ActivateWindowByTitle("Target"));
+    QString text;
+    for (int i = 0; i < 2 * keys->SpareKeyCount() + 6; ++i)
+        text.append(QChar(0x0100 + i));
+    ASSERT_TRUE(target.Stall());
+    EXPECT_EQ(TypeIntoTarget(text), AutoTypeEngine::Outcome::Passed) << qPrintable(notifier.lines.join('\n'));
+    EXPECT_EQ(target.WaitForText(text), text);
+}
+
 TEST_F(X11Fixture, MissingCharactersOfATextAreMappedTogether)
 {
     // 40 different characters the layout lacks (upper and lower case pairs among them), each
