@@ -20,7 +20,7 @@ bool TargetWindow::Start(const QString& title)
         return false;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 10000) {
+    while (timer.elapsed() < 30000) {
         if (process_.canReadLine() || process_.waitForReadyRead(200)) {
             if (process_.readLine().trimmed() == "ready")
                 return true;
@@ -49,7 +49,7 @@ QByteArray TargetWindow::Ask(const QByteArray& command)
     process_.write(command + '\n');
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 3000) {
+    while (timer.elapsed() < 20000) {
         if (process_.canReadLine() || process_.waitForReadyRead(100)) {
             if (process_.canReadLine())
                 return process_.readLine().trimmed();

@@ -15,8 +15,9 @@ public:
     bool Clear();
     // Makes the program handle no event for half a second from now.
     bool Stall();
-    // Waits until the text equals expected (or the timeout passes) and returns the last text.
-    QString WaitForText(const QString& expected, int timeoutMs = 5000);
+    // Waits until the text equals expected and returns the last text; the bound only ends a wait
+    // that would never see it (a loaded machine may take seconds).
+    QString WaitForText(const QString& expected, int timeoutMs = 30000);
 
 private:
     QByteArray Ask(const QByteArray& command);

@@ -54,7 +54,7 @@ protected:
             return 0;
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 5000) {
+        while (timer.elapsed() < 30000) {
             for (const WindowSystem::Window& w : windows->TopLevelWindows()) {
                 if (w.title == title)
                     return w.id;
@@ -119,7 +119,7 @@ TEST_F(X11Fixture, BorrowedKeyCodesAreGivenBackAfterTheTyping)
 
     QElapsedTimer timer;
     timer.start();
-    while (serverHasEuro() && timer.elapsed() < 5000) {
+    while (serverHasEuro() && timer.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
