@@ -12,7 +12,6 @@
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace_ui/workspaceuifixture.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QToolButton>
 
@@ -57,7 +56,7 @@ QString RandomPassword(QRandomGenerator& random)
 
 // The user types a fresh password into the field, run after run, a key every 5 ms, while the
 // field sends its decoys through the server; each time the field must hold exactly what was
-// typed once its keys have arrived and a while has passed for any late decoy.
+// typed once its keys have arrived and every decoy has come back.
 void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& read, const std::function<void()>& wipe,
               CountingInjector& decoys)
 {
@@ -79,8 +78,10 @@ void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& r
         wipe();
         const QString typed = RandomPassword(random);
         TypeAsUser(typed, kMsPerKey);
-        (void)QTest::qWaitFor([&] { return read().size() >= typed.size(); }, 2000);
-        QTest::qWait(150); // a decoy still on its way would land now
+        // Every decoy sent has come back through the server and been dropped: a decoy that
+        // slipped through would be in the field by now.
+        EXPECT_TRUE(WaitFor([&] { return read().size() >= typed.size() && channel->Pending() == 0; },
+                            "the typed keys in the field and every decoy back from the server"));
         const QString got = read();
         if (got != typed) {
             ++wrong;
