@@ -12,6 +12,7 @@
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace_ui/workspaceuifixture.h"
 
+#include <QApplication>
 #include <QRandomGenerator>
 #include <QToolButton>
 
@@ -71,9 +72,24 @@ void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& r
     ASSERT_NE(channel, nullptr);
     const std::size_t droppedBefore = channel->Dropped();
     const int decoysBefore = decoys.typed;
+    // Where the keys went, when not into this window: a failure then names the window that had
+    // the keyboard.
+    struct Elsewhere : QObject {
+        const QWidget* window = nullptr;
+        QStringList took;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && o->isWidgetType() && static_cast<QWidget*>(o)->window() != window)
+                took << QString::fromLatin1(o->metaObject()->className());
+            return false;
+        }
+    } elsewhere;
+    elsewhere.window = window;
+    qApp->installEventFilter(&elsewhere);
     QRandomGenerator random(20260101);
     int wrong = 0;
     for (int run = 0; run < kRuns; ++run) {
+        elsewhere.took.clear();
         field->setFocus();
         wipe();
         const QString typed = RandomPassword(random);
@@ -86,7 +102,8 @@ void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& r
         if (got != typed) {
             ++wrong;
             ADD_FAILURE() << "run " << run << ": typed \"" << typed.toStdString() << "\", the field holds \""
-                          << got.toStdString() << "\"";
+                          << got.toStdString() << "\"; keys taken outside the window by: "
+                          << elsewhere.took.join(QLatin1Char(' ')).toStdString();
         }
     }
     EXPECT_EQ(wrong, 0);

@@ -33,6 +33,7 @@ private:
 
 // The X headers define Bool, Status and None: they come after every Qt header.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -111,6 +112,25 @@ bool ServerFocusIn(const QWidget* window)
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
+    // The window manager names the window it made active on the root (where it does): until it
+    // names this one, it may still hand the focus to a window it was showing before.
+    const Atom activeAtom = XInternAtom(d, "_NET_ACTIVE_WINDOW", True);
+    if (activeAtom != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, DefaultRootWindow(d), activeAtom, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                               &after, &data) == Success && data) {
+            const bool named = type == XA_WINDOW && format == 32 && count == 1;
+            const Window active = named ? *reinterpret_cast<Window*>(data) : 0;
+            XFree(data);
+            if (named && active != static_cast<Window>(window->winId())) {
+                XCloseDisplay(d);
+                return false;
+            }
+        }
+    }
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);

@@ -54,8 +54,9 @@ void ClickAsUser(const QPoint& global);
 
 class QWidget;
 // Whether the X server sends the keyboard to window now (its input focus is on the window or
-// inside it). Qt reports a window active from the focus events it has read, which can still be
-// older than a focus change the window manager has just made.
+// inside it) and the window manager has made it its active window. Qt reports a window active
+// from the focus events it has read; a window manager that lags behind can still hand the focus
+// to a window it showed earlier (the main window behind a dialog just opened) after that.
 bool ServerFocusIn(const QWidget* window);
 // Where the X server has the window's top left corner now, in screen coordinates. The window
 // manager may still move a window after it is shown and active; Qt learns its place later.
