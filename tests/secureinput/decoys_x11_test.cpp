@@ -8,12 +8,13 @@
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
+#include "support/waitfor.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -42,21 +43,14 @@ QString Clear(TAklEdit* field)
     return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// Waits until neither the field's length nor the decoys sent have changed for a while.
-void Settle(const std::function<int()>& length, const CountingInjector& decoys)
+// Waits until every decoy sent has come back through the server and been dropped, and the
+// field holds as many characters as the user typed: nothing is still on its way to it.
+void Settle(const std::function<int()>& length, int typed)
 {
-    QElapsedTimer quiet;
-    quiet.start();
-    int seen = length();
-    int keys = decoys.typed;
-    while (quiet.elapsed() < 1000) {
-        QTest::qWait(50);
-        if (length() != seen || decoys.typed != keys) {
-            seen = length();
-            keys = decoys.typed;
-            quiet.restart();
-        }
-    }
+    X11DecoyChannel* channel = X11DecoyChannel::Instance();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return channel->Pending() == 0 && length() >= typed; },
+                        "the decoys sent back through the server and the typed keys in the field"));
 }
 
 // A password window as the hosts build one, reduced to a field, the protection box and the
@@ -86,7 +80,12 @@ struct Window {
         dialog.show();
         dialog.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        field->setFocus();
+        // The focus burst goes out once the server sends the keyboard here, so that its decoys
+        // come back to this window.
+        EXPECT_TRUE(WaitFor([&] {
+            field->setFocus();
+            return ServerFocusIn(&dialog) && field->hasFocus();
+        }, "the window holding the X keyboard focus with the field focused"));
     }
 };
 
@@ -106,15 +105,15 @@ TEST(DecoysThroughX, FieldEndsWithExactlyTheTypedText)
     const std::size_t droppedBefore = channel->Dropped();
 
     const QString typed = QStringLiteral("k3y 0fxabcd9");
-    const auto settle = [&] { Settle([&] { return w.field->PasswordLength(); }, decoys); };
-    settle(); // the burst of the focus
+    const auto settle = [&](int length) { Settle([&] { return w.field->PasswordLength(); }, length); };
+    settle(0); // the burst of the focus
     TypeAsUser(typed, 0);
-    settle();
+    settle(static_cast<int>(typed.size()));
+    int length = static_cast<int>(typed.size());
     for (QChar c : QStringLiteral("zz1")) {
         TypeAsUser(QString(c), 0);
-        QTest::qWait(100);
+        settle(++length);
     }
-    settle();
     EXPECT_GT(decoys.typed, 0);
     EXPECT_GT(channel->Dropped(), droppedBefore);
     EXPECT_EQ(Clear(w.field), typed + QStringLiteral("zz1"));
@@ -144,17 +143,69 @@ TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    userName->setFocus();
+    ASSERT_TRUE(WaitFor([&] {
+        userName->setFocus();
+        return ServerFocusIn(&dialog) && userName->hasFocus();
+    }, "the window holding the X keyboard focus with the field focused"));
 
     const QString typed = QStringLiteral("mario r0ssi");
-    const auto settle = [&] { Settle([&] { return static_cast<int>(userName->text().size()); }, decoys); };
-    settle();
+    const auto settle = [&](int length) { Settle([&] { return static_cast<int>(userName->text().size()); }, length); };
+    settle(0);
     const int focusBurst = decoys.typed;
     EXPECT_TRUE(userName->text().isEmpty());
     TypeAsUser(typed, 5);
-    settle();
+    settle(static_cast<int>(typed.size()));
     EXPECT_GT(decoys.typed, focusBurst);
     EXPECT_EQ(userName->text(), typed);
+}
+
+// The user types the very keys the decoys tap, while decoys of those keys keep going out through
+// the server: every typed key arrives, and no decoy.
+TEST(DecoysThroughX, KeysTypedWhileDecoysTapTheSameKeysAllArrive)
+{
+    NORVELLA_REQUIRE_X();
+    CountingInjector decoys(X11Display::Open());
+    ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
+    Window w(decoys);
+    X11DecoyChannel* channel = X11DecoyChannel::Instance();
+    ASSERT_NE(channel, nullptr);
+
+    const QString keys = QStringLiteral("Ab1c");
+    QString typed; // as much as the field holds, less the closing key
+    while (typed.size() + keys.size() < TAklEdit::kMaxLength)
+        typed += keys;
+    // Long texts of the same keys, one after another, as long as the user types (beside the
+    // field's own bursts after each character).
+    QString burst;
+    for (int i = 0; i < 250; ++i)
+        burst += keys;
+    QTimer more;
+    QObject::connect(&more, &QTimer::timeout, [&] {
+        // No more on the way than the channel keeps track of.
+        if (channel->Pending() < 1000)
+            decoys.TypeDecoys(burst);
+    });
+    int wrong = 0;
+    for (int round = 0; round < 8; ++round) {
+        w.field->Wipe();
+        const int sentBefore = decoys.typed;
+        more.start(1);
+        TypeAsUser(typed, 2);
+        more.stop();
+        EXPECT_GT(decoys.typed - sentBefore, typed.size());
+        // A key none of these decoys taps, typed last: once it is in the field, every key typed
+        // before it is too.
+        TypeAsUser(QStringLiteral("z"), 2);
+        ASSERT_TRUE(WaitFor([&] { return Clear(w.field).endsWith(QLatin1Char('z')); }, "the closing key in the field"))
+            << "round " << round << ": the field holds \"" << Clear(w.field).toStdString() << "\"";
+        const QString got = Clear(w.field);
+        if (got != typed + QStringLiteral("z")) {
+            ++wrong;
+            ADD_FAILURE() << "round " << round << ": typed \"" << typed.toStdString() << "z\", the field holds \""
+                          << got.toStdString() << "\"";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // A mouse press on a grid switches Caps Lock off as the server holds it: the next key the user
@@ -174,18 +225,15 @@ TEST(DecoysThroughX, AGridPressSwitchesCapsLockOffOnTheServer)
     QTableWidget* grid = w.grids->FindCell(QStringLiteral("k"), &row, &col);
     ASSERT_NE(grid, nullptr);
     // The window manager may still move the dialog after it is active, and Qt learns its place
-    // a moment later: the cell is found anew for each try.
-    bool landed = false;
-    for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
-        QTest::qWait(300);
-        const QRect cell = grid->visualRect(grid->model()->index(row, col));
-        ClickAsUser(grid->viewport()->mapToGlobal(cell.center()));
-        landed = QTest::qWaitFor([&] { return w.field->PasswordLength() == 1; }, 2000);
-    }
-    EXPECT_TRUE(landed);
+    // a moment later: the click waits until Qt has the dialog where the server has it.
+    ASSERT_TRUE(WaitFor([&] { return w.dialog.mapToGlobal(QPoint(0, 0)) == ServerPlace(&w.dialog); },
+                        "Qt knowing the dialog where the server has it"));
+    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    ClickAsUser(grid->viewport()->mapToGlobal(cell.center()));
+    ASSERT_TRUE(WaitFor([&] { return w.field->PasswordLength() == 1; }, "the clicked cell's character in the field"));
     EXPECT_FALSE(keys.CapsLock());
     TypeAsUser(QStringLiteral("q"), 5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.field->PasswordLength() == 2; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return w.field->PasswordLength() == 2; }, "the typed key in the field"));
     EXPECT_EQ(Clear(w.field), QStringLiteral("kq"));
     other.SetCapsLock(false);
 }

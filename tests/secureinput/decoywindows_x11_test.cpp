@@ -12,7 +12,7 @@
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace_ui/workspaceuifixture.h"
 
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QRandomGenerator>
 #include <QToolButton>
 
@@ -57,7 +57,7 @@ QString RandomPassword(QRandomGenerator& random)
 
 // The user types a fresh password into the field, run after run, a key every 5 ms, while the
 // field sends its decoys through the server; each time the field must hold exactly what was
-// typed once its keys have arrived and a while has passed for any late decoy.
+// typed once its keys have arrived and every decoy has come back.
 void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& read, const std::function<void()>& wipe,
               CountingInjector& decoys)
 {
@@ -72,20 +72,38 @@ void TypeRuns(QWidget* window, QWidget* field, const std::function<QString()>& r
     ASSERT_NE(channel, nullptr);
     const std::size_t droppedBefore = channel->Dropped();
     const int decoysBefore = decoys.typed;
+    // Where the keys went, when not into this window: a failure then names the window that had
+    // the keyboard.
+    struct Elsewhere : QObject {
+        const QWidget* window = nullptr;
+        QStringList took;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && o->isWidgetType() && static_cast<QWidget*>(o)->window() != window)
+                took << QString::fromLatin1(o->metaObject()->className());
+            return false;
+        }
+    } elsewhere;
+    elsewhere.window = window;
+    qApp->installEventFilter(&elsewhere);
     QRandomGenerator random(20260101);
     int wrong = 0;
     for (int run = 0; run < kRuns; ++run) {
+        elsewhere.took.clear();
         field->setFocus();
         wipe();
         const QString typed = RandomPassword(random);
         TypeAsUser(typed, kMsPerKey);
-        (void)QTest::qWaitFor([&] { return read().size() >= typed.size(); }, 2000);
-        QTest::qWait(150); // a decoy still on its way would land now
+        // Every decoy sent has come back through the server and been dropped: a decoy that
+        // slipped through would be in the field by now.
+        EXPECT_TRUE(WaitFor([&] { return read().size() >= typed.size() && channel->Pending() == 0; },
+                            "the typed keys in the field and every decoy back from the server"));
         const QString got = read();
         if (got != typed) {
             ++wrong;
             ADD_FAILURE() << "run " << run << ": typed \"" << typed.toStdString() << "\", the field holds \""
-                          << got.toStdString() << "\"";
+                          << got.toStdString() << "\"; keys taken outside the window by: "
+                          << elsewhere.took.join(QLatin1Char(' ')).toStdString();
         }
     }
     EXPECT_EQ(wrong, 0);

@@ -41,11 +41,11 @@ TEST(PlainDisplayX11, SelectingThePasswordCopiesNothing)
 
     QTest::keyClick(field, Qt::Key_Home, Qt::ShiftModifier);
     ASSERT_TRUE(field->hasSelectedText());
-    QTest::qWait(50);
+    QTest::qWait(50); // a check that nothing arrives: a late copy into the selection would land here
     EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(QStringLiteral("Qv7")));
 
     QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() / 4, field->height() / 2));
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 4, field->height() / 2));
-    QTest::qWait(50);
+    QTest::qWait(50); // a check that nothing arrives: a late copy into the selection would land here
     EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(QStringLiteral("Qv7")));
 }

@@ -45,7 +45,8 @@ inline bool QtOnX(std::string* why)
 void TypeAsUser(const QString& text, int msPerKey);
 
 // A press and release of one key, given by its X keysym (XK_Escape, XK_Return...), through XTEST
-// on a connection of its own; the program's events are handled until the key has been sent.
+// on a connection of its own; the program's events are handled until it has handled the key's
+// release (and so its press).
 void PressKeyAsUser(unsigned long keysym);
 
 // A press and release of the left mouse button at a point of the screen, through XTEST.
@@ -53,6 +54,10 @@ void ClickAsUser(const QPoint& global);
 
 class QWidget;
 // Whether the X server sends the keyboard to window now (its input focus is on the window or
-// inside it). Qt reports a window active from the focus events it has read, which can still be
-// older than a focus change the window manager has just made.
+// inside it) and the window manager has made it its active window. Qt reports a window active
+// from the focus events it has read; a window manager that lags behind can still hand the focus
+// to a window it showed earlier (the main window behind a dialog just opened) after that.
 bool ServerFocusIn(const QWidget* window);
+// Where the X server has the window's top left corner now, in screen coordinates. The window
+// manager may still move a window after it is shown and active; Qt learns its place later.
+QPoint ServerPlace(const QWidget* window);
