@@ -17,6 +17,7 @@
 #include "crypto/tlbrijndael.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/waitfor.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@
 #include <thread>
 
 // The X headers define Bool, Status and None: they come after every Qt header.
+#include "support/x11user.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -61,6 +63,7 @@ public:
             XCloseDisplay(d_);
     }
     bool Ok() const { return d_ != nullptr; }
+    Display* Handle() const { return d_; }
 
     // One key, with modifier keysyms held around it.
     void Tap(KeySym key, std::initializer_list<KeySym> held = {})
@@ -262,8 +265,8 @@ protected:
             if ((what & CardSession::Locked) && !Main().Session().IsLocked())
                 ++unlocked;
         });
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-        QTest::qWait(300);
+        ASSERT_TRUE(WaitFor([this] { return Main().isActiveWindow() && X11HoldsKeyboard(user.Handle(), &Main()); },
+                            "the main window active and holding the X keyboard focus"));
     }
 
     TFrmMain& Main() { return f->Main(); }

@@ -100,7 +100,7 @@ TEST_F(AutoTypeProgramX11, ASiteThatNoWindowCarriesTypesNothingAndSaysSo)
     const QStringList messages = f->TakeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("Nessuna finestra con questo nome")) << qPrintable(messages[0]);
-    QThread::msleep(300);
+    QThread::msleep(300); // a fixed time on purpose: keys typed by mistake get this long to arrive
     EXPECT_EQ(target.Text(), QString());
 }
 
