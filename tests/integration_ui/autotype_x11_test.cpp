@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "support/x11user.h"
+
 namespace {
 
 const QString kKey = QStringLiteral("Chiave-di-prova-7");
@@ -86,7 +88,17 @@ protected:
             return false;
         }, "the target window listed by the window manager"));
     }
-    void CtrlT() { f->Main().Action(ActionId::Apriwebautologin)->trigger(); }
+    // Ctrl+T in the main window, once it is the active one with the X keyboard focus as the user
+    // has it (a focus change still on its way would take the target's activation away mid-run).
+    void CtrlT()
+    {
+        TFrmMain& main = f->Main();
+        const std::shared_ptr<X11Display> x = X11Display::Open();
+        main.activateWindow();
+        EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow() && X11HoldsKeyboard(x->Handle(), &main); },
+                            "the main window active with the X keyboard focus before Ctrl+T"));
+        main.Action(ActionId::Apriwebautologin)->trigger();
+    }
 
     std::unique_ptr<ProgramUi> f;
 };
