@@ -8,6 +8,7 @@
 #include "app/ui/panelcharts.h"
 #include "card/cardmodel.h"
 #include "support/manualclock.h"
+#include "support/waitfor.h"
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/expirypie.h"
 
@@ -214,21 +215,32 @@ TEST(CardPanel, TheSummaryRowShowsItsTextsWholeAtTheDefaultSize)
     const MainLayout& l = main.Layout();
     // The window's default size, as a 1280 x 1024 screen gives it (the offscreen screen is
     // smaller, and windows are fitted to their screen as they are shown).
-    main.resize(972, 646 + 21 + 77 + 21);
-    QTest::qWait(50);
+    const QSize size(972, 646 + 21 + 77 + 21);
+    main.resize(size);
+    ASSERT_TRUE(WaitFor([&] { return main.size() == size; }, "the main window at its default size"));
     ClickNode(main, 2);
     ClickRow(main, 0);
     main.Action(ActionId::Clipbo)->trigger();
     ASSERT_TRUE(l.Lab_clipbo->text().startsWith(QStringLiteral("Cancella tra")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    QTest::qWait(100); // the row's layout follows its new texts
-    if (const QString shot = qEnvironmentVariable("NORVELLA_SUMMARY_SCREENSHOT"); !shot.isEmpty())
-        main.grab().save(shot);
+    QList<ElidedLabel*> texts;
     for (QLabel* label : {l.Lab_nodi, l.Lab_pass, l.Lab_group, l.Lab_valut, l.Lab_dizionari, l.Lab_acqui, l.Lab_ins,
                           l.Lab_scad, l.Lab_desc, l.Lab_clipbo}) {
         auto* text = qobject_cast<ElidedLabel*>(label);
-        ASSERT_NE(text, nullptr);
-        EXPECT_FALSE(text->Elided()) << label->objectName().toStdString() << ": " << label->text().toStdString();
+        ASSERT_NE(text, nullptr) << label->objectName().toStdString();
+        texts << text;
     }
+    // The row's layout follows its new texts: it has room for each of them once it has caught up.
+    EXPECT_TRUE(WaitFor([&] {
+        for (const ElidedLabel* text : texts) {
+            if (text->Elided())
+                return false;
+        }
+        return true;
+    }, "the summary row laid out with its new texts"));
+    if (const QString shot = qEnvironmentVariable("NORVELLA_SUMMARY_SCREENSHOT"); !shot.isEmpty())
+        main.grab().save(shot);
+    for (const ElidedLabel* text : texts)
+        EXPECT_FALSE(text->Elided()) << text->objectName().toStdString() << ": " << text->text().toStdString();
     main.Action(ActionId::Pulclipbo)->trigger();
 }

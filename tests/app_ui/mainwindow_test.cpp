@@ -27,6 +27,7 @@
 #include "common/ui/tfrmuac.h"
 #include "files/ui/tfrmcifrafile.h"
 #include "support/testrandomsources.h"
+#include "support/waitfor.h"
 #include "workspace/personalalphabet.h"
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/expirypie.h"
@@ -689,7 +690,7 @@ TEST(MainWindowDialogs, TheRefusalDialogDimsTheMainWindowWhileItShows)
         dimmed = main.GrayForm1()->IsGray();
         // NORVELLA_SCREENSHOT=file.png (on a real display) takes a picture of the screen.
         if (const QString shot = qEnvironmentVariable("NORVELLA_SCREENSHOT"); !shot.isEmpty()) {
-            QTest::qWait(300);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
             QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
         }
     });
@@ -711,17 +712,35 @@ TEST(MainWindowView, SummaryTextsFitOrEndInAnEllipsisInASmallWindow)
     main.show();
     ShowOneEntrySelected(main, QStringLiteral("segreto-lungo-2026"));
     main.resize(500, 500);
-    QTest::qWait(50);
     const MainLayout& l = main.Layout();
+    const QList<QLabel*> labels{l.Lab_nodi, l.Lab_pass, l.Lab_group, l.Lab_valut, l.Lab_dizionari,
+                                l.Lab_acqui, l.Lab_ins,  l.Lab_scad,  l.Lab_desc,  l.Lab_clipbo};
+    const auto whole = [](const QLabel* label) {
+        return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
+    };
+    const auto elided = [](QLabel* label) {
+        auto* e = qobject_cast<ElidedLabel*>(label);
+        return e && e->Elided();
+    };
+    // The row is laid out in the small window once some text no longer fits and every text
+    // that does not fit ends in "…".
+    ASSERT_TRUE(WaitFor([&] {
+        int cut = 0;
+        for (QLabel* label : labels) {
+            if (label->text().isEmpty() || !label->isVisible() || whole(label))
+                continue;
+            if (!elided(label))
+                return false;
+            ++cut;
+        }
+        return main.size() == QSize(500, 500) && cut > 0;
+    }, "the summary row laid out in the 500 x 500 window"));
     int cut = 0;
-    for (QLabel* label : {l.Lab_nodi, l.Lab_pass, l.Lab_group, l.Lab_valut, l.Lab_dizionari, l.Lab_acqui, l.Lab_ins,
-                          l.Lab_scad, l.Lab_desc, l.Lab_clipbo}) {
+    for (QLabel* label : labels) {
         if (label->text().isEmpty() || !label->isVisible())
             continue;
-        const bool whole = label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(label->text());
-        auto* elided = qobject_cast<ElidedLabel*>(label);
-        EXPECT_TRUE(whole || (elided && elided->Elided())) << label->objectName().toStdString();
-        cut += whole ? 0 : 1;
+        EXPECT_TRUE(whole(label) || elided(label)) << label->objectName().toStdString();
+        cut += whole(label) ? 0 : 1;
     }
     EXPECT_GT(cut, 0); // the window is small enough to cut some
 }
@@ -1005,7 +1024,7 @@ TEST(MainWindowLook, ScreenshotOnRequest)
     TFrmMain& main = f.Main();
     main.State().Memo2.clear();
     main.show();
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     main.grab().save(target);
 }
 

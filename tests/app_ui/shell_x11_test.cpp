@@ -82,6 +82,19 @@ public:
         XSync(x_, False);
     }
     bool Docked() const { return icon_ != 0; }
+    // Whether the docked icon is on the screen where a click at IconCentre() reaches it.
+    bool IconShown() const
+    {
+        if (!icon_)
+            return false;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(x_, icon_, &a) || a.map_state != IsViewable)
+            return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        return XTranslateCoordinates(x_, icon_, a.root, 0, 0, &x, &y, &child) &&
+               QRect(x, y, a.width, a.height).contains(IconCentre());
+    }
     QPoint IconCentre() const { return origin_ + QPoint(kIconSize / 2, kIconSize / 2); }
 
 private:
@@ -116,8 +129,11 @@ protected:
     {
         tray.Raise();
         ClickAt(tray.IconCentre(), 3);
-        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000))
+        if (auto opened = WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "a menu after the right click");
+            !opened) {
+            ADD_FAILURE() << opened.message();
             return nullptr;
+        }
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
         return menu;
@@ -158,11 +174,11 @@ protected:
         return place;
     }
 
-    // Waits until w is shown and the window manager has framed and placed it.
-    static void Settle(QWidget* w)
+    // Waits until w is shown and the window manager has taken it in and placed it.
+    void Settle(QWidget* w)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(300);
+        ASSERT_TRUE(WaitFor([&] { return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() && Settled(w); },
+                            "the window shown where Qt has it, taken in by the window manager"));
     }
 
     // Where the X server shows w's top window (its frame under a reparenting window manager).
@@ -269,8 +285,7 @@ TEST_F(ShellX11, UnderAModalWindowARightClickOnTheTrayOpensItsDialogMenu)
     Settle(&main);
     auto* icon = main.findChild<QSystemTrayIcon*>(QStringLiteral("TrayIcon1"));
     ASSERT_NE(icon, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.Docked(); }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
     ASSERT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
 
     QMenu* held = nullptr;
@@ -305,21 +320,24 @@ TEST_F(ShellX11, ScreenshotsOnRequest)
     for (const QString& page : QDir(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Aiuto")).entryList(QDir::Files))
         QFile::copy(QStringLiteral(NORVELLA_SOURCE_DIR "/data/Aiuto/") + page, f.Folder() + QStringLiteral("Aiuto/") + page);
     Settle(&main);
-    const auto shoot = [&](const char* name) {
-        QTest::qWait(400);
+    // The screen once the window in front is shown.
+    const auto shoot = [&](const char* name, QWidget* front) {
+        EXPECT_TRUE(WaitFor([&] { return front->windowHandle() && front->windowHandle()->isExposed(); },
+                            "the window to photograph shown"));
         main.screen()->grabWindow(0).save(stem + QLatin1String(name) + QStringLiteral(".png"));
     };
+    const auto shown = [](QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); };
     QMenu* tray = main.PopupActionBarEx2();
     tray->popup(QPoint(700, 200));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return shown(tray); }, "the tray menu shown"));
     auto* site = tray->findChild<QMenu*>(QStringLiteral("PopNorvellasitoweb1"));
     tray->setActiveAction(site->menuAction());
     site->popup(tray->geometry().topRight() + QPoint(0, tray->actionGeometry(site->menuAction()).top()));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitFor([&] { return shown(site); }, "the web-site submenu shown"));
     auto* updates = site->findChild<QMenu*>(QStringLiteral("Aggiornamenti1"));
     site->setActiveAction(updates->menuAction());
     updates->popup(site->geometry().topRight() + QPoint(0, site->actionGeometry(updates->menuAction()).top()));
-    shoot("-tray");
+    shoot("-tray", updates);
     updates->close();
     site->close();
     tray->close();
@@ -327,8 +345,11 @@ TEST_F(ShellX11, ScreenshotsOnRequest)
     ModalWatcher watcher([&](QWidget* modal) {
         Settle(modal);
         Press(kF1);
-        (void)QTest::qWaitFor([&] { return f.app->Launchers().Extras().HelpWindow() != nullptr; }, 5000);
-        shoot("-help");
+        ExtrasWiring& extras = f.app->Launchers().Extras();
+        if (WaitFor([&] { return extras.HelpWindow() && extras.HelpWindow()->isVisible(); }, "the help window after F1")) {
+            Settle(extras.HelpWindow());
+            shoot("-help", extras.HelpWindow());
+        }
         modal->close();
     }, false);
     main.Action(ActionId::Cifrafile)->trigger();

@@ -17,6 +17,7 @@
 #include "crypto/tlbrijndael.h"
 #include "secureinput/ui/passwordtoolkit.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/waitfor.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -35,6 +36,7 @@
 #include <thread>
 
 // The X headers define Bool, Status and None: they come after every Qt header.
+#include "support/x11user.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -61,6 +63,7 @@ public:
             XCloseDisplay(d_);
     }
     bool Ok() const { return d_ != nullptr; }
+    Display* Handle() const { return d_; }
 
     // One key, with modifier keysyms held around it.
     void Tap(KeySym key, std::initializer_list<KeySym> held = {})
@@ -262,8 +265,8 @@ protected:
             if ((what & CardSession::Locked) && !Main().Session().IsLocked())
                 ++unlocked;
         });
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-        QTest::qWait(300);
+        ASSERT_TRUE(WaitFor([this] { return Main().isActiveWindow() && X11HoldsKeyboard(user.Handle(), &Main()); },
+                            "the main window active and holding the X keyboard focus"));
     }
 
     TFrmMain& Main() { return f->Main(); }
@@ -313,23 +316,27 @@ protected:
                    [this, letter] { user.Type(QString(letter)); });
     }
 
+    // The main window is the active one and the X server sends it the keyboard (Qt may call a
+    // window active before the window manager has handed it the focus).
     bool MainTakesKeys()
     {
         return !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
-               && QApplication::activeWindow() == &Main();
+               && QApplication::activeWindow() == &Main() && X11HoldsKeyboard(user.Handle(), &Main());
     }
 
-    // The dialog is the active window and field holds the focus.
-    static bool Holds(QWidget* dialog, QWidget* field)
+    // The dialog is the active window with the X keyboard focus, and field holds the focus.
+    bool Holds(QWidget* dialog, QWidget* field)
     {
-        return dialog->isVisible() && QApplication::activeWindow() == dialog && field->hasFocus();
+        return dialog->isVisible() && QApplication::activeWindow() == dialog && field->hasFocus()
+               && X11HoldsKeyboard(user.Handle(), dialog);
     }
 
-    // The file dialog that is the active window, with its name field focused.
-    static QLineEdit* FileNameField()
+    // The file dialog that is the active window with the X keyboard focus, with its name field
+    // focused.
+    QLineEdit* FileNameField()
     {
         auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!fd || QApplication::activeWindow() != fd)
+        if (!fd || QApplication::activeWindow() != fd || !X11HoldsKeyboard(user.Handle(), fd))
             return nullptr;
         auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         return name && name->hasFocus() ? name : nullptr;
@@ -338,7 +345,7 @@ protected:
     // A file dialog answered: its name field emptied, the name typed, Enter.
     void AnswerFileDialog(Route& route, const QString& name)
     {
-        route.Then(QStringLiteral("the file dialog for ") + name, [] { return FileNameField() != nullptr; },
+        route.Then(QStringLiteral("the file dialog for ") + name, [this] { return FileNameField() != nullptr; },
                    [this, name] {
                        user.Tap(XK_a, {XK_Control_L});
                        user.Type(name);
@@ -351,7 +358,7 @@ protected:
     void SalvaRoute(Route& route, const QString& key, const QString& keyFile)
     {
         TFrmSalva* d = f->app->FrmSalva();
-        route.Then(QStringLiteral("the new-card dialog"), [d] { return Holds(d, d->Edit1()); },
+        route.Then(QStringLiteral("the new-card dialog"), [this, d] { return Holds(d, d->Edit1()); },
                    [this, key] {
                        user.Type(key);
                        user.Tap(XK_Tab);
@@ -359,12 +366,12 @@ protected:
                    });
         if (!keyFile.isEmpty()) {
             route.Then(QStringLiteral("the key-file button"),
-                       [d, key] { return Holds(d, d->Edit3()) && d->Edit3()->PasswordLength() == key.size(); },
+                       [this, d, key] { return Holds(d, d->Edit3()) && d->Edit3()->PasswordLength() == key.size(); },
                        [this, d] { user.Click(d->SbSalva()->mapToGlobal(d->SbSalva()->rect().center())); });
             AnswerFileDialog(route, keyFile);
         }
         route.Then(QStringLiteral("Tab after the confirmation"),
-                   [d, key] { return Holds(d, d->Edit3()) && d->Edit3()->PasswordLength() == key.size(); },
+                   [this, d, key] { return Holds(d, d->Edit3()) && d->Edit3()->PasswordLength() == key.size(); },
                    [this] { user.Tap(XK_Tab); });
     }
 
@@ -373,18 +380,18 @@ protected:
     {
         TFrmApri* d = f->app->FrmApri();
         if (keyFile.isEmpty()) {
-            route.Then(QStringLiteral("the open dialog"), [d] { return Holds(d, d->Edit1()); },
+            route.Then(QStringLiteral("the open dialog"), [this, d] { return Holds(d, d->Edit1()); },
                        [this, key] {
                            user.Type(key);
                            user.Tap(XK_Tab);
                        });
             return;
         }
-        route.Then(QStringLiteral("the key-file button"), [d] { return Holds(d, d->Edit1()); },
+        route.Then(QStringLiteral("the key-file button"), [this, d] { return Holds(d, d->Edit1()); },
                    [this, d] { user.Click(d->SbApri()->mapToGlobal(d->SbApri()->rect().center())); });
         AnswerFileDialog(route, keyFile);
         route.Then(QStringLiteral("Tab after the key from the file"),
-                   [d, key] {
+                   [this, d, key] {
                        return Holds(d, d->Edit1()) && !d->Toolkit().Filling() && d->Edit1()->PasswordLength() == key.size();
                    },
                    [this] { user.Tap(XK_Tab); });

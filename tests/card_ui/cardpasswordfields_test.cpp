@@ -6,6 +6,7 @@
 #include "foundation/cp1252codec.h"
 #include "secureinput/strengthmeter.h"
 #include "secureinput/ui/passwordtoolkit.h"
+#include "secureinput/ui/strengthbar.h"
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
@@ -230,7 +231,8 @@ TEST(CardPasswordFields, TheGridsStayPutWhenTheMeterAppears)
         auto* d = static_cast<TFrmSalva*>(m);
         d->PageControl1()->setCurrentWidget(d->Grids());
         QTableWidget* numbers = d->Grids()->Grid(GridLayout::Digits);
-        QTest::qWait(0);
+        ASSERT_TRUE(WaitFor([&] { return numbers->isVisible(); }, "the digits grid shown"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QPoint before = numbers->mapTo(d, QPoint(0, 0));
         d->Edit1()->setFocus();
         int row = 0, col = 0;
@@ -238,7 +240,10 @@ TEST(CardPasswordFields, TheGridsStayPutWhenTheMeterAppears)
         ASSERT_NE(grid, nullptr);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, col)).center());
         EXPECT_EQ(PasswordOf(d->Edit1()), QStringLiteral("7"));
-        QTest::qWait(0);
+        // Once the bar shows and the layouts its showing asked for are done, the grid is where it was.
+        ASSERT_TRUE(WaitFor([&] { return d->Meter()->Bar()->isVisible(); },
+                            "the meter's bar after the first character"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_EQ(numbers->mapTo(d, QPoint(0, 0)), before);
         d->reject();
     }, [&] { f.services.showNewCardDialog(0); });

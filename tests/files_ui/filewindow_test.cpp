@@ -507,7 +507,7 @@ TEST_F(FileWindow, ScreenshotOnRequest)
     handedOver = {folder.Write(QStringLiteral("lettera.txt"), "x"), folder.Write(QStringLiteral("foto.jpg"), "y")};
     Show();
     QTest::keyClicks(Field("Edit1"), QStringLiteral("Segreto9"));
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->grab().save(target);
 }
 

@@ -144,7 +144,7 @@ TEST_F(FolderPicker, EnterAndDoubleClickActAsOk)
     // picker opens again.
     if (const QString shot = qEnvironmentVariable("NORVELLA_SCREENSHOT"); !shot.isEmpty()) {
         Use([&] {
-            QTest::qWait(500);
+            (void)Place(Folder("alfa")); // the tree filled in
             QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
             picker.reject();
         });

@@ -14,11 +14,16 @@
 #include <QPlainTextEdit>
 #include "card/sessionkeys.h"
 #include "foundation/cp1252codec.h"
+#include "platform/x11display.h"
+#include "platform/x11windowsystem.h"
+#include "support/waitfor.h"
 #include "support/x11gate.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+
+#include "support/x11user.h"
 
 namespace {
 
@@ -68,7 +73,32 @@ protected:
         ClickNode(main, 1);
         ClickRow(main, row);
     }
-    void CtrlT() { f->Main().Action(ActionId::Apriwebautologin)->trigger(); }
+    // Starts a target window and waits until the window manager lists it under its title, as a
+    // run looks for it (the target says it is ready once it has asked for its window, which the
+    // window manager may take in later).
+    void StartTarget(TargetWindow& target, const QString& title)
+    {
+        ASSERT_TRUE(target.Start(title));
+        X11WindowSystem windows(X11Display::Open());
+        ASSERT_TRUE(WaitFor([&] {
+            for (const WindowSystem::Window& w : windows.TopLevelWindows()) {
+                if (w.title == title)
+                    return true;
+            }
+            return false;
+        }, "the target window listed by the window manager"));
+    }
+    // Ctrl+T in the main window, once it is the active one with the X keyboard focus as the user
+    // has it (a focus change still on its way would take the target's activation away mid-run).
+    void CtrlT()
+    {
+        TFrmMain& main = f->Main();
+        const std::shared_ptr<X11Display> x = X11Display::Open();
+        main.activateWindow();
+        EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow() && X11HoldsKeyboard(x->Handle(), &main); },
+                            "the main window active with the X keyboard focus before Ctrl+T"));
+        main.Action(ActionId::Apriwebautologin)->trigger();
+    }
 
     std::unique_ptr<ProgramUi> f;
 };
@@ -76,15 +106,16 @@ protected:
 TEST_F(AutoTypeProgramX11, TheEntrysTextsUserNameAndPasswordReachItsWindowExactly)
 {
     TargetWindow target;
-    ASSERT_TRUE(target.Start(QStringLiteral("Posta di prova")));
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
     Store(0, {"Posta di prova", QString::fromUtf8("mario.rossi"), QString::fromUtf8("pé€Ú{~}9"), "Buon-giorno-",
               "testo-0-testo-1-username-password"});
     Store(1, {"Altro sito", "altro", "altra", "----", "username-password"});
     Show(0);
     CtrlT();
     const QString expected = QString::fromUtf8("Buongiornomario.rossipé€Ú{~}9");
-    EXPECT_EQ(target.WaitForText(expected), expected);
-    EXPECT_TRUE(f->TakeMessages().isEmpty());
+    EXPECT_EQ(target.WaitForText(expected, kLongWaitMs), expected);
+    const QStringList messages = f->TakeMessages();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
     // The stored recipe gains its trailing "-"; the card is not marked as changed by the run.
     EXPECT_EQ(f->Main().Card().records[0].Field(TypingRecipe), "testo-0-testo-1-username-password-");
     EXPECT_FALSE(f->Main().Session().IsModified());
@@ -93,14 +124,14 @@ TEST_F(AutoTypeProgramX11, TheEntrysTextsUserNameAndPasswordReachItsWindowExactl
 TEST_F(AutoTypeProgramX11, ASiteThatNoWindowCarriesTypesNothingAndSaysSo)
 {
     TargetWindow target;
-    ASSERT_TRUE(target.Start(QStringLiteral("Posta di prova")));
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
     Store(0, {"Nessuna finestra con questo nome", "mario", "segreto", "----", "username-password"});
     Show(0);
     CtrlT();
     const QStringList messages = f->TakeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("Nessuna finestra con questo nome")) << qPrintable(messages[0]);
-    QThread::msleep(300);
+    QThread::msleep(300); // a fixed time on purpose: keys typed by mistake get this long to arrive
     EXPECT_EQ(target.Text(), QString());
 }
 
@@ -108,8 +139,8 @@ TEST_F(AutoTypeProgramX11, AnotherRowChosenDuringTheRunAndTheIdleClockChangeNoth
 {
     TargetWindow first;
     TargetWindow second;
-    ASSERT_TRUE(first.Start(QStringLiteral("Primo sito")));
-    ASSERT_TRUE(second.Start(QStringLiteral("Secondo sito")));
+    ASSERT_NO_FATAL_FAILURE(StartTarget(first, QStringLiteral("Primo sito")));
+    ASSERT_NO_FATAL_FAILURE(StartTarget(second, QStringLiteral("Secondo sito")));
     Store(0, {"Primo sito", "primo", "uno-1", "----", "sleep-800-username-password"});
     Store(1, {"Secondo sito", "secondo", "due-2", "----", "username-password"});
     Show(0);
@@ -126,7 +157,7 @@ TEST_F(AutoTypeProgramX11, AnotherRowChosenDuringTheRunAndTheIdleClockChangeNoth
     });
     CtrlT();
     EXPECT_TRUE(fired);
-    EXPECT_EQ(first.WaitForText("primouno-1"), "primouno-1");
+    EXPECT_EQ(first.WaitForText("primouno-1", kLongWaitMs), "primouno-1") << qPrintable(f->TakeMessages().join('\n'));
     EXPECT_EQ(second.Text(), QString());
     EXPECT_FALSE(main.Session().IsLocked());
     EXPECT_FALSE(main.State().Pan1);
@@ -169,7 +200,7 @@ TEST_F(AutoTypeProgramX11, TheRecipeWindowsDemonstrationTypesItsRecipeIntoItsOwn
 TEST_F(AutoTypeProgramX11, TheEntryEditorsTesterTypesTheProtectedPasswordIntoARealWindow)
 {
     TargetWindow target;
-    ASSERT_TRUE(target.Start(QStringLiteral("Prova editor")));
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Prova editor")));
     f->app->Launchers().AutoType().Player()->SetCharacterDelay(2);
     TFrmMain& main = f->Main();
     main.RefreshCardViews();
@@ -192,7 +223,7 @@ TEST_F(AutoTypeProgramX11, TheEntryEditorsTesterTypesTheProtectedPasswordIntoARe
     QTest::keyClicks(editor->Edit1, "Segreto5");
     ASSERT_NE(editor->Edit1->text(), "Segreto5");
     EXPECT_EQ(page->SbTestClick(), AutoTypeEngine::Outcome::Passed) << qPrintable(f->TakeMessages().join('\n'));
-    EXPECT_EQ(target.WaitForText("ciaoannaSegreto5"), "ciaoannaSegreto5");
+    EXPECT_EQ(target.WaitForText("ciaoannaSegreto5", kLongWaitMs), "ciaoannaSegreto5");
     editor->close();
 }
 

@@ -31,10 +31,10 @@ protected:
         TFrmMain& main = f.Main();
         MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("segreto-11"), kPassword});
         main.RefreshCardViews();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        QTest::qWait(300);
+        ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
         main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                            "the main window holding the X keyboard focus"));
         ClickNode(main, 1);
         ClickRow(main, 1);
         main.Workspace().Lv_pas()->setFocus();
@@ -47,8 +47,7 @@ protected:
         main->StopClipboardCountdown();
         QGuiApplication::clipboard()->setText(kBefore);
         Chord({kControl}, 'q');
-        const bool ok = QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == kPassword; }, 3000);
-        return ok;
+        return QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == kPassword; }, kLongWaitMs);
     }
 
 };
@@ -78,10 +77,11 @@ TEST_F(KeyFocusX11, AfterTheEntryEditorClosesTheMainWindowTakesTheKeys)
         TFrmPasw* editor = main.Workspace().FrmPasw();
         ModalWatcher watcher([&](QWidget* modal) {
             ASSERT_EQ(modal, editor) << modal->metaObject()->className();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
-            QTest::qWait(200);
+            // The click goes where Qt has the button, the server's focus with the editor.
+            EXPECT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal) && Settled(modal); },
+                                "the editor active, settled where Qt has it and holding the X keyboard focus"));
             Click(editor->SbClose);
-            if (!QTest::qWaitFor([&] { return !editor->isVisible(); }, 3000)) {
+            if (!QTest::qWaitFor([&] { return !editor->isVisible(); }, kLongWaitMs)) {
                 ADD_FAILURE() << "the editor did not close; active window: "
                               << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
                 editor->reject();
@@ -120,10 +120,10 @@ TEST_F(KeyFocusX11, AfterAnyWindowClosesTheMainWindowTakesTheKeys)
     TFrmMain& main = f.Main();
     OpenCardWithSelectedEntry(f);
     ModalWatcher watcher([&](QWidget* modal) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
-        QTest::qWait(200);
+        ASSERT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal); },
+                            "the window active and holding the X keyboard focus"));
         Chord({}, kEscape);
-        if (!QTest::qWaitFor([&] { return !modal->isVisible(); }, 3000)) {
+        if (!QTest::qWaitFor([&] { return !modal->isVisible(); }, kLongWaitMs)) {
             ADD_FAILURE() << modal->objectName().toStdString() << " did not close";
             modal->close();
         }

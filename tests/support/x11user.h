@@ -7,9 +7,11 @@
 #include "support/x11gate.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,58 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+
+// Whether the X server sends the keyboard to w's window now: its input focus is on the window or
+// inside it.
+inline bool X11HoldsKeyboard(Display* x, const QWidget* w)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    const auto target = static_cast<Window>(w->window()->winId());
+    for (Window at = focus; at != 0 && at != PointerRoot;) {
+        if (at == target)
+            return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x, at, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        at = parent == root ? 0 : parent;
+    }
+    return false;
+}
+
+// Whether w's window is settled on the screen: the window manager has taken it in (it set the
+// window's WM_STATE to normal), the server shows it, and where the server shows it is where Qt
+// has it (so a click aimed through Qt's coordinates lands on the widget aimed at).
+inline bool X11Settled(Display* x, const QWidget* w)
+{
+    const QWidget* top = w->window();
+    const auto window = static_cast<Window>(top->winId());
+    const Atom wmState = XInternAtom(x, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool normal = XGetWindowProperty(x, window, wmState, 0, 2, False, wmState, &type, &format, &items, &left,
+                                           &data) == Success &&
+                        data && format == 32 && items >= 1 && reinterpret_cast<long*>(data)[0] == NormalState;
+    if (data)
+        XFree(data);
+    if (!normal)
+        return false;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(x, window, &a) || a.map_state != IsViewable)
+        return false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(x, window, a.root, 0, 0, &rootX, &rootY, &child))
+        return false;
+    return QPoint(rootX, rootY) == top->mapToGlobal(QPoint(0, 0)) && QSize(a.width, a.height) == top->size();
+}
 
 class X11UserTest : public ::testing::Test {
 protected:
@@ -67,27 +121,9 @@ protected:
     // Whether the X server sends the keyboard to w's window now (its input focus is on the window
     // or inside it). Qt may call a window active before the window manager has handed it the
     // focus, for instance when a modal window over it closes.
-    bool HoldsKeyboard(const QWidget* w) const
-    {
-        Display* x = display->Handle();
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(x, &focus, &revert);
-        const auto target = static_cast<Window>(w->window()->winId());
-        for (Window at = focus; at != 0 && at != PointerRoot;) {
-            if (at == target)
-                return true;
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(x, at, &root, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            at = parent == root ? 0 : parent;
-        }
-        return false;
-    }
+    bool HoldsKeyboard(const QWidget* w) const { return X11HoldsKeyboard(display->Handle(), w); }
+    // Whether the window manager has taken w's window in and the server shows it where Qt has it.
+    bool Settled(const QWidget* w) const { return X11Settled(display->Handle(), w); }
 
     std::shared_ptr<X11Display> display;
     std::unique_ptr<X11KeyInjector> keys;

@@ -292,7 +292,7 @@ TEST(UpdateAgainstTheRealProgram, FindsTheProgramOfItsFolderWhateverItsPrivateFo
     EXPECT_EQ(moves, 0);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/leggimi.txt")));
     EXPECT_EQ(program.state(), QProcess::Running);
-    QTest::qWait(500);
+    QTest::qWait(500); // a fixed time on purpose: a copy started by mistake gets this long to show up
     EXPECT_EQ(RunningCopiesOf(QFileInfo(exe).canonicalFilePath()).size(), 1) << "no second copy started";
 
     // Once the program has ended, the same update installs.
