@@ -116,6 +116,8 @@ public:
         RestoreNoRoom,          // %1 the folder without room for the cards of the archive
         RestoreDamaged,         // %1 the archive, damaged or no ZIP archive
         RestoreFolderNotWritable, // %1 the destination, which cannot be made or written
+        BackupDone,             // %1 the archive written, %2 how many cards it holds
+        RestoreDone,            // %1 the folder of the restored cards, %2 how many were written
         FilesOutputExists,      // %1 the files an encryption or decryption would replace
         FilesRunStopped,        // a run the user stopped
         FilesFolderRefused,     // %1 a folder no search may take (system, program folder)

@@ -568,11 +568,12 @@ void TFrmBackup::SbackupClick()
     if (ComboBox1->currentText().trimmed().isEmpty())
         return;
     const QString archive = CardBackup::ArchivePath(ComboBox1->currentText(), Rbarj->isChecked() ? QStringLiteral(".arj") : QStringLiteral(".zip"));
+    const QStringList ticked = TickedCards();
     CardBackup::BackupOutcome outcome;
     {
         const SecureBytes password = Edit1->Password();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        outcome = CardBackup::Backup(TickedCards(), archive, settings_.Level(), AsBytes(password));
+        outcome = CardBackup::Backup(ticked, archive, settings_.Level(), AsBytes(password));
         QApplication::restoreOverrideCursor();
     }
     using Problem = CardBackup::BackupProblem;
@@ -598,8 +599,12 @@ void TFrmBackup::SbackupClick()
     RecentArchives::Add(s_.shell.config, archive);
     LoadRecentArchives();
     ComboBox1->setCurrentText(archive);
+    // The outcome first: the desktop's opener may take seconds to show the folder, or to give up.
+    const QString written = QFileInfo(archive).absoluteFilePath();
+    s_.shell.box.Show(MessageBoxHost::Type::Information, Fixed(FixedTexts::Id::BackupDone).arg(written, QString::number(ticked.size())),
+                      MessageBoxHost::Buttons::Ok);
     if (cb2->isChecked())
-        ShowFolder(QFileInfo(archive).absolutePath(), Fixed(FixedTexts::Id::BackupFolderNotShown).arg(QFileInfo(archive).absoluteFilePath()));
+        ShowFolder(QFileInfo(archive).absolutePath(), Fixed(FixedTexts::Id::BackupFolderNotShown).arg(written));
 }
 
 void TFrmBackup::SbdiresClick()
@@ -627,6 +632,7 @@ void TFrmBackup::SbRestClick()
 {
     if (Edit3->text().isEmpty())
         return;
+    const QString folder = Edit3->text();
     const auto replace = [this](const QString& target) {
         return s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreReplaceCard).arg(target),
                                  MessageBoxHost::Buttons::YesNo) == MessageBoxHost::Answer::Yes;
@@ -634,25 +640,33 @@ void TFrmBackup::SbRestClick()
     CardBackup::RestoreOutcome outcome;
     {
         const SecureBytes password = Edit1->Password();
-        outcome = CardBackup::Restore(ComboBox2->currentText(), Edit3->text(), AsBytes(password), replace, Cb4->isChecked());
+        outcome = CardBackup::Restore(ComboBox2->currentText(), folder, AsBytes(password), replace, Cb4->isChecked());
     }
     if (!outcome) {
         TellRestoreProblem(outcome.problem);
         return;
     }
-    if (!outcome.report.skipped.isEmpty()) {
+    LoadRecentArchives();
+    // The outcome first: the desktop's opener may take seconds to show the folder, or to give up.
+    s_.shell.box.Show(MessageBoxHost::Type::Information, RestoreDoneText(outcome, folder), MessageBoxHost::Buttons::Ok);
+    if (cb3->isChecked())
+        ShowFolder(folder, Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(folder).absoluteFilePath()));
+}
+
+QString TFrmBackup::RestoreDoneText(const CardBackup::RestoreOutcome& outcome, const QString& folder) const
+{
+    const ZipExtractReport& report = outcome.report;
+    QString text = Fixed(FixedTexts::Id::RestoreDone).arg(QFileInfo(folder).absoluteFilePath(), QString::number(report.written.size()));
+    if (!report.skipped.isEmpty()) {
         constexpr qsizetype kShown = 20;
-        QStringList lines = outcome.report.skipped.mid(0, kShown);
-        if (outcome.report.skipped.size() > kShown)
-            lines << Fixed(FixedTexts::Id::RestoreMoreSkipped).arg(outcome.report.skipped.size() - kShown);
-        QString text = Fixed(FixedTexts::Id::RestoreSkipped).arg(lines.join(QLatin1Char('\n')));
+        QStringList lines = report.skipped.mid(0, kShown);
+        if (report.skipped.size() > kShown)
+            lines << Fixed(FixedTexts::Id::RestoreMoreSkipped).arg(report.skipped.size() - kShown);
+        text += QStringLiteral("\n\n") + Fixed(FixedTexts::Id::RestoreSkipped).arg(lines.join(QLatin1Char('\n')));
         if (Cb4->isChecked())
             text += QStringLiteral("\n\n") + Fixed(FixedTexts::Id::RestoreArchiveKept);
-        s_.shell.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
     }
-    if (cb3->isChecked())
-        ShowFolder(Edit3->text(), Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(Edit3->text()).absoluteFilePath()));
-    LoadRecentArchives();
+    return text;
 }
 
 void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem)
