@@ -58,7 +58,10 @@ protected:
         shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box, shell.sounds,
                                                         clipboard, opener, shell.dir.path() + QLatin1Char('/'));
         services = std::make_unique<BackupServices>(*shellServices);
-        services->chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
+        services->chooseFolder = [this](QWidget*, const QString&, const QString& start) {
+            chooserStarts << QDir::cleanPath(start);
+            return chosenFolder;
+        };
         services->chooseFiles = [](QWidget*, const FileRequest&) { return QStringList(); };
         shellServices->chooseFile = [](QWidget*, const FileRequest&) { return QString(); };
         shellServices->onDialogShown = [this] { ++shown; };
@@ -93,6 +96,7 @@ protected:
     std::unique_ptr<TFrmBackup> window;
     QStringList cards;
     QString chosenFolder;
+    QStringList chooserStarts;
     int shown = 0;
     int closed = 0;
 };
@@ -394,6 +398,54 @@ TEST_F(BackupWindow, TheOutcomeIsToldBeforeTheDesktopsOpenerGivesUp)
     opener.Release();
     ASSERT_TRUE(WaitFor([&] { return BoxTexts().size() == 2; }, "the message that the cards' folder was not shown"));
     EXPECT_EQ(BoxTexts()[1], FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest));
+}
+
+// The destination field left empty restores into the card folder the window names, made when it
+// is missing, and the restore tells its outcome as into any folder. The folder chooser lists only
+// folders that exist: it starts where the card folder is, or would be made.
+TEST_F(BackupWindow, AnEmptyDestinationRestoresIntoTheCardFolder)
+{
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards, archive, ZipLevel::Fastest, AsBytes(std::string_view("giusta"))));
+    QList<QByteArray> contents;
+    for (const QString& card : std::as_const(cards))
+        contents << ReadBytes(card);
+    const QString folder = Dir(QStringLiteral("Schede"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Open();
+    EXPECT_EQ(window->Image2->property("icon").toInt(), 60);
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    EXPECT_EQ(window->Lab_path->text(), folder);
+    EXPECT_EQ(window->Edit3->text(), QString());
+    EXPECT_EQ(window->Edit3->placeholderText(), folder);
+    QTest::mouseClick(window->SbDest, Qt::LeftButton);   // cancelled: the field stays empty
+    EXPECT_EQ(window->Edit3->text(), QString());
+
+    Type(QStringLiteral("sbagliata"));
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{shell.messages.Text(Messages::Id::PasswordMismatch)});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    Type(QStringLiteral("giusta"));
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("3"))});
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(ReadBytes(cards[i]), contents[i]) << cards[i].toStdString();
+    EXPECT_EQ(sites.folders, QStringList{folder});
+    EXPECT_EQ(window->Image2->property("icon").toInt(), 48);
+
+    // Over the cards now there, each replacement is asked, as in any folder.
+    QTest::mouseClick(window->SbDest, Qt::LeftButton);
+    EXPECT_EQ(chooserStarts, QStringList({QDir::cleanPath(shell.dir.path()), folder}));
+    shell.box.shown.clear();
+    shell.box.answer = MessageBoxHost::Answer::Yes;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    ASSERT_EQ(BoxTexts().size(), 4);
+    EXPECT_EQ(BoxTexts()[0], FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));
+    EXPECT_EQ(BoxTexts()[3], FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("3")));
 }
 
 // Every click and every key release in the password field empties a text clipboard, in both

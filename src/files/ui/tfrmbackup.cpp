@@ -344,6 +344,11 @@ QString TFrmBackup::CardFolder() const
     return QDir(s_.shell.programFolder).filePath(QStringLiteral("Schede"));
 }
 
+QString TFrmBackup::RestoreFolder() const
+{
+    return Edit3->text().trimmed().isEmpty() ? CardFolder() : Edit3->text();
+}
+
 bool TFrmBackup::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == Edit1 && (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) &&
@@ -365,6 +370,7 @@ void TFrmBackup::showEvent(QShowEvent* e)
     ApplyFormTexts();
     setWindowTitle(QString());
     Lab_path->setText(CardFolder());
+    Edit3->setPlaceholderText(CardFolder());
     for (QLabel* image : {Image2, Image4, Image6})
         SetPicture(image, kIconOff);
     LoadBackupSettings();
@@ -623,16 +629,17 @@ void TFrmBackup::SbDestClick()
     if (ComboBox2->currentText().isEmpty())
         return;
     const QString title = Fixed(FixedTexts::Id::BackupChooseFolder);
-    const QString chosen = s_.chooseFolder ? s_.chooseFolder(this, title) : QFileDialog::getExistingDirectory(this, title);
+    // The chooser lists only folders that exist: it starts where a missing card folder would be
+    // made, and an empty field restores into the card folder anyway.
+    const QString start = QFileInfo(RestoreFolder()).isDir() ? RestoreFolder() : s_.shell.programFolder;
+    const QString chosen = s_.chooseFolder ? s_.chooseFolder(this, title, start) : QFileDialog::getExistingDirectory(this, title, start);
     if (!chosen.isEmpty())
         Edit3->setText(chosen);
 }
 
 void TFrmBackup::SbRestClick()
 {
-    if (Edit3->text().isEmpty())
-        return;
-    const QString folder = Edit3->text();
+    const QString folder = RestoreFolder();
     const auto replace = [this](const QString& target) {
         return s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreReplaceCard).arg(target),
                                  MessageBoxHost::Buttons::YesNo) == MessageBoxHost::Answer::Yes;
@@ -643,9 +650,10 @@ void TFrmBackup::SbRestClick()
         outcome = CardBackup::Restore(ComboBox2->currentText(), folder, AsBytes(password), replace, Cb4->isChecked());
     }
     if (!outcome) {
-        TellRestoreProblem(outcome.problem);
+        TellRestoreProblem(outcome.problem, folder);
         return;
     }
+    CheckCardFolder();
     LoadRecentArchives();
     // The outcome first: the desktop's opener may take seconds to show the folder, or to give up.
     s_.shell.box.Show(MessageBoxHost::Type::Information, RestoreDoneText(outcome, folder), MessageBoxHost::Buttons::Ok);
@@ -669,7 +677,7 @@ QString TFrmBackup::RestoreDoneText(const CardBackup::RestoreOutcome& outcome, c
     return text;
 }
 
-void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem)
+void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem, const QString& folder)
 {
     const auto warn = [this](const QString& text) {
         s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
@@ -693,10 +701,10 @@ void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem)
         warn(Fixed(FixedTexts::Id::RestoreDamaged).arg(ComboBox2->currentText()));
         return;
     case Problem::FolderNotWritable:
-        warn(Fixed(FixedTexts::Id::RestoreFolderNotWritable).arg(Edit3->text()));
+        warn(Fixed(FixedTexts::Id::RestoreFolderNotWritable).arg(folder));
         return;
     case Problem::NoRoom:
-        warn(Fixed(FixedTexts::Id::RestoreNoRoom).arg(Edit3->text()));
+        warn(Fixed(FixedTexts::Id::RestoreNoRoom).arg(folder));
         return;
     case Problem::NoCards:
         warn(Fixed(FixedTexts::Id::RestoreNoCards).arg(ComboBox2->currentText()));
