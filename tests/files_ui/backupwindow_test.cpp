@@ -211,6 +211,7 @@ TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
     ASSERT_EQ(shell.box.shown.size(), 4);
     EXPECT_EQ(shell.box.shown[0].text, FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));
     EXPECT_EQ(shell.box.shown[0].buttons, MessageBoxHost::Buttons::YesNo);
+    EXPECT_EQ(shell.box.shown[3].text, FixedTexts::Text(FixedTexts::Id::RestoreNothingReplaced).arg(Dir(QStringLiteral("Schede"))));
     EXPECT_EQ(ReadBytes(cards[0]), QByteArray("newer card"));
 }
 
@@ -446,6 +447,46 @@ TEST_F(BackupWindow, AnEmptyDestinationRestoresIntoTheCardFolder)
     ASSERT_EQ(BoxTexts().size(), 4);
     EXPECT_EQ(BoxTexts()[0], FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));
     EXPECT_EQ(BoxTexts()[3], FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("3")));
+}
+
+// A restore whose every card the user kept wrote nothing: it says so, shows no folder and keeps
+// the archive it was to delete. One that replaced some cards counts both.
+TEST_F(BackupWindow, ARestoreThatKeptEveryCardSaysNothingWasRestored)
+{
+    sites.fileManagerStarts = false;
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards, archive, ZipLevel::Fastest, {}));
+    const QByteArray saved = ReadBytes(cards[0]);
+    ASSERT_TRUE(WriteBytes(cards[0], "newer card"));
+    const QString folder = Dir(QStringLiteral("Schede"));
+    Open();
+    window->PageControl1->setCurrentIndex(TFrmBackup::SettingsPage);
+    QTest::mouseClick(window->Cb4, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(window->Cb4->isChecked());
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    window->Edit3->setText(folder);
+    shell.box.answer = MessageBoxHost::Answer::No;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    ASSERT_EQ(BoxTexts().size(), 4);   // the three replacements asked, then the outcome
+    EXPECT_EQ(BoxTexts()[3], FixedTexts::Text(FixedTexts::Id::RestoreNothingReplaced).arg(folder) + QLatin1Char('\n') +
+                                 FixedTexts::Text(FixedTexts::Id::RestoreArchiveNotDeleted));
+    EXPECT_EQ(sites.folders, QStringList());
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(ReadBytes(cards[0]), QByteArray("newer card"));
+
+    const QString replaced = FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]);
+    shell.box.present = [&](MessageBoxHost::Type, const QString&, const QString& text, MessageBoxHost::Buttons) {
+        return text == replaced ? MessageBoxHost::Answer::Yes : MessageBoxHost::Answer::No;
+    };
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts().mid(3), QStringList({FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("1")) +
+                                                  QLatin1Char('\n') + FixedTexts::Text(FixedTexts::Id::RestoreDoneKept).arg(2),
+                                              FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(folder)}));
+    EXPECT_EQ(ReadBytes(cards[0]), saved);
+    EXPECT_EQ(sites.folders, QStringList{folder});
+    EXPECT_FALSE(QFile::exists(archive));
 }
 
 // Every click and every key release in the password field empties a text clipboard, in both

@@ -665,6 +665,8 @@ QString TFrmBackup::RestoreDoneText(const CardBackup::RestoreOutcome& outcome, c
 {
     const ZipExtractReport& report = outcome.report;
     QString text = Fixed(FixedTexts::Id::RestoreDone).arg(QFileInfo(folder).absoluteFilePath(), QString::number(report.written.size()));
+    if (!report.kept.isEmpty())
+        text += QLatin1Char('\n') + Fixed(FixedTexts::Id::RestoreDoneKept).arg(report.kept.size());
     if (!report.skipped.isEmpty()) {
         constexpr qsizetype kShown = 20;
         QStringList lines = report.skipped.mid(0, kShown);
@@ -709,6 +711,14 @@ void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem, const QS
     case Problem::NoCards:
         warn(Fixed(FixedTexts::Id::RestoreNoCards).arg(ComboBox2->currentText()));
         return;
+    case Problem::NothingReplaced: {
+        // The user kept every card: nothing changed, so no folder to show.
+        QString text = Fixed(FixedTexts::Id::RestoreNothingReplaced).arg(QFileInfo(folder).absoluteFilePath());
+        if (Cb4->isChecked())
+            text += QLatin1Char('\n') + Fixed(FixedTexts::Id::RestoreArchiveNotDeleted);
+        s_.shell.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
+        return;
+    }
     case Problem::Unsafe:
         break;
     }
