@@ -246,6 +246,10 @@ RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteVi
         outcome.result = {ZipStatus::NotAnArchive, archivePath + QStringLiteral(": no card in the archive")};
         return outcome;
     }
+    if (outcome.report.written.isEmpty()) {
+        outcome.problem = RestoreProblem::NothingReplaced;
+        return outcome;
+    }
     destination.Keep();
     RemoveStrayCardTemporaries(folder);
     // An archive that holds more than the cards restored is kept: it is all that is left of the rest.

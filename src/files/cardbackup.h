@@ -57,6 +57,7 @@ enum class RestoreProblem {
     FolderNotWritable,  // the destination cannot be made, or nothing can be written in it
     NoRoom,             // the destination has no room for the cards
     NoCards,            // the archive holds no card
+    NothingReplaced,    // every card of the archive is in the folder already, and each was kept
 };
 
 struct RestoreOutcome {
@@ -70,8 +71,10 @@ struct RestoreOutcome {
 // Extracts the cards of the archive into folder, all or nothing (see ZipReader::ExtractAll);
 // an existing file is replaced only when replace says yes. A folder that is missing is made
 // (with the folders above it), and removed again when nothing was restored. A restore that
-// worked also removes what interrupted writes of cards left in folder (their temporary files),
-// and with deleteArchive removes the archive, unless it holds files besides its cards.
+// wrote at least one card also removes what interrupted writes of cards left in folder (their
+// temporary files), and with deleteArchive removes the archive, unless it holds files besides
+// its cards. One that kept every card already in the folder wrote nothing (NothingReplaced) and
+// keeps the archive.
 [[nodiscard]] RestoreOutcome Restore(const QString& archivePath, const QString& folder, ByteView password,
                                      const ZipReplaceQuestion& replace, bool deleteArchive);
 

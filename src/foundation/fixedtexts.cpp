@@ -171,6 +171,13 @@ const Entry kTexts[] = {
     {Id::RestoreDamaged, "L'archivio %1 è danneggiato o non è un archivio ZIP: non è stato ripristinato niente."},
     {Id::RestoreFolderNotWritable,
      "Non è possibile creare la cartella %1 o scrivere in essa: non è stato ripristinato niente."},
+    {Id::BackupDone, "Backup completato.\nSchede salvate: %2\nL'archivio si trova in:\n%1"},
+    {Id::RestoreDone, "Ripristino completato.\nSchede ripristinate: %2\nLe schede ripristinate si trovano in:\n%1"},
+    {Id::RestoreDoneKept, "Schede già presenti lasciate come erano: %1"},
+    {Id::RestoreNothingReplaced,
+     "Non è stata ripristinata nessuna scheda: tutte le schede dell'archivio esistono già in %1 e sono state lasciate "
+     "come erano."},
+    {Id::RestoreArchiveNotDeleted, "L'archivio non è stato cancellato."},
     {Id::FilesOutputExists, "Questi file esistono già e verrebbero sostituiti:\n%1\n\nSostituirli?"},
     {Id::FilesRunStopped, "Operazione interrotta: i file già elaborati restano tali, gli altri restano nella lista."},
     {Id::FilesFolderRefused,

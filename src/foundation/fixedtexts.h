@@ -116,6 +116,11 @@ public:
         RestoreNoRoom,          // %1 the folder without room for the cards of the archive
         RestoreDamaged,         // %1 the archive, damaged or no ZIP archive
         RestoreFolderNotWritable, // %1 the destination, which cannot be made or written
+        BackupDone,             // %1 the archive written, %2 how many cards it holds
+        RestoreDone,            // %1 the folder of the restored cards, %2 how many were written
+        RestoreDoneKept,        // after RestoreDone: %1 how many cards of the folder were kept
+        RestoreNothingReplaced, // %1 the folder: every card of the archive was there and was kept
+        RestoreArchiveNotDeleted, // after RestoreNothingReplaced: the archive asked to be deleted is kept
         FilesOutputExists,      // %1 the files an encryption or decryption would replace
         FilesRunStopped,        // a run the user stopped
         FilesFolderRefused,     // %1 a folder no search may take (system, program folder)

@@ -5,11 +5,14 @@
 #include "files/ui/backupservices.h"
 #include "files/zipfixture.h"
 #include "foundation/fixedtexts.h"
+#include "platform/desktopsiteopener.h"
 #include "secureinput/ui/taklledit.h"
 #include "support/cleartextprobe.h"
+#include "support/fakedesktopopener.h"
 #include "support/protectedfieldtext.h"
 #include "support/realmessagebox.h"
 #include "support/recordingsiteopener.h"
+#include "support/waitfor.h"
 #include "workspace/workspacefixture.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QTest>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,10 +49,19 @@ protected:
             WriteBytes(path, Noise(3000, unsigned(qHash(QString::fromLatin1(name)))));
             cards << path;
         }
+        UseSites(sites);
+    }
+    // The services of the window, folders shown through opener.
+    void UseSites(SiteOpener& opener)
+    {
+        services.reset();
         shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box, shell.sounds,
-                                                        clipboard, sites, shell.dir.path() + QLatin1Char('/'));
+                                                        clipboard, opener, shell.dir.path() + QLatin1Char('/'));
         services = std::make_unique<BackupServices>(*shellServices);
-        services->chooseFolder = [this](QWidget*, const QString&) { return chosenFolder; };
+        services->chooseFolder = [this](QWidget*, const QString&, const QString& start) {
+            chooserStarts << QDir::cleanPath(start);
+            return chosenFolder;
+        };
         services->chooseFiles = [](QWidget*, const FileRequest&) { return QStringList(); };
         shellServices->chooseFile = [](QWidget*, const FileRequest&) { return QString(); };
         shellServices->onDialogShown = [this] { ++shown; };
@@ -77,11 +90,13 @@ protected:
     ShellFixture shell;
     MemoryClipboard clipboard;
     RecordingSiteOpener sites;
+    DesktopSiteOpener desktopSites;
     std::unique_ptr<ShellServices> shellServices;
     std::unique_ptr<BackupServices> services;
     std::unique_ptr<TFrmBackup> window;
     QStringList cards;
     QString chosenFolder;
+    QStringList chooserStarts;
     int shown = 0;
     int closed = 0;
 };
@@ -106,7 +121,7 @@ TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
     const QString archive = Dir(QStringLiteral("copia.zip"));
     window->ComboBox1->setCurrentText(Dir(QStringLiteral("copia")));
     QTest::mouseClick(window->Sbackup, Qt::LeftButton);
-    EXPECT_TRUE(shell.box.shown.isEmpty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::BackupDone).arg(archive, QStringLiteral("2"))});
     const std::vector<LocalHeader> headers = LocalHeaders(ReadBytes(archive));
     ASSERT_EQ(headers.size(), 2u);
     EXPECT_EQ(headers[0].name, QByteArray("Banca.tlq"));
@@ -131,8 +146,9 @@ TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
     chosenFolder = dest;
     QTest::mouseClick(window->SbDest, Qt::LeftButton);
     EXPECT_EQ(window->Edit3->text(), dest);
+    shell.box.shown.clear();
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
-    EXPECT_TRUE(shell.box.shown.isEmpty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(dest, QStringLiteral("2"))});
     EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Banca.tlq")), ReadBytes(cards[0]));
     EXPECT_EQ(ReadBytes(dest + QStringLiteral("/Lavoro.tlq")), ReadBytes(cards[2]));
     EXPECT_EQ(Listing(dest).size(), 2);
@@ -192,9 +208,10 @@ TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
     shell.box.shown.clear();
     shell.box.answer = MessageBoxHost::Answer::No;
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
-    ASSERT_EQ(shell.box.shown.size(), 3);
+    ASSERT_EQ(shell.box.shown.size(), 4);
     EXPECT_EQ(shell.box.shown[0].text, FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));
     EXPECT_EQ(shell.box.shown[0].buttons, MessageBoxHost::Buttons::YesNo);
+    EXPECT_EQ(shell.box.shown[3].text, FixedTexts::Text(FixedTexts::Id::RestoreNothingReplaced).arg(Dir(QStringLiteral("Schede"))));
     EXPECT_EQ(ReadBytes(cards[0]), QByteArray("newer card"));
 }
 
@@ -311,7 +328,8 @@ TEST_F(BackupWindow, WithoutAFileManagerTheWindowSaysWhereTheFilesAre)
     QTest::mouseClick(window->Sbackup, Qt::LeftButton);
     ASSERT_TRUE(QFile::exists(archive));
     EXPECT_EQ(sites.folders, QStringList{shell.dir.path()});
-    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::BackupFolderNotShown).arg(archive)});
+    EXPECT_EQ(BoxTexts(), QStringList({FixedTexts::Text(FixedTexts::Id::BackupDone).arg(archive, QStringLiteral("3")),
+                                       FixedTexts::Text(FixedTexts::Id::BackupFolderNotShown).arg(archive)}));
 
     const QString dest = Dir(QStringLiteral("ripristino"));
     QDir().mkdir(dest);
@@ -322,25 +340,153 @@ TEST_F(BackupWindow, WithoutAFileManagerTheWindowSaysWhereTheFilesAre)
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
     EXPECT_EQ(Listing(dest).size(), 3);
     EXPECT_EQ(sites.folders.last(), dest);
-    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)});
+    const QString restored = FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(dest, QStringLiteral("3"));
+    EXPECT_EQ(BoxTexts(), QStringList({restored, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)}));
 
-    // An opener that starts and finds only later that nothing shows folders.
+    // An opener that starts and finds only later that nothing shows folders: the outcome is told
+    // at once, the folder's failure when it is found.
     sites.fileManagerStarts = true;
     sites.fileManagerShows = false;
     shell.box.shown.clear();
     shell.box.answer = MessageBoxHost::Answer::Yes;
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
-    EXPECT_EQ(shell.box.shown.size(), 3);   // the three replacements asked
+    ASSERT_EQ(shell.box.shown.size(), 4);   // the three replacements asked, and the outcome
+    EXPECT_EQ(shell.box.shown[3].text, restored);
     ASSERT_EQ(sites.lateFailures.size(), 1u);
     sites.lateFailures.front()();
-    EXPECT_EQ(BoxTexts().mid(3), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)});
+    EXPECT_EQ(BoxTexts().mid(4), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest)});
 
     // A file manager that shows the folder: nothing more to say.
     sites.fileManagerShows = true;
     shell.box.shown.clear();
     shell.box.answer = MessageBoxHost::Answer::Yes;
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
-    EXPECT_EQ(shell.box.shown.size(), 3);   // the three replacements asked, no more
+    EXPECT_EQ(BoxTexts().mid(3), QStringList{restored});   // after the three replacements, the outcome alone
+}
+
+// With the desktop's own opener, which on a desktop without a file manager looks for seconds
+// before it gives up: the outcome of a backup and of a restore is told while it still looks, and
+// that the folder could not be shown only once it has given up.
+TEST_F(BackupWindow, TheOutcomeIsToldBeforeTheDesktopsOpenerGivesUp)
+{
+    FakeDesktopOpener opener(FakeDesktopOpener::GivesUpWhenReleased());
+    UseSites(desktopSites);
+    Open();
+    QTest::mouseClick(window->SbInsert, Qt::LeftButton);
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    window->ComboBox1->setCurrentText(Dir(QStringLiteral("copia")));
+    QTest::mouseClick(window->Sbackup, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::BackupDone).arg(archive, QStringLiteral("3"))});
+    ASSERT_TRUE(WaitFor([&] { return !opener.Argument().isEmpty(); }, "the opener started on the archive's folder"));
+    EXPECT_EQ(opener.Argument(), QUrl::fromLocalFile(shell.dir.path()).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(BoxTexts().size(), 1);   // while it still looks, nothing more
+    opener.Release();
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts().size() == 2; }, "the message that the archive's folder was not shown"));
+    EXPECT_EQ(BoxTexts()[1], FixedTexts::Text(FixedTexts::Id::BackupFolderNotShown).arg(archive));
+
+    const QString dest = Dir(QStringLiteral("ripristino"));
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    window->Edit3->setText(dest);
+    opener.Forget();
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(Listing(dest).size(), 3);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(dest, QStringLiteral("3"))});
+    ASSERT_TRUE(WaitFor([&] { return !opener.Argument().isEmpty(); }, "the opener started on the restored cards' folder"));
+    EXPECT_EQ(opener.Argument(), QUrl::fromLocalFile(dest).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(BoxTexts().size(), 1);
+    opener.Release();
+    ASSERT_TRUE(WaitFor([&] { return BoxTexts().size() == 2; }, "the message that the cards' folder was not shown"));
+    EXPECT_EQ(BoxTexts()[1], FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(dest));
+}
+
+// The destination field left empty restores into the card folder the window names, made when it
+// is missing, and the restore tells its outcome as into any folder. The folder chooser lists only
+// folders that exist: it starts where the card folder is, or would be made.
+TEST_F(BackupWindow, AnEmptyDestinationRestoresIntoTheCardFolder)
+{
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards, archive, ZipLevel::Fastest, AsBytes(std::string_view("giusta"))));
+    QList<QByteArray> contents;
+    for (const QString& card : std::as_const(cards))
+        contents << ReadBytes(card);
+    const QString folder = Dir(QStringLiteral("Schede"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Open();
+    EXPECT_EQ(window->Image2->property("icon").toInt(), 60);
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    EXPECT_EQ(window->Lab_path->text(), folder);
+    EXPECT_EQ(window->Edit3->text(), QString());
+    EXPECT_EQ(window->Edit3->placeholderText(), folder);
+    QTest::mouseClick(window->SbDest, Qt::LeftButton);   // cancelled: the field stays empty
+    EXPECT_EQ(window->Edit3->text(), QString());
+
+    Type(QStringLiteral("sbagliata"));
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{shell.messages.Text(Messages::Id::PasswordMismatch)});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    Type(QStringLiteral("giusta"));
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("3"))});
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(ReadBytes(cards[i]), contents[i]) << cards[i].toStdString();
+    EXPECT_EQ(sites.folders, QStringList{folder});
+    EXPECT_EQ(window->Image2->property("icon").toInt(), 48);
+
+    // Over the cards now there, each replacement is asked, as in any folder.
+    QTest::mouseClick(window->SbDest, Qt::LeftButton);
+    EXPECT_EQ(chooserStarts, QStringList({QDir::cleanPath(shell.dir.path()), folder}));
+    shell.box.shown.clear();
+    shell.box.answer = MessageBoxHost::Answer::Yes;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    ASSERT_EQ(BoxTexts().size(), 4);
+    EXPECT_EQ(BoxTexts()[0], FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]));
+    EXPECT_EQ(BoxTexts()[3], FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("3")));
+}
+
+// A restore whose every card the user kept wrote nothing: it says so, shows no folder and keeps
+// the archive it was to delete. One that replaced some cards counts both.
+TEST_F(BackupWindow, ARestoreThatKeptEveryCardSaysNothingWasRestored)
+{
+    sites.fileManagerStarts = false;
+    const QString archive = Dir(QStringLiteral("copia.zip"));
+    ASSERT_TRUE(CardBackup::Backup(cards, archive, ZipLevel::Fastest, {}));
+    const QByteArray saved = ReadBytes(cards[0]);
+    ASSERT_TRUE(WriteBytes(cards[0], "newer card"));
+    const QString folder = Dir(QStringLiteral("Schede"));
+    Open();
+    window->PageControl1->setCurrentIndex(TFrmBackup::SettingsPage);
+    QTest::mouseClick(window->Cb4, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(window->Cb4->isChecked());
+    window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
+    window->ComboBox2->setCurrentText(archive);
+    window->Edit3->setText(folder);
+    shell.box.answer = MessageBoxHost::Answer::No;
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    ASSERT_EQ(BoxTexts().size(), 4);   // the three replacements asked, then the outcome
+    EXPECT_EQ(BoxTexts()[3], FixedTexts::Text(FixedTexts::Id::RestoreNothingReplaced).arg(folder) + QLatin1Char('\n') +
+                                 FixedTexts::Text(FixedTexts::Id::RestoreArchiveNotDeleted));
+    EXPECT_EQ(sites.folders, QStringList());
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(ReadBytes(cards[0]), QByteArray("newer card"));
+
+    const QString replaced = FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[0]);
+    shell.box.present = [&](MessageBoxHost::Type, const QString&, const QString& text, MessageBoxHost::Buttons) {
+        return text == replaced ? MessageBoxHost::Answer::Yes : MessageBoxHost::Answer::No;
+    };
+    shell.box.shown.clear();
+    QTest::mouseClick(window->SbRest, Qt::LeftButton);
+    EXPECT_EQ(BoxTexts().mid(3), QStringList({FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("1")) +
+                                                  QLatin1Char('\n') + FixedTexts::Text(FixedTexts::Id::RestoreDoneKept).arg(2),
+                                              FixedTexts::Text(FixedTexts::Id::RestoreFolderNotShown).arg(folder)}));
+    EXPECT_EQ(ReadBytes(cards[0]), saved);
+    EXPECT_EQ(sites.folders, QStringList{folder});
+    EXPECT_FALSE(QFile::exists(archive));
 }
 
 // Every click and every key release in the password field empties a text clipboard, in both
@@ -391,7 +537,8 @@ TEST_F(BackupWindow, ARestoreNamesWhatIsNotACard)
     window->Edit3->setText(dest);
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
     EXPECT_EQ(Listing(dest), QStringList{QStringLiteral("Nuova.tlq")});
-    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreSkipped).arg(QStringLiteral(".bashrc\nNorvella.ini"))});
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(dest, QStringLiteral("1")) + QStringLiteral("\n\n") +
+                                      FixedTexts::Text(FixedTexts::Id::RestoreSkipped).arg(QStringLiteral(".bashrc\nNorvella.ini"))});
 
     ASSERT_TRUE(WriteBytes(archive, RawArchive({{"run.sh", "#!/bin/sh"}})));
     shell.box.shown.clear();
@@ -431,7 +578,7 @@ TEST_F(BackupWindow, ARestoreIntoAProgramFolderWithoutACardFolderMakesIt)
     QTest::keyClicks(window->Edit3, folder);
     Type(QStringLiteral("segreto!"));
     QTest::mouseClick(window->SbRest, Qt::LeftButton);
-    EXPECT_TRUE(shell.box.shown.isEmpty()) << BoxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::RestoreDone).arg(folder, QStringLiteral("3"))});
     ASSERT_TRUE(QFileInfo(folder).isDir());
     EXPECT_EQ(Listing(folder).size(), 3);
     for (int i = 0; i < cards.size(); ++i)

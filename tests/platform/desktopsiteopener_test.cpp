@@ -1,5 +1,7 @@
 #include "platform/desktopsiteopener.h"
 
+#include "support/fakedesktopopener.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -11,28 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A stand-in for the desktop's opener, first on the search path: it records its argument and
-// ends as script says.
-struct FakeOpener {
-    QTemporaryDir dir;
-    QByteArray oldPath = qgetenv("PATH");
-    explicit FakeOpener(const QByteArray& script)
-    {
-        QFile file(dir.filePath(QStringLiteral("xdg-open")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(dir.filePath(QStringLiteral("argument"))) + "\"\n" + script);
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
-    }
-    ~FakeOpener() { qputenv("PATH", oldPath); }
-    QString Argument() const
-    {
-        QFile file(dir.filePath(QStringLiteral("argument")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-};
 
 TEST(DesktopSiteOpener, AFolderNotShownIsToldEvenWhenTheOpenerGivesUpLate)
 {
@@ -53,7 +33,7 @@ TEST(DesktopSiteOpener, AFolderNotShownIsToldEvenWhenTheOpenerGivesUpLate)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeOpener opener(c.script);
+        FakeDesktopOpener opener(c.script);
         DesktopSiteOpener sites;
         // Told through the event loop when the opener ends; a folder shown is not told about.
         int told = 0;
@@ -70,7 +50,7 @@ TEST(DesktopSiteOpener, AFolderNotShownIsToldEvenWhenTheOpenerGivesUpLate)
     // Without a callback the call waits for the verdict a while (how long the opener takes on a
     // busy machine decides the other cases): a file manager still running counts as shown.
     {
-        FakeOpener opener("exec /bin/sleep 5\n");
+        FakeDesktopOpener opener("exec /bin/sleep 5\n");
         DesktopSiteOpener sites;
         EXPECT_TRUE(sites.OpenFolder(folder));
     }
@@ -79,7 +59,7 @@ TEST(DesktopSiteOpener, AFolderNotShownIsToldEvenWhenTheOpenerGivesUpLate)
     QTimer::singleShot(6000, &settle, &QEventLoop::quit);
     settle.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FakeOpener opener("exit 0\n");
+    FakeDesktopOpener opener("exit 0\n");
     DesktopSiteOpener sites;
     EXPECT_FALSE(sites.OpenFolder(place.filePath(QStringLiteral("missing"))));
     EXPECT_FALSE(sites.OpenFolder(QString(), [] {}));

@@ -18,6 +18,6 @@ struct BackupServices {
     ShellServices& shell;
     // Several files chosen at once (the card chooser); empty when cancelled.
     std::function<QStringList(QWidget* parent, const FileRequest& request)> chooseFiles;
-    // A folder (the restore's destination); empty when cancelled.
-    std::function<QString(QWidget* parent, const QString& title)> chooseFolder;
+    // A folder (the restore's destination), the chooser starting in start; empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
 };

@@ -344,6 +344,11 @@ QString TFrmBackup::CardFolder() const
     return QDir(s_.shell.programFolder).filePath(QStringLiteral("Schede"));
 }
 
+QString TFrmBackup::RestoreFolder() const
+{
+    return Edit3->text().trimmed().isEmpty() ? CardFolder() : Edit3->text();
+}
+
 bool TFrmBackup::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == Edit1 && (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) &&
@@ -365,6 +370,7 @@ void TFrmBackup::showEvent(QShowEvent* e)
     ApplyFormTexts();
     setWindowTitle(QString());
     Lab_path->setText(CardFolder());
+    Edit3->setPlaceholderText(CardFolder());
     for (QLabel* image : {Image2, Image4, Image6})
         SetPicture(image, kIconOff);
     LoadBackupSettings();
@@ -568,11 +574,12 @@ void TFrmBackup::SbackupClick()
     if (ComboBox1->currentText().trimmed().isEmpty())
         return;
     const QString archive = CardBackup::ArchivePath(ComboBox1->currentText(), Rbarj->isChecked() ? QStringLiteral(".arj") : QStringLiteral(".zip"));
+    const QStringList ticked = TickedCards();
     CardBackup::BackupOutcome outcome;
     {
         const SecureBytes password = Edit1->Password();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        outcome = CardBackup::Backup(TickedCards(), archive, settings_.Level(), AsBytes(password));
+        outcome = CardBackup::Backup(ticked, archive, settings_.Level(), AsBytes(password));
         QApplication::restoreOverrideCursor();
     }
     using Problem = CardBackup::BackupProblem;
@@ -598,8 +605,12 @@ void TFrmBackup::SbackupClick()
     RecentArchives::Add(s_.shell.config, archive);
     LoadRecentArchives();
     ComboBox1->setCurrentText(archive);
+    // The outcome first: the desktop's opener may take seconds to show the folder, or to give up.
+    const QString written = QFileInfo(archive).absoluteFilePath();
+    s_.shell.box.Show(MessageBoxHost::Type::Information, Fixed(FixedTexts::Id::BackupDone).arg(written, QString::number(ticked.size())),
+                      MessageBoxHost::Buttons::Ok);
     if (cb2->isChecked())
-        ShowFolder(QFileInfo(archive).absolutePath(), Fixed(FixedTexts::Id::BackupFolderNotShown).arg(QFileInfo(archive).absoluteFilePath()));
+        ShowFolder(QFileInfo(archive).absolutePath(), Fixed(FixedTexts::Id::BackupFolderNotShown).arg(written));
 }
 
 void TFrmBackup::SbdiresClick()
@@ -618,15 +629,17 @@ void TFrmBackup::SbDestClick()
     if (ComboBox2->currentText().isEmpty())
         return;
     const QString title = Fixed(FixedTexts::Id::BackupChooseFolder);
-    const QString chosen = s_.chooseFolder ? s_.chooseFolder(this, title) : QFileDialog::getExistingDirectory(this, title);
+    // The chooser lists only folders that exist: it starts where a missing card folder would be
+    // made, and an empty field restores into the card folder anyway.
+    const QString start = QFileInfo(RestoreFolder()).isDir() ? RestoreFolder() : s_.shell.programFolder;
+    const QString chosen = s_.chooseFolder ? s_.chooseFolder(this, title, start) : QFileDialog::getExistingDirectory(this, title, start);
     if (!chosen.isEmpty())
         Edit3->setText(chosen);
 }
 
 void TFrmBackup::SbRestClick()
 {
-    if (Edit3->text().isEmpty())
-        return;
+    const QString folder = RestoreFolder();
     const auto replace = [this](const QString& target) {
         return s_.shell.box.Show(MessageBoxHost::Type::Warning, Fixed(FixedTexts::Id::RestoreReplaceCard).arg(target),
                                  MessageBoxHost::Buttons::YesNo) == MessageBoxHost::Answer::Yes;
@@ -634,28 +647,39 @@ void TFrmBackup::SbRestClick()
     CardBackup::RestoreOutcome outcome;
     {
         const SecureBytes password = Edit1->Password();
-        outcome = CardBackup::Restore(ComboBox2->currentText(), Edit3->text(), AsBytes(password), replace, Cb4->isChecked());
+        outcome = CardBackup::Restore(ComboBox2->currentText(), folder, AsBytes(password), replace, Cb4->isChecked());
     }
     if (!outcome) {
-        TellRestoreProblem(outcome.problem);
+        TellRestoreProblem(outcome.problem, folder);
         return;
     }
-    if (!outcome.report.skipped.isEmpty()) {
-        constexpr qsizetype kShown = 20;
-        QStringList lines = outcome.report.skipped.mid(0, kShown);
-        if (outcome.report.skipped.size() > kShown)
-            lines << Fixed(FixedTexts::Id::RestoreMoreSkipped).arg(outcome.report.skipped.size() - kShown);
-        QString text = Fixed(FixedTexts::Id::RestoreSkipped).arg(lines.join(QLatin1Char('\n')));
-        if (Cb4->isChecked())
-            text += QStringLiteral("\n\n") + Fixed(FixedTexts::Id::RestoreArchiveKept);
-        s_.shell.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
-    }
-    if (cb3->isChecked())
-        ShowFolder(Edit3->text(), Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(Edit3->text()).absoluteFilePath()));
+    CheckCardFolder();
     LoadRecentArchives();
+    // The outcome first: the desktop's opener may take seconds to show the folder, or to give up.
+    s_.shell.box.Show(MessageBoxHost::Type::Information, RestoreDoneText(outcome, folder), MessageBoxHost::Buttons::Ok);
+    if (cb3->isChecked())
+        ShowFolder(folder, Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(folder).absoluteFilePath()));
 }
 
-void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem)
+QString TFrmBackup::RestoreDoneText(const CardBackup::RestoreOutcome& outcome, const QString& folder) const
+{
+    const ZipExtractReport& report = outcome.report;
+    QString text = Fixed(FixedTexts::Id::RestoreDone).arg(QFileInfo(folder).absoluteFilePath(), QString::number(report.written.size()));
+    if (!report.kept.isEmpty())
+        text += QLatin1Char('\n') + Fixed(FixedTexts::Id::RestoreDoneKept).arg(report.kept.size());
+    if (!report.skipped.isEmpty()) {
+        constexpr qsizetype kShown = 20;
+        QStringList lines = report.skipped.mid(0, kShown);
+        if (report.skipped.size() > kShown)
+            lines << Fixed(FixedTexts::Id::RestoreMoreSkipped).arg(report.skipped.size() - kShown);
+        text += QStringLiteral("\n\n") + Fixed(FixedTexts::Id::RestoreSkipped).arg(lines.join(QLatin1Char('\n')));
+        if (Cb4->isChecked())
+            text += QStringLiteral("\n\n") + Fixed(FixedTexts::Id::RestoreArchiveKept);
+    }
+    return text;
+}
+
+void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem, const QString& folder)
 {
     const auto warn = [this](const QString& text) {
         s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
@@ -679,14 +703,22 @@ void TFrmBackup::TellRestoreProblem(CardBackup::RestoreProblem problem)
         warn(Fixed(FixedTexts::Id::RestoreDamaged).arg(ComboBox2->currentText()));
         return;
     case Problem::FolderNotWritable:
-        warn(Fixed(FixedTexts::Id::RestoreFolderNotWritable).arg(Edit3->text()));
+        warn(Fixed(FixedTexts::Id::RestoreFolderNotWritable).arg(folder));
         return;
     case Problem::NoRoom:
-        warn(Fixed(FixedTexts::Id::RestoreNoRoom).arg(Edit3->text()));
+        warn(Fixed(FixedTexts::Id::RestoreNoRoom).arg(folder));
         return;
     case Problem::NoCards:
         warn(Fixed(FixedTexts::Id::RestoreNoCards).arg(ComboBox2->currentText()));
         return;
+    case Problem::NothingReplaced: {
+        // The user kept every card: nothing changed, so no folder to show.
+        QString text = Fixed(FixedTexts::Id::RestoreNothingReplaced).arg(QFileInfo(folder).absoluteFilePath());
+        if (Cb4->isChecked())
+            text += QLatin1Char('\n') + Fixed(FixedTexts::Id::RestoreArchiveNotDeleted);
+        s_.shell.box.Show(MessageBoxHost::Type::Information, text, MessageBoxHost::Buttons::Ok);
+        return;
+    }
     case Problem::Unsafe:
         break;
     }

@@ -119,12 +119,18 @@ private:
     void CheckCardFolder();
     void Lv_pasChange();
     void PageControl1Change(int page);
-    // The message that says why a restore wrote nothing.
-    void TellRestoreProblem(CardBackup::RestoreProblem problem);
+    // The message that says why a restore into folder wrote nothing.
+    void TellRestoreProblem(CardBackup::RestoreProblem problem, const QString& folder);
+    // The message that says what a restore into folder wrote, and what it left out.
+    QString RestoreDoneText(const CardBackup::RestoreOutcome& outcome, const QString& folder) const;
     QStringList CardFolderCards() const;
     QString CardFolder() const;
+    // Where a restore writes: the destination field, or the card folder while the field is empty.
+    QString RestoreFolder() const;
     void SetPicture(QLabel* image, int icon);
-    // Shows folder in the file manager; when none can show it, says where to look (where).
+    // Starts showing folder in the file manager and returns at once; when nothing can show it,
+    // says where to look (where), at once or when the desktop's opener gives up. Called only
+    // once the outcome of the run has been told.
     void ShowFolder(const QString& folder, const QString& where);
     QString Lingua(int row) const;
 
