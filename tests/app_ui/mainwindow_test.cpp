@@ -972,9 +972,9 @@ TEST(MainWindowClose, AsksToSaveAChangedCardByItsState)
         main.close();
         EXPECT_EQ(f.box.Texts(), c.asked) << c.what;
         EXPECT_EQ(watcher.count, c.dialogs) << c.what;
-        // A new card the user wanted saved but whose dialog was closed keeps the program open
-        // while it holds something the close would lose.
-        EXPECT_EQ(main.isVisible(), c.dialogs == 1 && c.addEntry) << c.what;
+        // A new card the user wanted saved but whose dialog was closed keeps the program open,
+        // untouched too.
+        EXPECT_EQ(main.isVisible(), c.dialogs == 1) << c.what;
         main.hide();
     }
 }

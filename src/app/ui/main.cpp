@@ -7,6 +7,7 @@
 #include "app/ui/modulewebfetcher.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/qtmessageboxhost.h"
+#include "app/ui/programend.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/cardlock.h"
 #include "app/ui/deferrediconstyle.h"
@@ -106,10 +107,15 @@ int RunProgram(QApplication& app)
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);
     QObject::connect(&instance, &SingleInstance::RaiseRequested, main, [main] { main->Lock().RestoreAndRaise(); });
-    // A close asked over the channel (by the update program) is answered once it is decided:
-    // "kept" at once when the user keeps the card open, "closed" when the program is ending.
-    QObject::connect(&instance, &SingleInstance::CloseRequested, main, [main, &instance] {
-        if (!main->close())
+    // Every end asked from outside (the update program over the channel, a termination signal,
+    // the session manager) is the main window's close, with its question about a changed card.
+    ProgramEnd end(*main);
+    if (!end.WatchSignals())
+        qWarning("The termination signals cannot be watched: they end the program without a question");
+    // A close asked over the channel is answered once it is decided: "kept" at once when the
+    // user keeps the card open, "closed" when the program is ending.
+    QObject::connect(&instance, &SingleInstance::CloseRequested, &end, [&end, &instance] {
+        if (!end.Close())
             instance.AnswerClose(false);
     });
     main->show();

@@ -1452,6 +1452,15 @@ void TFrmMain::ClearClipboardAtClose()
     m_workspace->ClearClipboardOnLockOrExit();
 }
 
+bool TFrmMain::CloseAsks() const
+{
+    // Unsaved changes are never dropped silently: not while the card is locked, and not when
+    // the inactivity timer closes the program (the card is covered while the question waits).
+    // A new card never saved is asked about while the save command is enabled, untouched too,
+    // unless the inactivity timer closes the program (then only what would be lost is).
+    return CardDirty() || (!m_lock->InactivityLimitReached() && m_cardServices->OffersSave());
+}
+
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
     // The close query always allows the close.
@@ -1459,12 +1468,8 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     m_config.EnsureIniFile();
     m_app.Sounds().PlaySongClosePrg();
     m_grayForm2->Gray();
-    // Unsaved changes are never dropped silently: not while the card is locked, and not when
-    // the inactivity timer closes the program (the card is covered while the question waits).
-    // A new card never saved is asked about while the save command is enabled, untouched too,
-    // unless the inactivity timer closes the program (then only what would be lost is).
     const bool fromInactivity = m_lock->InactivityLimitReached();
-    if (CardDirty() || (!fromInactivity && m_cardServices->OffersSave())) {
+    if (CloseAsks()) {
         if (fromInactivity && !m_state.Pan1)
             m_cardActions->Cover();
         if (!AskSaveCard()) {

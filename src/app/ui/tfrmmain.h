@@ -182,6 +182,8 @@ public:
     void GrigliapasExecute();
     // The save question at close; false when the user wanted the card kept but it was not saved.
     bool AskSaveCard();
+    // Whether a close now asks the save question before the program ends.
+    bool CloseAsks() const;
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }

@@ -46,7 +46,9 @@ bool CardActions::AskToKeepChanges()
         CardServices::Call(s_.ungrayClosing);
         if (s_.showNewCardDialog)
             s_.showNewCardDialog(160);
-        return !s_.CardDirty();
+        // Saved only when the dialog wrote a file; a save given up keeps the card, untouched or
+        // not.
+        return !s_.session.State().Lab_Opcl;
     }
     if (!Ask(231))
         return true;

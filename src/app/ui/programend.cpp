@@ -1,0 +1,127 @@
+#include "app/ui/programend.h"
+
+#include "app/ui/tfrmmain.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[3] = {SIGTERM, SIGHUP, SIGINT};
+
+// The write end of the signal socket of the watching object, -1 when none watches. A signal
+// handler may touch only lock-free atomics and async-signal-safe calls.
+std::atomic<int> g_signalWriteFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnEndSignal(int signal)
+{
+    const int savedErrno = errno;
+    const int fd = g_signalWriteFd.load(std::memory_order_relaxed);
+    if (fd >= 0) {
+        const unsigned char number = static_cast<unsigned char>(signal);
+        // Non-blocking: a full socket already holds signals that are still to be read.
+        [[maybe_unused]] const ssize_t written = ::write(fd, &number, 1);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+ProgramEnd::ProgramEnd(TFrmMain& main, QObject* parent) : QObject(parent), m_main(main)
+{
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
+}
+
+ProgramEnd::~ProgramEnd()
+{
+    if (m_watching) {
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kSignals[i], &m_before[i], nullptr);
+        g_signalWriteFd.store(-1);
+    }
+    delete m_notifier;
+    for (int fd : m_fds) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool ProgramEnd::WatchSignals()
+{
+    if (m_watching)
+        return true;
+    if (g_signalWriteFd.load() >= 0)
+        return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_fds) != 0) {
+        m_fds[0] = m_fds[1] = -1;
+        return false;
+    }
+    m_notifier = new QSocketNotifier(m_fds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ProgramEnd::ReadSignals);
+    g_signalWriteFd.store(m_fds[1]);
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kSignals[i], &action, &m_before[i]);
+    m_watching = true;
+    return true;
+}
+
+void ProgramEnd::ReadSignals()
+{
+    // Every signal waiting is taken now; however many came, they ask one close.
+    bool any = false;
+    unsigned char numbers[16];
+    for (;;) {
+        const ssize_t got = ::read(m_fds[0], numbers, sizeof numbers);
+        if (got > 0) {
+            for (ssize_t i = 0; i < got; ++i)
+                emit SignalReceived(numbers[i]);
+            any = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    if (any)
+        Close();
+}
+
+bool ProgramEnd::Close()
+{
+    // A request that comes while a close waits for the user's answer (a second signal, the
+    // session manager, the update program) is left to that close.
+    if (m_closing)
+        return false;
+    m_closing = true;
+    const bool closed = m_main.close();
+    m_closing = false;
+    return closed;
+}
+
+void ProgramEnd::CommitData(QSessionManager& manager)
+{
+    CommitData([&manager] { return manager.allowsInteraction(); }, [&manager] { manager.cancel(); });
+}
+
+void ProgramEnd::CommitData(const std::function<bool()>& allowsInteraction, const std::function<void()>& cancel)
+{
+    // Permission to ask is requested only when there is something to ask.
+    if (m_closing || !m_main.CloseAsks() || !allowsInteraction())
+        return;
+    if (!Close())
+        cancel();
+}
