@@ -188,10 +188,10 @@ TEST_F(EditorPassword, TheGeneratorFillsThePasswordOrLeavesIt)
     EXPECT_EQ(PasswordOf(e->Edit1), QStringLiteral("Nuova-\u00e0-41"));
 }
 
-// The generator's rating comes with its password: the meter shows it (score not capped, the
-// generator's word and colour, 8 x the length in bits) and the entry stores it; a key typed
-// afterwards rates the password with the editor's own meter again.
-TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
+// A generated password is rated by the editor's own meter, its total capped as a typed one's,
+// with 8 x its length in bits (its "h" and "H" count once for a typed password); the entry
+// stores that rating. A key typed afterwards rates the password as typed.
+TEST_F(EditorPassword, AGeneratedPasswordIsRatedByTheEditorsMeter)
 {
     TFrmPasw* e = OpenInsert();
     const QString generated = QStringLiteral("aB3$eF6&hJ9(kM2)pQ5!sT8?vW1+yZ4-cD7*gH0=");
@@ -200,9 +200,6 @@ TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
         GeneratedPassword g;
         g.utf8.assign(utf8.begin(), utf8.end());
         g.length = static_cast<int>(generated.size());
-        g.score = 163;
-        g.ratingWord = QStringLiteral("DIFFICILE");
-        g.rgb = 0x12AB34;
         EXPECT_TRUE(take(g));
     };
     // The generator button is enabled as the editor shows.
@@ -219,15 +216,13 @@ TEST_F(EditorPassword, TheGeneratorsRatingIsShownAndStored)
         const StrengthRating own = StrengthMeter::EvaluateStrength(stored);
         EXPECT_EQ(e->Meter->Pan0()->text(), typeAfter ? own.ClassWord : QStringLiteral("DIFFICILE"));
         EXPECT_EQ(e->Meter->Pan1()->text(), typeAfter ? own.BitsText : QStringLiteral("320 Bit Key"));
-        if (!typeAfter) {
-            EXPECT_EQ(e->Meter->Bar()->StartColor(), QColor(0x12, 0xAB, 0x34));
-        }
+        EXPECT_EQ(e->Meter->Bar()->StartColor(), QColor(0, 255, 0));
         QTest::mouseClick(e->SbOk, Qt::LeftButton);
         const EntryRecord& r = card.records.last();
         EXPECT_EQ(session.Decrypt(r.Field(Password)), stored.toLatin1());
-        EXPECT_EQ(r.Field(StrengthValue), typeAfter ? QString::number(own.Total) : QStringLiteral("163"));
+        EXPECT_EQ(r.Field(StrengthValue), typeAfter ? QString::number(own.Total) : QStringLiteral("97"));
         EXPECT_EQ(r.Field(StrengthClass), typeAfter ? own.ClassWord : QStringLiteral("DIFFICILE"));
-        EXPECT_EQ(r.Field(StrengthPerChar), typeAfter ? own.PerChar : QStringLiteral("04.08"));
+        EXPECT_EQ(r.Field(StrengthPerChar), typeAfter ? own.PerChar : QStringLiteral("02.43"));
     }
 }
 

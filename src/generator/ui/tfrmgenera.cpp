@@ -1131,9 +1131,6 @@ void TFrmGenera::SbOkClick()
         handed.utf8.assign(utf8.begin(), utf8.end());
         SecureWipe(utf8);
         handed.length = static_cast<int>(password.size());
-        handed.score = figures_.Rating.Total;
-        handed.ratingWord = figures_.Rating.ClassWord;
-        handed.rgb = figures_.Rating.BarColor;
         services_.handBack(handed);
     }
     SecureWipe(password);

@@ -318,6 +318,11 @@ void PasswordToolkit::WipeFields()
 
 void PasswordToolkit::EvaluateStrength()
 {
+    Rate(m_.strength);
+}
+
+void PasswordToolkit::Rate(const StrengthOptions& options)
+{
     const int length = m_.password->PasswordLength();
     if (m_.lengthLabel)
         m_.lengthLabel->setText(length == 0 ? QString() : lengthText ? lengthText(length) : QString::number(length));
@@ -329,7 +334,7 @@ void PasswordToolkit::EvaluateStrength()
     }
     SecureBytes clear = m_.password->Password();
     QString text = ClearText(clear);
-    rating_ = StrengthMeter::EvaluateStrength(text, m_.strength);
+    rating_ = StrengthMeter::EvaluateStrength(text, options);
     SecureWipe(text);
     if (m_.meter) {
         m_.meter->SetRating(rating_);
@@ -399,22 +404,12 @@ bool PasswordToolkit::TakeGenerated(const GeneratedPassword& generated)
 {
     if (!TakePassword(generated.utf8))
         return false;
-    const int length = m_.password->PasswordLength();
-    StrengthRating rating;
-    rating.Total = generated.score;
-    rating.Length = length;
-    rating.Bits = 8 * length;
-    rating.BitsText = QString::number(rating.Bits) + QStringLiteral(" Bit Key");
-    rating.Class = StrengthMeter::ClassOf(generated.score);
-    rating.ClassWord = generated.ratingWord;
-    rating.BarColor = generated.rgb;
-    rating.PerChar = StrengthMeter::PerCharText(generated.score, length);
-    rating_ = rating;
+    // The meter rates the password the field now holds, whichever list it came from, with this
+    // window's own cap; the key bits of a generated password count its length.
+    StrengthOptions options = m_.strength;
+    options.BitsFromLength = m_.password->PasswordLength();
     verdict_ = {};
-    if (m_.meter) {
-        m_.meter->SetRating(rating_);
-        m_.meter->SetDictionaryText(QString());
-    }
+    Rate(options);
     return true;
 }
 

@@ -123,9 +123,9 @@ public:
     // cannot hold it (a character outside Windows-1252 or unprintable, more than 40, a cipher
     // failure).
     bool TakePassword(const SecureBytes& utf8);
-    // A password handed back by the generator: taken as TakePassword does, then the meter shows
-    // the generator's rating of it (its score not capped, its word and colour, 8 x the length in
-    // bits) until the password is changed again.
+    // A password handed back by the generator: taken as TakePassword does and rated by this
+    // window's meter like a typed one (a list row is not the password the generator rated last),
+    // only the key bits are 8 x its length, until the password is changed again.
     bool TakeGenerated(const GeneratedPassword& generated);
     // The same with Windows-1252 bytes, into the password field only or into both.
     bool WritePassword(ByteView cp1252, bool withConfirmation);
@@ -144,6 +144,8 @@ private:
     void EndFill();
     void ShowPartial();
     void BackToField();
+    // EvaluateStrength with the meter's options given.
+    void Rate(const StrengthOptions& options);
 
     Members m_;
     QPointer<TAklEdit> active_;
