@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -225,6 +226,11 @@ void TFrmMain::FormCreate()
     Lw1->setFocusPolicy(Qt::NoFocus);   // the list never holds the focus
     Lw1->verticalHeader()->setDefaultSectionSize(18);
     Lw1->setIconSize(QSize(14, 14));
+    // The newest row stays in view: a row is added before the texts above the list change, and
+    // a verdict of several lines then shrinks the list; whenever the list is laid out again
+    // (or a row comes) it shows its end.
+    connect(Lw1->verticalScrollBar(), &QScrollBar::rangeChanged, Lw1,
+            [this](int, int max) { Lw1->verticalScrollBar()->setValue(max); });
     auto* listRow = new QHBoxLayout;
     listRow->setContentsMargins(10, 0, 10, 0);
     listRow->addWidget(Lw1);
