@@ -1,11 +1,9 @@
 #include "foundation/privateruntimefolder.h"
-#include "packageinstaller.h"
 #include "singleinstancelock.h"
 #include "tfrmmain.h"
 #include "updatesettings.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -55,14 +53,9 @@ int main(int argc, char** argv)
     if (!lock.TryAcquire())
         return 0;
 
-    // An install that was killed is finished or undone before anything else: the folder is
-    // wholly the old program or wholly the new one again. One that cannot be undone keeps the
-    // replaced files where the next install's message says.
-    PackageInstaller recovery(settings.programFolder);
-    if (recovery.Recover() == PackageInstaller::Recovery::Incomplete)
-        std::fprintf(stderr, "Updater: un aggiornamento interrotto non è stato annullato del tutto; i file sostituiti sono in %s\n",
-                     QFile::encodeName(recovery.KeptFilesFolder()).constData());
-
+    // An install that was killed is finished or undone before anything else is done (the
+    // window does it as it is shown, and says so): the folder is wholly the old program or
+    // wholly the new one again.
     TFrmMain window(settings);
     window.show();
     return app.exec();

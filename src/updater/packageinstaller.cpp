@@ -813,6 +813,7 @@ bool PackageInstaller::RollBack(const Journal& journal)
         }
         if (Exists(kept) && (Exists(target) || !RenamePath(kept, target)))
             complete = false;
+        Checkpoint(QStringLiteral("undone ") + path);
     }
     for (qsizetype i = journal.folders.size() - 1; i >= 0; --i)
         QDir().rmdir(m_folder + journal.folders[i]);   // only when empty
@@ -839,6 +840,23 @@ bool PackageInstaller::RemoveLeftovers(const Journal& journal)
         removed = QFile::remove(m_folder + QLatin1String(JournalName)) || !Exists(m_folder + QLatin1String(JournalName));
     AtomicFile::SyncFolder(m_folder);
     return removed;
+}
+
+bool PackageInstaller::RecoveryPending() const
+{
+    if (Exists(m_folder + QLatin1String(JournalName)))
+        return true;
+    // What Recover() removes without a journal: staging folders, and backup folders left empty.
+    const QDir folder(m_folder);
+    const QDir::Filters filters = QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot;
+    if (!folder.entryList({QLatin1String(StagingPrefix) + QLatin1Char('*')}, filters).isEmpty())
+        return true;
+    const QDir::Filters anything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString& name : folder.entryList({QLatin1String(BackupPrefix) + QLatin1Char('*')}, filters)) {
+        if (QDir(m_folder + name).isEmpty(anything))
+            return true;
+    }
+    return false;
 }
 
 PackageInstaller::Recovery PackageInstaller::Recover()

@@ -93,13 +93,16 @@ public:
     // journal and the backup folder (KeptFilesFolder()) stay, and the next call tries again.
     enum class Recovery { Nothing, RolledBack, Finished, Incomplete };
     Recovery Recover();
+    // Whether Recover() has work to do here (it reads only the folder's names).
+    bool RecoveryPending() const;
 
     // Called before each staged file is moved into place with its path relative to the program
     // folder; false makes that move fail as a full disk would (tests).
     void SetBeforeMove(std::function<bool(const QString& relativePath)> hook) { m_beforeMove = std::move(hook); }
     // Called at each point of an install where a kill leaves the folder in another state:
     // "staged <path>", "journal" (written), "aside <path>" (the old file moved out), "placed
-    // <path>", "committed" (tests kill the process there).
+    // <path>", "committed" (tests kill the process there); and while an install is undone (one
+    // that failed, or a killed one in Recover()), "undone <path>" after each file of its journal.
     void SetCheckpoint(std::function<void(const QString& point)> hook) { m_checkpoint = std::move(hook); }
     // The folder that keeps the replaced files after an incomplete rollback.
     QString KeptFilesFolder() const { return m_keptFolder; }

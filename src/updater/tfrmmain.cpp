@@ -13,11 +13,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -31,6 +33,7 @@ const char* const BadServerAddress = "Indirizzo del server di aggiornamento non 
 const char* const Completed = "Procedura completata";
 const char* const RestartNotice = "Al termine della procedura Norvella verrà riavviato";
 const char* const Close = "&Chiudi";
+const char* const Recovering = "Ripristino della cartella dopo un aggiornamento interrotto...";
 const char* const Update = "&Aggiorna";
 
 QString StepRow(InstallRun::Step step)
@@ -126,6 +129,7 @@ TFrmMain::TFrmMain(const UpdateSettings& settings, QWidget* parent)
     m_connection = new ConnectionMonitor(this);
     m_check = new UpdateCheck(m_settings, m_network, this);
     m_install = new InstallRun(m_settings, m_network, this);
+    m_recovery = new InstallRecovery(m_settings.programFolder, this);
     connect(m_connection, &ConnectionMonitor::StateChanged, this, &TFrmMain::ShowConnection);
     connect(m_check, &UpdateCheck::Progress, this, &TFrmMain::DownloadProgress);
     connect(m_check, &UpdateCheck::Finished, this, &TFrmMain::OnCheckFinished);
@@ -133,6 +137,7 @@ TFrmMain::TFrmMain(const UpdateSettings& settings, QWidget* parent)
     connect(m_install, &InstallRun::StepStarted, this, &TFrmMain::OnStepStarted);
     connect(m_install, &InstallRun::StepFinished, this, &TFrmMain::OnStepFinished);
     connect(m_install, &InstallRun::Finished, this, &TFrmMain::OnInstallFinished);
+    connect(m_recovery, &InstallRecovery::Finished, this, &TFrmMain::OnRecoveryFinished);
     Timer1.setInterval(m_settings.tickIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
     FormCreate();
@@ -225,6 +230,11 @@ void TFrmMain::FormCreate()
     Lw1->setFocusPolicy(Qt::NoFocus);   // the list never holds the focus
     Lw1->verticalHeader()->setDefaultSectionSize(18);
     Lw1->setIconSize(QSize(14, 14));
+    // The newest row stays in view: a row is added before the texts above the list change, and
+    // a verdict of several lines then shrinks the list; whenever the list is laid out again
+    // (or a row comes) it shows its end.
+    connect(Lw1->verticalScrollBar(), &QScrollBar::rangeChanged, Lw1,
+            [this](int, int max) { Lw1->verticalScrollBar()->setValue(max); });
     auto* listRow = new QHBoxLayout;
     listRow->setContentsMargins(10, 0, 10, 0);
     listRow->addWidget(Lw1);
@@ -281,10 +291,64 @@ void TFrmMain::FormShow()
     setWindowTitle(QString::fromUtf8(Caption));
     lab_sic->hide();
     lab_img->hide();
+    // What a killed install left is finished or undone first, in view: the window is up with
+    // its row while the files move back, and the check reads the folder once it is whole.
+    if (m_recovery->Pending()) {
+        StartRecovery();
+        return;
+    }
+    TestConnectionAndCheck();
+}
+
+void TFrmMain::TestConnectionAndCheck()
+{
     const ConnectionMonitor::State state = m_connection->Current();
     ShowConnection(state);
     if (state != ConnectionMonitor::State::Offline)
         CheckForUpdate();
+}
+
+void TFrmMain::StartRecovery()
+{
+    m_recoveryRow = AddRow(QString::fromUtf8(Recovering), true, QStyle::SP_BrowserReload);
+    Lw1->item(m_recoveryRow, 2)->setText(QString());   // no result until it has ended
+    lab_oper->setText(QStringLiteral("Sto ripristinando la cartella del programma..."));
+    Sb_proc->setEnabled(false);
+    m_recovery->Start();
+}
+
+void TFrmMain::OnRecoveryFinished(PackageInstaller::Recovery result)
+{
+    lab_oper->clear();
+    Sb_proc->setEnabled(true);
+    switch (result) {
+    case PackageInstaller::Recovery::Finished:
+        SetRow(m_recoveryRow, QStringLiteral("Completato l'aggiornamento interrotto"), QStringLiteral("Ok"),
+               QStyle::SP_DialogApplyButton);
+        break;
+    case PackageInstaller::Recovery::RolledBack:
+        SetRow(m_recoveryRow, QStringLiteral("Annullato l'aggiornamento interrotto: ripristinati i file originali"),
+               QStringLiteral("Ok"), QStyle::SP_DialogApplyButton);
+        break;
+    case PackageInstaller::Recovery::Nothing:   // nothing had moved, and what was left is gone
+        SetRow(m_recoveryRow, QStringLiteral("Nessun file da ripristinare dopo l'aggiornamento interrotto"),
+               QStringLiteral("Ok"), QStyle::SP_DialogApplyButton);
+        break;
+    case PackageInstaller::Recovery::Incomplete: {
+        // No install can run over the folder as it is (each one recovers it first): nothing is
+        // checked, and the window says where the replaced files are.
+        SetRow(m_recoveryRow, QString::fromUtf8(Recovering), QStringLiteral("Errore"), QStyle::SP_DialogCancelButton);
+        QString text = QStringLiteral("Un aggiornamento interrotto non è stato annullato del tutto");
+        if (!m_recovery->KeptFilesFolder().isEmpty())
+            text += QStringLiteral("; i file sostituiti sono in ") + QDir::toNativeSeparators(m_recovery->KeptFilesFolder());
+        lab_spia->setText(text);
+        lab_spia->show();
+        std::fprintf(stderr, "Updater: %s (%s)\n", text.toUtf8().constData(), m_recovery->ErrorText().toUtf8().constData());
+        ShowConnection(m_connection->Current());
+        return;
+    }
+    }
+    TestConnectionAndCheck();
 }
 
 void TFrmMain::ShowConnection(ConnectionMonitor::State state)
@@ -343,7 +407,7 @@ void TFrmMain::Sb_procClick()
     Timer1.start();
 }
 
-void TFrmMain::AddRow(const QString& operation, bool ok, QStyle::StandardPixmap icon)
+int TFrmMain::AddRow(const QString& operation, bool ok, QStyle::StandardPixmap icon)
 {
     const int row = Lw1->rowCount();
     Lw1->insertRow(row);
@@ -358,6 +422,15 @@ void TFrmMain::AddRow(const QString& operation, bool ok, QStyle::StandardPixmap 
     Lw1->setItem(row, 1, text);
     Lw1->setItem(row, 2, result);
     Lw1->scrollToBottom();
+    return row;
+}
+
+void TFrmMain::SetRow(int row, const QString& operation, const QString& result, QStyle::StandardPixmap icon)
+{
+    Lw1->item(row, 0)->setIcon(style()->standardIcon(icon));
+    Lw1->item(row, 1)->setText(operation);
+    Lw1->item(row, 1)->setToolTip(operation);
+    Lw1->item(row, 2)->setText(result);
 }
 
 void TFrmMain::Timer1Timer()
@@ -430,8 +503,9 @@ void TFrmMain::OnInstallFinished(InstallRun::Outcome outcome)
 
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
-    // Once the main program has been asked to close, the run goes on until it is started again.
-    if (m_install->InCriticalPhase()) {
+    // Once the main program has been asked to close, the run goes on until it is started again;
+    // a recovery goes on until the folder is whole.
+    if (m_install->InCriticalPhase() || m_recovery->IsRunning()) {
         event->ignore();
         return;
     }

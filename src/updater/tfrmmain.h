@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectionmonitor.h"
+#include "installrecovery.h"
 #include "installrun.h"
 #include "updatesettings.h"
 
@@ -26,6 +27,8 @@ public:
 
     ConnectionMonitor* Connection() const { return m_connection; }
     const UpdateCheck* Check() const { return m_check; }
+    // Finishes or undoes a killed install when the window is shown, before the check.
+    InstallRecovery* Recovery() const { return m_recovery; }
 
     // Hidden state of the window.
     bool Lab_ag = false;                          // a newer package is on offer
@@ -60,13 +63,18 @@ private:
     void FormCreate();
     void FormShow();
     void FormHide();
+    // The connection and the check, once the program folder is whole.
+    void TestConnectionAndCheck();
+    void StartRecovery();
+    void OnRecoveryFinished(PackageInstaller::Recovery result);
     void CheckForUpdate();
     void OnCheckFinished();
     void ShowConnection(ConnectionMonitor::State state);
     void Sb_procClick();
     void Timer1Timer();
-    // The icon follows ok unless one is given.
-    void AddRow(const QString& operation, bool ok, QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
+    // The icon follows ok unless one is given. Returns the row's index.
+    int AddRow(const QString& operation, bool ok, QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
+    void SetRow(int row, const QString& operation, const QString& result, QStyle::StandardPixmap icon);
     void OnStepStarted(InstallRun::Step step);
     void OnStepFinished(InstallRun::Step step, bool ok);
     void OnInstallFinished(InstallRun::Outcome outcome);
@@ -76,5 +84,7 @@ private:
     ConnectionMonitor* m_connection = nullptr;
     UpdateCheck* m_check = nullptr;
     InstallRun* m_install = nullptr;
+    InstallRecovery* m_recovery = nullptr;
+    int m_recoveryRow = -1;
     bool m_shown = false;
 };

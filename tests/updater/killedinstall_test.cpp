@@ -3,10 +3,12 @@
 // the same package then installs (or, when the killed install was already complete, is refused as
 // not newer). The installer runs in a process of its own (updater_install_helper), killed with
 // SIGKILL at each of its checkpoints in turn, at random points of a large install, and once
-// before the real update program starts over the folder.
+// before the real update program starts over the folder. The update program's window shows the
+// recovery while it runs.
 #include "packageinstaller.h"
 #include "testpackage.h"
 #include "testprinters.h"
+#include "tfrmmain.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +17,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -274,6 +282,117 @@ TEST_F(KilledInstallTest, TheUpdateProgramsStartRecoversAKilledInstall)
 
     EXPECT_EQ(TestPackage::Snapshot(folder), old);
     EXPECT_FALSE(ExpectWholeAndInstallable(folder, package, old, installed));
+}
+
+// The update program's window for a folder, offline (nothing is fetched).
+class RecoveryWindowTest : public KilledInstallTest
+{
+protected:
+    std::unique_ptr<TFrmMain> Window(const QString& folder)
+    {
+        UpdateSettings settings = UpdateSettings::Defaults(folder);
+        settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:1"));
+        settings.allowHttp = true;
+        settings.channelName = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        auto window = std::make_unique<TFrmMain>(settings);
+        window->Connection()->SetForcedState(ConnectionMonitor::State::Offline);
+        return window;
+    }
+
+    static QString Cell(const TFrmMain& w, int column) { return w.Lw1->item(0, column)->text(); }
+};
+
+// A large install killed half-way is undone after the window is up: the window shows a row for it
+// and is painted while the files move back, and the folder comes out as it was.
+TEST_F(RecoveryWindowTest, TheWindowShowsTheRecoveryWhileItRuns)
+{
+    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
+    MakeInstalled(installedFolder);
+    const QString package = SavePackage(Package(3000));
+    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
+    const QString whole = Fresh(installedFolder);
+    const HelperRun full = RunHelper(whole, package, 0);
+    ASSERT_EQ(full.exitCode, 0);
+    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
+    const qsizetype halfWay = full.points.indexOf(QStringLiteral("placed Extra/15/file-1500.txt"));
+    ASSERT_GT(halfWay, full.points.indexOf(QStringLiteral("journal")));
+    ASSERT_LT(halfWay, full.points.indexOf(QStringLiteral("committed")));
+    const QString folder = Fresh(installedFolder);
+    ASSERT_TRUE(RunHelper(folder, package, static_cast<int>(halfWay) + 1).killed);
+    const QString journal = folder + QLatin1Char('/') + QLatin1String(PackageInstaller::JournalName);
+    ASSERT_TRUE(QFile::exists(journal));
+
+    // The recovery is held at its first file put back until the test has seen the window.
+    std::atomic<int> undone{0};
+    QSemaphore go;
+    const auto w = Window(folder);
+    const auto release = qScopeGuard([&] { go.release(); });   // before the window waits for it
+    w->Recovery()->SetCheckpoint([&](const QString& point) {
+        if (point.startsWith(QLatin1String("undone ")) && undone.fetch_add(1) == 0)
+            go.tryAcquire(1, 60000);
+    });
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter(&paints);
+    w->Lw1->viewport()->installEventFilter(&counter);
+
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undone > 0; }, 60000)) << "the recovery started";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_EQ(w->Lw1->rowCount(), 1);
+    EXPECT_EQ(Cell(*w, 1), QStringLiteral("Ripristino della cartella dopo un aggiornamento interrotto..."));
+    EXPECT_EQ(Cell(*w, 2), QString()) << "no result before the end";
+    EXPECT_TRUE(w->Lw1->viewport()->rect().contains(w->Lw1->visualItemRect(w->Lw1->item(0, 1))));
+    EXPECT_EQ(w->lab_oper->text(), QStringLiteral("Sto ripristinando la cartella del programma..."));
+    // The list is painted with its row while the recovery is held (the thread of the window runs).
+    const int before = paints;
+    w->Lw1->viewport()->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > before; }, 10000)) << "painted while the recovery runs";
+    EXPECT_FALSE(w->Sb_proc->isEnabled());
+    w->close();
+    EXPECT_TRUE(w->isVisible()) << "no close until the folder is whole";
+    EXPECT_TRUE(QFile::exists(journal)) << "the recovery has not ended";
+
+    go.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Cell(*w, 2).isEmpty(); }, 60000)) << "the recovery's end";
+    EXPECT_EQ(Cell(*w, 1), QStringLiteral("Annullato l'aggiornamento interrotto: ripristinati i file originali"));
+    EXPECT_EQ(Cell(*w, 2), QStringLiteral("Ok"));
+    EXPECT_GT(undone, 1000);
+    EXPECT_TRUE(w->lab_oper->text().isEmpty());
+    EXPECT_TRUE(w->Sb_proc->isEnabled());
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(ExpectWholeAndInstallable(folder, package, old, installed));
+}
+
+// A journal the program cannot read is left alone, with the files it may name: the window says
+// that the interrupted update was not undone, and checks nothing.
+TEST_F(RecoveryWindowTest, ARecoveryThatCannotEndIsToldInTheWindow)
+{
+    const QString folder = m_root.filePath(QStringLiteral("folder"));
+    MakeInstalled(folder);
+    Write(folder + QStringLiteral("/.Updater-backup-x/readme.txt"), "old readme");
+    Write(folder + QLatin1Char('/') + QLatin1String(PackageInstaller::JournalName), "not a journal of this program\n");
+    const QMap<QString, QString> before = TestPackage::Snapshot(folder);
+
+    const auto w = Window(folder);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lw1->rowCount() == 1 && !Cell(*w, 2).isEmpty(); }, 30000));
+    EXPECT_EQ(Cell(*w, 2), QStringLiteral("Errore"));
+    EXPECT_TRUE(w->lab_spia->isVisible());
+    EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Un aggiornamento interrotto non è stato annullato del tutto"));
+    EXPECT_EQ(w->Sb_proc->text(), QStringLiteral("&Chiudi"));
+    EXPECT_EQ(TestPackage::Snapshot(folder), before) << "nothing is touched";
+    w->close();
+    EXPECT_FALSE(w->isVisible());
 }
 
 } // namespace

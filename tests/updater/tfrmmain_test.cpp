@@ -360,6 +360,69 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
     }
 }
 
+// In each refusal the user can act on, the last row ("Procedura aggiornamento | Errore") is whole
+// in view once the window has laid out the verdict above the list, which takes more lines than
+// the one it replaces.
+TEST_F(TFrmMainTest, TheLastRowOfARefusalIsInView)
+{
+    const QString module = QStringLiteral("libnorvella_sound.so");
+    const QList<TestPackage::Entry> readme{{QStringLiteral("readme.txt"), "nuovo"}};
+    const QString list = m_folder + QLatin1Char('/') + QLatin1String(PackageInstaller::ManifestName);
+    auto nothing = [] {};
+    const struct {
+        const char* what;
+        QByteArray package;
+        std::function<void()> prepare;
+        std::function<void()> undo;
+    } cases[] = {
+        {"a changed program file",
+         TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {module, "\x7f" "ELF nuovo modulo"}}),
+         [&] {
+             QFile file(m_folder + QLatin1Char('/') + module);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("\x7f" "ELF vecchio modulo");
+             file.close();
+             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella"), module});
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("!");
+         },
+         [&] {
+             QFile::remove(m_folder + QLatin1Char('/') + module);
+             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella")});
+         }},
+        {"no list of installed files", TestPackage::Zip(readme),
+         [&] { ASSERT_TRUE(QFile::rename(list, list + QStringLiteral(".via"))); },
+         [&] { ASSERT_TRUE(QFile::rename(list + QStringLiteral(".via"), list)); }},
+        {"the installed release", TestPackage::Zip(readme, true, QLatin1String(TestPackage::InstalledRelease)), nothing, nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), c.package);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(c.package, m_key));
+        m_server.Set(VersionPath, "11/03/2026");
+
+        const auto w = Show();
+        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
+        }, 20000)) << "the last row";
+        // The verdict is laid out in the lines it needs: the list has taken its final height.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->lab_spia->height() >= w->lab_spia->heightForWidth(w->lab_spia->width()); }, 5000));
+        ASSERT_GT(w->lab_spia->height(), w->lab_con->height()) << "a verdict of more than one line";
+        QTableWidget* rows = w->Lw1;
+        const int last = rows->rowCount() - 1;
+        ASSERT_EQ(rows->item(last, 2)->text(), QStringLiteral("Errore"));
+        for (int column = 0; column < 3; ++column) {
+            const QRect cell = rows->visualItemRect(rows->item(last, column));
+            EXPECT_TRUE(rows->viewport()->rect().contains(cell))
+                << "column " << column << " at " << cell.y() << "+" << cell.height() << " in a view " << rows->viewport()->height() << " high";
+        }
+        w->close();
+        c.undo();
+    }
+}
+
 // Dictionaries and a language pack the user changed: the update keeps them as they are.
 class TFrmMainKeptFilesTest : public TFrmMainTest
 {

@@ -69,8 +69,8 @@ void StartupProbe()
 // returns, and the single-instance lock is given back.
 int RunProgram(QApplication& app)
 {
+    // No display name: Qt would append it to every window's caption, which is each window's own.
     QApplication::setApplicationName(QStringLiteral("Norvella"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norvella Freeware 4.0 Professional"));
 
     // One instance per user: a later start asks the running one to come forward and ends
     // at once, with no window and without touching any file. Without a private folder for the

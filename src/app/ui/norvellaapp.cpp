@@ -16,6 +16,7 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/emptycaption.h"
 #include "common/ui/keyfocusreturn.h"
 #include "common/ui/screenfit.h"
 #include "card/ui/tfrmapri.h"
@@ -25,6 +26,7 @@
 #include "workspace/ui/tfrmpasw.h"
 #include "platform/platformavailability.h"
 #include "platform/x11activewindow.h"
+#include "platform/x11windowcaption.h"
 #include "services/qtcountdowntimer.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
@@ -161,6 +163,8 @@ void NorvellaApp::Create()
     ScreenFit::GuardEveryWindow(FrmMain);
     // When a window closes, the window below it takes the keys again.
     KeyFocusReturn::GuardEveryWindow(FrmMain, X11OtherProgramActive);
+    // A window whose caption is empty shows none, not the program's name in its place.
+    EmptyCaption::GuardEveryWindow(FrmMain, X11ClearCaption);
 
     TFrmGlass::Hooks glass;
     glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };
