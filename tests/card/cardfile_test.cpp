@@ -447,7 +447,7 @@ TEST_F(CardFileTest, DamagedCardsNeverOpenAsSound)
 // those records and the ones beside them named, and no password shown as another password: the
 // ones within reach no longer decrypt. What the garbled bytes hold follows the card's random
 // keys and seeds, so what is checked is what holds for any bytes there: the two blocks (32
-// bytes at most) fall in at most two records, a garbled line end splits or joins records only
+// bytes at most) touch at most two records, a garbled line end splits or joins records only
 // there, and a record is named only when a sign of damage lies in it or beside it. Garbled
 // bytes that keep every line's form (printable, the line ends where they were) leave no sign:
 // the format has no checksum, so such a flip changes the records it falls in without a word.
@@ -500,9 +500,12 @@ TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
             ASSERT_GE(lineAt, 0) << place.name;
             const qsizetype end = lineAt + place.line.size() - 2;
             const qsizetype from = end / block * block;
-            // The records the two blocks fall in: one, or two beside each other.
-            const int first = recordAt(from);
-            const int last = recordAt(std::min(from + 2 * block, entriesEnd) - 1);
+            // The records the two blocks touch: those they fall in, and those whose lines begin
+            // or end at their edges (a garbled line end joins the line after it; a garbled first
+            // byte of a line may make it part of the record before). One, or two beside each
+            // other, where the flips land here.
+            const int first = recordAt(from - 1);
+            const int last = recordAt(std::min(from + 2 * block, entriesEnd - 1));
             ASSERT_LE(last - first, 1) << place.name;
             ASSERT_LE(from + 2 * block, text.indexOf(Latin1(c.keys.WrappedSessionKey))) << place.name;
             for (int bit : {0, 5}) {
