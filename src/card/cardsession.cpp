@@ -307,6 +307,26 @@ CardSession::SaveRenewal CardSession::RenewForSave()
     return r;
 }
 
+CardOutcome CardSession::WriteRenewed(const QString& path, const SecureBytes& master, int cipherNumber)
+{
+    SaveRenewal renewal = RenewForSave();
+    // The card as it stands with the run's records (shared, not copied) under the run's key.
+    CardModel snapshot = card_;
+    if (renewal.fits)
+        snapshot.records = renewal.run.after;
+    const QString& sessionKey = renewal.fits ? renewal.run.wrappedKeyAfter : keys_.WrappedSessionKey;
+    CardOutcome o = SealAndWrite(snapshot, sessionKey, master, cipherNumber, path);
+    snapshot.records.clear(); // the run's records are held by the run alone again
+    o.damagedRecord = renewal.result.damagedRecord;
+    if (renewal.fits && (o.ok() || renewal.counted))
+        PutInPlace(std::move(renewal.run), renewal.counted);
+    else
+        Drop(std::move(renewal.run));
+    if (o.ok() && !renewal.fits)
+        o.detail = renewal.result.error;
+    return o;
+}
+
 CardOutcome CardSession::Save()
 {
     if (busy_)
@@ -323,23 +343,9 @@ CardOutcome CardSession::Save()
         return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
     }
 
-    SaveRenewal renewal = RenewForSave();
-    // The card as it stands with the run's records (shared, not copied) under the run's key.
-    CardModel snapshot = card_;
-    if (renewal.fits)
-        snapshot.records = renewal.run.after;
-    const QString& sessionKey = renewal.fits ? renewal.run.wrappedKeyAfter : keys_.WrappedSessionKey;
-    CardOutcome o = SealAndWrite(snapshot, sessionKey, master, CardCipherNumber(state_.Lab_Alg), path);
-    snapshot.records.clear(); // the run's records are held by the run alone again
-    o.damagedRecord = renewal.result.damagedRecord;
-    if (renewal.fits && (o.ok() || renewal.counted))
-        PutInPlace(std::move(renewal.run), renewal.counted);
-    else
-        Drop(std::move(renewal.run));
+    CardOutcome o = WriteRenewed(path, master, CardCipherNumber(state_.Lab_Alg));
     if (!o.ok())
         return o;
-    if (!renewal.fits)
-        o.detail = renewal.result.error;
     state_.Lista_alfa = card_.Listalfa;
     state_.Lab_mod = CardMode::FromFile;
     state_.Percorso = state_.Lab_path;
@@ -360,11 +366,7 @@ CardOutcome CardSession::SaveAs(const QString& path, ByteView masterKey, CardCip
         return Failure(CardResult::CannotPerform, QString::fromLatin1(e.what()));
     }
     const SecureBytes master = CardContainer::MasterPassphrase(masterKey);
-    if (background_.Running()) {
-        WaitBusy([this] { return background_.Finished(); });
-        SettleReencryption();
-    }
-    const CardOutcome o = SealAndWrite(card_, keys_.WrappedSessionKey, master, CardCipherNumber(cipher), path);
+    const CardOutcome o = WriteRenewed(path, master, CardCipherNumber(cipher));
     if (!o.ok()) {
         SecureWipe(wrapped);
         return o;

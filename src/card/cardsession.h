@@ -101,9 +101,9 @@ public:
     // card is still written.
     CardOutcome Save();
     // Writes the card to path under master key P with the cipher; P becomes the card's key and
-    // path its file only once it is written. The cipher stays chosen either way. A background
-    // re-encryption running is waited for (the wait hook) and put in place first, so that the
-    // file holds the card under one key; no new key is made.
+    // path its file only once it is written. The cipher stays chosen either way. The session
+    // key is renewed as Save renews it, so that every password of the file carries this
+    // writer's tag, also on a card another writer wrote.
     CardOutcome SaveAs(const QString& path, ByteView masterKey, CardCipher cipher);
     // A new master key and cipher for the next save: an unsaved change of the card.
     CardOutcome ChangeMasterKey(ByteView masterKey, CardCipher cipher);
@@ -191,6 +191,9 @@ private:
         bool counted = false;
     };
     SaveRenewal RenewForSave();
+    // The renewal of a save, the card sealed with its result and written to path, the result
+    // put in place (Save and SaveAs).
+    CardOutcome WriteRenewed(const QString& path, const SecureBytes& master, int cipherNumber);
 
     SessionKeys keys_;
     CardModel card_;

@@ -29,7 +29,8 @@ struct CardDamage {
         PasswordNotBlocks, // a password field that is not Base64 of whole cipher blocks
         SessionKeyLength, // the session key line unwraps to a key of another length than the writer's
         SessionKeyUnproven, // the passwords bear the session key out too little to tell it from a wrong one
-        PasswordKey,      // a password whose final block is not sound under the card's session key
+        PasswordKey,      // a password that fails under the card's session key: its final block is not
+                          // sound, or (on a card of this program's) its tag fails
     };
     enum class Section { Header, Tree, Entries, Alphabet, Key, Images, End };
 

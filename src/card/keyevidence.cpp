@@ -168,6 +168,54 @@ double KeyEvidence::SoundShare(double passwordBits)
     return AddBits(sound + passwordBits, kDamagedFieldBits);
 }
 
+double KeyEvidence::TaggedShare(double passwordBits, bool tagHolds)
+{
+    // log2(d/2 + d/2 2^bits), and with the tag holding log2((1 - d) 2^(bits + 48) + that).
+    static constexpr double half = TaggedDamagedShare();
+    static const double intact = std::log2(1 - std::exp2(kDamagedFieldBits));
+    const double garbled = half + AddBits(0, passwordBits);
+    return tagHolds ? AddBits(intact + passwordBits + kTagBits, garbled) : garbled;
+}
+
+void KeyEvidence::Sum::AddSound(double passwordBits, bool tagHolds)
+{
+    tagging_ += TaggedShare(passwordBits, tagHolds);
+    other_ += SoundShare(passwordBits);
+}
+
+void KeyEvidence::Sum::AddDamaged()
+{
+    tagging_ += TaggedDamagedShare();
+    other_ += DamagedShare();
+}
+
+void KeyEvidence::Sum::Add(const Sum& other)
+{
+    tagging_ += other.tagging_;
+    other_ += other.other_;
+}
+
+namespace {
+
+// log2 of the chance beforehand of another writer's card.
+double OtherWriterPrior()
+{
+    static const double bits = std::log2(1 - std::exp2(KeyEvidence::kTaggingWriterBits));
+    return bits;
+}
+
+} // namespace
+
+double KeyEvidence::Sum::Bits() const
+{
+    return AddBits(kTaggingWriterBits + tagging_, OtherWriterPrior() + other_);
+}
+
+bool KeyEvidence::Sum::Tagged() const
+{
+    return kTaggingWriterBits + tagging_ > OtherWriterPrior() + other_;
+}
+
 KeyEvidence::Verdict KeyEvidence::Judge(qint64 tried, double totalBits)
 {
     if (tried == 0 || totalBits >= kSoundBits)

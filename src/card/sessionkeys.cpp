@@ -4,6 +4,7 @@
 #include "card/cardcontainer.h"
 #include "card/cardtext.h"
 #include "card/keyevidence.h"
+#include "card/passwordtag.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/randomsource.h"
 #include "crypto/tlbrijndael.h"
@@ -103,8 +104,9 @@ namespace {
 // What the passwords of records [from, to) say of the key the cipher is keyed with.
 struct KeyTrial {
     qint64 tried = 0;
-    double evidenceBits = 0;
-    QList<int> failed;
+    KeyEvidence::Sum evidence;
+    QList<int> failed;    // final block not sound
+    QList<int> untagged;  // final block sound, tag failing
     std::exception_ptr failure; // of a helper thread
 };
 
@@ -154,12 +156,14 @@ bool SeedBlockOf(Text text, std::uint8_t (&block)[16])
 void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLbRijndael& cipher, KeyTrial& out)
 {
     static const QString mark{QLatin1Char(CardText::kDamagedPasswordMark)};
-    // The chained mode's seed blocks, decrypted on their own.
+    // The chained mode's seed blocks, decrypted on their own, and the tags they may carry.
     std::unique_ptr<Botan::BlockCipher> aes;
+    std::optional<PasswordTag> tag;
     if (cipher.CipherMode() == cmCBC) {
         const int length = cipher.KeyLength();
         aes = Botan::BlockCipher::create_or_throw(length == 16 ? "AES-128" : length == 24 ? "AES-192" : "AES-256");
         aes->set_key(cipher.Key().data(), static_cast<std::size_t>(length));
+        tag.emplace(cipher);
     }
     SecureBytes clear;
     for (int i = from; i < to; ++i) {
@@ -179,16 +183,20 @@ void TryPasswords(const QList<EntryRecord>& records, int from, int to, const TLb
             // characters). A seed that cannot be taken out shows no mark.
             std::uint8_t seed[16] = {0, 2};
             const bool decoded = stored.Visit([&](auto text) { return SeedBlockOf(text, seed); });
+            bool tagged = false;
             if (aes && decoded) {
                 aes->decrypt(seed);
+                tagged = tag->Holds(seed, AsBytes(clear));
             } else {
                 seed[0] = 0;
                 seed[1] = 2;
             }
-            out.evidenceBits += KeyEvidence::SoundShare(KeyEvidence::PasswordBits(AsBytes(clear), seed[0], seed[1]));
+            out.evidence.AddSound(KeyEvidence::PasswordBits(AsBytes(clear), seed[0], seed[1]), tagged);
+            if (!tagged)
+                out.untagged.append(i);
             Botan::secure_scrub_memory(seed, sizeof seed);
         } else {
-            out.evidenceBits += KeyEvidence::DamagedShare();
+            out.evidence.AddDamaged();
             out.failed.append(i);
         }
         Botan::secure_scrub_memory(clear.data(), clear.size());
@@ -240,10 +248,24 @@ SessionKeys::KeyCheck SessionKeys::CheckSessionKey(const QString& wrapped, const
     for (const KeyTrial& trial : trials)
         if (trial.failure)
             std::rethrow_exception(trial.failure);
-    for (KeyTrial& trial : trials) {
+    KeyEvidence::Sum evidence;
+    for (const KeyTrial& trial : trials) {
         check.tried += trial.tried;
-        check.evidenceBits += trial.evidenceBits;
-        check.damaged.append(trial.failed);
+        evidence.Add(trial.evidence);
+    }
+    check.evidenceBits = evidence.Bits();
+    check.otherWriterBits = evidence.OtherWriterBits();
+    check.tagged = check.tried > 0 && evidence.Tagged();
+    // The trials hold the records in order: each one's failures, merged, keep it.
+    for (const KeyTrial& trial : trials) {
+        if (!check.tagged) {
+            check.damaged.append(trial.failed);
+            continue;
+        }
+        const qsizetype at = check.damaged.size();
+        check.damaged.resize(at + trial.failed.size() + trial.untagged.size());
+        std::merge(trial.failed.begin(), trial.failed.end(), trial.untagged.begin(), trial.untagged.end(),
+                   check.damaged.begin() + at);
     }
     switch (KeyEvidence::Judge(check.tried, check.evidenceBits)) {
     case KeyEvidence::Verdict::Refused:
@@ -315,7 +337,8 @@ void SessionKeys::ForgetMasterPassphrase()
 QString SessionKeys::EncryptPassword(ByteView clear)
 {
     LoadSessionKey();
-    return c_.Lbrd.EncryptText(clear);
+    const PasswordTag tag(c_.Lbrd);
+    return c_.Lbrd.EncryptText(clear, &tag);
 }
 
 SecureBytes SessionKeys::DecryptPassword(const QString& stored)
@@ -442,6 +465,7 @@ ReencryptResult SessionKeys::RenewPasswords(const QList<EntryRecord>& records, B
         made.passwordText.reserve(room);
         if (!records.isEmpty()) {
             cipher.KeyFromPassphrase(newKey);
+            const PasswordTag tag(cipher);
             std::size_t start = 0;
             for (const std::size_t end : ends) {
                 if (stopped(made.passwordEnds.size())) {
@@ -449,7 +473,7 @@ ReencryptResult SessionKeys::RenewPasswords(const QList<EntryRecord>& records, B
                     result.error = QStringLiteral("Stopped");
                     return result;
                 }
-                made.passwordText += cipher.EncryptText(ByteView(clear.data() + start, end - start));
+                made.passwordText += cipher.EncryptText(ByteView(clear.data() + start, end - start), &tag);
                 made.passwordEnds.append(made.passwordText.size());
                 start = end;
             }

@@ -96,27 +96,32 @@ public:
     void ForgetMasterPassphrase();
 
     // What the stored passwords of a card say of its session-key line, read under
-    // SessionKeySecret (KeyEvidence weighs them). The line
+    // SessionKeySecret (KeyEvidence weighs them, tags and all). The line
     //  - is refused when it does not unwrap to a sound final block, or unwraps to nothing or to
     //    a byte no line holds, or when the passwords speak against the key it holds;
     //  - is sound when no stored password is left to try (empty, no cipher text, or already
-    //    marked damaged), or when the passwords bear it out; the passwords that do not decrypt
-    //    to a sound final block under it are named in `damaged`;
-    //  - is unproven when the passwords bear it out too little to tell it from a wrong key (one
-    //    or two passwords of 14 or 15 characters drawn from most of Windows-1252): the card
-    //    opens once the user has been told, and `damaged` names the passwords that fail.
+    //    marked damaged), or when the passwords bear it out; the passwords that are damaged
+    //    under it are named in `damaged`: those that do not decrypt to a sound final block, and
+    //    on a card of this program's writer (its passwords' tags hold) those whose tag fails;
+    //  - is unproven when the passwords bear it out too little to tell it from a wrong key (on
+    //    a card of another writer, one or two passwords of 14 or 15 characters drawn from most
+    //    of Windows-1252): the card opens once the user has been told, and `damaged` names the
+    //    passwords that fail.
     // A password's clear bytes are weighed, never refused: any byte value may stand in one.
     // Keys Lbrd when it tries the passwords.
     struct [[nodiscard]] KeyCheck {
         int keyLength = -1;      // the clear key's length; -1 when the line is refused
         bool unproven = false;   // the passwords bear the key out too little
+        bool tagged = false;     // the card is likelier this program's writer's (its tags hold)
         QList<int> damaged;      // records whose password fails under the key
         qint64 tried = 0;        // stored passwords tried
         double evidenceBits = 0; // what they bear together (KeyEvidence)
+        double otherWriterBits = 0; // what they bear as another writer's card (tags not read)
     };
     KeyCheck CheckSessionKey(const QString& wrapped, const QList<EntryRecord>& records) const;
 
-    // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text.
+    // One password field: LoadSessionKey, then Lbrd. Throw CryptoError on damaged text. The
+    // stored form carries this writer's tag in its seed block (PasswordTag).
     QString EncryptPassword(ByteView clear);
     SecureBytes DecryptPassword(const QString& stored);
     // The same without throwing: nothing when the stored text or the session key is damaged.
@@ -154,7 +159,7 @@ public:
     };
     RenewalKeys MakeRenewalKeys();
     // Every password of records decrypted under the clear key oldKey and encrypted under newKey
-    // with the cipher given (keyed here), all or nothing: touches nothing else, so a worker may
+    // with the cipher given (keyed here), each with this writer's tag, all or nothing: touches nothing else, so a worker may
     // run it with a cipher instance of its own. A stop asked for ends it without a result.
     static ReencryptResult RenewPasswords(const QList<EntryRecord>& records, ByteView oldKey, ByteView newKey,
                                           TLbRijndael& cipher, SessionKeyRenewal& out,

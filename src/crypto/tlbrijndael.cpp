@@ -287,12 +287,19 @@ void FillSeedBytes(RandomSource& source, std::uint8_t* out, std::size_t count)
 }
 
 // The chained mode's first block before encryption: two readings of the millisecond counter
-// and fourteen random bytes. The reader never looks at it.
-void MakeSeedBlock(RandomSource& random, std::uint8_t* block)
+// and fourteen random bytes, which a writer given may finish. The reader never looks at it.
+void MakeSeedBlock(RandomSource& random, std::uint8_t (&block)[kBlock], ByteView plain = {},
+                   const TLbRijndael::SeedWriter* writer = nullptr)
 {
     block[0] = MillisecondCounterLowByte();
     block[1] = MillisecondCounterLowByte();
     FillSeedBytes(random, block + 2, kBlock - 2);
+    if (writer) {
+        const std::uint8_t marks[2] = {block[0], block[1]};
+        writer->Write(block, plain);
+        block[0] = marks[0];
+        block[1] = marks[1];
+    }
 }
 
 // Size of the stream form of `size` clear bytes: the seed block (chained mode), the whole
@@ -303,14 +310,15 @@ std::size_t CipherSizeFor(std::size_t size, bool cbc)
 }
 
 // Writes the stream form of plain (CipherSizeFor bytes) at out.
-void EncryptTo(const Botan::BlockCipher& c, RandomSource& random, bool cbc, ByteView plain, std::uint8_t* out)
+void EncryptTo(const Botan::BlockCipher& c, RandomSource& random, bool cbc, ByteView plain, std::uint8_t* out,
+               const TLbRijndael::SeedWriter* seed)
 {
     const std::size_t n = plain.size() / kBlock, r = plain.size() % kBlock;
     std::uint8_t chain[kBlock] = {};
     std::uint8_t* o = out;
     if (cbc) {
-        MakeSeedBlock(random, o);
-        c.encrypt_n(o, o, 1);
+        MakeSeedBlock(random, chain, plain, seed);
+        c.encrypt_n(chain, o, 1);
         std::memcpy(chain, o, kBlock);
         o += kBlock;
     }
@@ -524,12 +532,12 @@ SecureBytes TLbRijndael::PassphraseDigest(ByteView data, std::size_t size)
     return digest;
 }
 
-SecureBytes TLbRijndael::EncryptBytes(ByteView plain) const
+SecureBytes TLbRijndael::EncryptBytes(ByteView plain, const SeedWriter* seed) const
 {
     const Botan::BlockCipher& c = Cipher();
     const bool cbc = mode_ == cmCBC;
     SecureBytes out(CipherSizeFor(plain.size(), cbc));
-    EncryptTo(c, *random_, cbc, plain, out.data());
+    EncryptTo(c, *random_, cbc, plain, out.data(), seed);
     return out;
 }
 
@@ -568,15 +576,15 @@ TLbRijndael::Padded TLbRijndael::DecryptBytesChecked(ByteView cipher, SecureByte
     return k < kBlock ? Padded::Sound : Padded::Unpadded;
 }
 
-QString TLbRijndael::EncryptText(ByteView plain) const
+QString TLbRijndael::EncryptText(ByteView plain, const SeedWriter* seed) const
 {
     const bool cbc = mode_ == cmCBC;
     const std::size_t size = CipherSizeFor(plain.size(), cbc);
     if (size > kSmallText)
-        return Base64Encode(AsBytes(EncryptBytes(plain)));
+        return Base64Encode(AsBytes(EncryptBytes(plain, seed)));
     // Cipher text only: nothing to wipe.
     std::uint8_t coded[kSmallText];
-    EncryptTo(Cipher(), *random_, cbc, plain, coded);
+    EncryptTo(Cipher(), *random_, cbc, plain, coded, seed);
     return Base64Encode(ByteView(coded, size));
 }
 

@@ -44,7 +44,21 @@ public:
     void RandomKey(); // from Random()
     void WipeKey();   // zeroes the key
 
-    QString EncryptText(ByteView plain) const;
+    // What a writer puts in the chained mode's seed block besides the counter readings: called
+    // with the block before it is encrypted (bytes 0 and 1 the readings, 2 to 15 random) and
+    // the clear bytes of the text. No reader looks past byte 1, so a writer may keep there what
+    // it alone checks; bytes 0 and 1 stay as they are.
+    class SeedWriter {
+    public:
+        virtual void Write(std::uint8_t (&block)[16], ByteView plain) const = 0;
+
+    protected:
+        ~SeedWriter() = default;
+    };
+
+    QString EncryptText(ByteView plain) const { return EncryptText(plain, nullptr); }
+    // The same with the seed block finished by `seed` (chained mode; nullptr: random bytes).
+    QString EncryptText(ByteView plain, const SeedWriter* seed) const;
     SecureBytes DecryptText(QStringView base64) const;
     // As DecryptText, the plain bytes appended to out (many short texts into one buffer). On
     // failure out may hold part of them: the caller wipes or drops it.
@@ -68,7 +82,7 @@ public:
     static quint64 OutputSizeFor(quint64 size);
 
     // In-memory forms of the stream formats (what the stream operations write and read).
-    SecureBytes EncryptBytes(ByteView plain) const;
+    SecureBytes EncryptBytes(ByteView plain, const SeedWriter* seed = nullptr) const;
     SecureBytes DecryptBytes(ByteView cipher) const;
     void DecryptBytesAppend(ByteView cipher, SecureBytes& out) const;
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -442,8 +443,14 @@ TEST_F(CardFileTest, DamagedCardsNeverOpenAsSound)
 
 // One flipped bit garbles its cipher block and flips the same bit in the next one. Wherever it
 // lands among the records, with each cipher, the card opens through the session's read (what
-// the open dialog runs) with the damage named, every record it did not reach as it was saved,
-// and no password shown as another password: the ones within reach no longer decrypt.
+// the open dialog runs) with every record the two blocks do not fall in as it was saved, only
+// those records and the ones beside them named, and no password shown as another password: the
+// ones within reach no longer decrypt. What the garbled bytes hold follows the card's random
+// keys and seeds, so what is checked is what holds for any bytes there: the two blocks (32
+// bytes at most) touch at most two records, a garbled line end splits or joins records only
+// there, and a record is named only when a sign of damage lies in it or beside it. Garbled
+// bytes that keep every line's form (printable, the line ends where they were) leave no sign:
+// the format has no checksum, so such a flip changes the records it falls in without a word.
 TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
 {
     SeededRandomSource seeded(5);
@@ -459,6 +466,13 @@ TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
         {"an entry's first field", "\tEntry 7\r\n"},
         {"the last entry's last field", "\t----\r\n"},
     };
+    // A record as saved: the damage mark of its password lives only in memory.
+    auto unmarked = [](EntryRecord r) {
+        const QString stored = r.Field(Password);
+        if (stored.startsWith(QLatin1Char(CardText::kDamagedPasswordMark)))
+            r.SetField(Password, stored.mid(1));
+        return r;
+    };
     const char* const ciphers[] = {"AES", "Twofish", "Blowfish"};
     for (int cipher = 0; cipher < 3; ++cipher) {
         const QString path = Path(QStringLiteral("flip%1.tlq").arg(cipher));
@@ -467,47 +481,73 @@ TEST_F(CardFileTest, AFlippedBitInARecordOpensWithTheOtherEntriesIntact)
         ASSERT_TRUE(CardText::BuildCardPlaintext(saved, c.keys.WrappedSessionKey, built));
         const QByteArray text = Bytes(built);
         const QByteArray good = ReadAll(path);
+        // Where each record's lines begin in the text (its caption line, " "), and where the
+        // entries end.
+        QList<qsizetype> starts;
+        for (int i = 0; i < saved.records.size(); ++i) {
+            const qsizetype at = text.indexOf(Latin1(QStringLiteral("\tEntry %1\r\n").arg(i)), starts.isEmpty() ? 0 : starts.last());
+            ASSERT_GT(at, 3);
+            starts.append(at - 3);
+        }
+        const qsizetype entriesEnd = text.lastIndexOf("\t----\r\n") + 7;
+        auto recordAt = [&](qsizetype offset) {
+            return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+        };
         const qsizetype block = cipher == 2 ? 8 : 16;
         for (const Place& place : places) {
             const qsizetype lineAt = QByteArray(place.line) == "\t----\r\n" ? text.lastIndexOf(place.line)
                                                                             : text.indexOf(place.line);
             ASSERT_GE(lineAt, 0) << place.name;
             const qsizetype end = lineAt + place.line.size() - 2;
+            const qsizetype from = end / block * block;
+            // The records the two blocks touch: those they fall in, and those whose lines begin
+            // or end at their edges (a garbled line end joins the line after it; a garbled first
+            // byte of a line may make it part of the record before). One, or two beside each
+            // other, where the flips land here.
+            const int first = recordAt(from - 1);
+            const int last = recordAt(std::min(from + 2 * block, entriesEnd - 1));
+            ASSERT_LE(last - first, 1) << place.name;
+            ASSERT_LE(from + 2 * block, text.indexOf(Latin1(c.keys.WrappedSessionKey))) << place.name;
             for (int bit : {0, 5}) {
                 SCOPED_TRACE(std::string(ciphers[cipher]) + ", " + place.name + ", bit " + std::to_string(bit));
                 QByteArray bytes = good;
-                const qsizetype at = 32 + end / block * block;
+                const qsizetype at = 32 + from;
                 bytes[at] = char(bytes[at] ^ (1 << bit));
                 WriteAll(path, bytes);
                 StagedCard staged;
                 const CardOutcome o = c.session.Read(path, AsBytes(kKey), staged);
                 ASSERT_TRUE(o.ok()) << o.detail.toStdString();
-                ASSERT_TRUE(o.damage.Found());
-                ASSERT_FALSE(o.damage.places.isEmpty()) << o.damage.Describe().toStdString();
                 QSet<int> named;
                 for (const CardDamage::Place& p : o.damage.places)
                     named.insert(p.record);
                 c.session.Commit(std::move(staged));
                 const CardModel& read = c.session.Card();
-                int intact = 0;
+                // The records before the blocks read as saved, where they were; those after them
+                // too, counted from the end (a split or joined line shifts them).
+                const qsizetype later = saved.records.size() - 1 - last;
+                ASSERT_GE(read.records.size(), first + later);
+                for (int i = 0; i < first; ++i)
+                    EXPECT_EQ(unmarked(read.records[i]), saved.records[i]) << "record " << i;
+                for (qsizetype k = 1; k <= later; ++k)
+                    EXPECT_EQ(unmarked(read.records[read.records.size() - k]), saved.records[saved.records.size() - k])
+                        << "record " << saved.records.size() - k;
+                // Named: the records the blocks fall in (and what a garbled line end split off
+                // them) and the one on either side, none farther.
+                for (const int i : named)
+                    EXPECT_TRUE(i >= first - 1 && i <= read.records.size() - later) << "record " << i << " named";
+                // A sign of damage names the records around it.
+                if (o.damage.Found()) {
+                    EXPECT_FALSE(named.isEmpty()) << o.damage.Describe().toStdString();
+                }
                 for (int i = 0; i < read.records.size(); ++i) {
                     const EntryRecord& r = read.records[i];
-                    const qsizetype original = saved.records.indexOf(r);
                     const std::optional<SecureBytes> clear = c.session.ClearPassword(i);
                     // Identifiers name the records: "Entry <n>".
                     const int n = r.Field(Identifier).mid(6).toInt();
                     if (clear && r.Field(Identifier) == QStringLiteral("Entry %1").arg(n)) {
                         EXPECT_EQ(Bytes(*clear), ClearPassword(n).toLatin1()) << "record " << i;
                     }
-                    if (named.contains(i))
-                        continue;
-                    EXPECT_NE(original, -1) << "record " << i << " changed without being named";
-                    intact += original != -1;
                 }
-                // The records named are the few around the flip.
-                EXPECT_GE(intact + named.size(), saved.records.size() - 1);
-                const auto [first, last] = std::minmax_element(named.begin(), named.end());
-                EXPECT_LE(*last - *first, 4);
             }
         }
         WriteAll(path, good);

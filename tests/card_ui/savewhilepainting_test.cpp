@@ -69,14 +69,17 @@ TEST(SaveWhilePainting, ATenThousandEntryCardIsSavedWhileItsGridRepaintsAndScrol
         }
     });
 
-    // Save under a name (the card as it is: one wait), then save again (a fresh session key
-    // made on the worker, then the card sealed: two waits).
+    // Save under a name, then save again: each a fresh session key made on the worker, then the
+    // card sealed (two waits each).
     const QString path = f.CardPath();
+    const QString keyFirst = f.session.Keys().WrappedSessionKey;
     ASSERT_TRUE(f.session.SaveAs(path, AsBytes(std::string_view("chiave-lunga")), CardCipher::Rijndael).ok());
+    EXPECT_EQ(waits, 2);
     const QString keyBefore = f.session.Keys().WrappedSessionKey;
+    EXPECT_NE(keyBefore, keyFirst);
     ASSERT_TRUE(f.session.Save().ok());
-    EXPECT_EQ(waits, 3);
-    EXPECT_GE(paints, 120);
+    EXPECT_EQ(waits, 4);
+    EXPECT_GE(paints, 160);
     EXPECT_NE(f.session.Keys().WrappedSessionKey, keyBefore);
 
     // The grid shows the saved card, and the passwords read under the new session key.

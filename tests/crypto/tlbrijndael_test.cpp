@@ -202,6 +202,38 @@ TEST(TLbRijndael, ChainedFormatIsSeedThenCbcWithTheCountBlock)
     EXPECT_EQ(ToBytes(lb.DecryptText(b)), plain);
 }
 
+// A writer may finish the seed block (bytes 2 to 15) with what it alone checks; the text reads
+// as any other.
+TEST(TLbRijndael, ASeedWriterFinishesTheSeedBlockAndTheTextReadsAsBefore)
+{
+    struct Writer final : TLbRijndael::SeedWriter {
+        mutable Bytes seen;
+        void Write(std::uint8_t (&block)[16], ByteView plain) const override
+        {
+            seen.assign(plain.begin(), plain.end());
+            for (std::size_t i = 0; i < 16; ++i)
+                block[i] = static_cast<std::uint8_t>(0xA0 + i + plain.size());
+        }
+    };
+    TLbRijndael lb(cmCBC, ks256);
+    lb.KeyFromPassphrase(AsBytes(std::string_view("abc")));
+    TDCP_rijndael aes;
+    aes.SetupKey(lb.Key().data(), 256, nullptr);
+    for (const std::size_t length : {0u, 5u, 16u, 20u, 600u}) {
+        SCOPED_TRACE(length);
+        const Bytes plain = Pattern(length);
+        const Writer writer;
+        const QString text = lb.EncryptText(View(plain), &writer);
+        EXPECT_EQ(writer.seen, plain);
+        EXPECT_EQ(ToBytes(lb.DecryptText(text)), plain);
+        const QByteArray raw = QByteArray::fromBase64(text.toLatin1());
+        Bytes seed(16);
+        aes.DecryptBlock(reinterpret_cast<const std::uint8_t*>(raw.constData()), seed.data());
+        for (std::size_t i = 2; i < 16; ++i)
+            EXPECT_EQ(seed[i], static_cast<std::uint8_t>(0xA0 + i + length)) << i;
+    }
+}
+
 TEST(TLbRijndael, DecryptTextErrors)
 {
     TLbRijndael ecb(cmECB, ks256), cbc(cmCBC, ks256);
