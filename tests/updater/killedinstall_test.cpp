@@ -152,6 +152,29 @@ protected:
         return run;
     }
 
+    // The installed program (with the update program, when given) and a package with extraFiles
+    // new files beside a new program, installed once whole: the folder before and after, and
+    // the checkpoints of that install.
+    struct InstallOnce
+    {
+        QString installedFolder;
+        QString package;
+        QMap<QString, QString> old;
+        QMap<QString, QString> installed;
+        HelperRun full;
+    };
+    void MakeInstallOnce(InstallOnce& run, int extraFiles = 3000, const QString& updater = {})
+    {
+        run.installedFolder = m_root.filePath(QStringLiteral("installed"));
+        MakeInstalled(run.installedFolder, updater);
+        run.package = SavePackage(Package(extraFiles));
+        run.old = TestPackage::Snapshot(run.installedFolder);
+        const QString whole = Fresh(run.installedFolder);
+        run.full = RunHelper(whole, run.package, 0);
+        ASSERT_EQ(run.full.exitCode, 0);
+        run.installed = TestPackage::Snapshot(whole);
+    }
+
     // After the recovery: wholly old or wholly new, nothing left over; and the same package then
     // installs (or is not newer, when it is installed already). Returns whether it was new.
     bool ExpectWholeAndInstallable(const QString& folder, const QString& package, const QMap<QString, QString>& old,
@@ -213,14 +236,13 @@ TEST_F(KilledInstallTest, AKillAtAnyCheckpointIsFinishedOrUndoneAtTheNextStart)
 // A package of 3,000 new files beside a new program, killed from outside at random points.
 TEST_F(KilledInstallTest, KillsAtRandomPointsOfALargeInstall)
 {
-    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
-    MakeInstalled(installedFolder);
-    const QString package = SavePackage(Package(3000));
-    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
-    const QString whole = Fresh(installedFolder);
-    const HelperRun full = RunHelper(whole, package, 0);
-    ASSERT_EQ(full.exitCode, 0);
-    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
+    InstallOnce large;
+    ASSERT_NO_FATAL_FAILURE(MakeInstallOnce(large));
+    const QString& installedFolder = large.installedFolder;
+    const QString& package = large.package;
+    const QMap<QString, QString>& old = large.old;
+    const QMap<QString, QString>& installed = large.installed;
+    const HelperRun& full = large.full;
 
     QRandomGenerator random(49);
     int wasNew = 0;
@@ -251,14 +273,13 @@ TEST_F(KilledInstallTest, KillsAtRandomPointsOfALargeInstall)
 // The update program's own start recovers the folder, before anything else.
 TEST_F(KilledInstallTest, TheUpdateProgramsStartRecoversAKilledInstall)
 {
-    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
-    MakeInstalled(installedFolder, QStringLiteral(UPDATER_PATH));
-    const QString package = SavePackage(Package(0));
-    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
-    const QString whole = Fresh(installedFolder);
-    const HelperRun full = RunHelper(whole, package, 0);
-    ASSERT_EQ(full.exitCode, 0);
-    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
+    InstallOnce large;
+    ASSERT_NO_FATAL_FAILURE(MakeInstallOnce(large, 0, QStringLiteral(UPDATER_PATH)));
+    const QString& installedFolder = large.installedFolder;
+    const QString& package = large.package;
+    const QMap<QString, QString>& old = large.old;
+    const QMap<QString, QString>& installed = large.installed;
+    const HelperRun& full = large.full;
 
     const QString folder = Fresh(installedFolder);
     const HelperRun killed = RunHelper(folder, package, static_cast<int>(full.points.indexOf(QStringLiteral("placed Norvella"))) + 1);
@@ -306,14 +327,13 @@ protected:
 // and is painted while the files move back, and the folder comes out as it was.
 TEST_F(RecoveryWindowTest, TheWindowShowsTheRecoveryWhileItRuns)
 {
-    const QString installedFolder = m_root.filePath(QStringLiteral("installed"));
-    MakeInstalled(installedFolder);
-    const QString package = SavePackage(Package(3000));
-    const QMap<QString, QString> old = TestPackage::Snapshot(installedFolder);
-    const QString whole = Fresh(installedFolder);
-    const HelperRun full = RunHelper(whole, package, 0);
-    ASSERT_EQ(full.exitCode, 0);
-    const QMap<QString, QString> installed = TestPackage::Snapshot(whole);
+    InstallOnce large;
+    ASSERT_NO_FATAL_FAILURE(MakeInstallOnce(large));
+    const QString& installedFolder = large.installedFolder;
+    const QString& package = large.package;
+    const QMap<QString, QString>& old = large.old;
+    const QMap<QString, QString>& installed = large.installed;
+    const HelperRun& full = large.full;
     const qsizetype halfWay = full.points.indexOf(QStringLiteral("placed Extra/15/file-1500.txt"));
     ASSERT_GT(halfWay, full.points.indexOf(QStringLiteral("journal")));
     ASSERT_LT(halfWay, full.points.indexOf(QStringLiteral("committed")));

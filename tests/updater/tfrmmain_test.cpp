@@ -123,6 +123,23 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    // A module of the program, listed as installed and changed by the user afterwards.
+    void ChangeInstalledModule(const QString& module)
+    {
+        QFile file(m_folder + QLatin1Char('/') + module);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x7f" "ELF vecchio modulo");
+        file.close();
+        TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella"), module});
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("!");
+    }
+    void RemoveInstalledModule(const QString& module)
+    {
+        QFile::remove(m_folder + QLatin1Char('/') + module);
+        TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella")});
+    }
+
     QString m_folder;
     QString m_channel;
     QString m_log;
@@ -315,19 +332,7 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
         {"a module of the program the user changed", withModule, TestPackage::Sign(withModule, m_key), contentRefused,
          "Il file del programma \"libnorvella_sound.so\" è stato modificato dopo l'installazione: aggiornamento annullato, "
          "nessun file modificato",
-         [&] {
-             QFile file(m_folder + QLatin1Char('/') + module);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("\x7f" "ELF vecchio modulo");
-             file.close();
-             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella"), module});
-             ASSERT_TRUE(file.open(QIODevice::Append));
-             file.write("!");
-         },
-         [&] {
-             QFile::remove(m_folder + QLatin1Char('/') + module);
-             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella")});
-         }},
+         [&] { ChangeInstalledModule(module); }, [&] { RemoveInstalledModule(module); }},
     };
     QFile notes(m_folder + QStringLiteral("/note-utente.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
@@ -377,19 +382,7 @@ TEST_F(TFrmMainTest, TheLastRowOfARefusalIsInView)
     } cases[] = {
         {"a changed program file",
          TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {module, "\x7f" "ELF nuovo modulo"}}),
-         [&] {
-             QFile file(m_folder + QLatin1Char('/') + module);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("\x7f" "ELF vecchio modulo");
-             file.close();
-             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella"), module});
-             ASSERT_TRUE(file.open(QIODevice::Append));
-             file.write("!");
-         },
-         [&] {
-             QFile::remove(m_folder + QLatin1Char('/') + module);
-             TestPackage::ListInstalled(m_folder, {QStringLiteral("Norvella")});
-         }},
+         [&] { ChangeInstalledModule(module); }, [&] { RemoveInstalledModule(module); }},
         {"no list of installed files", TestPackage::Zip(readme),
          [&] { ASSERT_TRUE(QFile::rename(list, list + QStringLiteral(".via"))); },
          [&] { ASSERT_TRUE(QFile::rename(list + QStringLiteral(".via"), list)); }},
