@@ -160,28 +160,14 @@ TEST_F(KeyCheckTest, EveryCardThisProgramWritesOpensWithoutAWord)
     SeededRandomSource random(61);
     QStringList warned;
     qint64 cards = 0;
-    for (const PasswordKind kind : kPasswordKinds) {
-        for (int cipher = 0; cipher < 3; ++cipher) {
-            for (const int count : {1, 2, 3, 16}) {
-                for (int length = 0; length <= 40; ++length) {
-                    QList<QByteArray> passwords;
-                    for (int i = 0; i < count; ++i)
-                        passwords.append(DrawPassword(random, kind, length));
-                    const QString path = SaveCardOfThisProgram(passwords, cipher, QStringLiteral("own.tlq"));
-                    ++cards;
-                    const QString met = OpenAndCompare(path, passwords);
-                    if (!met.isEmpty())
-                        warned << QStringLiteral("%1, cipher %2, %3 x %4: ")
-                                      .arg(QLatin1String(PasswordKindName(kind)))
-                                      .arg(cipher)
-                                      .arg(count)
-                                      .arg(length)
-                                      + met;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(cards, 4 * 3 * 4 * 41);
+    ForEachTableCard(random, [&](PasswordKind, int cipher, const QList<QByteArray>& passwords, const QString& card) {
+        const QString path = SaveCardOfThisProgram(passwords, cipher, QStringLiteral("own.tlq"));
+        ++cards;
+        const QString met = OpenAndCompare(path, passwords);
+        if (!met.isEmpty())
+            warned << card + QStringLiteral(": ") + met;
+    });
+    EXPECT_EQ(cards, kTableCards);
     EXPECT_TRUE(warned.isEmpty()) << warned.size() << " cards:\n" << warned.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -232,49 +218,35 @@ TEST_F(KeyCheckTest, AnotherWritersCardIsWarnedOfAtMostUntilTheProgramSavesIt)
     SeededRandomSource random(67);
     QStringList after;
     qint64 cards = 0;
-    for (const PasswordKind kind : kPasswordKinds) {
-        for (int cipher = 0; cipher < 3; ++cipher) {
-            for (const int count : {1, 2, 3, 16}) {
-                for (int length = 0; length <= 40; ++length) {
-                    QList<QByteArray> passwords;
-                    for (int i = 0; i < count; ++i)
-                        passwords.append(DrawPassword(random, kind, length));
-                    const QString path = WriteCard(passwords, cipher, QStringLiteral("other.tlq"));
-                    const QString card = QStringLiteral("%1, cipher %2, %3 x %4")
-                                             .arg(QLatin1String(PasswordKindName(kind)))
-                                             .arg(cipher)
-                                             .arg(count)
-                                             .arg(length);
-                    ++cards;
-                    // Judged as without tags: none of its passwords carries one.
-                    QString keyLine;
-                    const CardModel stored = Stored(path, keyLine);
-                    const SessionKeys::KeyCheck check = c.keys.CheckSessionKey(keyLine, stored.records);
-                    EXPECT_FALSE(check.tagged) << card.toStdString();
-                    EXPECT_NEAR(check.evidenceBits, check.otherWriterBits, 1e-4) << card.toStdString();
-                    EXPECT_EQ(KeyEvidence::Judge(check.tried, check.evidenceBits),
-                              KeyEvidence::Judge(check.tried, check.otherWriterBits))
-                        << card.toStdString();
+    ForEachTableCard(random, [&](PasswordKind kind, int cipher, const QList<QByteArray>& passwords, const QString& card) {
+        const QString path = WriteCard(passwords, cipher, QStringLiteral("other.tlq"));
+        ++cards;
+        // Judged as without tags: none of its passwords carries one.
+        QString keyLine;
+        const CardModel stored = Stored(path, keyLine);
+        const SessionKeys::KeyCheck check = c.keys.CheckSessionKey(keyLine, stored.records);
+        EXPECT_FALSE(check.tagged) << card.toStdString();
+        EXPECT_NEAR(check.evidenceBits, check.otherWriterBits, 1e-4) << card.toStdString();
+        EXPECT_EQ(KeyEvidence::Judge(check.tried, check.evidenceBits),
+                  KeyEvidence::Judge(check.tried, check.otherWriterBits))
+            << card.toStdString();
 
-                    const QString first = OpenAndCompare(path, passwords);
-                    if (first.startsWith(QStringLiteral("refused"))) {
-                        // Refused only where a wrong key and the sound one look alike: a card
-                        // whose passwords are random bytes.
-                        EXPECT_EQ(kind, PasswordKind::AnyBytes) << card.toStdString() << ": " << first.toStdString();
-                        continue;
-                    }
-                    if (first.contains(QStringLiteral("read wrong")))
-                        after << card + QStringLiteral(" at first: ") + first;
-                    const CardOutcome saved = c.session.Save();
-                    ASSERT_TRUE(saved.ok()) << saved.detail.toStdString();
-                    const QString again = OpenAndCompare(path, passwords);
-                    if (!again.isEmpty())
-                        after << card + QStringLiteral(" once saved: ") + again;
-                }
-            }
+        const QString first = OpenAndCompare(path, passwords);
+        if (first.startsWith(QStringLiteral("refused"))) {
+            // Refused only where a wrong key and the sound one look alike: a card
+            // whose passwords are random bytes.
+            EXPECT_EQ(kind, PasswordKind::AnyBytes) << card.toStdString() << ": " << first.toStdString();
+            return;
         }
-    }
-    EXPECT_EQ(cards, 4 * 3 * 4 * 41);
+        if (first.contains(QStringLiteral("read wrong")))
+            after << card + QStringLiteral(" at first: ") + first;
+        const CardOutcome saved = c.session.Save();
+        ASSERT_TRUE(saved.ok()) << saved.detail.toStdString();
+        const QString again = OpenAndCompare(path, passwords);
+        if (!again.isEmpty())
+            after << card + QStringLiteral(" once saved: ") + again;
+    });
+    EXPECT_EQ(cards, kTableCards);
     EXPECT_TRUE(after.isEmpty()) << after.size() << " cards:\n" << after.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -3,6 +3,8 @@
 #include "crypto/randomsource.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
 #include <array>
 
@@ -75,3 +77,31 @@ inline QByteArray DrawPassword(RandomSource& random, PasswordKind kind, int leng
     }
     return out;
 }
+
+// The table of sound cards: every kind of password x the three ciphers x 1, 2, 3 and 16
+// passwords x every length from 0 to 40, each card's passwords drawn from random. visit gets
+// the card's kind, cipher, passwords and a name for messages.
+template <typename Visit>
+void ForEachTableCard(RandomSource& random, Visit visit)
+{
+    for (const PasswordKind kind : kPasswordKinds) {
+        for (int cipher = 0; cipher < 3; ++cipher) {
+            for (const int count : {1, 2, 3, 16}) {
+                for (int length = 0; length <= 40; ++length) {
+                    QList<QByteArray> passwords;
+                    for (int i = 0; i < count; ++i)
+                        passwords.append(DrawPassword(random, kind, length));
+                    const QString name = QStringLiteral("%1, cipher %2, %3 x %4")
+                                             .arg(QLatin1String(PasswordKindName(kind)))
+                                             .arg(cipher)
+                                             .arg(count)
+                                             .arg(length);
+                    visit(kind, cipher, passwords, name);
+                }
+            }
+        }
+    }
+}
+
+// How many cards that table holds.
+inline constexpr int kTableCards = 4 * 3 * 4 * 41;
