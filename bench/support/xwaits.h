@@ -7,6 +7,8 @@
 //   handled what came before, so the delay of an answer is how long that thread was held;
 // - ControlWindow, a bare Qt window in a process of its own, pinged beside the program: what
 //   the machine and the X server add to any answer at that moment;
+// - KeyTapper, real keys (XTest) sent without waiting for the X server, so that sending a key
+//   takes no time of the GUI thread it is sent from;
 // - the X keyboard focus of a window.
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <poll.h>
 
@@ -352,6 +355,73 @@ public:
 
 private:
     QProcess process_;
+};
+
+// Keys pressed and released through XTest on a connection of its own, found once in the
+// server's keyboard map (the keysyms of its first level: the keys of an unshifted US layout, as
+// Xvfb has). A tap is written and flushed, never waited for: the GUI thread that sends one is
+// not held while the server takes it.
+class KeyTapper {
+public:
+    KeyTapper() : connection_(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(connection_) != 0)
+            return;
+        const xcb_query_extension_reply_t* test = xcb_get_extension_data(connection_, &xcb_test_id);
+        if (!test || !test->present)
+            return;
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        first_ = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, first_, static_cast<std::uint8_t>(count)), nullptr);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        perCode_ = map->keysyms_per_keycode;
+        keysyms_.assign(syms, syms + count * perCode_);
+        std::free(map);
+    }
+    KeyTapper(const KeyTapper&) = delete;
+    KeyTapper& operator=(const KeyTapper&) = delete;
+    ~KeyTapper() { xcb_disconnect(connection_); }
+
+    bool Ready() const { return !keysyms_.empty(); }
+    // The key of a keysym on the first level, 0 when there is none.
+    std::uint8_t Code(std::uint32_t keysym) const
+    {
+        for (std::size_t i = 0; perCode_ > 0 && i < keysyms_.size(); i += perCode_)
+            if (keysyms_[i] == keysym)
+                return static_cast<std::uint8_t>(first_ + i / perCode_);
+        return 0;
+    }
+    // Presses and releases the key of `keysym`, with the key of `modifier` held when given.
+    bool Tap(std::uint32_t keysym, std::uint32_t modifier = 0)
+    {
+        const std::uint8_t key = Code(keysym);
+        const std::uint8_t held = modifier ? Code(modifier) : 0;
+        if (key == 0 || (modifier && held == 0))
+            return false;
+        if (held)
+            Send(XCB_KEY_PRESS, held);
+        Send(XCB_KEY_PRESS, key);
+        Send(XCB_KEY_RELEASE, key);
+        if (held)
+            Send(XCB_KEY_RELEASE, held);
+        xcb_flush(connection_);
+        return true;
+    }
+
+private:
+    void Send(std::uint8_t type, std::uint8_t code)
+    {
+        xcb_test_fake_input(connection_, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    xcb_connection_t* connection_;
+    std::uint8_t first_ = 0;
+    std::size_t perCode_ = 0;
+    std::vector<xcb_keysym_t> keysyms_;
 };
 
 // Whether the X server sends the keyboard to w's window now: its input focus is on the window
