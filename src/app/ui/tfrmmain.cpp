@@ -1085,8 +1085,11 @@ void TFrmMain::OnDialogClosed()
     m_lock->StartInactivity();
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
+    // The renewal starts once the closing has been handled and the window let go: a worker
+    // that begins on a large card takes a hundred megabytes of fresh memory at once, and the GUI
+    // thread, giving the window's buffer back meanwhile, waited for the process's memory map.
     if (m_settings.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
-        (void)m_session->ReencryptInBackground(true);
+        QTimer::singleShot(0, this, [this] { (void)m_session->ReencryptInBackground(true); });
 }
 
 // ---------------------------------------------------------------- status bar
