@@ -1,6 +1,7 @@
 #include "card/backgroundreencryption.h"
 
 #include "crypto/tlbrijndael.h"
+#include "foundation/threadpriority.h"
 
 
 void BackgroundReencryption::Start(const QList<EntryRecord>& records, const QString& wrappedKeyBefore,
@@ -60,6 +61,7 @@ void BackgroundReencryption::Release(QList<EntryRecord>&& records)
     // The caller never waits for an earlier release still freeing its records: the new one
     // waits for it instead, so joining the last one joins them all.
     releaser_ = std::thread([old = std::move(records), previous = std::move(releaser_)]() mutable {
+        ThreadPriority::Background();
         if (previous.joinable())
             previous.join();
         old = QList<EntryRecord>();
