@@ -3,7 +3,9 @@
 // Goals: without passwords < 5 ms at 10,000 and < 16.7 ms (one 60 Hz frame) at 100,000; with
 // passwords (as the tool-bar box runs it) < 50 ms at 10,000 and within one frame at 100,000; the
 // expiry count of 100,000 entries within one frame. On a busy machine run it with
-// --benchmark_repetitions=9 and read the minimum and the median.
+// --benchmark_repetitions=9 and read the minimum and the median. This times the search alone:
+// what the user waits for after Enter in the search box (the result group shown and painted)
+// is timed in the running program by bench_window_open --part=search.
 
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"

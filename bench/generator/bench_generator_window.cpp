@@ -36,6 +36,7 @@
 
 #include "benchsupport.h"
 #include "xsession.h"
+#include "xwaits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,12 +76,11 @@ constexpr double kMedianGoalMs = 8.0;
 // A click is over when nothing has been painted for this long after it.
 constexpr int kQuietMs = 250;
 
-using SteadyClock = std::chrono::steady_clock;
-
-double MsBetween(SteadyClock::time_point from, SteadyClock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using bench::MsBetween;
+using bench::PaintClock;
+using bench::Parts;
+using bench::SteadyClock;
+using bench::kParts;
 
 // The one-minute load average now (the first figure of /proc/loadavg).
 QString LoadNow()
@@ -92,68 +92,9 @@ QString LoadNow()
 }
 
 // Where a click's time goes: the outermost events the application handled, by kind (ms).
-enum Part { Input, Layout, Paint, Posted, Other, kParts };
 constexpr const char* kPartNames[kParts] = {"mouse events (the click's handlers)", "layout requests",
                                             "paint, flush and X round trip", "timers and posted calls",
                                             "other events"};
-using Parts = std::array<double, kParts>;
-
-Part PartOf(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-        return Input;
-    case QEvent::LayoutRequest:
-        return Layout;
-    case QEvent::UpdateRequest:
-    case QEvent::Expose:
-        return Paint;
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-        return Posted;
-    default:
-        return Other;
-    }
-}
-
-// The application with a clock on its paints: the moment each top-level repaint (an update
-// request or an expose of a window) has been painted, handed to the X server and taken by it
-// (a round trip on Qt's own connection, after which the server has drawn every request before),
-// and the time spent in the outermost events by kind.
-class PaintClock : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        const bool repaint = type == QEvent::UpdateRequest || type == QEvent::Expose;
-        const bool outermost = depth_++ == 0;
-        const SteadyClock::time_point start = SteadyClock::now();
-        const bool done = QApplication::notify(receiver, event);
-        if (repaint) {
-            if (auto* x11 = nativeInterface<QNativeInterface::QX11Application>()) {
-                xcb_connection_t* c = x11->connection();
-                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-            }
-            lastPaint = SteadyClock::now();
-            ++repaints;
-        }
-        --depth_;
-        if (outermost)
-            spent[PartOf(type)] += MsBetween(start, SteadyClock::now());
-        return done;
-    }
-
-    SteadyClock::time_point lastPaint;
-    int repaints = 0;
-    Parts spent{};
-
-private:
-    int depth_ = 0;
-};
 
 // The dictionary folder of the program folder: the build's, linked, or one of 5,000 words a letter.
 void ProvideDictionary(const QString& programFolder)

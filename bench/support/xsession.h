@@ -5,6 +5,7 @@
 
 #include "benchsupport.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,13 @@ class XSession {
 public:
     bool Start(const QString& display, const QString& wm)
     {
+        // A display number in use would be answered by the other server, not by this one.
+        const QString number = display.mid(1);
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+            std::fprintf(stderr, "display %s is in use: give a free one\n", qPrintable(display));
+            return false;
+        }
         server_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
                                                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                                                QStringLiteral("tcp")});
@@ -57,7 +65,8 @@ public:
         manager_.start(words.value(0), words.mid(1));
         if (!manager_.waitForStarted(5000))
             return false;
-        return WaitFor([&] { return WindowManagerName(display) != QStringLiteral("none"); });
+        return WaitFor([&] { return WindowManagerName(display) != QStringLiteral("none"); })
+            && manager_.state() == QProcess::Running;
     }
     // Takes "--xvfb=:N" and "--wm=COMMAND" out of argv; with --xvfb starts the session on :N with
     // that window manager (defaultWm without --wm) and points DISPLAY at it. False, with a

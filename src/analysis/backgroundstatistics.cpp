@@ -3,6 +3,7 @@
 #include "card/clearpasswords.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
+#include "foundation/threadpriority.h"
 
 #include <condition_variable>
 #include <deque>
@@ -57,6 +58,7 @@ private:
 
     void Run()
     {
+        ThreadPriority::Background();
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return quit_ || !tasks_.empty(); });

@@ -3,6 +3,7 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/tlbrijndael.h"
 #include "foundation/cp1252codec.h"
+#include "foundation/hugepages.h"
 
 #include <algorithm>
 
@@ -86,7 +87,17 @@ SafetyStatistics::SafetyStatistics(const QList<EntryRecord>& records, const Decr
     }
 }
 
-SafetyStatistics::~SafetyStatistics() = default;
+SafetyStatistics::~SafetyStatistics()
+{
+    // A large card's rows and texts are a hundred megabytes and more, freed on a worker while
+    // the window that showed them closes: their pages go back in steps (see HugePages).
+    HugePages::GiveBackInSteps(rows_.data(), rows_.capacity() * sizeof(SafetyRow));
+    for (QString* text : {&substitutes_, &sealed_}) {
+        if (text->isDetached()) // its bytes are this object's alone
+            HugePages::GiveBackInSteps(const_cast<QChar*>(text->constData()),
+                                       static_cast<std::size_t>(text->capacity()) * sizeof(QChar));
+    }
+}
 
 void SafetyStatistics::Sort(Column column, bool ascending)
 {

@@ -1,5 +1,6 @@
 #include "foundation/hugepages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -60,4 +61,19 @@ void HugePages::Unmap(void* p, std::size_t bytes) noexcept
 {
     if (p && bytes)
         (void)::munmap(p, (bytes + 4095) & ~std::size_t{4095});
+}
+
+void HugePages::GiveBackInSteps(void* p, std::size_t bytes) noexcept
+{
+    if (!p || bytes < kWorthIt)
+        return;
+#if defined(__linux__)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    // Whole pages only: the partial pages at the ends may hold the allocator's own words.
+    const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (start + bytes) & ~(kPage - 1);
+    for (std::uintptr_t at = first; at < last; at += kGiveBackStep)
+        (void)::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kGiveBackStep, last - at), MADV_DONTNEED);
+#endif
 }

@@ -27,4 +27,14 @@ public:
     // inside [p, p + bytes) and faults the range in at once. Pages already touched stay as they
     // are. Does nothing for a small buffer or where the system does not offer it; never fails.
     static void Prepare(void* p, std::size_t bytes) noexcept;
+
+    // Gives the whole pages inside [p, p + bytes) back to the system a step of kGiveBackStep at
+    // a time; the buffer stays the caller's, its bytes reading as zero afterwards. A thread that
+    // frees a buffer of tens of megabytes in one call keeps the process's memory map busy while
+    // the system takes the pages back, and a thread that maps or unmaps memory meanwhile (the
+    // GUI thread, when a window's buffer comes or goes) waits for all of it; given back in
+    // steps first, that wait is one step's, and the free itself takes back nothing. For a worker
+    // about to free a large buffer; does nothing for a small one.
+    static constexpr std::size_t kGiveBackStep = std::size_t(1) << 20;
+    static void GiveBackInSteps(void* p, std::size_t bytes) noexcept;
 };

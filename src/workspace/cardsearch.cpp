@@ -8,6 +8,7 @@
 #include "crypto/tlbrijndael.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -219,9 +220,13 @@ void SearchStretch(const CardModel& card, const TLbRijndael* lbrd, const SearchQ
 }
 
 // From this many records on, a search with the passwords is shared out among threads: each
-// password is decrypted on its own, which costs most of the search.
+// password is decrypted on its own, which costs most of the search. The records go in stretches
+// of kStretch that each thread takes one after the other from a common counter, so a thread
+// that waits for a core (a busy machine) holds up the others by one stretch at most, never by
+// a whole share of the card.
 constexpr int kSharedFrom = 16384;
-constexpr unsigned kMostThreads = 4;
+constexpr int kStretch = 2048;
+constexpr unsigned kMostThreads = 8;
 
 } // namespace
 
@@ -248,50 +253,67 @@ SearchOutcome CardSearch::Run(const CardModel& card, SessionKeys& keys, const Se
     const Needle text(query.text, query.ignoreCase);
     const int n = static_cast<int>(card.records.size());
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    int shares = passwords && n >= kSharedFrom ? static_cast<int>(std::min(cores, kMostThreads)) : 1;
-    SecureBytes key; // the clear session key of the other stretches' ciphers
-    if (shares > 1) {
+    int threads = passwords && n >= kSharedFrom ? static_cast<int>(std::min(cores, kMostThreads)) : 1;
+    SecureBytes key; // the clear session key of the other threads' ciphers
+    if (threads > 1) {
         try {
             key = keys.ClearSessionKey();
         } catch (const CryptoError&) {
-            shares = 1;
+            threads = 1;
         }
+    }
+    if (threads == 1) {
+        Stretch all;
+        all.to = n;
+        SearchStretch(card, passwords ? &lbrd : nullptr, query, text, needle, all);
+        out.hits = std::move(all.hits);
+        out.unreadable = std::move(all.unreadable);
+        return out;
     }
 
-    std::vector<Stretch> stretches(static_cast<std::size_t>(shares));
-    for (int k = 0; k < shares; ++k) {
-        stretches[static_cast<std::size_t>(k)].from = static_cast<int>(static_cast<qint64>(n) * k / shares);
-        stretches[static_cast<std::size_t>(k)].to = static_cast<int>(static_cast<qint64>(n) * (k + 1) / shares);
+    std::vector<Stretch> stretches(static_cast<std::size_t>((n + kStretch - 1) / kStretch));
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+        stretches[k].from = static_cast<int>(k) * kStretch;
+        stretches[k].to = std::min(n, stretches[k].from + kStretch);
     }
-    if (shares > 1) {
-        // The other stretches on threads of their own, each with a cipher instance of its own
-        // keyed with the clear session key; they only read the records, which do not change
-        // while this thread waits for them.
-        std::vector<std::thread> helpers;
-        helpers.reserve(static_cast<std::size_t>(shares - 1));
-        for (std::size_t k = 1; k < stretches.size(); ++k) {
-            helpers.emplace_back([&, k] {
-                Stretch& mine = stretches[k];
-                try {
-                    TLbRijndael own(lbrd.CipherMode(), lbrd.KeySize());
-                    own.KeyFromPassphrase(key);
-                    SearchStretch(card, &own, query, text, needle, mine);
-                } catch (...) {
-                    mine.failure = std::current_exception();
-                }
-            });
+    std::atomic<std::size_t> next{0};
+    // Takes stretches until none is left; a failure ends the thread's part (its stretch keeps it).
+    const auto work = [&](const TLbRijndael& cipher) {
+        for (std::size_t k = next.fetch_add(1); k < stretches.size(); k = next.fetch_add(1)) {
+            try {
+                SearchStretch(card, &cipher, query, text, needle, stretches[k]);
+            } catch (...) {
+                stretches[k].failure = std::current_exception();
+                return;
+            }
         }
-        SearchStretch(card, &lbrd, query, text, needle, stretches[0]);
-        for (std::thread& helper : helpers)
-            helper.join();
-        Botan::secure_scrub_memory(key.data(), key.size());
-        for (const Stretch& done : stretches)
-            if (done.failure)
-                std::rethrow_exception(done.failure);
-    } else {
-        SearchStretch(card, passwords ? &lbrd : nullptr, query, text, needle, stretches[0]);
+    };
+    // The other threads, each with a cipher instance of its own keyed with the clear session
+    // key; they only read the records, which do not change while this thread waits for them.
+    std::vector<std::thread> helpers;
+    std::vector<std::exception_ptr> keyFailures(static_cast<std::size_t>(threads - 1));
+    helpers.reserve(static_cast<std::size_t>(threads - 1));
+    for (std::size_t h = 0; h + 1 < static_cast<std::size_t>(threads); ++h) {
+        helpers.emplace_back([&, h] {
+            try {
+                TLbRijndael own(lbrd.CipherMode(), lbrd.KeySize());
+                own.KeyFromPassphrase(key);
+                work(own);
+            } catch (...) {
+                keyFailures[h] = std::current_exception();
+            }
+        });
     }
+    work(lbrd);
+    for (std::thread& helper : helpers)
+        helper.join();
+    Botan::secure_scrub_memory(key.data(), key.size());
+    for (const std::exception_ptr& failure : keyFailures)
+        if (failure)
+            std::rethrow_exception(failure);
     for (Stretch& done : stretches) {
+        if (done.failure)
+            std::rethrow_exception(done.failure);
         out.hits.append(done.hits);
         out.unreadable.append(done.unreadable);
     }

@@ -277,6 +277,7 @@ TEST_F(WorkspaceUi, TheTreeKeepsItsExpandedGroupsAndSelectionThroughChanges)
 
     ClickNode(nodeOf("Banca"));
     ws->CardClosed(); // locked
+    EXPECT_EQ(tree->ItemOf(0), nullptr) << "the tree names no item of the covered card";
     ws->CardOpened(); // and unlocked
     EXPECT_EQ(place(), left);
     EXPECT_EQ(tree->SelectedNode(), nodeOf("Banca"));

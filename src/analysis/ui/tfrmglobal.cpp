@@ -6,7 +6,9 @@
 #include "app/imagelist.h"
 #include "card/cardsession.h"
 #include "crypto/cryptoerror.h"
+#include "common/ui/iconcache.h"
 #include "common/ui/piechart.h"
+#include "common/ui/plaincelldelegate.h"
 #include "common/ui/windowtitle.h"
 
 #include <QComboBox>
@@ -37,11 +39,6 @@ QColor BandColour(PasswordAnalysis::Band band)
     case PasswordAnalysis::Band::Green: return kGreen;
     }
     return QColor();
-}
-
-QIcon IconOf(const ShellServices& shell, int index)
-{
-    return shell.icons && index >= 0 ? QIcon(shell.icons->IconFile(index)) : QIcon();
 }
 
 QLabel* Coloured(QWidget* parent, const char* name, const QColor& colour)
@@ -83,8 +80,11 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
     column->addWidget(Lab_filling);
 
     auto* body = new QHBoxLayout;
+    // The rows' pictures are made once each: the list asks for them at every paint of its rows.
+    if (s_.shell.icons)
+        icons_ = std::make_unique<IconCache>(*s_.shell.icons);
     model_ = new SafetyRowsModel(this);
-    model_->iconOf = [this](int icon) { return IconOf(s_.shell, icon); };
+    model_->iconOf = [this](int icon) { return Icon(icon); };
     // A table view keeps nothing per row (a tree view lays out an item for every row when its
     // rows come, tens of milliseconds at a million entries); its rows are all one height.
     Lv_pas = new QTableView(this);
@@ -97,6 +97,10 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
     Lv_pas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Lv_pas->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lv_pas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a cell, laid out once (the style's own painting lays each cell's text out two or
+    // three times); a revealed password is measured anew and never kept.
+    Lv_pas->setItemDelegate(new PlainCellDelegate(
+        {.secretColumns = {SafetyRowsModel::PasswordColumn}, .focusFrame = true}, Lv_pas));
     Lv_pas->setModel(model_);
     Lv_pas->horizontalHeader()->setStretchLastSection(false);
     Lv_pas->setColumnWidth(SafetyRowsModel::Dna, 45);
@@ -242,6 +246,11 @@ TFrmGlobal::TFrmGlobal(AnalysisServices& services, QWidget* parent) : QDialog(pa
 }
 
 TFrmGlobal::~TFrmGlobal() = default;
+
+QIcon TFrmGlobal::Icon(int index) const
+{
+    return icons_ ? icons_->Icon(index) : QIcon();
+}
 
 void TFrmGlobal::ApplyFormTexts()
 {
@@ -463,6 +472,6 @@ void TFrmGlobal::ShowRowGroup()
     if (!groups.IsValidNode(node))
         return;
     const int image = groups.ImageOf(node);
-    Image2->setPixmap(IconOf(s_.shell, image).pixmap(16, 16));
+    Image2->setPixmap(Icon(image).pixmap(16, 16));
     Lab_grp->setText(groups.nodes.at(node).text + QStringLiteral(": node group [Index %1 - %2] ancestor type").arg(node).arg(image));
 }

@@ -3,10 +3,12 @@
 #include "analysis/backgroundstatistics.h"
 
 #include <QDialog>
+#include <QIcon>
 
 #include <memory>
 
 struct AnalysisServices;
+class IconCache;
 class PieChart;
 class QComboBox;
 class QFrame;
@@ -91,6 +93,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The picture of an entry icon index (none without the program's image list).
+    QIcon Icon(int index) const;
     void SortRows(bool byValue, bool ascending);
     void SelectFirstRow();
     void RevealSelected();
@@ -101,5 +105,6 @@ private:
     AnalysisServices& s_;
     std::unique_ptr<SafetyStatistics> statistics_;
     BackgroundStatistics background_;
+    std::unique_ptr<IconCache> icons_;
     SafetyRowsModel* model_ = nullptr;
 };

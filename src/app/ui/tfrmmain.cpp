@@ -636,11 +636,21 @@ void TFrmMain::ShowSummary()
     for (const auto& [label, text] : texts)
         label->setText(*text);
     const ImageList& images = m_app.Modulo1->ImageList1;
-    auto show = [&images](QLabel* label, int index, bool visible) {
-        if (visible && index >= 0)
-            label->setPixmap(LazyIcon(images.IconFile(index)).pixmap(16, 16));
-        else
+    // The row is shown again at every change of the grid's selection, the tree and the search:
+    // its pictures are read once, and a label keeps the picture it already shows.
+    auto put = [](QLabel* label, const QPixmap& picture) {
+        if (label->pixmap().cacheKey() != picture.cacheKey())
+            label->setPixmap(picture);
+    };
+    auto take = [](QLabel* label) {
+        if (!label->pixmap().isNull())
             label->clear();
+    };
+    auto show = [&](QLabel* label, int index, bool visible) {
+        if (visible && index >= 0)
+            put(label, SummaryPicture(images.IconFile(index)));
+        else
+            take(label);
     };
     show(m_layout->Image8, row.Image8, row.iconsVisible);
     show(m_layout->Image13, row.Image13, row.iconsVisible);
@@ -656,12 +666,20 @@ void TFrmMain::ShowSummary()
     // The clipboard icons while a copied value is counted down.
     const bool clip = m_workspace->Clipboard().IconsShown();
     if (clip) {
-        m_layout->Image19->setPixmap(LazyIcon(m_app.Modulo1->ImageList3.IconFile(19)).pixmap(16, 16));
-        m_layout->img_clp->setPixmap(LazyIcon(m_app.Modulo1->ImageList6.IconFile(125)).pixmap(16, 16));
+        put(m_layout->Image19, SummaryPicture(m_app.Modulo1->ImageList3.IconFile(19)));
+        put(m_layout->img_clp, SummaryPicture(m_app.Modulo1->ImageList6.IconFile(125)));
     } else {
-        m_layout->Image19->clear();
-        m_layout->img_clp->clear();
+        take(m_layout->Image19);
+        take(m_layout->img_clp);
     }
+}
+
+QPixmap TFrmMain::SummaryPicture(const QString& path)
+{
+    auto it = m_summaryPictures.constFind(path);
+    if (it == m_summaryPictures.cend())
+        it = m_summaryPictures.insert(path, LazyIcon(path).pixmap(16, 16));
+    return *it;
 }
 
 // ---------------------------------------------------------------- the open card
@@ -1067,8 +1085,11 @@ void TFrmMain::OnDialogClosed()
     m_lock->StartInactivity();
     SetTrayMenu(m_popupNormal);
     m_riduciaicona1->setVisible(true);
+    // The renewal starts once the closing has been handled and the window let go: a worker
+    // that begins on a large card takes a hundred megabytes of fresh memory at once, and the GUI
+    // thread, giving the window's buffer back meanwhile, waited for the process's memory map.
     if (m_settings.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
-        (void)m_session->ReencryptInBackground(true);
+        QTimer::singleShot(0, this, [this] { (void)m_session->ReencryptInBackground(true); });
 }
 
 // ---------------------------------------------------------------- status bar

@@ -10,7 +10,9 @@
 #include "card/reencryptiontriggers.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
@@ -222,6 +224,7 @@ private:
     void BuildCardPopups();
     void ShowWorkspaceDialog(QDialog* dialog);
     void ShowSummary();
+    QPixmap SummaryPicture(const QString& path);
     void ApplyEnabling();
     void SetPictures();
     void BuildTray();
@@ -281,4 +284,6 @@ private:
     QAction* m_ripristina1 = nullptr;
     QAction* m_riduciaicona1 = nullptr;
     bool m_shown = false;
+    // The summary row's pictures by file, each read once.
+    QHash<QString, QPixmap> m_summaryPictures;
 };

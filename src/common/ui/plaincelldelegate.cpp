@@ -40,24 +40,30 @@ void PlainCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setFont(option.font);
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect area(x, cell.top(), room, cell.height());
-        if (options_.secretColumns.contains(index.column()) && !text.contains(u'\n') && !text.contains(u'\r')) {
-            // A text of its own each time: laid out once, measured and drawn from that layout.
+        // A line that fits is drawn from a layout, made once and measured from it: kept for the
+        // next paint, or made anew each time for a secret column's text.
+        const auto drawLine = [&](const QStaticText& line) {
+            const QSizeF size = line.size();
+            const Qt::Alignment visual = QStyle::visualAlignment(option.direction, horizontal);
+            qreal left = area.left();
+            if (visual & Qt::AlignHCenter)
+                left += (room - size.width()) / 2;
+            else if (visual & Qt::AlignRight)
+                left += room - size.width();
+            painter->drawStaticText(QPointF(left, area.top() + (area.height() - size.height()) / 2), line);
+        };
+        const bool oneLine = !text.contains(u'\n') && !text.contains(u'\r');
+        if (options_.secretColumns.contains(index.column()) && oneLine) {
             QStaticText line(text);
             line.setTextFormat(Qt::PlainText);
             line.prepare(painter->transform(), option.font);
-            const QSizeF size = line.size();
-            if (size.width() <= room) {
-                const Qt::Alignment visual = QStyle::visualAlignment(option.direction, horizontal);
-                qreal left = area.left();
-                if (visual & Qt::AlignHCenter)
-                    left += (room - size.width()) / 2;
-                else if (visual & Qt::AlignRight)
-                    left += room - size.width();
-                painter->drawStaticText(QPointF(left, area.top() + (area.height() - size.height()) / 2), line);
-            } else {
+            if (line.size().width() <= room)
+                drawLine(line);
+            else
                 painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
                                   option.fontMetrics.elidedText(text, Qt::ElideRight, room));
-            }
+        } else if (oneLine && TextWidth(option, index, text) <= room) {
+            drawLine(Line(option, text, painter->transform()));
         } else {
             painter->drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
                               TextWidth(option, index, text) <= room
@@ -116,5 +122,22 @@ int PlainCellDelegate::TextWidth(const QStyleOptionViewItem& option, const QMode
     auto it = widths_.constFind(text);
     if (it == widths_.constEnd())
         it = widths_.insert(text, option.fontMetrics.horizontalAdvance(text));
+    return it.value();
+}
+
+const QStaticText& PlainCellDelegate::Line(const QStyleOptionViewItem& option, const QString& text,
+                                           const QTransform& transform) const
+{
+    if (option.font != linesFont_ || lines_.size() >= kCachedWidths) {
+        lines_.clear();
+        linesFont_ = option.font;
+    }
+    auto it = lines_.find(text);
+    if (it == lines_.end()) {
+        QStaticText line(text);
+        line.setTextFormat(Qt::PlainText);
+        line.prepare(transform, option.font);
+        it = lines_.insert(text, line);
+    }
     return it.value();
 }

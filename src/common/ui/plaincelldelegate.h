@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 // Paints a cell of a list or grid as a plain one-line cell (row colour or selection, an icon,
@@ -10,8 +11,9 @@
 // measures it the same way: a fraction of the style's general cell painting, which lays each
 // cell's text out two or three times before drawing it.
 //
-// The widths of the texts measured are kept for the next fill (a bounded number, for one
-// font), except in the columns named secret: a password is measured every time and never kept.
+// The widths of the texts measured and the layouts of the texts drawn are kept for the next
+// fill and paint (a bounded number, for one font), except in the columns named secret: a
+// password is measured and laid out every time and never kept.
 class PlainCellDelegate : public QStyledItemDelegate {
 public:
     struct Options {
@@ -31,10 +33,14 @@ private:
 
     int LineHeight(const QStyleOptionViewItem& option) const;
     int TextWidth(const QStyleOptionViewItem& option, const QModelIndex& index, const QString& text) const;
+    // The kept layout of a text of a column that is not secret.
+    const QStaticText& Line(const QStyleOptionViewItem& option, const QString& text, const QTransform& transform) const;
 
     Options options_;
     mutable QHash<QString, int> widths_;
     mutable QFont widthsFont_;
+    mutable QHash<QString, QStaticText> lines_;
+    mutable QFont linesFont_;
     mutable QFont heightFont_;
     mutable int lineHeight_ = 0;
 };

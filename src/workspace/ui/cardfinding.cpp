@@ -78,10 +78,14 @@ bool CardFinding::EventOnSearchBox(int key)
 bool CardFinding::QuickSearch(const QString& text)
 {
     ws_.StopClipboardCountdown();
-    DropPreviousSearch();
+    // The grid is filled once: with the new hits, or with the group shown before the last
+    // search when nothing is found.
+    const bool refill = DropPreviousSearch(false);
     if (!s_.workspace.CardShown())
         return false;
     const SearchOutcome outcome = CardSearch::Run(s_.workspace.card, s_.workspace.keys, CardSearch::QuickQuery(text));
+    if (outcome.hits.isEmpty() && refill)
+        ws_.FillGroupGrid();
     if (outcome.hits.isEmpty() && !outcome.Failed())
         return false;
     ShowSearchOutcome(outcome);
@@ -108,15 +112,18 @@ bool CardFinding::RemoveSearchGroup()
     return s_.workspace.card.groups.RemoveSearchGroup();
 }
 
-void CardFinding::DropPreviousSearch()
+bool CardFinding::DropPreviousSearch(bool fillGrid)
 {
     // Hits left in the grid once their group is gone would seem the new search's.
     const bool hitsShown = ws_.State().view == GridView::Search;
     ws_.RemoveSearchGroup();
     if (!hitsShown || !s_.workspace.CardShown())
-        return;
+        return false;
     ws_.Tw2()->SelectNode(groupBeforeSearch_);
+    if (!fillGrid)
+        return true;
     ws_.FillGroupGrid();
+    return false;
 }
 
 // --- expiry

@@ -43,8 +43,10 @@ public:
     // RemoveSearchGroup: true when there was one.
     bool RemoveSearchGroup();
     // A new search begins: the group of the one before goes, and when the grid still shows its
-    // hits, the tree and the grid go back to the group they showed before that search.
-    void DropPreviousSearch();
+    // hits, the tree and the grid go back to the group they showed before that search. Asked
+    // not to fill the grid, it only selects that group, and returns true when the grid still
+    // shows the old hits: the caller fills it (with new hits, or with FillGroupGrid).
+    bool DropPreviousSearch(bool fillGrid = true);
 
     // CountExpiries and the views (a view opens only while its counter is above 0).
     void CountExpiries();

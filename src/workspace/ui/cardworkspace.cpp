@@ -226,9 +226,12 @@ void CardWorkspace::RemoveSearchGroup()
     // Only the node goes: the grid keeps the hits, and the command that removed it (a copy,
     // a decode, the site, the analysis) acts on the hit selected in it. No other group takes
     // the node's selection, so none seems to hold the hits; a tree click shows a group again.
-    tree_->Rebuild(s_.card.groups, *icons_);
-    if (selected != before - 1)
-        tree_->SelectNode(selected);
+    // The node is the tree's last item: the others stay as they are.
+    if (!tree_->RemoveLastNode(s_.card.groups)) {
+        tree_->Rebuild(s_.card.groups, *icons_);
+        if (selected != before - 1)
+            tree_->SelectNode(selected);
+    }
     ShowCounts();
 }
 
@@ -250,7 +253,9 @@ void CardWorkspace::ShowRecords(const QList<int>& records, GridView view, int vi
 
 void CardWorkspace::ShowSearchGroup(int node)
 {
-    tree_->Rebuild(s_.card.groups, *icons_);
+    // The group is the model's last node: the tree gains one item, the others stay as they are.
+    if (!tree_->AppendLastNode(s_.card.groups, *icons_))
+        tree_->Rebuild(s_.card.groups, *icons_);
     tree_->SelectNode(node);
     ShowCounts();
 }
@@ -349,7 +354,7 @@ void CardWorkspace::CardClosed()
     guard_->EndPendingCopy();
     model_->Clear();
     keptView_ = {s_.card.groups.nodes, tree_->ExpandedNodes(), tree_->SelectedNode()};
-    tree_->clear();
+    tree_->Clear();
     RecordSummary::Clear(summary_);
     summary_.Lab_nodi.clear();
     summary_.Lab_pass.clear();

@@ -85,19 +85,64 @@ void GroupTreeView::Rebuild(const GroupModel& groups, IconCache& icons, const Re
     items_.reserve(groups.Count());
     QList<QTreeWidgetItem*> parents; // the last item at each depth
     for (int i = 0; i < groups.Count(); ++i) {
-        const GroupNode& node = groups.nodes.at(i);
-        const int depth = std::min<int>(node.depth, static_cast<int>(parents.size()));
-        QTreeWidgetItem* item = depth == 0 ? new QTreeWidgetItem(this) : new QTreeWidgetItem(parents.at(depth - 1));
-        item->setText(0, node.text);
-        item->setIcon(0, icons.Icon(groups.ImageOf(i)));
-        item->setData(0, Qt::UserRole, i);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+        const int depth = std::min<int>(groups.nodes.at(i).depth, static_cast<int>(parents.size()));
+        QTreeWidgetItem* item = MakeItem(groups, icons, i, depth == 0 ? nullptr : parents.at(depth - 1));
         parents.resize(depth);
         parents.append(item);
         items_.append(item);
     }
     ExpandNodes(expanded);
     rebuilding_ = false;
+}
+
+QTreeWidgetItem* GroupTreeView::MakeItem(const GroupModel& groups, IconCache& icons, int i, QTreeWidgetItem* parent)
+{
+    QTreeWidgetItem* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, groups.nodes.at(i).text);
+    item->setIcon(0, icons.Icon(groups.ImageOf(i)));
+    item->setData(0, Qt::UserRole, i);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    return item;
+}
+
+void GroupTreeView::Clear()
+{
+    rebuilding_ = true;
+    changedTo_ = nullptr;
+    clear();
+    items_.clear();
+    rebuilding_ = false;
+}
+
+bool GroupTreeView::AppendLastNode(const GroupModel& groups, IconCache& icons)
+{
+    const int last = groups.Count() - 1;
+    if (last < 0 || items_.size() != last || groups.nodes.at(last).depth != 0)
+        return false;
+    rebuilding_ = true;
+    groups_ = &groups;
+    items_.append(MakeItem(groups, icons, last, nullptr));
+    rebuilding_ = false;
+    return true;
+}
+
+bool GroupTreeView::RemoveLastNode(const GroupModel& groups)
+{
+    if (items_.size() != groups.Count() + 1)
+        return false;
+    QTreeWidgetItem* last = items_.constLast();
+    if (last->parent() || last->childCount() > 0 || indexOfTopLevelItem(last) != topLevelItemCount() - 1)
+        return false;
+    rebuilding_ = true;
+    groups_ = &groups;
+    if (currentItem() == last)
+        selectionModel()->clear(); // no other group takes its selection
+    if (changedTo_ == last)
+        changedTo_ = nullptr;
+    items_.removeLast();
+    delete takeTopLevelItem(topLevelItemCount() - 1);
+    rebuilding_ = false;
+    return true;
 }
 
 int GroupTreeView::NodeIndex(const QTreeWidgetItem* item)

@@ -24,6 +24,15 @@ public:
     // Rebuilds the items from the model (icons from its image list). The groups that were
     // expanded stay expanded, found again through `renumber` (none: the indexes are unchanged).
     void Rebuild(const GroupModel& groups, IconCache& icons, const Renumbering& renumber = {});
+    // The model's last node, a top-level one (the search-result group), added as the tree's last
+    // item; the tree's last item, a top-level one without children, taken away (no item then
+    // selected in its place). The other items stay as they are, expanded or not, and the view
+    // keeps its scroll. False, with nothing changed, when the tree does not hold the items the
+    // change expects: the caller rebuilds it.
+    bool AppendLastNode(const GroupModel& groups, IconCache& icons);
+    bool RemoveLastNode(const GroupModel& groups);
+    // No item (a card closed or locked).
+    void Clear();
     // The indexes of the expanded nodes, and expanding exactly these.
     QList<int> ExpandedNodes() const;
     void ExpandNodes(const QList<int>& nodes);
@@ -59,6 +68,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // An item for node i of the model, under parent (none: top level).
+    QTreeWidgetItem* MakeItem(const GroupModel& groups, IconCache& icons, int i, QTreeWidgetItem* parent);
     // The dragged node of a drag from this tree, -1 for grid rows, -2 for anything else.
     int DraggedNode(const QMimeData* mime) const;
 
