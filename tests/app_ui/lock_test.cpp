@@ -44,6 +44,10 @@ public:
         staged.wrappedMasterPassphrase = main.Keys().WrapMaster(AsBytes(QByteArray("chiave-vera")));
         main.Session().Commit(std::move(staged));
         box.shown.clear();
+        // The renewal the entry editor's closing asked for starts at the loop's next turn: let it
+        // start and end, so that a test counts only the renewals its own steps ask for.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&main] { return !main.Session().ReencryptionRunning(); }, 30000));
     }
     ~LockFixture()
     {
