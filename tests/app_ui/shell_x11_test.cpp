@@ -1,11 +1,16 @@
 // The shell's windows on a real X server with its window manager (the display the test script
-// starts): every window opens wholly on the screen, and help opens in front of the modal window
-// that asked for it and takes keys beside it.
+// starts): every window opens wholly on the screen, help opens in front of the modal window that
+// asked for it and takes keys beside it, and the tray's menu follows the dialogs and message
+// boxes open.
 #include "programui.h"
 
+#include "app/messages.h"
 #include "app/ui/extraswiring.h"
+#include "app/ui/options/tfrmopzioni.h"
+#include "app/ui/qtmessageboxhost.h"
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/windowlaunchers.h"
+#include "support/realmessagebox.h"
 #include "support/waitfor.h"
 #include "support/x11user.h"
 
@@ -124,18 +129,27 @@ private:
 
 class ShellX11 : public X11UserTest {
 protected:
-    // The menu a right click on the tray icon opens (closed again), null when none opens.
-    QMenu* MenuOfRightClick(TestSystemTray& tray)
+    // The menu a right click on the tray icon opens, left open and shown; null when none opens.
+    QMenu* RightClickOnTheTray(TestSystemTray& tray)
     {
         tray.Raise();
         ClickAt(tray.IconCentre(), 3);
-        if (auto opened = WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "a menu after the right click");
+        if (auto opened = WaitFor([] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+            }, "a menu shown after the right click");
             !opened) {
             ADD_FAILURE() << opened.message();
             return nullptr;
         }
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QApplication::activePopupWidget()->close();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // The menu a right click on the tray icon opens (closed again), null when none opens.
+    QMenu* MenuOfRightClick(TestSystemTray& tray)
+    {
+        QMenu* menu = RightClickOnTheTray(tray);
+        if (menu)
+            menu->close();
         return menu;
     }
 
@@ -304,6 +318,59 @@ TEST_F(ShellX11, UnderAModalWindowARightClickOnTheTrayOpensItsDialogMenu)
     // Past the double-click time of the first click here, which Qt saw: a second right press at
     // the same spot within it is a double click, which opens no menu.
     QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
+}
+
+// Under a question box a right click on the tray icon opens the second menu (help and links
+// only): the program's save question alone, then a box over the options window, which once
+// answered leaves the second menu to the options window still open; the first menu once all
+// are gone.
+TEST_F(ShellX11, UnderAMessageBoxARightClickOnTheTrayOpensItsDialogMenu)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    Settle(&main);
+    ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+    // The program's boxes shown as real boxes; the tray is right-clicked under each before its
+    // answer is clicked.
+    QtMessageBoxHost real;
+    QList<QMenu*> underBox;
+    f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+        PressOnNextBox(buttons == MessageBoxHost::Buttons::YesNo ? QMessageBox::No : QMessageBox::Ok, [&](QMessageBox& box) {
+            Settle(&box);
+            underBox << MenuOfRightClick(tray);
+        });
+        return real.Show(type, text, buttons);
+    };
+    // Right presses at the same spot within the double-click time make a double click, which
+    // opens no menu.
+    const auto pastDoubleClick = [] { QTest::qWait(QApplication::doubleClickInterval() + 200); };
+
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("segreto"));
+    main.Action(ActionId::Chiudischeda)->trigger();
+    ASSERT_EQ(f.box.Texts(), QStringList{QStringLiteral("Creata una nuova scheda: memorizzare?")});
+    ASSERT_EQ(underBox.size(), 1);
+    EXPECT_EQ(underBox.at(0), main.PopupActionBarEx4()) << (underBox.at(0) ? underBox.at(0)->objectName().toStdString() : "no menu");
+
+    QMenu* afterBox = nullptr;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (!qobject_cast<TFrmOpzioni*>(modal))
+            return;  // the box, answered by its own click
+        Settle(modal);
+        pastDoubleClick();
+        f.app->Msgs().Show(Messages::Id::ChangeDone);
+        pastDoubleClick();
+        afterBox = MenuOfRightClick(tray);
+        modal->close();
+    }, false);
+    main.Action(ActionId::Opzioni)->trigger();
+    ASSERT_EQ(underBox.size(), 2);
+    EXPECT_EQ(underBox.at(1), main.PopupActionBarEx4()) << (underBox.at(1) ? underBox.at(1)->objectName().toStdString() : "no menu");
+    EXPECT_EQ(afterBox, main.PopupActionBarEx4()) << (afterBox ? afterBox->objectName().toStdString() : "no menu");
+    pastDoubleClick();
     EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
 }
 

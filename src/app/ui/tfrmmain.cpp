@@ -338,7 +338,10 @@ void TFrmMain::CreateLock()
     host.hasTray = [this] { return m_tray != nullptr; };
     host.setTrayIcon = [this](int index) { SetTrayIcon(index); };
     host.setTrayHint = [this](const QString& hint) { SetTrayHint(hint); };
-    host.useTrayMenu = [this](bool dialogMenu) { SetTrayMenu(dialogMenu ? m_popupDialog : m_popupNormal); };
+    // Restored with a dialog still open, the tray keeps the dialog menu.
+    host.useTrayMenu = [this](bool dialogMenu) {
+        SetTrayMenu(dialogMenu || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
+    };
     host.restoreItem = m_ripristina1;
     host.minimiseItem = m_riduciaicona1;
     host.minimiseSeparator = m_popupDialog->findChild<QAction*>(QStringLiteral("N42"));
@@ -1048,6 +1051,7 @@ void TFrmMain::ChartTick()
 
 void TFrmMain::OnDialogShown()
 {
+    ++m_openDialogs;
     m_ripristina1->setEnabled(false);
     // On a worker, as the clicks' re-encryption: a dialog never waits for a large card.
     if (m_settings.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
@@ -1058,17 +1062,40 @@ void TFrmMain::OnDialogShown()
     const QString chm = m_programFolder + QStringLiteral("Norvella.chm");
     if (QFileInfo::exists(chm))
         m_helpFile = chm;
-    m_riduciaicona1->setVisible(false);
+    // While minimised the restore item stays: it is the tray's way back.
+    m_riduciaicona1->setVisible(m_lock->Minimised());
 }
 
 void TFrmMain::OnDialogClosed()
 {
+    if (m_openDialogs > 0)
+        --m_openDialogs;
     m_ripristina1->setEnabled(true);
     m_lock->StartInactivity();
-    SetTrayMenu(m_popupNormal);
-    m_riduciaicona1->setVisible(true);
+    // A dialog or message box under this one keeps the dialog menu.
+    FollowOpenDialogsInTray();
     if (m_settings.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
         (void)m_session->ReencryptInBackground(true);
+}
+
+void TFrmMain::OnMessageBoxShown()
+{
+    ++m_openDialogs;
+    FollowOpenDialogsInTray();
+}
+
+void TFrmMain::OnMessageBoxClosed()
+{
+    if (m_openDialogs > 0)
+        --m_openDialogs;
+    FollowOpenDialogsInTray();
+}
+
+void TFrmMain::FollowOpenDialogsInTray()
+{
+    const bool minimised = m_lock && m_lock->Minimised();
+    SetTrayMenu(minimised || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
+    m_riduciaicona1->setVisible(minimised || m_openDialogs == 0);
 }
 
 // ---------------------------------------------------------------- status bar

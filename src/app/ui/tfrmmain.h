@@ -142,6 +142,9 @@ public:
     void SetTrayIcon(int index);
     void SetTrayHint(const QString& hint);
     void SetTrayMenu(QMenu* menu);
+    // The tray's menu as the program stands: the dialog menu while it is minimised or a dialog or
+    // message box is open (its restore item only while minimised), the normal menu otherwise.
+    void FollowOpenDialogsInTray();
     bool HasTray() const { return m_tray != nullptr; }
     // Enables or disables the commands.
     void EnableActions(std::initializer_list<ActionId> actions, bool on);
@@ -152,6 +155,12 @@ public:
     // The hooks every dialog calls when it is shown and when it hides.
     void OnDialogShown();
     void OnDialogClosed();
+    // A message box of the program shown and answered: while it waits it counts as an open
+    // dialog for the tray's menu (help and links only), nothing else of the dialog hooks.
+    void OnMessageBoxShown();
+    void OnMessageBoxClosed();
+    // The dialogs and message boxes open now, one within another.
+    int OpenDialogs() const { return m_openDialogs; }
 
     // Status bar, tray hint, Percorso and Lab_grup from the card path, cipher and tree.
     void RefreshStatus();
@@ -279,4 +288,5 @@ private:
     QAction* m_ripristina1 = nullptr;
     QAction* m_riduciaicona1 = nullptr;
     bool m_shown = false;
+    int m_openDialogs = 0;
 };
