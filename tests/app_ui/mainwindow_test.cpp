@@ -460,6 +460,57 @@ TEST(MainWindowDialogs, MessageBoxesCountAsOpenDialogsForTheTrayMenu)
     EXPECT_EQ(main.OpenDialogs(), 0);
 }
 
+// A dialog iconified and given back by the window manager was never closed: its hooks do not
+// run (the inactivity timer stays stopped, the tray keeps the dialog menu) and it shows on as it
+// was.
+TEST(MainWindowDialogs, ADialogIconifiedAndGivenBackStaysOpen)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("segreto"));
+    main.RefreshCardViews();
+    main.State().Pan1 = false;
+    WindowLaunchers& launchers = f.app->Launchers();
+    const auto command = [&main](ActionId id) { return [&main, id] { main.Action(id)->trigger(); }; };
+    const struct {
+        const char* window;
+        std::function<void()> open;
+    } windows[] = {
+        {"options", command(ActionId::Opzioni)},         {"generator", command(ActionId::Vorlex)},
+        {"language", command(ActionId::Linguaggio)},     {"file encryption", command(ActionId::Cifrafile)},
+        {"recipes", command(ActionId::Autocompo)},       {"backup", command(ActionId::Backup)},
+        {"group dialog", command(ActionId::Gruppo)},     {"entry editor", command(ActionId::Inseriscipas)},
+        {"card security", [&] { launchers.ShowSetting(); }}, {"statistics", [&] { launchers.ShowGlobal(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        bool timerWhileIconified = true;
+        bool timerGivenBack = true;
+        QMenu* trayWhileIconified = nullptr;
+        int openGivenBack = -1;
+        ModalWatcher watcher([&](QWidget* modal) {
+            modal->showMinimized();
+            timerWhileIconified = main.Timer(1)->IsActive();
+            trayWhileIconified = main.TrayMenu();
+            modal->showNormal();
+            timerGivenBack = main.Timer(1)->IsActive();
+            openGivenBack = main.OpenDialogs();
+        });
+        w.open();
+        ASSERT_EQ(watcher.count, 1);
+        EXPECT_FALSE(timerWhileIconified);
+        EXPECT_EQ(trayWhileIconified, main.PopupActionBarEx4());
+        EXPECT_FALSE(timerGivenBack);
+        EXPECT_EQ(openGivenBack, 1);
+        EXPECT_EQ(main.OpenDialogs(), 0);
+        EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+    }
+}
+
 // The dialogs' re-encryption runs on a worker, as the clicks' does: the hook returns with the
 // card as it was (every password under the present key) and the renewed passwords take their
 // place from the event loop, all at once. A dialog closed while the first run is still going
