@@ -105,7 +105,7 @@ int RunProgram(QApplication& app)
     norvella.Create();
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);
-    QObject::connect(&instance, &SingleInstance::RaiseRequested, main, [main] { main->Lock().RestoreAndRaise(); });
+    main->FollowLaterStarts(instance);
     // A close asked over the channel (by the update program) is answered once it is decided:
     // "kept" at once when the user keeps the card open, "closed" when the program is ending.
     QObject::connect(&instance, &SingleInstance::CloseRequested, main, [main, &instance] {

@@ -26,6 +26,7 @@
 #include "app/ui/norvellaapp.h"
 #include "app/ui/panelcharts.h"
 #include "app/ui/qttranslation.h"
+#include "app/ui/singleinstance.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
@@ -1096,6 +1097,11 @@ void TFrmMain::FollowOpenDialogsInTray()
     const bool minimised = m_lock && m_lock->Minimised();
     SetTrayMenu(minimised || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
     m_riduciaicona1->setVisible(minimised || m_openDialogs == 0);
+}
+
+void TFrmMain::FollowLaterStarts(SingleInstance& instance)
+{
+    connect(&instance, &SingleInstance::RaiseRequested, this, [this] { m_lock->RestoreAndRaise(); });
 }
 
 // ---------------------------------------------------------------- status bar

@@ -37,6 +37,7 @@ class NorvellaApp;
 class QtClipboardAccess;
 class RecentCardsMenu;
 class SessionKeys;
+class SingleInstance;
 class SiteOpener;
 class TFrmIntro;
 class X11RightClicks;
@@ -161,6 +162,8 @@ public:
     void OnMessageBoxClosed();
     // The dialogs and message boxes open now, one within another.
     int OpenDialogs() const { return m_openDialogs; }
+    // Restores the program when a later start of it asks the running one to come forward.
+    void FollowLaterStarts(SingleInstance& instance);
 
     // Status bar, tray hint, Percorso and Lab_grup from the card path, cipher and tree.
     void RefreshStatus();
