@@ -26,11 +26,13 @@
 #include "card/ui/tfrmsalva.h"
 #include "common/ui/tfrmuac.h"
 #include "files/ui/tfrmcifrafile.h"
+#include "support/realmessagebox.h"
 #include "support/testrandomsources.h"
 #include "support/waitfor.h"
 #include "workspace/personalalphabet.h"
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/expirypie.h"
+#include "workspace/ui/tfrmgruppi.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -400,6 +404,110 @@ TEST(MainWindowDialogs, DialogHooksPauseInactivityAndSwitchTheTrayMenu)
         QApplication::processEvents(); // a run asked for while another ran starts from the loop
         QTRY_VERIFY(!main.Session().ReencryptionRunning());
         EXPECT_EQ(main.Keys().reencryptionCount - counted, c.expected) << c.ev3 << c.ev4 << c.entries;
+    }
+}
+
+// A message box of the program counts as an open dialog for the tray's menu, as the dialogs do:
+// under a question alone the tray offers help and links only (not the options window, which
+// would open over the question); a box over a dialog, once answered, leaves the dialog menu to
+// the dialog still open.
+TEST(MainWindowDialogs, MessageBoxesCountAsOpenDialogsForTheTrayMenu)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    // The program's boxes shown as real boxes, each answered with a click once the test has seen
+    // the tray's menu under it.
+    QtMessageBoxHost real;
+    QList<QMenu*> trayUnderBox;
+    f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+        PressOnNextBox(buttons == MessageBoxHost::Buttons::YesNo ? QMessageBox::No : QMessageBox::Ok,
+                       [&](QMessageBox&) { trayUnderBox << main.TrayMenu(); });
+        return real.Show(type, text, buttons);
+    };
+
+    // The save question of a new card with an entry, as the card closes.
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("segreto"));
+    main.Action(ActionId::Chiudischeda)->trigger();
+    ASSERT_EQ(f.box.Texts(), QStringList{QStringLiteral("Creata una nuova scheda: memorizzare?")});
+    ASSERT_EQ(trayUnderBox.size(), 1);
+    EXPECT_EQ(trayUnderBox.at(0), main.PopupActionBarEx4());
+    EXPECT_FALSE(trayUnderBox.at(0)->actions().contains(main.Action(ActionId::Opzioni)));
+    EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+
+    // "Digitare un valore!" over the group dialog, for an empty name.
+    main.CardCmds().NuovaschedaExecute();
+    f.box.shown.clear();
+    QMenu* afterBox = nullptr;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* groups = qobject_cast<TFrmGruppi*>(modal);
+        if (!groups)
+            return;  // the box, answered by its own click
+        groups->Edit1->clear();
+        QTest::mouseClick(groups->SbOk, Qt::LeftButton);
+        afterBox = main.TrayMenu();
+        groups->reject();
+    }, false);
+    main.Action(ActionId::Gruppo)->trigger();
+    ASSERT_EQ(f.box.Texts(), QStringList{QStringLiteral("Digitare un valore!")});
+    ASSERT_EQ(trayUnderBox.size(), 2);
+    EXPECT_EQ(trayUnderBox.at(1), main.PopupActionBarEx4());
+    EXPECT_EQ(afterBox, main.PopupActionBarEx4());
+    EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+    EXPECT_EQ(main.OpenDialogs(), 0);
+}
+
+// A dialog iconified and given back by the window manager was never closed: its hooks do not
+// run (the inactivity timer stays stopped, the tray keeps the dialog menu) and it shows on as it
+// was.
+TEST(MainWindowDialogs, ADialogIconifiedAndGivenBackStaysOpen)
+{
+    AppFixture f({QStringLiteral("x")});
+    f.app->Create();
+    TFrmMain& main = f.Main();
+    main.State().Memo2.clear();
+    main.show();
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("segreto"));
+    main.RefreshCardViews();
+    main.State().Pan1 = false;
+    WindowLaunchers& launchers = f.app->Launchers();
+    const auto command = [&main](ActionId id) { return [&main, id] { main.Action(id)->trigger(); }; };
+    const struct {
+        const char* window;
+        std::function<void()> open;
+    } windows[] = {
+        {"options", command(ActionId::Opzioni)},         {"generator", command(ActionId::Vorlex)},
+        {"language", command(ActionId::Linguaggio)},     {"file encryption", command(ActionId::Cifrafile)},
+        {"recipes", command(ActionId::Autocompo)},       {"backup", command(ActionId::Backup)},
+        {"group dialog", command(ActionId::Gruppo)},     {"entry editor", command(ActionId::Inseriscipas)},
+        {"card security", [&] { launchers.ShowSetting(); }}, {"statistics", [&] { launchers.ShowGlobal(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        bool timerWhileIconified = true;
+        bool timerGivenBack = true;
+        QMenu* trayWhileIconified = nullptr;
+        int openGivenBack = -1;
+        ModalWatcher watcher([&](QWidget* modal) {
+            modal->showMinimized();
+            timerWhileIconified = main.Timer(1)->IsActive();
+            trayWhileIconified = main.TrayMenu();
+            modal->showNormal();
+            timerGivenBack = main.Timer(1)->IsActive();
+            openGivenBack = main.OpenDialogs();
+        });
+        w.open();
+        ASSERT_EQ(watcher.count, 1);
+        EXPECT_FALSE(timerWhileIconified);
+        EXPECT_EQ(trayWhileIconified, main.PopupActionBarEx4());
+        EXPECT_FALSE(timerGivenBack);
+        EXPECT_EQ(openGivenBack, 1);
+        EXPECT_EQ(main.OpenDialogs(), 0);
+        EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
     }
 }
 

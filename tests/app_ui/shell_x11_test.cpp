@@ -1,11 +1,19 @@
 // The shell's windows on a real X server with its window manager (the display the test script
-// starts): every window opens wholly on the screen, and help opens in front of the modal window
-// that asked for it and takes keys beside it.
+// starts): every window opens wholly on the screen, help opens in front of the modal window that
+// asked for it and takes keys beside it, the tray's menu follows the dialogs and message boxes
+// open, and the program restored brings back the modal window left iconified with it.
 #include "programui.h"
 
+#include "app/messages.h"
 #include "app/ui/extraswiring.h"
+#include "app/ui/options/tfrmopzioni.h"
+#include "app/ui/qtmessageboxhost.h"
+#include "app/ui/singleinstance.h"
 #include "app/ui/tfrmhelp.h"
 #include "app/ui/windowlaunchers.h"
+#include "app_ui/programcopy.h"
+#include "card/ui/tfrmapri.h"
+#include "support/realmessagebox.h"
 #include "support/waitfor.h"
 #include "support/x11user.h"
 
@@ -13,10 +21,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QUuid>
 #include <QWindow>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <string>
@@ -24,7 +36,11 @@
 namespace {
 
 constexpr std::uint32_t kF1 = 0xFFBE;
+constexpr std::uint32_t kF7 = 0xFFC4;
 constexpr std::uint32_t kReturn = 0xFF0D;
+constexpr std::uint32_t kTab = 0xFF09;
+constexpr std::uint32_t kControl = 0xFFE3;
+constexpr std::uint32_t kShift = 0xFFE1;
 
 // A system tray on the test display, as a desktop panel offers one: it owns the tray selection of
 // the screen and docks the icon that asks, at the top right corner of the screen.
@@ -124,19 +140,98 @@ private:
 
 class ShellX11 : public X11UserTest {
 protected:
-    // The menu a right click on the tray icon opens (closed again), null when none opens.
-    QMenu* MenuOfRightClick(TestSystemTray& tray)
+    // The menu a right click on the tray icon opens, left open and shown; null when none opens.
+    QMenu* RightClickOnTheTray(TestSystemTray& tray)
     {
         tray.Raise();
         ClickAt(tray.IconCentre(), 3);
-        if (auto opened = WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, "a menu after the right click");
+        if (auto opened = WaitFor([] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+            }, "a menu shown after the right click");
             !opened) {
             ADD_FAILURE() << opened.message();
             return nullptr;
         }
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QApplication::activePopupWidget()->close();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // The menu a right click on the tray icon opens (closed again), null when none opens.
+    QMenu* MenuOfRightClick(TestSystemTray& tray)
+    {
+        QMenu* menu = RightClickOnTheTray(tray);
+        if (menu)
+            menu->close();
         return menu;
+    }
+
+    // Whether the window manager marks w's window hidden (iconified).
+    bool NetHidden(const QWidget* w) const
+    {
+        Display* x = display->Handle();
+        const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
+        const Atom hidden = XInternAtom(x, "_NET_WM_STATE_HIDDEN", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(x, static_cast<Window>(w->winId()), state, 0, 64, False, XA_ATOM, &type, &format, &items,
+                               &left, &data) == Success && data && format == 32) {
+            for (unsigned long i = 0; i < items; ++i)
+                found = found || reinterpret_cast<Atom*>(data)[i] == hidden;
+        }
+        if (data)
+            XFree(data);
+        return found;
+    }
+    // Whether w's window is on the screen as the window manager has it: its state normal, not
+    // marked hidden, shown by the server.
+    bool Viewable(const QWidget* w) const
+    {
+        XWindowAttributes a{};
+        return WmState(w) == NormalState && !NetHidden(w)
+               && XGetWindowAttributes(display->Handle(), static_cast<Window>(w->winId()), &a) && a.map_state == IsViewable;
+    }
+    // The ICCCM state the window manager gives w's window (normal, iconic), -1 when none.
+    long WmState(const QWidget* w) const
+    {
+        Display* x = display->Handle();
+        const Atom wmState = XInternAtom(x, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        long state = -1;
+        if (XGetWindowProperty(x, static_cast<Window>(w->winId()), wmState, 0, 2, False, wmState, &type, &format,
+                               &items, &left, &data) == Success && data && format == 32 && items >= 1)
+            state = reinterpret_cast<long*>(data)[0];
+        if (data)
+            XFree(data);
+        return state;
+    }
+
+    // Iconifies w's window as a desktop's window manager does when its minimise button iconifies
+    // the main window and the dialogs over it: the window is unmapped and marked iconic and
+    // hidden. The window manager of the test display keeps a window with a modal window over it
+    // on the screen whatever it is asked (WM_CHANGE_STATE), so the test plays its part: the
+    // unmapped window is let go by the test display's manager first, then marked, so that the
+    // manager does not clear the marks.
+    void IconifyAsTheWindowManagerDoes(const QWidget* w)
+    {
+        Display* x = display->Handle();
+        const auto window = static_cast<Window>(w->winId());
+        XUnmapWindow(x, window);
+        XSync(x, False);
+        ASSERT_TRUE(WaitFor([&] { return TopOf(w) == window && WmState(w) != NormalState; },
+                            "the unmapped window let go by the window manager"));
+        const Atom wmState = XInternAtom(x, "WM_STATE", False);
+        const long iconic[2] = {IconicState, 0};
+        const Atom hidden = XInternAtom(x, "_NET_WM_STATE_HIDDEN", False);
+        XChangeProperty(x, window, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&hidden), 1);
+        XChangeProperty(x, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(iconic),
+                        2);
+        XSync(x, False);
     }
 
     // The window of the root that holds w (its frame under a reparenting window manager).
@@ -305,6 +400,218 @@ TEST_F(ShellX11, UnderAModalWindowARightClickOnTheTrayOpensItsDialogMenu)
     // the same spot within it is a double click, which opens no menu.
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
+}
+
+// Under a question box a right click on the tray icon opens the second menu (help and links
+// only): the program's save question alone, then a box over the options window, which once
+// answered leaves the second menu to the options window still open; the first menu once all
+// are gone.
+TEST_F(ShellX11, UnderAMessageBoxARightClickOnTheTrayOpensItsDialogMenu)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    Settle(&main);
+    ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+    // The program's boxes shown as real boxes; the tray is right-clicked under each before its
+    // answer is clicked.
+    QtMessageBoxHost real;
+    QList<QMenu*> underBox;
+    f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+        PressOnNextBox(buttons == MessageBoxHost::Buttons::YesNo ? QMessageBox::No : QMessageBox::Ok, [&](QMessageBox& box) {
+            Settle(&box);
+            underBox << MenuOfRightClick(tray);
+        });
+        return real.Show(type, text, buttons);
+    };
+    // Right presses at the same spot within the double-click time make a double click, which
+    // opens no menu.
+    const auto pastDoubleClick = [] { QTest::qWait(QApplication::doubleClickInterval() + 200); };
+
+    main.CardCmds().NuovaschedaExecute();
+    AddEntry(main, QStringLiteral("segreto"));
+    main.Action(ActionId::Chiudischeda)->trigger();
+    ASSERT_EQ(f.box.Texts(), QStringList{QStringLiteral("Creata una nuova scheda: memorizzare?")});
+    ASSERT_EQ(underBox.size(), 1);
+    EXPECT_EQ(underBox.at(0), main.PopupActionBarEx4()) << (underBox.at(0) ? underBox.at(0)->objectName().toStdString() : "no menu");
+
+    QMenu* afterBox = nullptr;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (!qobject_cast<TFrmOpzioni*>(modal))
+            return;  // the box, answered by its own click
+        Settle(modal);
+        pastDoubleClick();
+        f.app->Msgs().Show(Messages::Id::ChangeDone);
+        pastDoubleClick();
+        afterBox = MenuOfRightClick(tray);
+        modal->close();
+    }, false);
+    main.Action(ActionId::Opzioni)->trigger();
+    ASSERT_EQ(underBox.size(), 2);
+    EXPECT_EQ(underBox.at(1), main.PopupActionBarEx4()) << (underBox.at(1) ? underBox.at(1)->objectName().toStdString() : "no menu");
+    EXPECT_EQ(afterBox, main.PopupActionBarEx4()) << (afterBox ? afterBox->objectName().toStdString() : "no menu");
+    pastDoubleClick();
+    EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
+}
+
+// The minimise button of a desktop's window manager iconifies the main window with the modal
+// options window over it, and the program goes to the tray. Restored by the tray menu's
+// "Ripristina" or by a second start of the program (the real program, started again), the options
+// window is back on the screen, no longer hidden, as it was left (its page), in front with the X
+// keyboard focus, and takes keys; closed, it gives the keys back to the main window.
+TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    enum class Route { TrayMenu, SecondStart };
+    const struct {
+        const char* name;
+        Route route;
+    } routes[] = {{"the tray menu's Ripristina", Route::TrayMenu}, {"a second start", Route::SecondStart}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.name);
+        ProgramUi f;
+        TFrmMain& main = f.Main();
+        const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        SingleInstance instance(channel);
+        ASSERT_EQ(instance.TryBecomeFirst(), SingleInstance::Start::First);
+        main.FollowLaterStarts(instance);
+        Settle(&main);
+        ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+        main.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                            "the main window active with the X keyboard focus"));
+        int pageLeft = -1;
+        int pageBack = -1;
+        int pageTyped = -1;
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* options = qobject_cast<TFrmOpzioni*>(modal);
+            ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+            ASSERT_TRUE(WaitFor([&] { return Settled(options) && options->isActiveWindow() && HoldsKeyboard(options); },
+                                "the options window settled, active, with the X keyboard focus"));
+            const int first = options->PageControl1()->currentIndex();
+            Chord({kControl}, kTab);
+            ASSERT_TRUE(WaitFor([&] { return options->PageControl1()->currentIndex() != first; }, "the next page after Ctrl+Tab"));
+            pageLeft = options->PageControl1()->currentIndex();
+
+            IconifyAsTheWindowManagerDoes(&main);
+            IconifyAsTheWindowManagerDoes(options);
+            ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && !main.isVisible() && options->isMinimized(); },
+                                "the program minimised to the tray with the options window iconified"));
+
+            if (r.route == Route::TrayMenu) {
+                QMenu* menu = RightClickOnTheTray(tray);
+                ASSERT_EQ(menu, main.PopupActionBarEx4());
+                QAction* restore = main.Riduciaicona1();
+                ASSERT_TRUE(restore->isVisible());
+                EXPECT_EQ(restore->text(), QStringLiteral("Ripristina"));
+                ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()));
+            } else {
+                ProgramCopy second;
+                QProcess start;
+                second.Start(start, channel);
+                ASSERT_TRUE(WaitFor([&] { return start.state() == QProcess::NotRunning; }, "the second start's end"));
+                EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(start.exitCode(), 0);
+            }
+
+            // (The test display's window manager takes the main window in again at the size of the
+            // screen, which the program keeps it from reaching: only where it is, not its size,
+            // is asked of it.)
+            ASSERT_TRUE(WaitFor([&] { return main.isVisible() && !main.Lock().Minimised() && Viewable(&main); },
+                                "the main window back on the screen"));
+            EXPECT_TRUE(WaitFor([&] { return !options->isMinimized() && Viewable(options) && Settled(options); },
+                                "the options window back on the screen, no longer hidden"));
+            EXPECT_TRUE(WaitFor([&] { return options->isActiveWindow() && HoldsKeyboard(options); },
+                                "the options window in front with the X keyboard focus"));
+            pageBack = options->PageControl1()->currentIndex();
+            Chord({kControl}, kTab);
+            if (WaitFor([&] { return options->PageControl1()->currentIndex() != pageBack; }, "the next page after Ctrl+Tab"))
+                pageTyped = options->PageControl1()->currentIndex();
+            options->close();
+        }, false);
+        Chord({kShift}, kF7);
+        ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !QApplication::activeModalWidget(); },
+                            "the options window opened by Shift+F7 and closed"));
+        EXPECT_EQ(pageBack, pageLeft);
+        EXPECT_EQ(pageTyped, pageLeft + 1);
+        EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                            "the main window with the X keyboard focus once the options window closed"));
+        EXPECT_EQ(main.TrayMenu(), main.PopupActionBarEx2());
+    }
+}
+
+// With the option to lock the card when the program is minimised, the restore asks for the master
+// key over the options window left iconified; the key typed (and Tab, which submits), the card
+// is open again and the options window is in front with the keys, as it was left.
+TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIconified)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    const QString key = QStringLiteral("chiave7");
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    MakeSavedCard(f, f.CardPath(), key, {QStringLiteral("segreto-11")});
+    main.RefreshCardViews();
+    main.Lock().Settings().lockOnMinimise = true;
+    Settle(&main);
+    ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+    main.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                        "the main window active with the X keyboard focus"));
+    bool askedForTheKey = false;
+    int pageLeft = -1;
+    int pageBack = -1;
+    int pageTyped = -1;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto* options = qobject_cast<TFrmOpzioni*>(modal);
+        ASSERT_NE(options, nullptr) << modal->metaObject()->className();
+        ASSERT_TRUE(WaitFor([&] { return Settled(options) && options->isActiveWindow() && HoldsKeyboard(options); },
+                            "the options window settled, active, with the X keyboard focus"));
+        const int first = options->PageControl1()->currentIndex();
+        Chord({kControl}, kTab);
+        ASSERT_TRUE(WaitFor([&] { return options->PageControl1()->currentIndex() != first; }, "the next page after Ctrl+Tab"));
+        pageLeft = options->PageControl1()->currentIndex();
+
+        IconifyAsTheWindowManagerDoes(&main);
+        IconifyAsTheWindowManagerDoes(options);
+        ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && main.Lock().IsLocked() && options->isMinimized(); },
+                            "the program minimised to the tray, the card locked"));
+        // The open dialog runs its modal loop within the restore.
+        ModalWatcher unlock([&](QWidget* asking) {
+            auto* open = qobject_cast<TFrmApri*>(asking);
+            if (!open)
+                return;
+            ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
+                                "the open dialog settled, active, with the X keyboard focus"));
+            askedForTheKey = main.Lock().IsLocked();
+            Type(key.toLatin1().constData());
+            Press(kTab);
+        }, false);
+        QMenu* menu = RightClickOnTheTray(tray);
+        ASSERT_EQ(menu, main.PopupActionBarEx4());
+        ClickAt(menu->mapToGlobal(menu->actionGeometry(main.Riduciaicona1()).center()));
+
+        ASSERT_TRUE(WaitFor([&] { return askedForTheKey && !main.Lock().IsLocked(); }, "the card unlocked with the key typed"));
+        EXPECT_TRUE(WaitFor([&] { return !options->isMinimized() && Viewable(options) && Settled(options); },
+                            "the options window back on the screen, no longer hidden"));
+        EXPECT_TRUE(WaitFor([&] { return options->isActiveWindow() && HoldsKeyboard(options); },
+                            "the options window in front with the X keyboard focus after the unlock"));
+        pageBack = options->PageControl1()->currentIndex();
+        Chord({kControl}, kTab);
+        if (WaitFor([&] { return options->PageControl1()->currentIndex() != pageBack; }, "the next page after Ctrl+Tab"))
+            pageTyped = options->PageControl1()->currentIndex();
+        options->close();
+    }, false);
+    Chord({kShift}, kF7);
+    ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !QApplication::activeModalWidget(); },
+                        "the options window opened by Shift+F7 and closed"));
+    EXPECT_TRUE(askedForTheKey);
+    EXPECT_EQ(pageBack, pageLeft);
+    EXPECT_EQ(pageTyped, pageLeft + 1);
+    EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                        "the main window with the X keyboard focus once the options window closed"));
 }
 
 // Screenshots of the whole screen for a look by eye: the tray menu with its web-site and updates

@@ -1,4 +1,5 @@
 #include "app/ui/singleinstance.h"
+#include "app_ui/programcopy.h"
 #include "foundation/privateruntimefolder.h"
 #include "updater/instancechannel.h"
 #include "updater/updatesettings.h"
@@ -250,34 +251,6 @@ TEST(SingleInstance, ALockOrSocketOfAnotherUserIsNeverTrusted)
     }
     PrivateRuntimeFolder::SetOwnerLookup(nullptr);
 }
-
-// The real program, copied into its own folder so its files land in a temporary folder.
-class ProgramCopy {
-public:
-    ProgramCopy()
-    {
-        m_exe = m_dir.path() + QStringLiteral("/Norvella");
-        QFile::copy(QStringLiteral(NORVELLA_EXE), m_exe);
-    }
-    QString Folder() const { return m_dir.path(); }
-    QString Exe() const { return m_exe; }
-    QStringList Files() const
-    {
-        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-    void Start(QProcess& p, const QString& instanceName, const QStringList& args = {}) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), instanceName);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(m_exe, args);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_exe;
-};
 
 QByteArray WaitForWhere(const QString& name)
 {

@@ -15,10 +15,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -262,6 +264,11 @@ void TFrmAnalizza::ApplyFormTexts()
 
 void TFrmAnalizza::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     ApplyFormTexts();
     classOptions[0]->setChecked(true);
@@ -278,6 +285,11 @@ void TFrmAnalizza::showEvent(QShowEvent* event)
 
 void TFrmAnalizza::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     Forget();
     ShellServices::Call(s_.shell.onDialogClosed);
     QDialog::hideEvent(event);

@@ -17,10 +17,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelection>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -283,6 +285,11 @@ void TFrmGlobal::ApplyFormTexts()
 
 void TFrmGlobal::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     ApplyFormTexts();
     ShellServices::Call(s_.shell.onDialogShown);
@@ -292,6 +299,11 @@ void TFrmGlobal::showEvent(QShowEvent* event)
 
 void TFrmGlobal::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     ShellServices::Call(s_.shell.onDialogClosed);
     // No row text outlives the window's showing; statistics still being made are dropped. The
     // close never waits for the worker, and a large card's rows are freed on it.

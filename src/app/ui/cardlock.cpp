@@ -7,6 +7,7 @@
 #include "card/cardsession.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/cardservices.h"
+#include "common/ui/heldwindows.h"
 #include "services/countdowntimer.h"
 
 #include <QAction>
@@ -181,6 +182,9 @@ void CardLock::ApplicationEvents1Restore()
     if (window->isHidden())
         window->show();
     window->repaint();
+    // The windows the program holds open come back with it, the modal one in front with the
+    // keys; the open dialog for a locked card comes over them.
+    HeldWindows::BringBack(window);
     if (m_card.session.State().Lab_mod == CardMode::FromFile && m_card.state.Pan1 && IsLocked() && m_card.showOpenDialog)
         m_card.showOpenDialog(0);
 }
@@ -206,20 +210,15 @@ void CardLock::RestoreApplication()
     QWidget* window = m_host.window;
     if (window->isMinimized() || window->isHidden())
         window->showNormal();
-    window->raise();
-    window->activateWindow();
-    ApplicationEvents1Restore();
+    if (m_state.minimised)
+        ApplicationEvents1Restore();
+    else
+        HeldWindows::BringBack(window);
 }
 
 void CardLock::RestoreAndRaise()
 {
-    QWidget* window = m_host.window;
-    if (m_state.minimised || window->isMinimized() || window->isHidden()) {
-        RestoreApplication();
-        return;
-    }
-    window->raise();
-    window->activateWindow();
+    RestoreApplication();
 }
 
 void CardLock::Ripristina1Click()

@@ -74,10 +74,12 @@ public:
     void ApplicationEvents1Minimize();
     void ApplicationEvents1Restore();
     void ApplicationEvents1Deactivate();
-    // Minimise to the tray (or the task bar where there is no tray) and restore from it.
+    // Minimise to the tray (or the task bar where there is no tray) and restore from it: the
+    // window comes back with every window the program holds open, the modal one in front.
     void MinimizeApplication();
     void RestoreApplication();
-    // Restores and raises the window (a second start asked for it).
+    // Restores the program, or brings its windows to the front when it was not minimised (a
+    // second start asked for it).
     void RestoreAndRaise();
     // The tray items "Riduci a icona" / "Ripristina", and their captions (when a tray menu opens
     // or the language changes): "Ripristina" while minimised.

@@ -106,7 +106,7 @@ int RunProgram(QApplication& app)
     norvella.Create();
     TFrmMain* main = norvella.FrmMain;
     box.SetParent(main);
-    QObject::connect(&instance, &SingleInstance::RaiseRequested, main, [main] { main->Lock().RestoreAndRaise(); });
+    main->FollowLaterStarts(instance);
     // Every end asked from outside (the update program over the channel, a termination signal,
     // the session manager) is the main window's close, with its question about a changed card.
     ProgramEnd end(*main);

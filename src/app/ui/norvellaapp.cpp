@@ -5,6 +5,7 @@
 #include "app/eventsounds.h"
 #include "foundation/fixedtexts.h"
 #include "app/languagetable.h"
+#include "app/messageboxhost.h"
 #include "app/messages.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
@@ -91,9 +92,51 @@ QString NorvellaApp::InjectorProblem(const KeyInjector* injector)
     return injector ? injector->Problem() : FixedTexts::Text(FixedTexts::Id::DecoysNeedX11Window);
 }
 
+// The message boxes of the program, shown by the host given to the program; the main window
+// counts each one among its open dialogs until it is answered (its tray menu follows).
+class NorvellaApp::CountedBoxes final : public MessageBoxHost {
+public:
+    CountedBoxes(NorvellaApp& app, MessageBoxHost& shown) : app_(app), shown_(shown) {}
+
+    Answer Show(Type type, const QString& text, Buttons buttons) override
+    {
+        const Open open(app_.FrmMain);
+        return shown_.Show(type, text, buttons);
+    }
+    Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override
+    {
+        const Open open(app_.FrmMain);
+        return shown_.ShowCaptioned(type, caption, text, buttons);
+    }
+
+private:
+    // One box open from its making to its end, whichever way the call leaves.
+    class Open {
+    public:
+        explicit Open(TFrmMain* main) : main_(main)
+        {
+            if (main_)
+                main_->OnMessageBoxShown();
+        }
+        ~Open()
+        {
+            if (main_)
+                main_->OnMessageBoxClosed();
+        }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+
+    private:
+        QPointer<TFrmMain> main_;
+    };
+
+    NorvellaApp& app_;
+    MessageBoxHost& shown_;
+};
+
 NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
                          MessageBoxHost& box)
-    : m_programFolder(programFolder), m_parameters(parameters), m_box(box)
+    : m_programFolder(programFolder), m_parameters(parameters), m_box(std::make_unique<CountedBoxes>(*this, box))
 {
     chooseFile = ChooseFileWithDialog;
     capsLockOn = CapsLockFromDisplay;
@@ -105,7 +148,7 @@ NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parame
     // Qt's own dialogs speak the program's language from the start (Italian until a pack is read).
     QtTranslation::Follow(m_language->Lab_lang, programFolder);
     m_sounds = std::make_unique<EventSounds>(programFolder, player);
-    m_messages = std::make_unique<Messages>(*m_language, box, *m_sounds);
+    m_messages = std::make_unique<Messages>(*m_language, *m_box, *m_sounds);
 }
 
 NorvellaApp::~NorvellaApp()
@@ -113,6 +156,11 @@ NorvellaApp::~NorvellaApp()
     m_launchers.reset();
     delete FrmMain;
     FrmMain = nullptr;
+}
+
+MessageBoxHost& NorvellaApp::Box()
+{
+    return *m_box;
 }
 
 void NorvellaApp::SetClock(const Clock* clock)

@@ -95,7 +95,7 @@ public:
     LanguageTable& Language() { return *m_language; }
     EventSounds& Sounds() { return *m_sounds; }
     Messages& Msgs() { return *m_messages; }
-    MessageBoxHost& Box() { return m_box; }
+    MessageBoxHost& Box();
 
     // The data module: shared cipher components, secrets and image lists.
     std::unique_ptr<TModulo1> Modulo1;
@@ -113,10 +113,13 @@ public:
     WindowLaunchers& Launchers() { return *m_launchers; }
 
 private:
+    class CountedBoxes;
 
     QString m_programFolder;
     QStringList m_parameters;
-    MessageBoxHost& m_box;
+    // Every message box of the program goes through m_box, which counts it among the main
+    // window's open dialogs while it waits, and shows it with the host it was given.
+    std::unique_ptr<CountedBoxes> m_box;
     std::unique_ptr<LanguageTable> m_language;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<Messages> m_messages;

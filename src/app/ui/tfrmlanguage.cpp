@@ -10,6 +10,7 @@
 #include <QHideEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
@@ -110,6 +111,11 @@ void TFrmLanguage::LoadPackReporting(ShellServices& shell, LanguageTable& table)
 
 void TFrmLanguage::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     const LanguageTable& t = Table();
     m_title->setText(t.Row(672));
     m_subtitle->setText(t.Row(673));
@@ -134,9 +140,13 @@ void TFrmLanguage::showEvent(QShowEvent* event)
 
 void TFrmLanguage::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        ShellServices::Call(m_shell.onDialogClosed);
+    ShellServices::Call(m_shell.onDialogClosed);
 }
 
 void TFrmLanguage::FillLanguageList()

@@ -26,6 +26,7 @@
 #include "app/ui/norvellaapp.h"
 #include "app/ui/panelcharts.h"
 #include "app/ui/qttranslation.h"
+#include "app/ui/singleinstance.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
@@ -338,7 +339,10 @@ void TFrmMain::CreateLock()
     host.hasTray = [this] { return m_tray != nullptr; };
     host.setTrayIcon = [this](int index) { SetTrayIcon(index); };
     host.setTrayHint = [this](const QString& hint) { SetTrayHint(hint); };
-    host.useTrayMenu = [this](bool dialogMenu) { SetTrayMenu(dialogMenu ? m_popupDialog : m_popupNormal); };
+    // Restored with a dialog still open, the tray keeps the dialog menu.
+    host.useTrayMenu = [this](bool dialogMenu) {
+        SetTrayMenu(dialogMenu || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
+    };
     host.restoreItem = m_ripristina1;
     host.minimiseItem = m_riduciaicona1;
     host.minimiseSeparator = m_popupDialog->findChild<QAction*>(QStringLiteral("N42"));
@@ -1066,6 +1070,7 @@ void TFrmMain::ChartTick()
 
 void TFrmMain::OnDialogShown()
 {
+    ++m_openDialogs;
     m_ripristina1->setEnabled(false);
     // On a worker, as the clicks' re-encryption: a dialog never waits for a large card.
     if (m_settings.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
@@ -1076,20 +1081,48 @@ void TFrmMain::OnDialogShown()
     const QString chm = m_programFolder + QStringLiteral("Norvella.chm");
     if (QFileInfo::exists(chm))
         m_helpFile = chm;
-    m_riduciaicona1->setVisible(false);
+    // While minimised the restore item stays: it is the tray's way back.
+    m_riduciaicona1->setVisible(m_lock->Minimised());
 }
 
 void TFrmMain::OnDialogClosed()
 {
+    if (m_openDialogs > 0)
+        --m_openDialogs;
     m_ripristina1->setEnabled(true);
     m_lock->StartInactivity();
-    SetTrayMenu(m_popupNormal);
-    m_riduciaicona1->setVisible(true);
+    // A dialog or message box under this one keeps the dialog menu.
+    FollowOpenDialogsInTray();
     // The renewal starts once the closing has been handled and the window let go: a worker
     // that begins on a large card takes a hundred megabytes of fresh memory at once, and the GUI
     // thread, giving the window's buffer back meanwhile, waited for the process's memory map.
     if (m_settings.Fires(ReencryptTrigger::DialogClosed, CardHasEntries()))
         QTimer::singleShot(0, this, [this] { (void)m_session->ReencryptInBackground(true); });
+}
+
+void TFrmMain::OnMessageBoxShown()
+{
+    ++m_openDialogs;
+    FollowOpenDialogsInTray();
+}
+
+void TFrmMain::OnMessageBoxClosed()
+{
+    if (m_openDialogs > 0)
+        --m_openDialogs;
+    FollowOpenDialogsInTray();
+}
+
+void TFrmMain::FollowOpenDialogsInTray()
+{
+    const bool minimised = m_lock && m_lock->Minimised();
+    SetTrayMenu(minimised || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
+    m_riduciaicona1->setVisible(minimised || m_openDialogs == 0);
+}
+
+void TFrmMain::FollowLaterStarts(SingleInstance& instance)
+{
+    connect(&instance, &SingleInstance::RaiseRequested, this, [this] { m_lock->RestoreAndRaise(); });
 }
 
 // ---------------------------------------------------------------- status bar

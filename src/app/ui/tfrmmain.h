@@ -39,6 +39,7 @@ class NorvellaApp;
 class QtClipboardAccess;
 class RecentCardsMenu;
 class SessionKeys;
+class SingleInstance;
 class SiteOpener;
 class TFrmIntro;
 class X11RightClicks;
@@ -144,6 +145,9 @@ public:
     void SetTrayIcon(int index);
     void SetTrayHint(const QString& hint);
     void SetTrayMenu(QMenu* menu);
+    // The tray's menu as the program stands: the dialog menu while it is minimised or a dialog or
+    // message box is open (its restore item only while minimised), the normal menu otherwise.
+    void FollowOpenDialogsInTray();
     bool HasTray() const { return m_tray != nullptr; }
     // Enables or disables the commands.
     void EnableActions(std::initializer_list<ActionId> actions, bool on);
@@ -154,6 +158,14 @@ public:
     // The hooks every dialog calls when it is shown and when it hides.
     void OnDialogShown();
     void OnDialogClosed();
+    // A message box of the program shown and answered: while it waits it counts as an open
+    // dialog for the tray's menu (help and links only), nothing else of the dialog hooks.
+    void OnMessageBoxShown();
+    void OnMessageBoxClosed();
+    // The dialogs and message boxes open now, one within another.
+    int OpenDialogs() const { return m_openDialogs; }
+    // Restores the program when a later start of it asks the running one to come forward.
+    void FollowLaterStarts(SingleInstance& instance);
 
     // Status bar, tray hint, Percorso and Lab_grup from the card path, cipher and tree.
     void RefreshStatus();
@@ -286,4 +298,5 @@ private:
     bool m_shown = false;
     // The summary row's pictures by file, each read once.
     QHash<QString, QPixmap> m_summaryPictures;
+    int m_openDialogs = 0;
 };

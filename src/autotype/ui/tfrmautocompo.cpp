@@ -34,6 +34,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
@@ -410,6 +412,11 @@ void TFrmAutocompo::ListPopupAboutToShow()
 
 void TFrmAutocompo::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ClearRecipeEditor();
     kit_->ApplyAntiKeylogger(s_.shell.AntiKeylogger());
     ApplyFormTexts();
@@ -422,6 +429,11 @@ void TFrmAutocompo::showEvent(QShowEvent* event)
 
 void TFrmAutocompo::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     SaveRecipeOptions();
     ShellServices::Call(s_.shell.onDialogClosed);
     reports_.Clear();

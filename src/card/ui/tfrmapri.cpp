@@ -26,10 +26,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -222,6 +224,11 @@ void TFrmApri::UpdateCapsWarning()
 
 void TFrmApri::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     MainState& st = s_.state;
     const bool unlocking = s_.session.IsLocked();
@@ -268,6 +275,11 @@ void TFrmApri::showEvent(QShowEvent* event)
 
 void TFrmApri::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     MainState& st = s_.state;
     m_labAes->hide();
     CardServices::Call(s_.shell.onDialogClosed);

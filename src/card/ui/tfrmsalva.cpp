@@ -22,12 +22,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -293,6 +295,11 @@ void TFrmSalva::UpdateCapsWarning()
 
 void TFrmSalva::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     CardServices::Call(s_.shell.onDialogShown);
     // The program's services as they are now: injector, dictionaries, file dialogs.
@@ -319,6 +326,11 @@ void TFrmSalva::showEvent(QShowEvent* event)
 
 void TFrmSalva::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     SaveMasterDialogOptions();
     m_submitAfterFill = false;
     m_kit->WipeFields();

@@ -12,9 +12,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -143,6 +145,11 @@ void TFrmSetting::ReadSecurityOptions()
 
 void TFrmSetting::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ApplyFormTexts();
     setWindowTitle(QString());
     Call(s_.shell.onDialogShown);
@@ -155,6 +162,11 @@ void TFrmSetting::showEvent(QShowEvent* event)
 
 void TFrmSetting::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     Call(s_.shell.onDialogClosed);
     AntiBruteForceString::Save(s_.shell.config, m_labString->text());
     QDialog::hideEvent(event);

@@ -4,9 +4,11 @@
 #include "app/shellservices.h"
 #include "foundation/fixedtexts.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFrmUac::TFrmUac(const LanguageTable& language, QString detail, QWidget* parent) : QDialog(parent), language_(language)
@@ -56,6 +58,11 @@ void TFrmUac::ShowRefusal(const ShellServices& shell, const QString& detail, QWi
 
 void TFrmUac::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     m_title.title->setText(language_.Row(639));
     m_title.subtitle->setText(FixedTexts::Text(FixedTexts::Id::DesktopRefusalSubtitle));
     m_labSol->setText(language_.Row(641) + QStringLiteral(":"));
@@ -68,6 +75,11 @@ void TFrmUac::showEvent(QShowEvent* event)
 
 void TFrmUac::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     if (onClosed)
         onClosed();
     QDialog::hideEvent(event);

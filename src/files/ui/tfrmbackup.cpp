@@ -28,12 +28,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -367,6 +369,11 @@ bool TFrmBackup::eventFilter(QObject* watched, QEvent* e)
 
 void TFrmBackup::showEvent(QShowEvent* e)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (e->spontaneous()) {
+        QDialog::showEvent(e);
+        return;
+    }
     ApplyFormTexts();
     setWindowTitle(QString());
     Lab_path->setText(CardFolder());
@@ -386,6 +393,11 @@ void TFrmBackup::showEvent(QShowEvent* e)
 
 void TFrmBackup::hideEvent(QHideEvent* e)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (e->spontaneous()) {
+        QDialog::hideEvent(e);
+        return;
+    }
     SaveBackupSettings();
     toolkit_->WipeFields();
     ShellServices::Call(s_.shell.onDialogClosed);

@@ -31,6 +31,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QIcon>
 #include <QFontMetrics>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -472,6 +474,11 @@ void TFrmCifrafile::ReadFileWindowSettings()
 
 void TFrmCifrafile::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     ApplyFormTexts();
     setWindowTitle(QString());
@@ -499,6 +506,11 @@ void TFrmCifrafile::showEvent(QShowEvent* event)
 
 void TFrmCifrafile::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     ShellServices::Call(s_.shell.onDialogClosed);
     settings_.cipher = CbAlg->currentIndex();
     settings_.protectActive = cb1->isChecked();

@@ -25,6 +25,7 @@
 #include "common/ui/plaincelldelegate.h"
 #include "common/ui/screenfit.h"
 
+#include <QHideEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QShowEvent>
 #include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -538,6 +540,11 @@ void TFrmGenera::ApplyFormTexts()
 
 void TFrmGenera::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ApplyFormTexts();
     setWindowTitle(QString());
     clip_->seconds = std::clamp(services_.clipboardSeconds, 1, 60);
@@ -555,6 +562,11 @@ void TFrmGenera::showEvent(QShowEvent* event)
 
 void TFrmGenera::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     // The countdown's timer goes with the window: the program's guard finishes a copy still
     // counting down.
     if (clip_->Running())

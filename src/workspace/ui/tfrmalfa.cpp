@@ -18,12 +18,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -245,6 +247,11 @@ void TFrmAlfa::ApplyFormTexts()
 
 void TFrmAlfa::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     WorkspaceServices::Call(s_.workspace.shell.onDialogShown);
     loaded_ = PersonalAlphabet::Load(s_.workspace.card.Listalfa);
@@ -257,6 +264,11 @@ void TFrmAlfa::showEvent(QShowEvent* event)
 
 void TFrmAlfa::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     Edit1->clear();
     WorkspaceServices::Call(s_.workspace.shell.onDialogClosed);
     QDialog::hideEvent(event);

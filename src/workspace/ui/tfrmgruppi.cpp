@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFrmGruppi::TFrmGruppi(WorkspaceServices& services, IconCache& icons, QWidget* parent)
@@ -187,6 +189,11 @@ void TFrmGruppi::ChooseIcon(int icon)
 
 void TFrmGruppi::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ApplyGroupDialogCaptions();
     WorkspaceServices::Call(s_.shell.onDialogShown);
     LoadGroupDialogOption();
@@ -207,6 +214,11 @@ void TFrmGruppi::showEvent(QShowEvent* event)
 
 void TFrmGruppi::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     SaveGroupDialogOption();
     WorkspaceServices::Call(s_.shell.onDialogClosed);
     Edit1->clear();

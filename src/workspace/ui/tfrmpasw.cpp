@@ -37,6 +37,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +48,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 #include <QTabWidget>
@@ -578,6 +580,11 @@ void TFrmPasw::ReadRecordBack()
 
 void TFrmPasw::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ApplyFormTexts();
     s_.shell.config.EnsureIniFile();
     WorkspaceServices::Call(s_.shell.onDialogShown);
@@ -613,6 +620,11 @@ void TFrmPasw::showEvent(QShowEvent* event)
 
 void TFrmPasw::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     if (typingDate_)
         PutDate(std::exchange(typingDate_, nullptr), typedFrom_);
     SaveEntryOptions();

@@ -13,11 +13,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFrmRicerca::TFrmRicerca(FindingServices& services, int selectedNode, bool gridHasRows, QWidget* parent)
@@ -140,6 +142,11 @@ void TFrmRicerca::ApplyFormTexts()
 
 void TFrmRicerca::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     // The groups beyond the thirteen a new card comes with (its root counts as one).
     Lab_rec->setText(QString::number(std::max(0, s_.workspace.card.groups.Count() - 13)));
@@ -151,6 +158,11 @@ void TFrmRicerca::showEvent(QShowEvent* event)
 
 void TFrmRicerca::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     WorkspaceServices::Call(s_.workspace.shell.onDialogClosed);
     SearchOptions o;
     o.scope = rb2->isChecked() ? SearchScope::WholeCard : SearchScope::ThisGroup;

@@ -18,11 +18,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -116,6 +118,11 @@ void TFrmScheda::ApplyFormTexts()
 
 void TFrmScheda::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     QDialog::showEvent(event);
     FillCardSummary();
     WorkspaceServices::Call(s_.workspace.shell.onDialogShown);
@@ -123,6 +130,11 @@ void TFrmScheda::showEvent(QShowEvent* event)
 
 void TFrmScheda::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     WorkspaceServices::Call(s_.workspace.shell.onDialogClosed);
     QDialog::hideEvent(event);
 }

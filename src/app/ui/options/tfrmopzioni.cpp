@@ -13,9 +13,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -136,6 +138,11 @@ void TFrmOpzioni::ReadOptions()
 
 void TFrmOpzioni::showEvent(QShowEvent* event)
 {
+    // An iconified window given back by the window manager is still open as it was left.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ApplyOptionsCaptions();
     setWindowTitle(QString());
     ReadOptions();
@@ -148,6 +155,11 @@ void TFrmOpzioni::showEvent(QShowEvent* event)
 
 void TFrmOpzioni::hideEvent(QHideEvent* event)
 {
+    // Iconified by the window manager, the window stays open as it is.
+    if (event->spontaneous()) {
+        QDialog::hideEvent(event);
+        return;
+    }
     ShellServices::Call(s_.resetStartPage);
     ShellServices::Call(s_.shell.onDialogClosed);
     QDialog::hideEvent(event);

@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// The windows a program holds open, brought back together. A desktop's window manager may
+// iconify a program's dialogs with its main window and give back only the main window: a modal
+// window left iconified would keep the main window from taking keys or clicks.
+namespace HeldWindows {
+
+// Puts back on the screen every window of the application that is shown or iconified, besides
+// main (which the caller restores): each iconified one is restored in the state it had, all are
+// raised over main with the modal ones last, and the window in front (the modal window open now,
+// else main) is raised and activated, so that it takes the keys.
+void BringBack(QWidget* main);
+
+} // namespace HeldWindows
