@@ -7,6 +7,7 @@
 #include "support/x11user.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QPushButton>
 
 namespace {
@@ -76,7 +77,16 @@ TEST_F(KeyFocusX11, AfterTheEntryEditorClosesTheMainWindowTakesTheKeys)
         }
         TFrmPasw* editor = main.Workspace().FrmPasw();
         ModalWatcher watcher([&](QWidget* modal) {
-            ASSERT_EQ(modal, editor) << modal->metaObject()->className();
+            if (modal != editor) {
+                // Closed, so that the test fails instead of waiting for ever under it.
+                ADD_FAILURE() << "another modal window: " << modal->metaObject()->className() << " "
+                              << modal->objectName().toStdString() << " '" << modal->windowTitle().toStdString() << "'";
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                return;
+            }
             // The click goes where Qt has the button, the server's focus with the editor.
             EXPECT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal) && Settled(modal); },
                                 "the editor active, settled where Qt has it and holding the X keyboard focus"));
@@ -120,7 +130,8 @@ TEST_F(KeyFocusX11, AfterAnyWindowClosesTheMainWindowTakesTheKeys)
     TFrmMain& main = f.Main();
     OpenCardWithSelectedEntry(f);
     ModalWatcher watcher([&](QWidget* modal) {
-        ASSERT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal); },
+        // Not an assertion: a window left open here would hold the test for ever.
+        EXPECT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal); },
                             "the window active and holding the X keyboard focus"));
         Chord({}, kEscape);
         if (!QTest::qWaitFor([&] { return !modal->isVisible(); }, kLongWaitMs)) {
