@@ -78,12 +78,12 @@ private:
         ++count;
         if (m_check)
             m_check(modal);
-        if (m_close) {
-            modal->close();
-            // A dialog made once and shown again is a new opening.
-            if (!modal->isVisible())
-                m_current = nullptr;
-        }
+        if (m_close && m_current)
+            m_current->close();
+        // A dialog made once and shown again is a new opening, even when it comes back before
+        // the next look (the check itself may have closed it, or freed it).
+        if (m_current && !m_current->isVisible())
+            m_current = nullptr;
     }
 
     std::function<void(QWidget*)> m_check;
