@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -150,7 +151,9 @@ protected:
                 return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
             }, "a menu shown after the right click");
             !opened) {
-            ADD_FAILURE() << opened.message();
+            const QWidget* modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << opened.message() << " (the icon " << (tray.IconShown() ? "shown" : "not shown")
+                          << ", the modal window " << (modal ? modal->objectName().toStdString() : "none") << ")";
             return nullptr;
         }
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -191,6 +194,29 @@ protected:
         XWindowAttributes a{};
         return WmState(w) == NormalState && !NetHidden(w)
                && XGetWindowAttributes(display->Handle(), static_cast<Window>(w->winId()), &a) && a.map_state == IsViewable;
+    }
+    // What a window manager does when the program withdraws w's window (hides it): it removes the
+    // states it gave the window. The test display's manager had let the iconified window go, so
+    // the test removes them in its place.
+    void WithdrawnAsTheWindowManagerDoes(const QWidget* w)
+    {
+        ASSERT_FALSE(w->isVisible());
+        Display* x = display->Handle();
+        const auto window = static_cast<Window>(w->winId());
+        XDeleteProperty(x, window, XInternAtom(x, "WM_STATE", False));
+        XDeleteProperty(x, window, XInternAtom(x, "_NET_WM_STATE", False));
+        XSync(x, False);
+    }
+
+    // What the X server and Qt say of w's window, for a failure's message.
+    std::string Look(const QWidget* w) const
+    {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display->Handle(), static_cast<Window>(w->winId()), &a);
+        return w->objectName().toStdString() + ": WM_STATE " + std::to_string(WmState(w)) + (NetHidden(w) ? ", hidden" : "")
+               + ", map state " + std::to_string(a.map_state) + (TopOf(w) == static_cast<Window>(w->winId()) ? ", no frame" : "")
+               + (w->isVisible() ? ", shown" : ", not shown") + (w->isMinimized() ? ", minimised" : "")
+               + (w->isActiveWindow() ? ", active" : "");
     }
     // The ICCCM state the window manager gives w's window (normal, iconic), -1 when none.
     long WmState(const QWidget* w) const
@@ -486,6 +512,8 @@ TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
         int pageBack = -1;
         int pageTyped = -1;
         ModalWatcher watcher([&](QWidget* modal) {
+            // Closed however this ends, so that a failure does not leave the test in its loop.
+            const auto closeAtEnd = qScopeGuard([modal] { modal->close(); });
             auto* options = qobject_cast<TFrmOpzioni*>(modal);
             ASSERT_NE(options, nullptr) << modal->metaObject()->className();
             ASSERT_TRUE(WaitFor([&] { return Settled(options) && options->isActiveWindow() && HoldsKeyboard(options); },
@@ -499,6 +527,7 @@ TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
             IconifyAsTheWindowManagerDoes(options);
             ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && !main.isVisible() && options->isMinimized(); },
                                 "the program minimised to the tray with the options window iconified"));
+            WithdrawnAsTheWindowManagerDoes(&main);
 
             if (r.route == Route::TrayMenu) {
                 QMenu* menu = RightClickOnTheTray(tray);
@@ -520,16 +549,18 @@ TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
             // screen, which the program keeps it from reaching: only where it is, not its size,
             // is asked of it.)
             ASSERT_TRUE(WaitFor([&] { return main.isVisible() && !main.Lock().Minimised() && Viewable(&main); },
-                                "the main window back on the screen"));
+                                "the main window back on the screen"))
+                << Look(&main);
             EXPECT_TRUE(WaitFor([&] { return !options->isMinimized() && Viewable(options) && Settled(options); },
-                                "the options window back on the screen, no longer hidden"));
+                                "the options window back on the screen, no longer hidden"))
+                << Look(options);
             EXPECT_TRUE(WaitFor([&] { return options->isActiveWindow() && HoldsKeyboard(options); },
-                                "the options window in front with the X keyboard focus"));
+                                "the options window in front with the X keyboard focus"))
+                << Look(options) << "; " << Look(&main);
             pageBack = options->PageControl1()->currentIndex();
             Chord({kControl}, kTab);
             if (WaitFor([&] { return options->PageControl1()->currentIndex() != pageBack; }, "the next page after Ctrl+Tab"))
                 pageTyped = options->PageControl1()->currentIndex();
-            options->close();
         }, false);
         Chord({kShift}, kF7);
         ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !QApplication::activeModalWidget(); },
@@ -565,6 +596,8 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
     int pageBack = -1;
     int pageTyped = -1;
     ModalWatcher watcher([&](QWidget* modal) {
+        // Closed however this ends, so that a failure does not leave the test in its loop.
+        const auto closeAtEnd = qScopeGuard([modal] { modal->close(); });
         auto* options = qobject_cast<TFrmOpzioni*>(modal);
         ASSERT_NE(options, nullptr) << modal->metaObject()->className();
         ASSERT_TRUE(WaitFor([&] { return Settled(options) && options->isActiveWindow() && HoldsKeyboard(options); },
@@ -576,18 +609,28 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
 
         IconifyAsTheWindowManagerDoes(&main);
         IconifyAsTheWindowManagerDoes(options);
-        ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && main.Lock().IsLocked() && options->isMinimized(); },
-                            "the program minimised to the tray, the card locked"));
+        ASSERT_TRUE(WaitFor([&] {
+            return main.Lock().Minimised() && main.Lock().IsLocked() && !main.isVisible() && options->isMinimized();
+        }, "the program minimised to the tray, the card locked"));
+        WithdrawnAsTheWindowManagerDoes(&main);
         // The open dialog runs its modal loop within the restore.
         ModalWatcher unlock([&](QWidget* asking) {
             auto* open = qobject_cast<TFrmApri*>(asking);
             if (!open)
                 return;
+            bool typed = false;
+            // Typed into, the dialog closes by itself; left alone after a failure, it is closed.
+            const auto closeUntyped = qScopeGuard([open, &typed] {
+                if (!typed)
+                    open->close();
+            });
             ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
-                                "the open dialog settled, active, with the X keyboard focus"));
+                                "the open dialog settled, active, with the X keyboard focus"))
+                << Look(open) << "; " << Look(options);
             askedForTheKey = main.Lock().IsLocked();
             Type(key.toLatin1().constData());
             Press(kTab);
+            typed = true;
         }, false);
         QMenu* menu = RightClickOnTheTray(tray);
         ASSERT_EQ(menu, main.PopupActionBarEx4());
@@ -595,14 +638,15 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
 
         ASSERT_TRUE(WaitFor([&] { return askedForTheKey && !main.Lock().IsLocked(); }, "the card unlocked with the key typed"));
         EXPECT_TRUE(WaitFor([&] { return !options->isMinimized() && Viewable(options) && Settled(options); },
-                            "the options window back on the screen, no longer hidden"));
+                            "the options window back on the screen, no longer hidden"))
+            << Look(options);
         EXPECT_TRUE(WaitFor([&] { return options->isActiveWindow() && HoldsKeyboard(options); },
-                            "the options window in front with the X keyboard focus after the unlock"));
+                            "the options window in front with the X keyboard focus after the unlock"))
+            << Look(options) << "; " << Look(&main);
         pageBack = options->PageControl1()->currentIndex();
         Chord({kControl}, kTab);
         if (WaitFor([&] { return options->PageControl1()->currentIndex() != pageBack; }, "the next page after Ctrl+Tab"))
             pageTyped = options->PageControl1()->currentIndex();
-        options->close();
     }, false);
     Chord({kShift}, kF7);
     ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !QApplication::activeModalWidget(); },
