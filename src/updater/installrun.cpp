@@ -42,7 +42,9 @@ void InstallRun::Start()
     m_error.clear();
     m_keptFolder.clear();
     m_kept.clear();
+    m_cause = PackageInstaller::Cause::None;
     m_problemFile.clear();
+    m_otherFile.clear();
     m_packageRelease.clear();
     m_installedRelease.clear();
 
@@ -173,7 +175,9 @@ void InstallRun::Install()
 
 InstallRun::Outcome InstallRun::Refused(const PackageInstaller& installer)
 {
+    m_cause = installer.RefusalCause();
     m_problemFile = installer.ProblemFile();
+    m_otherFile = installer.OtherFile();
     m_packageRelease = installer.PackageRelease();
     m_installedRelease = installer.InstalledRelease();
     switch (installer.LastFailure()) {

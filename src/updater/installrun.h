@@ -28,7 +28,8 @@ public:
     Q_ENUM(Step)
     // The refusals the user can act on have outcomes of their own: a folder without its list of
     // installed files, a package not newer than the installed program, a program file the user
-    // changed (ProblemFile() names it).
+    // changed (ProblemFile() names it). A package refused for its content names the file it is
+    // about, when the installer knows it, by RefusalCause() and ProblemFile().
     enum class Outcome { Success, DownloadFailed, SignatureInvalid, PackageRejected, NoInstalledList, NotNewer,
                          ProgramFileChanged, CloseFailed, InstallFailed, RestoreIncomplete };
     Q_ENUM(Outcome)
@@ -46,8 +47,11 @@ public:
     QString KeptFilesFolder() const { return m_keptFolder; }
     // After Success: the files the user changed, left as they were (relative paths).
     QStringList KeptFiles() const { return m_kept; }
-    // After a refusal: the file it is about, and the releases compared (empty when not named).
+    // After a refusal: the file it is about, the name it clashes with, and the releases compared
+    // (empty when not named).
+    PackageInstaller::Cause RefusalCause() const { return m_cause; }
     QString ProblemFile() const { return m_problemFile; }
+    QString OtherFile() const { return m_otherFile; }
     QString PackageRelease() const { return m_packageRelease; }
     QString InstalledRelease() const { return m_installedRelease; }
     // Passed on to the installer (tests make a move fail with it).
@@ -88,7 +92,9 @@ private:
     QString m_error;
     QString m_keptFolder;
     QStringList m_kept;
+    PackageInstaller::Cause m_cause = PackageInstaller::Cause::None;
     QString m_problemFile;
+    QString m_otherFile;
     QString m_packageRelease;
     QString m_installedRelease;
     std::function<bool(const QString&)> m_beforeMove;

@@ -278,17 +278,26 @@ void PackageInstaller::ReadInstalledManifest()
 
 bool PackageInstaller::Fail(Failure failure, const QString& error, const QString& file)
 {
+    return Fail(failure, Cause::None, error, file);
+}
+
+bool PackageInstaller::Fail(Failure failure, Cause cause, const QString& error, const QString& file, const QString& other)
+{
     m_failure = failure;
+    m_cause = cause;
     m_error = error;
     m_problemFile = file;
+    m_otherFile = other;
     return false;
 }
 
 void PackageInstaller::Reset()
 {
     m_failure = Failure::None;
+    m_cause = Cause::None;
     m_error.clear();
     m_problemFile.clear();
+    m_otherFile.clear();
     m_installed.clear();
     m_kept.clear();
     m_keptFolder.clear();
@@ -363,7 +372,8 @@ bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
             if (type == S_IFDIR)
                 entry.directory = true;
             else if (type != 0 && type != S_IFREG)
-                return Fail(Failure::Unsafe, QStringLiteral("entry \"%1\" is a link or a special file").arg(name));
+                return Fail(Failure::Unsafe, Cause::LinkOrSpecial, QStringLiteral("entry \"%1\" is a link or a special file").arg(name),
+                            path->isEmpty() ? name : *path);
             entry.executable = (mode & 0111) != 0;
         }
         if (entry.path.isEmpty()) {
@@ -399,15 +409,28 @@ bool PackageInstaller::ReadPackageManifest(void* handle, const QList<Entry>& ent
         return Fail(Failure::Damaged, QStringLiteral("\"%1\" is not a list of files").arg(name));
     // The list and the files agree both ways: nothing unlisted is installed.
     qsizetype files = 0;
+    QSet<QString> held;
     for (const Entry& entry : entries) {
         if (entry.directory || entry.path == name)
             continue;
         ++files;
+        held.insert(entry.path);
         if (!manifest->files.contains(entry.path))
-            return Fail(Failure::Damaged, QStringLiteral("\"%1\" is not in \"%2\"").arg(entry.path, name));
+            return Fail(Failure::Damaged, Cause::NotListed, QStringLiteral("\"%1\" is not in \"%2\"").arg(entry.path, name),
+                        entry.path);
     }
-    if (files != manifest->files.size())
-        return Fail(Failure::Damaged, QStringLiteral("\"%1\" lists files the package does not hold").arg(name));
+    if (files != manifest->files.size()) {
+        QStringList missing;
+        for (auto listed = manifest->files.cbegin(); listed != manifest->files.cend(); ++listed) {
+            if (!held.contains(listed.key()))
+                missing << listed.key();
+        }
+        std::sort(missing.begin(), missing.end());
+        if (missing.isEmpty())
+            return Fail(Failure::Damaged, QStringLiteral("\"%1\" lists files the package does not hold").arg(name));
+        return Fail(Failure::Damaged, Cause::NotHeld,
+                    QStringLiteral("\"%1\" lists \"%2\", which the package does not hold").arg(name, missing.first()), missing.first());
+    }
     m_packageManifest = std::move(*manifest);
     return true;
 }
@@ -445,9 +468,13 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
         const auto bound = static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes);
         if (entry.size > bound - unpacked)
             return Fail(Failure::TooLarge, QStringLiteral("the package unpacks to more than %1 bytes").arg(m_limits.maxUnpackedBytes));
-        if (!entry.directory &&
-            (IsUserFile(entry.path) || (!listed(entry.path) && IsExistingLanguagePack(m_folder, entry.path))))
-            return Fail(Failure::UserData, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path), entry.path);
+        if (!entry.directory && IsUserFile(entry.path))
+            return Fail(Failure::UserData, Cause::UsersFile, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path),
+                        entry.path);
+        if (!entry.directory && !listed(entry.path) && IsExistingLanguagePack(m_folder, entry.path))
+            return Fail(Failure::UserData, Cause::NotInstalled,
+                        QStringLiteral("the package would replace the language pack \"%1\", which the program did not install").arg(entry.path),
+                        entry.path);
         qsizetype end = -1;
         do {
             end = entry.path.indexOf(QLatin1Char('/'), end + 1);
@@ -456,12 +483,15 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
             if (known == spellings.cend())
                 spellings.insert(prefix.toCaseFolded(), prefix);
             else if (*known != prefix)
-                return Fail(Failure::Unsafe, QStringLiteral("\"%1\" and \"%2\" differ only by case").arg(*known, prefix));
+                return Fail(Failure::Unsafe, Cause::CaseClash, QStringLiteral("\"%1\" and \"%2\" differ only by case").arg(*known, prefix),
+                            prefix, *known);
             // Nor may it differ only by case from what is in the program folder already.
+            const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
             const QString existing = existingSpelling(prefix);
-            if (existing != prefix.mid(prefix.lastIndexOf(QLatin1Char('/')) + 1))
-                return Fail(Failure::Unsafe, QStringLiteral("\"%1\" differs only by case from \"%2\" in the program folder")
-                                                 .arg(prefix, existing));
+            if (existing != prefix.mid(slash + 1))
+                return Fail(Failure::Unsafe, Cause::CaseClashInFolder,
+                            QStringLiteral("\"%1\" differs only by case from \"%2\" in the program folder").arg(prefix, existing), prefix,
+                            prefix.left(slash + 1) + existing);
         } while (end >= 0);
         unpacked += entry.size;
         entry.replaces = !entry.directory && entry.path != manifestName && Exists(m_folder + entry.path);
@@ -491,8 +521,8 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
         const QString target = m_folder + entry.path;
         const auto shipped = m_installedManifest->files.constFind(entry.path);
         if (shipped == m_installedManifest->files.cend())
-            return Fail(Failure::UserData, QStringLiteral("the package would replace \"%1\", which the program did not install").arg(entry.path),
-                        entry.path);
+            return Fail(Failure::UserData, Cause::NotInstalled,
+                        QStringLiteral("the package would replace \"%1\", which the program did not install").arg(entry.path), entry.path);
         if (!IsPlainFile(target) || FileDigest(target) == *shipped)
             continue;
         if (IsProgramCode(entry.path, entry.executable, target))
@@ -650,7 +680,8 @@ bool PackageInstaller::InstallFrom(void* handle)
         if (total != entry.size)
             return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is incomplete").arg(entry.path));
         if (digest.result().toHex() != m_packageManifest.files.value(entry.path))
-            return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" differs from the package's list").arg(entry.path));
+            return Fail(Failure::Damaged, Cause::DiffersFromList, QStringLiteral("entry \"%1\" differs from the package's list").arg(entry.path),
+                        entry.path);
         if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError))
             return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
         const bool executable = entry.executable || IsExecutableFile(m_folder + entry.path);

@@ -107,10 +107,26 @@ public:
     // The folder that keeps the replaced files after an incomplete rollback.
     QString KeptFilesFolder() const { return m_keptFolder; }
 
+    // What a refusal of the package's content is about, when it names a file (ProblemFile(),
+    // relative to the program folder; OtherFile() the name it clashes with).
+    enum class Cause {
+        None,
+        UsersFile,          // one of the user's own files: settings, cards, key files...
+        NotInstalled,       // a file in the program folder that the program did not install
+        CaseClash,          // two names of the package that differ only by case
+        CaseClashInFolder,  // a name of the package and one in the program folder differ only by case
+        NotListed,          // a file of the package that its list does not name
+        NotHeld,            // a file the package's list names and the package does not hold
+        DiffersFromList,    // a file whose content is not the one the package's list gives
+        LinkOrSpecial,      // an entry that is a link or a special file
+    };
+
     Failure LastFailure() const { return m_failure; }
     QString ErrorText() const { return m_error; }
-    // The file a refusal is about (ChangedProgramFile, UserData), relative to the program folder.
+    Cause RefusalCause() const { return m_cause; }
+    // The file a refusal is about (ChangedProgramFile, and each Cause), relative to the program folder.
     QString ProblemFile() const { return m_problemFile; }
+    QString OtherFile() const { return m_otherFile; }
     // The releases the last check compared; empty when not named.
     QString PackageRelease() const;
     QString InstalledRelease() const;
@@ -131,6 +147,7 @@ private:
     bool CheckEntries(QList<Entry>& entries);
     bool InstallFrom(void* archive);
     bool Fail(Failure failure, const QString& error, const QString& file = {});
+    bool Fail(Failure failure, Cause cause, const QString& error, const QString& file, const QString& other = {});
     bool WriteJournal(const Journal& journal, QString* error);
     std::optional<Journal> ReadJournal(QString* error) const;
     bool RollBack(const Journal& journal);
@@ -144,7 +161,9 @@ private:
     QString m_keptFolder;
     Failure m_failure = Failure::None;
     QString m_error;
+    Cause m_cause = Cause::None;
     QString m_problemFile;
+    QString m_otherFile;
     QStringList m_installed;
     QStringList m_kept;
     Manifest m_packageManifest;

@@ -74,6 +74,50 @@ QString StepOperation(InstallRun::Step step)
     return {};
 }
 
+// Ends every refusal that names a file: the package was not installed.
+const char* const Cancelled = ": aggiornamento annullato, nessun file modificato";
+
+// A package refused for its content: the file it is about and why, when the installer knows them.
+QString RefusalText(const InstallRun& run)
+{
+    const QString file = QDir::toNativeSeparators(run.ProblemFile());
+    const QString other = QDir::toNativeSeparators(run.OtherFile());
+    const QString list = QLatin1String(PackageInstaller::ManifestName);
+    QString why;
+    switch (run.RefusalCause()) {
+    case PackageInstaller::Cause::None:
+        return QStringLiteral("Pacchetto danneggiato o non sicuro: nessun file modificato");
+    case PackageInstaller::Cause::UsersFile:
+        why = QStringLiteral("Il pacchetto sostituirebbe il file dell'utente \"%1\"").arg(file);
+        break;
+    case PackageInstaller::Cause::NotInstalled:
+        why = QStringLiteral("Il pacchetto sostituirebbe il file \"%1\", che non è stato installato con Norvella").arg(file);
+        break;
+    case PackageInstaller::Cause::CaseClash:
+        why = QStringLiteral("Il pacchetto contiene i nomi \"%1\" e \"%2\", che differiscono solo per maiuscole e minuscole")
+                  .arg(other, file);
+        break;
+    case PackageInstaller::Cause::CaseClashInFolder:
+        why = QStringLiteral("Il nome \"%1\" del pacchetto differisce solo per maiuscole e minuscole da \"%2\" nella cartella "
+                             "del programma")
+                  .arg(file, other);
+        break;
+    case PackageInstaller::Cause::NotListed:
+        why = QStringLiteral("Il file \"%1\" del pacchetto manca nel suo elenco dei file (%2)").arg(file, list);
+        break;
+    case PackageInstaller::Cause::NotHeld:
+        why = QStringLiteral("L'elenco dei file del pacchetto (%1) nomina \"%2\", che il pacchetto non contiene").arg(list, file);
+        break;
+    case PackageInstaller::Cause::DiffersFromList:
+        why = QStringLiteral("Il file \"%1\" del pacchetto non corrisponde al suo elenco dei file (%2)").arg(file, list);
+        break;
+    case PackageInstaller::Cause::LinkOrSpecial:
+        why = QStringLiteral("Il pacchetto contiene \"%1\", che è un collegamento o un file speciale").arg(file);
+        break;
+    }
+    return why + QString::fromUtf8(Cancelled);
+}
+
 QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
 {
     switch (outcome) {
@@ -86,7 +130,7 @@ QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
     case InstallRun::Outcome::SignatureInvalid:
         return QStringLiteral("Firma del pacchetto non valida: nessun file modificato");
     case InstallRun::Outcome::PackageRejected:
-        return QStringLiteral("Pacchetto danneggiato o non sicuro: nessun file modificato");
+        return RefusalText(run);
     case InstallRun::Outcome::NoInstalledList:
         return QStringLiteral("Nella cartella del programma manca l'elenco dei file installati (%1): nessun file modificato")
             .arg(QLatin1String(PackageInstaller::ManifestName));
@@ -96,9 +140,9 @@ QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
         return QStringLiteral("Il pacchetto (versione %1) non è più recente di Norvella installato (versione %2): nessun file modificato")
             .arg(run.PackageRelease(), run.InstalledRelease());
     case InstallRun::Outcome::ProgramFileChanged:
-        return QStringLiteral("Il file del programma \"%1\" è stato modificato dopo l'installazione: aggiornamento annullato, "
-                              "nessun file modificato")
-            .arg(QDir::toNativeSeparators(run.ProblemFile()));
+        return QStringLiteral("Il file del programma \"%1\" è stato modificato dopo l'installazione")
+                   .arg(QDir::toNativeSeparators(run.ProblemFile())) +
+               QString::fromUtf8(Cancelled);
     case InstallRun::Outcome::CloseFailed:
         return QStringLiteral("Norvella è ancora aperto: chiuderlo e ripetere l'aggiornamento (nessun file modificato)");
     case InstallRun::Outcome::InstallFailed:
@@ -196,6 +240,7 @@ void TFrmMain::FormCreate()
     lab_con = new QLabel(QString::fromUtf8(NotActive), this);
     lab_spia = new QLabel(this);
     lab_spia->setWordWrap(true);   // a refusal names its file or its releases
+    lab_spia->setTextFormat(Qt::PlainText);   // a file's name is shown as it is, never as markup
     lab_spia->hide();
     statusTexts->addWidget(lab_con);
     statusTexts->addWidget(lab_spia);

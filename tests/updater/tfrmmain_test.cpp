@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -322,7 +323,9 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
           QStringLiteral("Procedura aggiornamento | Errore")},
          "Firma del pacchetto non valida: nessun file modificato", nothing, nothing},
         {"soundly signed, a file of the user's", usersFile, TestPackage::Sign(usersFile, m_key), contentRefused,
-         "Pacchetto danneggiato o non sicuro: nessun file modificato", nothing, nothing},
+         "Il pacchetto sostituirebbe il file \"note-utente.txt\", che non è stato installato con Norvella: aggiornamento "
+         "annullato, nessun file modificato",
+         nothing, nothing},
         {"a folder without its list of installed files", package, TestPackage::Sign(package, m_key), contentRefused,
          "Nella cartella del programma manca l'elenco dei file installati (Norvella.manifest): nessun file modificato",
          [&] { ASSERT_TRUE(QFile::rename(list, list + QStringLiteral(".via"))); },
@@ -362,6 +365,69 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
         EXPECT_FALSE(QFileInfo::exists(Downloads()));
         EXPECT_TRUE(m_fixtures->IsAlive(running));
         c.undo();
+    }
+}
+
+// A package refused for its content names the file it is about and why, as a changed program file
+// does, and the folder stays as it was: a language pack or the settings the user has in the folder,
+// names that differ only by case (within the package, or from the folder), a file the package's own
+// list leaves out, names without holding it or gives another content for, a link.
+TEST_F(TFrmMainTest, ARefusedPackageNamesTheFileAndWhy)
+{
+    auto write = [&](const QString& file, const QByteArray& data) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(m_folder + QLatin1Char('/') + file).path()));
+        QFile out(m_folder + QLatin1Char('/') + file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    };
+    write(QStringLiteral("Lingue/English.pkg"), "il pacchetto di lingua dell'utente");
+    write(QStringLiteral("Norvella.ini"), "[Norvella]");
+    const QMap<QString, QString> before = TestPackage::Snapshot(m_folder);
+
+    const TestPackage::Entry readme{QStringLiteral("readme.txt"), "nuovo"};
+    // The package's own list, written by hand.
+    auto listOf = [](const QList<QPair<QString, QByteArray>>& files) {
+        return TestPackage::Entry{QLatin1String(PackageInstaller::ManifestName),
+                                  PackageInstaller::MakeManifest(files, QLatin1String(TestPackage::NewRelease))};
+    };
+    const struct {
+        const char* what;
+        QList<TestPackage::Entry> entries;
+        const char* why;   // followed by ": aggiornamento annullato, nessun file modificato"
+    } cases[] = {
+        {"a language pack the user put in the folder", {readme, {QStringLiteral("Lingue/English.pkg"), "sostituito"}},
+         "Il pacchetto sostituirebbe il file \"Lingue/English.pkg\", che non è stato installato con Norvella"},
+        {"the user's settings", {readme, {QStringLiteral("Norvella.ini"), "[Norvella]\nnuovo"}},
+         "Il pacchetto sostituirebbe il file dell'utente \"Norvella.ini\""},
+        {"two names differing by case", {readme, {QStringLiteral("README.TXT"), "anche"}},
+         "Il pacchetto contiene i nomi \"readme.txt\" e \"README.TXT\", che differiscono solo per maiuscole e minuscole"},
+        {"a name differing by case from the folder's", {readme, {QStringLiteral("lingue/Deutsch.pkg"), "neu"}},
+         "Il nome \"lingue\" del pacchetto differisce solo per maiuscole e minuscole da \"Lingue\" nella cartella del programma"},
+        {"a file its list leaves out", {readme, {QStringLiteral("extra.txt"), "x"}, listOf({{readme.name, readme.data}})},
+         "Il file \"extra.txt\" del pacchetto manca nel suo elenco dei file (Norvella.manifest)"},
+        {"a file its list names and it does not hold", {readme, listOf({{readme.name, readme.data}, {QStringLiteral("manca.txt"), "x"}})},
+         "L'elenco dei file del pacchetto (Norvella.manifest) nomina \"manca.txt\", che il pacchetto non contiene"},
+        {"a file that is not what its list gives", {readme, listOf({{readme.name, "altro"}})},
+         "Il file \"readme.txt\" del pacchetto non corrisponde al suo elenco dei file (Norvella.manifest)"},
+        {"a link", {readme, {QStringLiteral("lib"), "/etc", 0120777}},
+         "Il pacchetto contiene \"lib\", che è un collegamento o un file speciale"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray package = TestPackage::Zip(c.entries);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
+        m_server.Set(VersionPath, "11/03/2026");
+
+        const auto w = Show();
+        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
+        }, 20000)) << "the last row";
+        EXPECT_EQ(w->Lw1->item(w->Lw1->rowCount() - 1, 2)->text(), QStringLiteral("Errore"));
+        EXPECT_EQ(w->lab_spia->text(), QString::fromUtf8(c.why) + QStringLiteral(": aggiornamento annullato, nessun file modificato"));
+        EXPECT_EQ(TestPackage::Snapshot(m_folder), before) << "nothing in the folder changed";
+        w->close();
     }
 }
 
