@@ -1,6 +1,7 @@
 #include "tfrmmain.h"
 
 #include "updatecheck.h"
+#include "x11closeonly.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -324,6 +325,8 @@ void TFrmMain::FormCreate()
 
 void TFrmMain::showEvent(QShowEvent* event)
 {
+    // Before the window is mapped: its manager takes what it offers from it then.
+    X11OfferOnlyClose(windowHandle());
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
