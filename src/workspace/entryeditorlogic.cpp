@@ -110,3 +110,22 @@ std::optional<QDate> EntryEditorLogic::TypedDate(QDate from, const std::array<QS
         return std::nullopt;
     return date;
 }
+
+bool EntryEditorLogic::TypedDatePartFull(int part, const QString& digits)
+{
+    if (part == 2)
+        return digits.size() >= 4;
+    const int highest = part == 0 ? 31 : 12;
+    return digits.size() >= 2 || (digits.size() == 1 && digits.toInt() * 10 > highest);
+}
+
+QString EntryEditorLogic::TypedDateText(QDate from, const std::array<QString, 3>& parts)
+{
+    QString text;
+    for (int part = 0; part < 3; ++part) {
+        const QString& typed = parts.at(static_cast<std::size_t>(part));
+        text += (part > 0 ? QStringLiteral("/") : QString())
+                + (!typed.isEmpty() ? typed : from.toString(QLatin1String(part == 0 ? "dd" : part == 1 ? "MM" : "yyyy")));
+    }
+    return text;
+}

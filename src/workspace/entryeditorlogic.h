@@ -38,6 +38,14 @@ public:
     // and year (a part left empty keeps its value; a two-digit year is in the 2000s). Nothing
     // when they name no date of the calendar (31/02, a year of one or three digits).
     static std::optional<QDate> TypedDate(QDate from, const std::array<QString, 3>& parts);
+    // Whether the digits typed into a part of a date (0 day, 1 month, 2 year) fill it: two, four
+    // for the year, or one that no second digit could keep a day or a month (4 to 9 for the day,
+    // 2 to 9 for the month). The next digit then goes into the next part, whatever date the
+    // field shows.
+    static bool TypedDatePartFull(int part, const QString& digits);
+    // The date as typed so far, "dd/MM/yyyy" with the typed digits in place of the parts they
+    // went into (as typed: "3/00/2027").
+    static QString TypedDateText(QDate from, const std::array<QString, 3>& parts);
 
     // Typing-text lines end with "-" in the card, so a line may not contain one.
     static bool TypingLineStorable(const QString& line);

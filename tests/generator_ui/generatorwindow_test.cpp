@@ -16,6 +16,7 @@
 #include "support/realmessagebox.h"
 #include "support/recordingsiteopener.h"
 #include "support/testrandomsources.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -182,6 +184,80 @@ TEST_F(GeneratorWindow, RunFillsTheListAndTheCustomField)
     Click(window->SbPul);
     EXPECT_EQ(window->Lw1->topLevelItemCount(), 0);
     EXPECT_EQ(shell.box.shown.size(), 4);
+}
+
+// The reverse button turns round the selected part of the custom password, selected by keys or
+// by the mouse, or the whole of it. The button is pressed as the user presses it, through the
+// application, in the active window, or reached with Tab and pressed with Space.
+TEST_F(GeneratorWindow, TheReverseButtonTurnsRoundTheSelectionOrTheWhole)
+{
+    Open();
+    window->activateWindow();
+    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == window.get(); }, "the generator active"));
+    Tick(24);
+    SetSpin(window->Spn_Max, 12);
+    SetSpin(window->Spinum, 1);
+    Click(window->SbGen);
+    TAklEdit* custom = window->Edit2;
+    const auto type = [custom] {
+        custom->setFocus();
+        custom->selectAll();
+        QTest::keyClicks(custom, QStringLiteral("abc123"));
+    };
+    const auto selectByKeys = [custom] { // End, Left twice, Shift+Left three times: "bc1"
+        QTest::keyClick(custom, Qt::Key_End);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(custom, Qt::Key_Left);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(custom, Qt::Key_Left, Qt::ShiftModifier);
+    };
+    // The middle of the room where a click puts the caret at `position`.
+    const auto at = [custom](int position) {
+        const int y = custom->height() / 2;
+        int first = -1, last = -1;
+        for (int x = 0; x < custom->width(); ++x) {
+            if (custom->cursorPositionAt(QPoint(x, y)) == position) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        return QPoint((first + last) / 2, y);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> select;
+        std::function<void()> press;
+        QString selected;
+        QString reversed;
+    };
+    const Case cases[] = {
+        {"keys, click", selectByKeys, [this] { Click(window->Sbcont); }, QStringLiteral("bc1"), QStringLiteral("a1cb23")},
+        {"mouse, click",
+         [custom, at] {
+             QTest::mousePress(custom, Qt::LeftButton, {}, at(1));
+             QTest::mouseMove(custom, at(4));
+             QTest::mouseRelease(custom, Qt::LeftButton, {}, at(4));
+         },
+         [this] { Click(window->Sbcont); }, QStringLiteral("bc1"), QStringLiteral("a1cb23")},
+        {"keys, Tab and Space", selectByKeys,
+         [this] {
+             for (int i = 0; i < 40 && QApplication::focusWidget() != window->Sbcont; ++i)
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), window->Sbcont);
+             QTest::keyClick(window->Sbcont, Qt::Key_Space);
+         },
+         QStringLiteral("bc1"), QStringLiteral("a1cb23")},
+        {"nothing selected", [] {}, [this] { Click(window->Sbcont); }, QString(), QStringLiteral("321cba")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        type();
+        c.select();
+        ASSERT_EQ(custom->selectedText(), c.selected);
+        c.press();
+        EXPECT_EQ(custom->text(), c.reversed);
+        EXPECT_EQ(window->Pan_chr->text(), QStringLiteral("6"));
+    }
 }
 
 // A run of many passwords is shown once: the list is filled in one step and the window painted

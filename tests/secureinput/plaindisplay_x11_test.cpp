@@ -1,8 +1,10 @@
 #include "secureinput/ui/taklledit.h"
+#include "support/waitfor.h"
 
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -30,6 +32,8 @@ TEST(PlainDisplayX11, SelectingThePasswordCopiesNothing)
     auto* column = new QVBoxLayout(&dialog);
     auto* field = new TAklEdit(&dialog);
     column->addWidget(field);
+    auto* other = new QLineEdit(&dialog);
+    column->addWidget(other);
     field->SetProtectedDisplay(false);
     dialog.show();
     dialog.activateWindow();
@@ -43,6 +47,14 @@ TEST(PlainDisplayX11, SelectingThePasswordCopiesNothing)
     ASSERT_TRUE(field->hasSelectedText());
     QTest::qWait(50); // a check that nothing arrives: a late copy into the selection would land here
     EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(QStringLiteral("Qv7")));
+
+    // The field keeps its selection when the keyboard leaves it, and copies nothing then either.
+    other->setFocus();
+    ASSERT_TRUE(WaitFor([other] { return other->hasFocus(); }, "the keyboard in the other field"));
+    ASSERT_TRUE(field->hasSelectedText());
+    QTest::qWait(50); // a check that nothing arrives: a late copy into the selection would land here
+    EXPECT_FALSE(clipboard->text(QClipboard::Selection).contains(QStringLiteral("Qv7")));
+    field->setFocus();
 
     QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(field->width() / 4, field->height() / 2));
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 4, field->height() / 2));

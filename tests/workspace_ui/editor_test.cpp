@@ -1,6 +1,7 @@
 #include "support/protectedfieldtext.h"
 #include "workspaceuifixture.h"
 
+#include "foundation/fixedtexts.h"
 #include "secureinput/ui/taklledit.h"
 #include "workspace/ui/tfrmpasw.h"
 
@@ -366,6 +367,67 @@ TEST_F(Editor, ADateTypedWholeIsTheDateTyped)
     QTest::keyClick(e->Dp2, Qt::Key_Return);
     EXPECT_EQ(e->Dp2->date(), QDate(2025, 4, 3));
     EXPECT_EQ(e->Eday->text(), QString::number(QDate(2024, 3, 1).daysTo(QDate(2025, 4, 3))));
+}
+
+// Day, month and year typed in order are that date whatever date the field showed: the day is
+// not weighed against the month shown (30 while February shows), nor the 29th of February
+// against the year shown. The typing starts with a double click on the day or with Home. A
+// date that does not exist is refused with the message naming it, and the date shown stays.
+TEST_F(Editor, ADateTypedInOrderIsThatDateWhateverTheFieldShowed)
+{
+    TFrmPasw* e = OpenInsert(2);
+    e->Cb_lock->setChecked(false);
+    e->Pagina->setCurrentIndex(0);
+    auto* text = e->Dp2->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    const QRect inside = text->contentsRect();
+    const QPoint day(inside.left() + text->textMargins().left() + 3, inside.center().y());
+    struct Case {
+        QDate shown;
+        const char* typed;
+        QDate date;          // invalid: refused
+        const char* refused; // the date the message names
+    };
+    const Case cases[] = {
+        {QDate(2027, 2, 28), "30042027", QDate(2027, 4, 30), nullptr},
+        {QDate(2027, 2, 28), "31122027", QDate(2027, 12, 31), nullptr},
+        {QDate(2028, 1, 31), "29022028", QDate(2028, 2, 29), nullptr},
+        {QDate(2027, 2, 28), "29022028", QDate(2028, 2, 29), nullptr},
+        {QDate(2027, 12, 31), "31032028", QDate(2028, 3, 31), nullptr},
+        {QDate(2027, 4, 30), "31/05/2027", QDate(2027, 5, 31), nullptr},
+        {QDate(2028, 2, 29), "31.1.29", QDate(2029, 1, 31), nullptr},
+        {QDate(2028, 2, 29), "532029", QDate(2029, 3, 5), nullptr},
+        {QDate(2027, 2, 28), "29022027", QDate(), "29/02/2027"},
+        {QDate(2027, 4, 30), "31042027", QDate(), "31/04/2027"},
+        {QDate(2028, 2, 29), "30/02/2028", QDate(), "30/02/2028"},
+    };
+    for (bool home : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(home ? "Home, " : "double click, ") + c.typed + " over "
+                         + c.shown.toString(QStringLiteral("dd/MM/yyyy")).toStdString());
+            e->Dp2->setDate(c.shown);
+            shell.box.shown.clear();
+            if (home) {
+                e->Dp2->setFocus();
+                QTest::keyClick(e->Dp2, Qt::Key_Home);
+            } else {
+                QTest::mouseDClick(text, Qt::LeftButton, {}, day);
+            }
+            QTest::keyClicks(e->Dp2, c.typed);
+            QTest::keyClick(e->Dp2, Qt::Key_Return);
+            const QDate kept = c.date.isValid() ? c.date : c.shown;
+            EXPECT_EQ(e->Dp2->date(), kept);
+            EXPECT_EQ(e->Dp2->text(), kept.toString(QStringLiteral("dd/MM/yyyy")));
+            if (c.date.isValid()) {
+                EXPECT_TRUE(shell.box.shown.isEmpty());
+            } else {
+                ASSERT_EQ(shell.box.shown.size(), 1);
+                EXPECT_EQ(shell.box.shown[0].text,
+                          FixedTexts::Text(FixedTexts::Id::DateNotValid)
+                              .arg(QString::fromLatin1(c.refused), c.shown.toString(QStringLiteral("dd/MM/yyyy"))));
+            }
+        }
+    }
 }
 
 TEST_F(Editor, OpensLargeEnoughForItsTabsAndScrollsOnASmallScreen)

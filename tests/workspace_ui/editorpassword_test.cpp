@@ -15,6 +15,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
 #include "support/cleartextprobe.h"
+#include "support/waitfor.h"
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QCheckBox>
@@ -89,6 +90,42 @@ TEST_F(EditorPassword, TypedGridAndMixedPasswordsAreStored)
             EXPECT_EQ(session.Decrypt(card.records.last().Field(Password)), "Tz8kLp3q");
             EXPECT_EQ(e->Edit1->PasswordLength(), 0);
         }
+    }
+}
+
+// The reverse button turns round the selected characters only, or the whole password when
+// nothing is selected, in protected and in plain display. The button is pressed as the user
+// presses it, through the application, in the active window: wherever the press sends the
+// keyboard, the selection is still the one the reversal works on.
+TEST_F(EditorPassword, TheReverseButtonTurnsRoundTheSelectionOrTheWhole)
+{
+    TFrmPasw* e = OpenInsert();
+    // The editor is the active window, not only a tool window of the active one: the focus
+    // moves within it as a click sends it.
+    e->activateWindow();
+    ASSERT_TRUE(WaitFor([e] { return QApplication::activeWindow() == e; }, "the editor active"));
+    for (bool protectedTyping : {true, false}) {
+        SCOPED_TRACE(protectedTyping ? "protected" : "plain");
+        if (e->cb1->isChecked() != protectedTyping)
+            e->cb1->click();
+        e->Edit1->setFocus();
+        ASSERT_TRUE(e->Edit1->hasFocus());
+        QTest::keyClicks(e->Edit1, QStringLiteral("abcde"));
+        QTest::keyClick(e->Edit1, Qt::Key_End);
+        QTest::keyClick(e->Edit1, Qt::Key_Left);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(e->Edit1, Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_EQ(e->Edit1->selectionLength(), 3);
+        QTest::mouseClick(e->SbCont, Qt::LeftButton);
+        EXPECT_EQ(PasswordOf(e->Edit1), QStringLiteral("adcbe"));
+        EXPECT_EQ(e->Edit1->text().size(), 5);
+        // Nothing selected: the whole password.
+        e->Edit1->setFocus();
+        e->Edit1->end(false);
+        QTest::mouseClick(e->SbCont, Qt::LeftButton);
+        EXPECT_EQ(PasswordOf(e->Edit1), QStringLiteral("ebcda"));
+        QTest::keyClick(e->Edit1, Qt::Key_Escape); // empties the field for the other display
+        ASSERT_EQ(e->Edit1->PasswordLength(), 0);
     }
 }
 

@@ -336,7 +336,20 @@ void TAklEdit::focusInEvent(QFocusEvent* e)
 void TAklEdit::focusOutEvent(QFocusEvent* e)
 {
     bursts_->FocusLost();
+    // The selection stays when the keyboard goes elsewhere: the buttons beside the field (the
+    // reversal, the grids, the key files) work on the selected characters, and a click on one
+    // of them moves the keyboard away from the field before the button acts.
+    const int caret = cursorPosition();
+    const int start = selectionStart();
+    const int length = static_cast<int>(selectionLength());
     QLineEdit::focusOutEvent(e);
+    if (length > 0 && !hasSelectedText()) {
+        // Selected backwards (Shift+Left) the caret is at the start, and stays there.
+        if (caret == start)
+            setSelection(start + length, -length);
+        else
+            setSelection(start, length);
+    }
 }
 
 void TAklEdit::mousePressEvent(QMouseEvent* e)

@@ -55,6 +55,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -943,27 +944,32 @@ bool TFrmPasw::DateKeyPress(QDateEdit* edit, QKeyEvent* key)
         CommitTypedDate();
         typingDate_ = edit;
         typedFrom_ = edit->date();
-        typedStart_ = edit->currentSectionIndex();
+        typedStart_ = std::clamp(edit->currentSectionIndex(), 0, 2);
+        typingPart_ = typedStart_;
         typedParts_ = {};
         lastTypedPart_ = -1;
     }
-    const int part = edit->currentSectionIndex();
-    if (digit) {
-        // The field shows the digit in its part and moves on by itself once the part is full.
-        if (part >= 0 && part < 3 && typedParts_[part].size() < (part == 2 ? 4 : 2))
-            typedParts_[part] += text;
-        lastTypedPart_ = part;
-        return false;
-    }
-    if (separator) {
-        // After digits that filled their part the field has moved on already: this separator
-        // is the one that ends that part, not a step over the next one.
-        const bool movedOn = lastTypedPart_ >= 0 && part != lastTypedPart_;
-        lastTypedPart_ = -1;
-        if (movedOn || text == QLatin1String("/"))
-            return movedOn;
-        QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
-        QApplication::sendEvent(edit, &slash);
+    if (digit || separator) {
+        // The digits never reach the field's own parser: it weighs each one against the month
+        // and year the field shows, and would push a day that month lacks (30 in February) into
+        // the month. Whether the date exists is asked once, of the whole date, at the end.
+        if (digit) {
+            QString& digits = typedParts_[static_cast<std::size_t>(typingPart_)];
+            if (!EntryEditorLogic::TypedDatePartFull(typingPart_, digits)) {
+                digits += text;
+                lastTypedPart_ = typingPart_;
+                if (EntryEditorLogic::TypedDatePartFull(typingPart_, digits) && typingPart_ < 2)
+                    ++typingPart_;
+            }
+        } else {
+            // After digits that filled their part the typing has moved on already: this
+            // separator is the one that ends that part, not a step over the next one.
+            const bool movedOn = lastTypedPart_ >= 0 && typingPart_ != lastTypedPart_;
+            lastTypedPart_ = -1;
+            if (!movedOn && typingPart_ < 2)
+                ++typingPart_;
+        }
+        ShowTypedDate(edit);
         return true;
     }
     if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace) {
@@ -985,6 +991,26 @@ bool TFrmPasw::DateKeyPress(QDateEdit* edit, QKeyEvent* key)
     return !CommitTypedDate();
 }
 
+void TFrmPasw::ShowTypedDate(QDateEdit* edit)
+{
+    auto* text = qobject_cast<QLineEdit*>(dateTexts_.key(edit));
+    if (!text)
+        return;
+    const QString shown = EntryEditorLogic::TypedDateText(typedFrom_, typedParts_);
+    const QStringList parts = shown.split(QLatin1Char('/'));
+    int at = 0;
+    for (int part = 0; part < typingPart_; ++part)
+        at += static_cast<int>(parts.at(part).size()) + 1;
+    // Unannounced: the date field would read the text as it goes and put its own date back.
+    const QSignalBlocker quiet(text);
+    text->setText(shown);
+    const QString& typed = typedParts_[static_cast<std::size_t>(typingPart_)];
+    if (typed.isEmpty()) // the part the next digit replaces
+        text->setSelection(at, static_cast<int>(parts.at(typingPart_).size()));
+    else
+        text->setCursorPosition(at + static_cast<int>(typed.size()));
+}
+
 bool TFrmPasw::CommitTypedDate()
 {
     QDateEdit* edit = std::exchange(typingDate_, nullptr);
@@ -999,13 +1025,8 @@ bool TFrmPasw::CommitTypedDate()
         return true;
     }
     PutDate(edit, from);
-    QString typed;
-    for (int part = 0; part < 3; ++part) {
-        const QString digits = !typedParts_[part].isEmpty() ? typedParts_[part]
-                               : from.toString(QLatin1String(part == 0 ? "dd" : part == 1 ? "MM" : "yyyy"));
-        typed += (part > 0 ? QStringLiteral("/") : QString()) + digits;
-    }
-    Warn(FixedTexts::Text(FixedTexts::Id::DateNotValid).arg(typed, from.toString(QStringLiteral("dd/MM/yyyy"))));
+    Warn(FixedTexts::Text(FixedTexts::Id::DateNotValid)
+             .arg(EntryEditorLogic::TypedDateText(from, typedParts_), from.toString(QStringLiteral("dd/MM/yyyy"))));
     return false;
 }
 
@@ -1020,8 +1041,10 @@ void TFrmPasw::PutDate(QDateEdit* edit, QDate date)
 
 bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
 {
-    // Leaving the field, or opening its calendar, ends the typing.
-    if ((event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress) && watched == typingDate_)
+    // Leaving the field, a click into it (its calendar, another part) or its wheel ends the typing.
+    const bool ends = event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress
+                      || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::Wheel;
+    if (ends && typingDate_ && (watched == typingDate_ || dateTexts_.value(watched) == typingDate_))
         CommitTypedDate();
     if (event->type() == QEvent::KeyPress && (watched == Dp1 || watched == Dp2))
         return DateKeyPress(static_cast<QDateEdit*>(watched), static_cast<QKeyEvent*>(event))

@@ -163,10 +163,13 @@ private:
     void Warn(const QString& text);
     bool CheckStorableText();
     void SetDateQuietly(QDateEdit* edit, QDate date);
-    // Typing into a date field: the characters as typed, the date taken when the typing ends
-    // (Enter, another key, leaving the field) or refused with a message.
+    // Typing into a date field: the digits go into the day, the month and the year in turn, as
+    // typed, and the date is taken when the typing ends (Enter, another key, a click, leaving
+    // the field) or refused with a message.
     bool DateKeyPress(QDateEdit* edit, QKeyEvent* key);
     bool CommitTypedDate();
+    // The typed digits in their parts, shown in the field with the caret where the next goes.
+    void ShowTypedDate(QDateEdit* edit);
     static void PutDate(QDateEdit* edit, QDate date);
     void Dp1Change();
     void Dp2Change();
@@ -198,6 +201,7 @@ private:
     QDate typedFrom_;                   // its date when the typing began
     int typedStart_ = 0;                // the part (day, month, year) the typing began in
     std::array<QString, 3> typedParts_; // the digits typed into each part
+    int typingPart_ = 0;                // the part the next digit goes into
     int lastTypedPart_ = -1;            // the part the last digit went into
     bool passwordTouched_ = false;      // the password changed since it was read back
     std::unique_ptr<PasswordToolkit> kit_;
