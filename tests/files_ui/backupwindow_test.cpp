@@ -626,6 +626,11 @@ TEST_F(BackupWindow, EachFailedRestoreSaysWhy)
          FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(ini + QStringLiteral("/Schede"))},
         {"folder is a file", archive, "giusta", ini, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(ini)},
         {"read-only folder", archive, "giusta", readOnly, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(readOnly)},
+        // The system's own folders, which no one writes into, the superuser neither.
+        {"system folder", archive, "giusta", QStringLiteral("/sys/kernel"),
+         FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(QStringLiteral("/sys/kernel"))},
+        {"process folder", archive, "giusta", QStringLiteral("/proc"),
+         FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(QStringLiteral("/proc"))},
     };
     Open();
     window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);
