@@ -153,6 +153,7 @@ TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
     // Delete and clear ask first, on the program's real box: Cancel keeps the reports, OK
     // deletes the selected one, then clears the list.
     RealMessageBoxes real(shell.box);
+    shell.box.shown.clear();
     w->ListView1->topLevelItem(0)->setSelected(true);
     shell.box.answer = MessageBoxHost::Answer::Cancel;
     QTest::mouseClick(w->SbDelete, Qt::LeftButton);
@@ -166,6 +167,9 @@ TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
     ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
     QTest::mouseClick(w->SbClear, Qt::LeftButton);
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    // Each a question under the caption of the program's removal questions.
+    const QString remove = shell.language.Row(324) + "?", clear = shell.language.Row(328) + "?";
+    ExpectRemovalQuestions(shell.box, real, {remove, clear, remove, clear});
 }
 
 TEST_F(RecipeWindow, HidingWritesLines148To150AndEmptiesTheList)

@@ -655,12 +655,6 @@ void TFrmAutocompo::SbmodClick()
         Cb_stringa->setChecked(false);
 }
 
-bool TFrmAutocompo::Ask(const QString& question)
-{
-    return s_.shell.box.Show(MessageBoxHost::Type::Warning, question, MessageBoxHost::Buttons::OkCancel)
-           == MessageBoxHost::Answer::Ok;
-}
-
 void TFrmAutocompo::Warn(const QString& text)
 {
     s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
@@ -670,7 +664,7 @@ void TFrmAutocompo::SbDeleteClick()
 {
     if (reports_.Selected() < 0)
         return;
-    if (Ask(s_.shell.Lingua(324) + QStringLiteral("?"))) {
+    if (s_.shell.box.AskBeforeRemoving(s_.shell.Lingua(324) + QStringLiteral("?"))) {
         QList<int> rows;
         for (QTreeWidgetItem* item : ListView1->selectedItems())
             rows << ListView1->indexOfTopLevelItem(item);
@@ -689,7 +683,7 @@ void TFrmAutocompo::SbClearClick()
 {
     if (reports_.Count() == 0)
         return;
-    if (!Ask(s_.shell.Lingua(328) + QStringLiteral("?")))
+    if (!s_.shell.box.AskBeforeRemoving(s_.shell.Lingua(328) + QStringLiteral("?")))
         return;
     reports_.Clear();
     FillList();

@@ -543,8 +543,7 @@ void TFrmBackup::SbClearClick()
 {
     if (Lv_pas->topLevelItemCount() == 0)
         return;
-    if (s_.shell.box.Show(MessageBoxHost::Type::Information, Lingua(328) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel) !=
-        MessageBoxHost::Answer::Ok)
+    if (!s_.shell.box.AskBeforeRemoving(Lingua(328) + QStringLiteral("?")))
         return;
     Lv_pas->clear();
     listed_.clear();
