@@ -19,4 +19,12 @@ public:
         (void)caption;
         return Show(type, text, buttons);
     }
+
+    // The caption of the windows' questions before a list, or items of it, go.
+    static constexpr const char* kRemovalCaption = "Norvella Freeware Ver 4.0";
+    // Such a question: under that caption, with the question icon, OK and Cancel; true for OK.
+    bool AskBeforeRemoving(const QString& question)
+    {
+        return ShowCaptioned(Type::Question, QString::fromLatin1(kRemovalCaption), question, Buttons::OkCancel) == Answer::Ok;
+    }
 };

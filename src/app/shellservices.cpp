@@ -3,10 +3,19 @@
 #include "app/languagetable.h"
 #include "app/settingssnapshot.h"
 #include "foundation/clock.h"
+#include "services/siteopener.h"
 
 QString ShellServices::Lingua(int row) const
 {
     return language.Row(row);
+}
+
+void ShellServices::ShowFolder(const QString& folder, MessageBoxHost::Type type, const QString& notShown)
+{
+    MessageBoxHost& host = box;
+    const auto tell = [&host, type, notShown] { host.Show(type, notShown, MessageBoxHost::Buttons::Ok); };
+    if (!sites.OpenFolder(folder, tell))
+        tell();
 }
 
 const SettingsSnapshot& ShellServices::Settings() const

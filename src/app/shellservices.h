@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filerequest.h"
+#include "app/messageboxhost.h"
 #include "crypto/securebytes.h"
 
 #include <QDateTime>
@@ -19,7 +20,6 @@ class EventSounds;
 class ImageList;
 class KeyInjector;
 class LanguageTable;
-class MessageBoxHost;
 class Messages;
 class QDialog;
 class QWidget;
@@ -107,6 +107,10 @@ struct ShellServices {
     std::function<void()> reloadSettings;
 
     QString Lingua(int row) const;
+    // Starts showing folder in the desktop's file manager and returns at once; when nothing can
+    // show it, says notShown in a box of the given type, at once or when the desktop's opener
+    // gives up (which may take seconds: the box host outlives the window that asked).
+    void ShowFolder(const QString& folder, MessageBoxHost::Type type, const QString& notShown);
     const SettingsSnapshot& Settings() const;
     QDateTime Now() const;
     bool AntiKeylogger() const { return antiKeylogger && antiKeylogger(); }

@@ -74,11 +74,15 @@ bool IsCardEntry(const ZipEntry& entry, const QString& relative)
 namespace {
 
 // The bytes the user may still write in folder; the largest number when the system cannot say
-// (a write beyond the room fails then and changes nothing).
+// (a write beyond the room fails then and changes nothing). A file system that is mounted
+// read-only, or that keeps no blocks at all (the system's own, as under /sys and /proc), tells
+// no room of its own: it refuses new files whatever their size, which the writes then meet.
 std::uint64_t RoomIn(const QString& folder)
 {
     const QStorageInfo storage(folder);
-    const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
+    if (!storage.isValid() || storage.isReadOnly() || storage.bytesTotal() <= 0)
+        return std::numeric_limits<std::uint64_t>::max();
+    const qint64 available = storage.bytesAvailable();
     return available >= 0 ? static_cast<std::uint64_t>(available) : std::numeric_limits<std::uint64_t>::max();
 }
 

@@ -1,9 +1,12 @@
 // The captions the window manager reads (_NET_WM_NAME) of the real programs' windows, on the X
 // server of the test script with its window manager: the main program started from a copy of the
 // program folder the build makes, as the user starts it, with a configuration file to repair (a
-// message box), a newer release on the server (the update question) and the options window; and
-// the update program with its fixed frame. Each window shows its own caption and nothing added;
-// an empty caption stays empty.
+// message box), a newer release on the server (the update question) and the options window; the
+// windows that name themselves in their own header, over a card opened with its key; and the
+// update program with its fixed frame. Each window shows its own caption and nothing added; an
+// empty caption stays empty.
+#include "programwindows.h"
+
 #include "app/configtemplate.h"
 #include "foundation/textfile.h"
 #include "support/waitfor.h"
@@ -16,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -23,8 +27,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +57,42 @@ QStringList FilesUnder(const QString& folder)
     while (it.hasNext())
         files << QDir(folder).relativeFilePath(it.next());
     return files;
+}
+
+// A copy of the program folder the build makes, as the user has it.
+void CopyProgramFolder(const QString& folder)
+{
+    const QString built = QStringLiteral(NORVELLA_PROGRAM_DIR);
+    for (const QString& file : FilesUnder(built)) {
+        const QString target = folder + QLatin1Char('/') + file;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        ASSERT_TRUE(QFile::copy(built + QLatin1Char('/') + file, target)) << file.toStdString();
+    }
+}
+
+// The environment of a program started by the test: on the test's X server, with a channel and
+// an update program's lock of its own.
+QProcessEnvironment ProgramEnvironment(const QTemporaryDir& root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128));
+    env.insert(QStringLiteral("NORVELLA_UPDATER_LOCK"), root.filePath(QStringLiteral("Updater.lock")));
+    return env;
+}
+
+// The configuration file of the program in folder: the template's lines, with the lines at
+// `swapped` and the next one swapped when it is not negative (the program repairs it at start and
+// says so), naming the test's server after them.
+void WriteConfiguration(const QString& folder, const TestHttpServer& server, int swapped)
+{
+    QStringList lines = ConfigTemplate::Lines();
+    if (swapped >= 0)
+        lines.swapItemsAt(swapped, swapped + 1);
+    lines << QStringLiteral("NorvWebServer = ") + server.BaseUrl().toString();
+    QFile ini(folder + QStringLiteral("/Norvella.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(TextFile::Encode(lines));
 }
 
 class CaptionsX11 : public X11UserTest {
@@ -200,12 +243,7 @@ TEST_F(CaptionsX11, EachWindowShowsItsOwnCaptionAndTheUpdaterItsFixedFrame)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString folder = root.filePath(QStringLiteral("Programma"));
-    const QString built = QStringLiteral(NORVELLA_PROGRAM_DIR);
-    for (const QString& file : FilesUnder(built)) {
-        const QString target = folder + QLatin1Char('/') + file;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
-        ASSERT_TRUE(QFile::copy(built + QLatin1Char('/') + file, target)) << file.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(CopyProgramFolder(folder));
     // The program's release date, and a newer one on the server with a bulletin before it.
     {
         QFile exe(folder + QStringLiteral("/Norvella"));
@@ -217,18 +255,8 @@ TEST_F(CaptionsX11, EachWindowShowsItsOwnCaptionAndTheUpdaterItsFixedFrame)
     server.Set(QStringLiteral("/download/Portable/Aggiorna.txt"), "11/03/2026");
     // The configuration file with two lines swapped (repaired at start, which the program says in a
     // message box), naming the test's server after the template's lines.
-    {
-        QStringList lines = ConfigTemplate::Lines();
-        lines.swapItemsAt(25, 26);
-        lines << QStringLiteral("NorvWebServer = ") + server.BaseUrl().toString();
-        QFile ini(folder + QStringLiteral("/Norvella.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(TextFile::Encode(lines));
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128));
-    env.insert(QStringLiteral("NORVELLA_UPDATER_LOCK"), root.filePath(QStringLiteral("Updater.lock")));
+    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(folder, server, 25));
+    const QProcessEnvironment env = ProgramEnvironment(root);
 
     struct Shown {
         const char* window;
@@ -309,6 +337,65 @@ TEST_F(CaptionsX11, EachWindowShowsItsOwnCaptionAndTheUpdaterItsFixedFrame)
 
     Close(window);
     EXPECT_TRUE(WaitFor([&] { return updater.state() == QProcess::NotRunning; }, "the update program's end"));
+}
+
+// The windows that name themselves in the header inside them have no caption of their own: the
+// search window (Ctrl+P) and the personal alphabet's window (Ctrl+F4) over a card opened with its
+// key, the recipe window (Shift+F5) and the backup window (Shift+F6), each closed by its close box.
+TEST_F(CaptionsX11, TheWindowsThatNameThemselvesInsideShowAnEmptyCaption)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("Programma"));
+    ASSERT_NO_FATAL_FAILURE(CopyProgramFolder(folder));
+    // An older release on the server: no update question.
+    TestHttpServer server;
+    server.Set(QStringLiteral("/download/Portable/Aggiorna.txt"), "01/01/2020");
+    ASSERT_NO_FATAL_FAILURE(WriteConfiguration(folder, server, -1));
+    const QString card = folder + QStringLiteral("/Schede/Viaggi.tlq");
+    const QString key = QStringLiteral("Chiave-7x");
+    int rounds = 0;
+    ASSERT_NO_FATAL_FAILURE(WriteProgramCard(folder + QLatin1Char('/'), card, key, 2, &rounds));
+
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(root));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(folder + QStringLiteral("/Norvella"), {card});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const ProgramWindows windows(X(), program.processId());
+    const auto until = [&](const std::function<bool()>& condition, const char* step) {
+        return WaitFor([&] { return program.state() == QProcess::NotRunning || condition(); }, step) &&
+               program.state() != QProcess::NotRunning;
+    };
+    ASSERT_TRUE(until([&] { return windows.DialogTakesKeys(); }, "the open dialog with the keyboard"));
+    Type(key.toLatin1().constData());
+    Press(XK_Tab);
+    ASSERT_TRUE(until([&] { return windows.MainTakesKeys(); }, "the main window with the card, taking keys"));
+
+    const struct {
+        const char* window;
+        std::uint32_t modifier;
+        std::uint32_t key;
+    } ways[] = {
+        {"search window", XK_Control_L, XK_p},
+        {"alphabet window", XK_Control_L, XK_F4},
+        {"recipe window", XK_Shift_L, XK_F5},
+        {"backup window", XK_Shift_L, XK_F6},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.window);
+        Chord({way.modifier}, way.key);
+        ASSERT_TRUE(until([&] { return windows.DialogTakesKeys(); }, way.window));
+        const Window shown = windows.Focused();
+        const std::optional<QString> caption = Caption(shown);
+        ASSERT_TRUE(caption.has_value()) << "no _NET_WM_NAME";
+        EXPECT_EQ(*caption, QString());
+        Close(shown);
+        ASSERT_TRUE(until([&] { return windows.MainTakesKeys(); }, "the main window after the close box"));
+    }
+    program.terminate();
+    if (!program.waitForFinished(20000))
+        program.kill();
 }
 
 } // namespace

@@ -2,13 +2,7 @@
 // window manager, told to end by a real termination signal while its card holds a change made with
 // real keys: the main window's close asks the save question, "No" ends the program without
 // writing, "Sì" writes the card and ends it; with nothing changed the program ends at once.
-#include "app/configfile.h"
-#include "app/languagetable.h"
-#include "app/lockstate.h"
-#include "app/mainsettings.h"
-#include "app/settingssnapshot.h"
 #include "app/tmodulo1.h"
-#include "app/viewsettings.h"
 #include "card/cardsession.h"
 #include "support/waitfor.h"
 
@@ -24,128 +18,12 @@
 #include <sys/types.h>
 
 // The X headers define Bool, Status and None: they come after every Qt header.
-#include "support/x11user.h"
-#include <X11/Xatom.h>
+#include "programwindows.h"
 #include <X11/keysym.h>
 
 namespace {
 
 const QString kKey = QStringLiteral("Chiave-7x");
-
-// The program's windows on the server as the window manager has them: the top-level windows
-// Qt marks with the process's id (_NET_WM_PID), mapped and taken in (WM_STATE).
-class ProgramWindows {
-public:
-    ProgramWindows(Display* x, qint64 pid) : x_(x), pid_(pid) {}
-
-    // The program's window that the server sends the keyboard to now; 0 when it is none of them.
-    Window Focused() const
-    {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(x_, &focus, &revert);
-        for (Window at = focus; at != 0 && at != PointerRoot;) {
-            if (Pid(at) == pid_)
-                return at;
-            at = Parent(at);
-        }
-        return 0;
-    }
-    // The main window has the keyboard and no window of the program stands over it.
-    bool MainTakesKeys() const
-    {
-        const Window focused = Focused();
-        return focused != 0 && !IsTransient(focused) && Dialogs().isEmpty();
-    }
-    // A dialog of the program (a window transient for another, larger than the backdrop the
-    // card dialogs come through) has the keyboard.
-    bool DialogTakesKeys() const
-    {
-        const Window focused = Focused();
-        return focused != 0 && Dialogs().contains(focused);
-    }
-    QList<Window> Dialogs() const
-    {
-        QList<Window> found;
-        Collect(DefaultRootWindow(x_), found);
-        QList<Window> dialogs;
-        for (Window w : found) {
-            XWindowAttributes a{};
-            if (IsTransient(w) && XGetWindowAttributes(x_, w, &a) && a.width > 50 && a.height > 50)
-                dialogs.append(w);
-        }
-        return dialogs;
-    }
-
-private:
-    qint64 Pid(Window w) const
-    {
-        const Atom pidAtom = XInternAtom(x_, "_NET_WM_PID", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        qint64 pid = -1;
-        if (XGetWindowProperty(x_, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left, &data) == Success
-            && data && format == 32 && items == 1)
-            pid = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
-    }
-    Window Parent(Window w) const
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x_, w, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        return parent == root ? 0 : parent;
-    }
-    bool IsTransient(Window w) const
-    {
-        Window owner = 0;
-        return XGetTransientForHint(x_, w, &owner) && owner != 0;
-    }
-    bool Managed(Window w) const
-    {
-        const Atom wmState = XInternAtom(x_, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        const bool normal = XGetWindowProperty(x_, w, wmState, 0, 2, False, wmState, &type, &format, &items, &left, &data)
-                                == Success
-                            && data && format == 32 && items >= 1 && reinterpret_cast<long*>(data)[0] == NormalState;
-        if (data)
-            XFree(data);
-        XWindowAttributes a{};
-        return normal && XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
-    }
-    void Collect(Window at, QList<Window>& found) const
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x_, at, &root, &parent, &children, &count))
-            return;
-        for (unsigned int i = 0; i < count; ++i) {
-            if (Pid(children[i]) == pid_) {
-                if (Managed(children[i]))
-                    found.append(children[i]);
-            } else {
-                Collect(children[i], found);
-            }
-        }
-        if (children)
-            XFree(children);
-    }
-
-    Display* x_;
-    qint64 pid_;
-};
 
 class ProgramEndX11 : public X11UserTest {
 protected:
@@ -157,7 +35,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         exe = Folder() + QStringLiteral("Norvella");
         ASSERT_TRUE(QFile::copy(QStringLiteral(NORVELLA_EXE), exe));
-        MakeCard();
+        ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
     }
     void TearDown() override
     {
@@ -173,32 +51,6 @@ protected:
     {
         QFile file(CardPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // The card the program is started with: the groups of a new card, written under kKey with
-    // the key rounds of the configuration the program reads (written here first, as the program
-    // would write it at its first start).
-    void MakeCard()
-    {
-        ConfigFile config(Folder());
-        config.EnsureIniFile();
-        SettingsSnapshot settings;
-        LockSettings lock;
-        ViewSettings view;
-        LoadSettings(config, settings, lock, view);
-        rounds = settings.KeyRounds;
-        ASSERT_TRUE(QDir().mkpath(Folder() + QStringLiteral("Schede")));
-        TModulo1 m(Folder());
-        CardSession session(SessionComponents{m.Rin1, m.Rinpas, m.Lbrd}, m.SessionKeySecret());
-        ASSERT_TRUE(session.MakeSessionKeys());
-        LanguageTable language(Folder());
-        QStringList names;
-        for (int row = 150; row <= 163; ++row)
-            names << language.Row(row);
-        session.New(GroupModel::NewCard(names));
-        session.SetKeyRounds(rounds);
-        const QByteArray key = kKey.toLatin1();
-        ASSERT_TRUE(session.SaveAs(CardPath(), AsBytes(key), CardCipher::Rijndael).ok());
     }
 
     // The group captions of the card file as the program's reader reads it under kKey.

@@ -2,9 +2,11 @@
 
 #include "app/configfile.h"
 #include "autotype/reportlistfile.h"
+#include "autotype/ui/qtautotypenotifier.h"
 #include "autotype/ui/recipeinstructionbar.h"
 #include "autotype/ui/tfrmautocompo.h"
 #include "crypto/tencodedstream.h"
+#include "foundation/fixedtexts.h"
 #include "secureinput/ui/akltextedit.h"
 #include "secureinput/ui/taklledit.h"
 #include "support/realmessagebox.h"
@@ -12,9 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -149,6 +153,7 @@ TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
     // Delete and clear ask first, on the program's real box: Cancel keeps the reports, OK
     // deletes the selected one, then clears the list.
     RealMessageBoxes real(shell.box);
+    shell.box.shown.clear();
     w->ListView1->topLevelItem(0)->setSelected(true);
     shell.box.answer = MessageBoxHost::Answer::Cancel;
     QTest::mouseClick(w->SbDelete, Qt::LeftButton);
@@ -162,6 +167,9 @@ TEST_F(RecipeWindow, ReportsAreInsertedModifiedShownAndDeleted)
     ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
     QTest::mouseClick(w->SbClear, Qt::LeftButton);
     EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    // Each a question under the caption of the program's removal questions.
+    const QString remove = shell.language.Row(324) + "?", clear = shell.language.Row(328) + "?";
+    ExpectRemovalQuestions(shell.box, real, {remove, clear, remove, clear});
 }
 
 TEST_F(RecipeWindow, HidingWritesLines148To150AndEmptiesTheList)
@@ -281,6 +289,71 @@ TEST_F(RecipeWindow, TheTestTypesTheProtectedPasswordAndAFailedOneSaysSo)
     EXPECT_EQ(w->Lab_test->text(), "Test failed!");
     EXPECT_EQ(w->Image2->property("icon").toInt(), 60);
     EXPECT_EQ(w->focusWidget(), w->EdLogin);
+}
+
+// Esc held to stop a Test run: the run stops and its box comes up while the key still repeats.
+// The repeats (auto-repeated key events, as the X server sends them, through the application to
+// the widget with the keyboard) close neither the box nor the window, whose fields keep what they
+// hold; a fresh Esc closes the box, and then the window, as ever.
+TEST_F(RecipeWindow, AHeldEscThatStoppedATestClosesNeitherItsBoxNorTheWindow)
+{
+    QtAutoTypeNotifier boxes(shell.box);
+    AutoTypeEngine player(keys, windows, sites, boxes);
+    player.SetCharacterDelay(0);
+    player.SetActivationPause(0);
+    player.SetSleepFunction([](int) {});
+    atServices.player = [&player] { return &player; };
+    const auto keyboardIn = [](QWidget* top) {
+        QWidget* focus = top->focusWidget();
+        return focus ? focus : top;
+    };
+    const auto repeats = [](QWidget* target) {
+        for (int i = 0; i < 5; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent repeat(type, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), /*autorep=*/true);
+                QApplication::sendEvent(target, &repeat);
+            }
+        }
+    };
+    QtMessageBoxHost realBox;
+    bool boxStayed = false;
+    bool boxClosed = false;
+    shell.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+        PressOnNextBox(QMessageBox::NoButton, [&](QMessageBox& box) {
+            repeats(keyboardIn(&box));
+            boxStayed = box.isVisible() && w->isVisible();
+            QTest::keyClick(keyboardIn(&box), Qt::Key_Escape);
+            boxClosed = !box.isVisible();
+        }, /*leave=*/false);
+        return realBox.Show(type, text, buttons);
+    };
+    Fill("riga", "Obiettivo", "testo-0-username-password-");
+    w->EdUser->setText("io");
+    w->Edit1->setFocus();
+    QTest::keyClicks(w->Edit1, "Pw7");
+    keys.escapeAfterEvents = 0;   // Esc is down from the start of the run
+
+    EXPECT_EQ(w->SbtestClick(), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(BoxTexts(), QStringList{FixedTexts::Text(FixedTexts::Id::AutoTypeStopped)});
+    EXPECT_TRUE(boxStayed) << "the repeats closed the box or the window";
+    EXPECT_TRUE(boxClosed) << "a fresh Esc left the box up";
+    EXPECT_TRUE(Typed().isEmpty());
+
+    // Repeats that reach the window itself, on a plain field and on the password field (where a
+    // fresh Esc empties the password).
+    for (QWidget* field : std::initializer_list<QWidget*>{w->EdSito, w->Edit1}) {
+        field->setFocus();
+        repeats(field);
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Memo1->toPlainText(), "riga");
+    EXPECT_EQ(w->EdSito->text(), "Obiettivo");
+    EXPECT_EQ(w->EdLogin->text(), "testo-0-username-password-");
+    EXPECT_EQ(w->EdUser->text(), "io");
+    EXPECT_EQ(w->Edit1->PasswordLength(), 3);
+    w->EdSito->setFocus();
+    QTest::keyClick(w->EdSito, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(RecipeWindow, ADemonstrationThatCannotTypeLeavesTheWindowFreeToClose)

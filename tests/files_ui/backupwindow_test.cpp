@@ -155,7 +155,8 @@ TEST_F(BackupWindow, BacksUpTheTickedCardsAndRestoresThemByteIdentical)
     EXPECT_EQ(sites.folders.last(), dest);
 }
 
-// Clearing the list asks on the program's real box: Cancel keeps the cards, OK empties the list.
+// Clearing the list asks on the program's real box, a question under the caption of the
+// program's removal questions: Cancel keeps the cards, OK empties the list.
 TEST_F(BackupWindow, ClearingTheListIsDoneOnOkOfItsQuestion)
 {
     Open();
@@ -167,7 +168,7 @@ TEST_F(BackupWindow, ClearingTheListIsDoneOnOkOfItsQuestion)
         QTest::mouseClick(window->SbClear, Qt::LeftButton);
         EXPECT_EQ(window->Lv_pas->topLevelItemCount(), answer == MessageBoxHost::Answer::Ok ? 0 : 3);
     }
-    EXPECT_EQ(shell.box.shown.size(), 2);
+    ExpectRemovalQuestions(shell.box, real, {QStringLiteral("Cancellare lista?"), QStringLiteral("Cancellare lista?")});
 }
 
 TEST_F(BackupWindow, RefusedRunsTellWhyAndChangeNothing)
@@ -626,6 +627,11 @@ TEST_F(BackupWindow, EachFailedRestoreSaysWhy)
          FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(ini + QStringLiteral("/Schede"))},
         {"folder is a file", archive, "giusta", ini, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(ini)},
         {"read-only folder", archive, "giusta", readOnly, FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(readOnly)},
+        // The system's own folders, which no one writes into, the superuser neither.
+        {"system folder", archive, "giusta", QStringLiteral("/sys/kernel"),
+         FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(QStringLiteral("/sys/kernel"))},
+        {"process folder", archive, "giusta", QStringLiteral("/proc"),
+         FixedTexts::Text(FixedTexts::Id::RestoreFolderNotWritable).arg(QStringLiteral("/proc"))},
     };
     Open();
     window->PageControl1->setCurrentIndex(TFrmBackup::RestorePage);

@@ -4,8 +4,11 @@
 #include "files/ui/tfrmcifrafile.h"
 #include "foundation/fixedtexts.h"
 #include "platform/desktopintegration.h"
+#include "platform/desktopsiteopener.h"
 #include "secureinput/ui/taklledit.h"
+#include "support/fakedesktopopener.h"
 #include "support/recordingsiteopener.h"
+#include "support/waitfor.h"
 #include "workspace/temppasswordlists.h"
 #include "workspace/workspacefixture.h"
 
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -50,7 +54,7 @@ protected:
         window.reset();
         services.reset();
         shellServices = std::make_unique<ShellServices>(shell.config, shell.language, shell.messages, shell.box,
-                                                        shell.sounds, clipboard, sites, programFolder);
+                                                        shell.sounds, clipboard, *folderOpener, programFolder);
         shellServices->tempLists = lists.get();
         services = std::make_unique<FileServices>(*shellServices);
         services->takeHandedOver = [this] { return std::exchange(handedOver, {}); };
@@ -106,6 +110,7 @@ protected:
     ShellFixture shell;
     MemoryClipboard clipboard;
     RecordingSiteOpener sites;
+    SiteOpener* folderOpener = &sites;   // what shows folders to the window made next
     TLbRijndael Rnd{cmCBC, ks256}, Rnd2{cmCBC, ks256};
     QList<ListViewItem> Lv_list, Lv_report;
     std::unique_ptr<TempPasswordLists> lists;
@@ -415,6 +420,38 @@ TEST_F(FileWindow, TheFolderCommandSaysSoWhenNoFileManagerShowsTheFolder)
     EXPECT_EQ(sites.folders.size(), 2);
     ASSERT_EQ(shell.box.shown.size(), 1);
     EXPECT_EQ(LastMessage(), FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(folder.dir.path()));
+}
+
+// With the desktop's own opener, which looks for a file manager for seconds and then finds none:
+// the command returns at once (the window takes clicks while the opener looks), and says that
+// no file manager showed the folder once the opener has given up.
+TEST_F(FileWindow, TheFolderCommandWaitsForNoOpenerAndTellsItsLateFailure)
+{
+    FakeDesktopOpener opener(FakeDesktopOpener::GivesUpWhenReleased());
+    DesktopSiteOpener desktopSites;
+    folderOpener = &desktopSites;
+    MakeWindow(shell.dir.path());
+    handedOver = {folder.Write(QStringLiteral("a.txt"), "a")};
+    Show();
+    auto* list = window->findChild<QTreeWidget*>(QStringLiteral("Lw2"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
+
+    QElapsedTimer click;
+    click.start();
+    QTest::mouseClick(Button("SbDir"), Qt::LeftButton);
+    // Far below the seconds a waiting command held the window for.
+    EXPECT_LT(click.elapsed(), 2000) << "the command waited for the desktop's opener";
+    ASSERT_TRUE(WaitFor([&] { return !opener.Argument().isEmpty(); }, "the opener started on the file's folder"));
+    EXPECT_EQ(opener.Argument(), QUrl::fromLocalFile(folder.dir.path()).toString(QUrl::FullyEncoded));
+    QTest::mouseClick(Button("SbFile"), Qt::LeftButton);   // while it still looks
+    ASSERT_EQ(shell.box.shown.size(), 1);
+    EXPECT_EQ(shell.box.shown[0].type, MessageBoxHost::Type::Information);
+
+    opener.Release();
+    ASSERT_TRUE(WaitFor([&] { return shell.box.shown.size() == 2; }, "the message that no file manager showed the folder"));
+    EXPECT_EQ(shell.box.shown[1].type, MessageBoxHost::Type::Warning);
+    EXPECT_EQ(shell.box.shown[1].text, FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(folder.dir.path()));
 }
 
 // A folder that holds the program's folder, chosen by argument, by "Cartella +" or by dropping

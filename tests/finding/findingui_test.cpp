@@ -371,7 +371,8 @@ TEST_F(FindingUi, AlphabetWindowStoresOnlyCompleteAlphabets)
     EXPECT_EQ(card.Listalfa, stored);
 }
 
-// The clear button asks on the program's real box: Cancel keeps the alphabet, OK clears it.
+// The clear button asks on the program's real box, a question under the caption of the
+// program's removal questions: Cancel keeps the alphabet, OK clears it.
 TEST_F(FindingUi, AlphabetClearIsDoneOnOkOfItsQuestion)
 {
     OpenFinding();
@@ -381,12 +382,14 @@ TEST_F(FindingUi, AlphabetClearIsDoneOnOkOfItsQuestion)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&alfa));
     QTest::mouseClick(alfa.SbGen, Qt::LeftButton);
     ASSERT_TRUE(alfa.Alphabet().IsComplete());
+    shell.box.shown.clear();
     for (auto answer : {MessageBoxHost::Answer::Cancel, MessageBoxHost::Answer::Ok}) {
         shell.box.answer = answer;
         QTest::mouseClick(alfa.SbClear, Qt::LeftButton);
         EXPECT_EQ(alfa.Alphabet().IsComplete(), answer == MessageBoxHost::Answer::Cancel);
     }
     EXPECT_TRUE(alfa.Alphabet().Symbol(0).isEmpty());
+    ExpectRemovalQuestions(shell.box, real, {QStringLiteral("Cancellare lista?"), QStringLiteral("Cancellare lista?")});
 }
 
 // In the test field Esc empties the text and its translation and Enter is dropped; neither

@@ -7,10 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QList>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <ostream>
 
 #include <functional>
 #include <memory>
@@ -106,20 +109,45 @@ inline void RefuseThenAnswer(QMessageBox::StandardButton button, bool* waiting, 
 }
 
 // Makes a recording box show every question as the program does, in a real QMessageBox, and
-// answer it with a click on the button of its set `answer`.
+// answer it with a click on the button of its set `answer`; `seen` keeps the caption and the
+// icon of each real box.
 class RealMessageBoxes {
 public:
+    struct Seen {
+        QString caption;
+        QMessageBox::Icon icon;
+        bool operator==(const Seen&) const = default;
+    };
+
     explicit RealMessageBoxes(RecordingMessageBox& box) : box_(box)
     {
         box.present = [this](MessageBoxHost::Type type, const QString& caption, const QString& text,
                              MessageBoxHost::Buttons buttons) {
-            PressOnNextBox(ButtonOf(box_.answer));
+            PressOnNextBox(ButtonOf(box_.answer), [this](QMessageBox& shown) { seen.append({shown.windowTitle(), shown.icon()}); });
             return caption.isNull() ? host_.Show(type, text, buttons) : host_.ShowCaptioned(type, caption, text, buttons);
         };
     }
     ~RealMessageBoxes() { box_.present = nullptr; }
 
+    QList<Seen> seen;
+
 private:
     RecordingMessageBox& box_;
     QtMessageBoxHost host_;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const RealMessageBoxes::Seen& box)
+{
+    return out << '"' << box.caption.toStdString() << "\" icon " << int(box.icon);
+}
+
+// The boxes shown were the program's questions before something is removed, with these texts:
+// each with OK and Cancel and, on the real box, their caption and the question icon.
+inline void ExpectRemovalQuestions(const RecordingMessageBox& box, const RealMessageBoxes& real, const QStringList& texts)
+{
+    EXPECT_EQ(box.Texts(), texts);
+    for (const RecordingMessageBox::Shown& shown : box.shown)
+        EXPECT_EQ(shown.buttons, MessageBoxHost::Buttons::OkCancel) << shown.text.toStdString();
+    const RealMessageBoxes::Seen question{QStringLiteral("Norvella Freeware Ver 4.0"), QMessageBox::Question};
+    EXPECT_EQ(real.seen, QList<RealMessageBoxes::Seen>(texts.size(), question));
+}

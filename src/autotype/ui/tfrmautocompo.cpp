@@ -21,6 +21,7 @@
 #include "secureinput/ui/virtualgridpage.h"
 #include "workspace/entryeditorlogic.h"
 #include "workspace/temppasswordlists.h"
+#include "common/ui/heldescape.h"
 #include "common/ui/iconcache.h"
 #include "common/ui/windowtitle.h"
 
@@ -86,6 +87,9 @@ TFrmAutocompo::TFrmAutocompo(AutoTypeServices& services, QWidget* parent)
     Build();
     Wire();
     ApplyFormTexts();
+    // Esc held to stop a Test run goes on repeating once the run has stopped: the repeats close
+    // neither the run's box nor this window, which would lose what it holds.
+    HeldEscape::IgnoreRepeatsIn(this);
 }
 
 TFrmAutocompo::~TFrmAutocompo() = default;
@@ -651,12 +655,6 @@ void TFrmAutocompo::SbmodClick()
         Cb_stringa->setChecked(false);
 }
 
-bool TFrmAutocompo::Ask(const QString& question)
-{
-    return s_.shell.box.Show(MessageBoxHost::Type::Warning, question, MessageBoxHost::Buttons::OkCancel)
-           == MessageBoxHost::Answer::Ok;
-}
-
 void TFrmAutocompo::Warn(const QString& text)
 {
     s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::Ok);
@@ -666,7 +664,7 @@ void TFrmAutocompo::SbDeleteClick()
 {
     if (reports_.Selected() < 0)
         return;
-    if (Ask(s_.shell.Lingua(324) + QStringLiteral("?"))) {
+    if (s_.shell.box.AskBeforeRemoving(s_.shell.Lingua(324) + QStringLiteral("?"))) {
         QList<int> rows;
         for (QTreeWidgetItem* item : ListView1->selectedItems())
             rows << ListView1->indexOfTopLevelItem(item);
@@ -685,7 +683,7 @@ void TFrmAutocompo::SbClearClick()
 {
     if (reports_.Count() == 0)
         return;
-    if (!Ask(s_.shell.Lingua(328) + QStringLiteral("?")))
+    if (!s_.shell.box.AskBeforeRemoving(s_.shell.Lingua(328) + QStringLiteral("?")))
         return;
     reports_.Clear();
     FillList();

@@ -130,7 +130,6 @@ private:
     void UpdateStateText(bool changedFieldFilled);
     void ShowReportCount();
     RecipeReports::Editor EditorNow() const;
-    bool Ask(const QString& question);
     void Warn(const QString& text);
     void ListPopupAboutToShow();
     void SlowType(QWidget* field, const QString& text);

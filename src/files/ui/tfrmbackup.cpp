@@ -5,7 +5,6 @@
 #include "app/messages.h"
 #include "app/shellservices.h"
 #include "services/clipboardaccess.h"
-#include "services/siteopener.h"
 #include "files/cardbackup.h"
 #include "files/recentarchives.h"
 #include "files/ui/backupservices.h"
@@ -544,8 +543,7 @@ void TFrmBackup::SbClearClick()
 {
     if (Lv_pas->topLevelItemCount() == 0)
         return;
-    if (s_.shell.box.Show(MessageBoxHost::Type::Information, Lingua(328) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel) !=
-        MessageBoxHost::Answer::Ok)
+    if (!s_.shell.box.AskBeforeRemoving(Lingua(328) + QStringLiteral("?")))
         return;
     Lv_pas->clear();
     listed_.clear();
@@ -569,16 +567,6 @@ void TFrmBackup::SbdirClick()
                                                : QFileDialog::getSaveFileName(this, request.title, QString(), request.filter);
     if (!chosen.isEmpty())
         ComboBox1->setCurrentText(chosen);
-}
-
-void TFrmBackup::ShowFolder(const QString& folder, const QString& where)
-{
-    // The desktop's opener may find only later that nothing shows folders; the message box
-    // host outlives the window.
-    MessageBoxHost& box = s_.shell.box;
-    const auto tell = [&box, where] { box.Show(MessageBoxHost::Type::Information, where, MessageBoxHost::Buttons::Ok); };
-    if (!s_.shell.sites.OpenFolder(folder, tell))
-        tell();
 }
 
 void TFrmBackup::SbackupClick()
@@ -622,7 +610,8 @@ void TFrmBackup::SbackupClick()
     s_.shell.box.Show(MessageBoxHost::Type::Information, Fixed(FixedTexts::Id::BackupDone).arg(written, QString::number(ticked.size())),
                       MessageBoxHost::Buttons::Ok);
     if (cb2->isChecked())
-        ShowFolder(QFileInfo(archive).absolutePath(), Fixed(FixedTexts::Id::BackupFolderNotShown).arg(written));
+        s_.shell.ShowFolder(QFileInfo(archive).absolutePath(), MessageBoxHost::Type::Information,
+                            Fixed(FixedTexts::Id::BackupFolderNotShown).arg(written));
 }
 
 void TFrmBackup::SbdiresClick()
@@ -670,7 +659,8 @@ void TFrmBackup::SbRestClick()
     // The outcome first: the desktop's opener may take seconds to show the folder, or to give up.
     s_.shell.box.Show(MessageBoxHost::Type::Information, RestoreDoneText(outcome, folder), MessageBoxHost::Buttons::Ok);
     if (cb3->isChecked())
-        ShowFolder(folder, Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(folder).absoluteFilePath()));
+        s_.shell.ShowFolder(folder, MessageBoxHost::Type::Information,
+                            Fixed(FixedTexts::Id::RestoreFolderNotShown).arg(QFileInfo(folder).absoluteFilePath()));
 }
 
 QString TFrmBackup::RestoreDoneText(const CardBackup::RestoreOutcome& outcome, const QString& folder) const

@@ -128,10 +128,6 @@ private:
     // Where a restore writes: the destination field, or the card folder while the field is empty.
     QString RestoreFolder() const;
     void SetPicture(QLabel* image, int icon);
-    // Starts showing folder in the file manager and returns at once; when nothing can show it,
-    // says where to look (where), at once or when the desktop's opener gives up. Called only
-    // once the outcome of the run has been told.
-    void ShowFolder(const QString& folder, const QString& where);
     QString Lingua(int row) const;
 
     std::unique_ptr<BackupServices> ownedServices_;

@@ -16,7 +16,6 @@
 #include "secureinput/ui/strengthmeterwidget.h"
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
-#include "services/siteopener.h"
 #include "common/ui/tfrmuac.h"
 #include "common/ui/windowtitle.h"
 #include "workspace/temppasswordlists.h"
@@ -729,12 +728,11 @@ void TFrmCifrafile::SbDirClick()
     const int row = Lw2->indexOfTopLevelItem(Lw2->currentItem());
     if (row < 0 || row >= list_.Count())
         return;
-    // Opening the folder is the command's only answer: when no file manager shows it, say so.
+    // Opening the folder is the command's only answer: when no file manager shows it, say so,
+    // when the desktop's opener finds it (the window does not wait for it).
     const QString folder = QFileInfo(list_.Entries()[row].path).absolutePath();
-    if (!s_.shell.sites.OpenFolder(folder))
-        s_.shell.box.Show(MessageBoxHost::Type::Warning,
-                          FixedText(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)),
-                          MessageBoxHost::Buttons::Ok);
+    s_.shell.ShowFolder(folder, MessageBoxHost::Type::Warning,
+                        FixedText(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)));
 }
 
 void TFrmCifrafile::SbFileClick()

@@ -53,9 +53,6 @@
 
 namespace {
 
-// The caption of the generator's delete and clear questions.
-constexpr const char* kQuestionCaption = "Norvella Freeware Ver 4.0";
-
 template <typename W>
 W* Named(W* widget, const char* name)
 {
@@ -1056,10 +1053,7 @@ void TFrmGenera::SbdelClick()
 {
     QTreeWidget* list = ActiveList();
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    if (!selected.isEmpty()
-        && services_.shell.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption),
-                                       services_.shell.language.Row(324) + QStringLiteral("?"), MessageBoxHost::Buttons::OkCancel)
-               == MessageBoxHost::Answer::Ok)
+    if (!selected.isEmpty() && services_.shell.box.AskBeforeRemoving(services_.shell.language.Row(324) + QStringLiteral("?")))
         delete selected.first();
     ListChanged(list);
     for (QLabel* counter : {Lab_vorl, Lab_pers})
@@ -1073,10 +1067,7 @@ void TFrmGenera::SbPulClick()
     const LanguageTable& l = services_.shell.language;
     const QString question = list == Lw1 ? l.Row(328) + QStringLiteral("Vorlex?")
                                          : l.Row(328) + QLatin1Char(' ') + l.Row(409) + QStringLiteral(" ?");
-    if (list->topLevelItemCount() > 0
-        && services_.shell.box.ShowCaptioned(MessageBoxHost::Type::Question, QString::fromLatin1(kQuestionCaption), question,
-                                       MessageBoxHost::Buttons::OkCancel)
-               == MessageBoxHost::Answer::Ok)
+    if (list->topLevelItemCount() > 0 && services_.shell.box.AskBeforeRemoving(question))
         list->clear();
     CounterOf(list)->clear();
 }

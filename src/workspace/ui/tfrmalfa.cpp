@@ -221,7 +221,7 @@ void TFrmAlfa::Build()
 void TFrmAlfa::ApplyFormTexts()
 {
     const LanguageTable& l = s_.workspace.shell.language;
-    setWindowTitle(l.Row(332));
+    setWindowTitle(QString());   // the title row says it
     lab_titolo->setText(l.Row(332));
     lab_sottotitolo->setText(l.Row(333));
     expiryBox_->setTitle(l.Row(186));
@@ -365,9 +365,7 @@ void TFrmAlfa::SbRipClick()
 void TFrmAlfa::SbClearClick()
 {
     s_.workspace.shell.sounds.PlaySongMessage();
-    const auto answer = s_.workspace.shell.box.Show(MessageBoxHost::Type::Warning, s_.workspace.shell.language.Row(328) + QLatin1Char('?'),
-                                              MessageBoxHost::Buttons::OkCancel);
-    if (answer != MessageBoxHost::Answer::Ok)
+    if (!s_.workspace.shell.box.AskBeforeRemoving(s_.workspace.shell.language.Row(328) + QLatin1Char('?')))
         return;
     alphabet_.ClearAll();
     Edit1->clear();

@@ -116,8 +116,8 @@ void TFrmRicerca::Build()
 void TFrmRicerca::ApplyFormTexts()
 {
     const LanguageTable& l = s_.workspace.shell.language;
-    setWindowTitle(l.Row(601) + QLatin1Char(' ') + l.Row(204).toLower());
-    lab_titolo->setText(windowTitle());
+    setWindowTitle(QString());   // the title row says it
+    lab_titolo->setText(l.Row(601) + QLatin1Char(' ') + l.Row(204).toLower());
     lab_sottotitolo->setText(l.Row(602));
     fields_->setTitle(l.Row(605) + QStringLiteral("..."));
     consultations_->setTitle(l.Row(606));
