@@ -288,20 +288,23 @@ TEST_F(FindingUi, CardSummaryRowsAndItsReadOnlyViewer)
     EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("00000000  78 78")));
     delete viewer;
 
-    // "Cartella file" opens the card's folder; when no file manager starts, the user is told.
-    QStringList asked;
-    bool starts = true;
-    finding->openFolder = [&](const QString& folder) {
-        asked << folder;
-        return starts;
-    };
+    // "Cartella file" opens the card's folder without waiting for the desktop's opener; when no
+    // file manager starts, or the opener gives up later, the user is told then.
     const qsizetype boxesBefore = shell.box.shown.size();
     summary.SbdirClick();
-    ASSERT_EQ(asked, QStringList{shell.dir.path()});
+    ASSERT_EQ(sites.folders, QStringList{shell.dir.path()});
     EXPECT_EQ(shell.box.shown.size(), boxesBefore);
-    starts = false;
+    sites.fileManagerStarts = false;
     summary.SbdirClick();
     ASSERT_EQ(shell.box.shown.size(), boxesBefore + 1);
+    EXPECT_TRUE(shell.box.shown.last().text.contains(QDir::toNativeSeparators(shell.dir.path())));
+    sites.fileManagerStarts = true;
+    sites.fileManagerShows = false;
+    summary.SbdirClick();
+    EXPECT_EQ(shell.box.shown.size(), boxesBefore + 1) << "the click returns before the opener's answer";
+    ASSERT_EQ(sites.lateFailures.size(), 1U);
+    sites.lateFailures.front()();
+    ASSERT_EQ(shell.box.shown.size(), boxesBefore + 2);
     EXPECT_TRUE(shell.box.shown.last().text.contains(QDir::toNativeSeparators(shell.dir.path())));
     QFile::remove(path);
     EXPECT_EQ(summary.Description(8), QStringLiteral("----")) << "a file removed meanwhile";

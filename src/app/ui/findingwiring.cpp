@@ -16,8 +16,6 @@
 #include "workspace/ui/workspaceservices.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QUrl>
 
 FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clipboard, Host host)
     : host_(std::move(host)), services_(std::make_unique<FindingServices>(workspace, clipboard))
@@ -26,7 +24,6 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
     MainActions& actions = *host_.actions;
     FindingServices& s = *services_;
     s.protectedPrintAvailable = [&actions](bool on) { actions.Get(ActionId::Protetto)->setEnabled(on); };
-    s.openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
     s.saveEnabled = [&actions] { return actions.Get(ActionId::Salvscheda)->isEnabled(); };
     s.alphabetDaysChosen = host_.alphabetDaysChosen;
     const ShellServices& shell = workspace.shell;

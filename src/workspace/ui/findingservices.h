@@ -21,8 +21,6 @@ struct FindingServices {
     bool Lab_print = true; // clear what a print left behind once it is printed
 
     std::function<void(bool)> protectedPrintAvailable; // enables Protetto
-    // The card's folder in the file manager; false when none could be started.
-    std::function<bool(const QString&)> openFolder;
     std::function<bool()> saveEnabled;                 // Salvscheda enabled: unsaved changes
     // The alphabet's validity days as the alphabet window's spinner sets them (the card
     // writer stores them on the configuration's alphabet-expiry line).

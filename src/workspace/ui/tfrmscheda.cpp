@@ -218,13 +218,12 @@ void TFrmScheda::FillCardSummary()
 void TFrmScheda::SbdirClick()
 {
     const QString path = s_.workspace.session.State().Lab_path;
-    if (path.isEmpty() || !s_.openFolder)
+    if (path.isEmpty())
         return;
+    // The window does not wait for the desktop's opener: a failure is told when it is found.
     const QString folder = QFileInfo(path).absolutePath();
-    if (!s_.openFolder(folder))
-        s_.workspace.shell.box.Show(MessageBoxHost::Type::Warning,
-                              FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)),
-                              MessageBoxHost::Buttons::Ok);
+    s_.workspace.shell.ShowFolder(folder, MessageBoxHost::Type::Warning,
+                                  FixedTexts::Text(FixedTexts::Id::NoFileManager).arg(QDir::toNativeSeparators(folder)));
 }
 
 void TFrmScheda::SbFileClick()
