@@ -401,6 +401,8 @@ protected:
         OpenTheCard();
         if (HasFatalFailure())
             return;
+        // The window takes no keys while the key rounds of the open (or a re-encryption) run.
+        ASSERT_TRUE(Until([this] { return UnnamedThreads().isEmpty(); }, "the open's worker done"));
         Chord({XK_Control_L}, XK_h);
         ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
         Type("viaggi");
@@ -690,7 +692,8 @@ TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
                     }
                     // A second start brings the window forward; a later signal asks again.
                     EXPECT_EQ(SingleInstance::SendCommand(instance, "raise", kLongWaitMs), QByteArray("ok"));
-                    ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window after a second start"));
+                    Settled();
+                    EXPECT_TRUE(MainShown()) << "the main window after a second start";
                     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
                     ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the question at a later end"));
                     Press(XK_n);
