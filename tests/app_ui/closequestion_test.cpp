@@ -156,7 +156,7 @@ TEST(ProgramEndSignals, EachSignalIsTheMainWindowsCloseWithItsQuestion)
                 MakeSavedCard(f, f.CardPath(), QStringLiteral("chiave-vera"), {QStringLiteral("uno")});
                 f.TakeMessages();
             }
-            ProgramEnd end(main);
+            ProgramEnd end(main.ProgramEndHost());
             ASSERT_TRUE(end.WatchSignals());
             QSignalSpy received(&end, &ProgramEnd::SignalReceived);
             f.box.answer = c.answer;
@@ -183,9 +183,9 @@ TEST(ProgramEndSignals, AKeptCardKeepsTheProgramAndOneQuestionAnswersEverySignal
     struct sigaction before {};
     ASSERT_EQ(::sigaction(SIGHUP, nullptr, &before), 0);
     {
-        ProgramEnd end(main);
+        ProgramEnd end(main.ProgramEndHost());
         ASSERT_TRUE(end.WatchSignals());
-        ProgramEnd second(main);
+        ProgramEnd second(main.ProgramEndHost());
         EXPECT_FALSE(second.WatchSignals()) << "one object at a time watches the signals";
         QSignalSpy received(&end, &ProgramEnd::SignalReceived);
         f.box.answer = MessageBoxHost::Answer::Yes;
@@ -251,7 +251,7 @@ TEST(ProgramEndSession, TheSessionManagersRequestAsksTheCloseQuestion)
             f.TakeMessages();
             break;
         }
-        ProgramEnd end(main);
+        ProgramEnd end(main.ProgramEndHost());
         bool askedForLeave = false;
         bool cancelled = false;
         ModalWatcher watcher([](QWidget* m) { GiveUpTheSave(m, GiveUp::EscInTheDialog); });
@@ -266,6 +266,73 @@ TEST(ProgramEndSession, TheSessionManagersRequestAsksTheCloseQuestion)
         EXPECT_EQ(main.isVisible(), !c.closed);
         EXPECT_EQ(cancelled, c.cancelled);
     }
+}
+
+// The decisions of the end asked from outside, on a host that records the calls: a request while
+// the key rounds run waits for them and is then the window's close; a request while a close
+// waits for the user's answer calls no close of its own and takes that close's outcome; the
+// outcome ends the program or says the card was kept.
+TEST(ProgramEndRequests, ARequestWaitsForTheSaveAndForTheQuestionUp)
+{
+    bool busy = false;
+    bool waits = false;
+    bool closes = true;
+    int closeCalls = 0;
+    int ends = 0;
+    ProgramEnd::Host host;
+    host.close = [&] {
+        ++closeCalls;
+        return closes;
+    };
+    host.closeAsks = [] { return true; };
+    host.closeWaits = [&] { return waits; };
+    int busyLooks = 0;
+    host.busy = [&] {
+        ++busyLooks;
+        return busy;
+    };
+    host.endProgram = [&] { ++ends; };
+    ProgramEnd end(host);
+    QSignalSpy kept(&end, &ProgramEnd::Kept);
+
+    // During a save: nothing until the save has ended, then one close.
+    busy = true;
+    end.Request();
+    end.Request();
+    ASSERT_TRUE(WaitFor([&] { return busyLooks >= 5; }, "the request looking at the save again"));
+    EXPECT_EQ(closeCalls, 0);
+    busy = false;
+    ASSERT_TRUE(WaitFor([&] { return closeCalls > 0; }, "the close once the save ended"));
+    EXPECT_EQ(closeCalls, 1);
+    EXPECT_EQ(ends, 1);
+
+    // Over the question of the window's own close: no second close; its outcome answers.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "kept");
+        closeCalls = 0;
+        ends = 0;
+        kept.clear();
+        waits = true;
+        end.Request();
+        EXPECT_FALSE(end.Close());
+        EXPECT_EQ(closeCalls, 0);
+        waits = false;
+        end.MainCloseDecided(closed);
+        EXPECT_EQ(ends, closed ? 1 : 0);
+        EXPECT_EQ(kept.size(), closed ? 0 : 1);
+        // A close of the window that no request waited for answers nothing.
+        end.MainCloseDecided(closed);
+        EXPECT_EQ(ends, closed ? 1 : 0);
+        EXPECT_EQ(kept.size(), closed ? 0 : 1);
+    }
+
+    // A close the user keeps says so; the program goes on.
+    closes = false;
+    kept.clear();
+    ends = 0;
+    end.Request();
+    EXPECT_EQ(kept.size(), 1);
+    EXPECT_EQ(ends, 0);
 }
 
 }  // namespace

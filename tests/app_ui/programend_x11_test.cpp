@@ -1,29 +1,136 @@
 // The real program, started as a child process on the X server of the test script with its
-// window manager, told to end by a real termination signal while its card holds a change made with
-// real keys: the main window's close asks the save question, "No" ends the program without
-// writing, "Sì" writes the card and ends it; with nothing changed the program ends at once.
+// window manager, told to end by a real termination signal (or the update program's close
+// request over the instance channel) while its card holds a change made with real keys: the main
+// window's close asks the save question, "No" ends the program without writing, "Sì" writes the
+// card and ends it; with nothing changed the program ends at once. So also minimised to the
+// tray, during a save (the end waits for it) and over the question of the window's own close
+// (that question decides, and a card kept keeps the window).
 #include "app/tmodulo1.h"
+#include "app/ui/singleinstance.h"
 #include "card/cardsession.h"
 #include "support/waitfor.h"
+#include "support/widgetfakes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <csignal>
+#include <future>
 #include <string_view>
 
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The X headers define Bool, Status and None: they come after every Qt header.
 #include "programwindows.h"
+#include "support/x11desktop.h"
 #include <X11/keysym.h>
 
 namespace {
 
 const QString kKey = QStringLiteral("Chiave-7x");
+
+// The synthetic unmaps on the root by which a client withdraws its window (ICCCM 4.1.4): how the
+// program's hide of its main window into the tray shows on the server.
+class Withdrawals {
+public:
+    Withdrawals() : x_(XOpenDisplay(nullptr))
+    {
+        if (x_) {
+            XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+            XSync(x_, False);
+        }
+    }
+    ~Withdrawals()
+    {
+        if (x_)
+            XCloseDisplay(x_);
+    }
+    Withdrawals(const Withdrawals&) = delete;
+    Withdrawals& operator=(const Withdrawals&) = delete;
+
+    bool Ready() const { return x_ != nullptr; }
+    bool Seen(Window w)
+    {
+        while (XPending(x_)) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == UnmapNotify && e.xunmap.send_event && e.xunmap.window == w)
+                seen_.append(w);
+        }
+        return seen_.contains(w);
+    }
+
+private:
+    Display* x_;
+    QList<Window> seen_;
+};
+
+// The update program's close request over the instance channel: the command is sent at once, the
+// answer ("closed" once the program is ending, "kept" when the user kept the card) read later.
+class CloseRequest {
+public:
+    explicit CloseRequest(const QString& instance)
+    {
+        const QByteArray path = QFile::encodeName(SingleInstance::SocketPath(instance));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path)
+            return;
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sent_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                && ::send(fd_, "close\n", 6, MSG_NOSIGNAL) == 6;
+    }
+    ~CloseRequest()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CloseRequest(const CloseRequest&) = delete;
+    CloseRequest& operator=(const CloseRequest&) = delete;
+
+    bool Sent() const { return sent_; }
+    // The answer's line; empty when none came within the bound or the program ended without one.
+    QByteArray Answer()
+    {
+        QByteArray answer;
+        while (!answer.contains('\n')) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, kLongWaitMs) <= 0)
+                break;
+            char chunk[64];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            answer.append(chunk, n);
+        }
+        return answer.left(answer.indexOf('\n'));
+    }
+
+private:
+    int fd_ = -1;
+    bool sent_ = false;
+};
+
+// The ways the program is told to end from outside: the termination signals, and the update
+// program's close request (signal 0).
+struct WayToEnd {
+    const char* what;
+    int signal;
+};
+constexpr WayToEnd kWaysToEnd[] = {
+    {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"the update program's close request", 0}};
 
 class ProgramEndX11 : public X11UserTest {
 protected:
@@ -70,13 +177,27 @@ protected:
         return groups;
     }
 
+    // A setting of the configuration the program reads at its start.
+    void SetSetting(const QString& key, const QString& value)
+    {
+        ConfigFile config(Folder());
+        ASSERT_TRUE(config.LoadListConf());
+        for (int i = 0; i < config.ListConf.size(); ++i) {
+            if (config.ListConf.at(i).section(u'=', 0, 0).trimmed() == key) {
+                ASSERT_TRUE(config.PutIniLine(i, key + QStringLiteral(" = ") + value));
+                return;
+            }
+        }
+        FAIL() << "no line " << key.toStdString() << " in the configuration";
+    }
+
     // The program started with the card: its open dialog comes up over the main window.
     void Start()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"),
-                   QStringLiteral("NorvellaEndTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+        instance = QStringLiteral("NorvellaEndTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), instance);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(exe, {CardPath()});
@@ -105,6 +226,15 @@ protected:
         Type(kKey.toLatin1().constData());
         Press(XK_Tab);
         ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window with the card, taking keys"));
+        mainWindow = windows->Focused();
+    }
+    // The open dialog closed with Esc: the main window without a card.
+    void LeaveTheCardClosed()
+    {
+        ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the open dialog with the keyboard"));
+        Press(XK_Escape);
+        ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window without a card, taking keys"));
+        mainWindow = windows->Focused();
     }
     // Then a group added with Ctrl+H in the group dialog.
     void OpenTheCardAndAddAGroup()
@@ -112,11 +242,87 @@ protected:
         OpenTheCard();
         if (HasFatalFailure())
             return;
+        // The window takes no keys while the key rounds of the open (or a re-encryption) run.
+        ASSERT_TRUE(Until([this] { return UnnamedThreads().isEmpty(); }, "the open's worker done"));
         Chord({XK_Control_L}, XK_h);
         ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
         Type("viaggi");
         Press(XK_Return);
         ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window after the group was added"));
+    }
+
+    // The main window is on the screen (mapped and shown by the server).
+    bool MainShown() const
+    {
+        XWindowAttributes a{};
+        return mainWindow != 0 && XGetWindowAttributes(display->Handle(), mainWindow, &a) && a.map_state == IsViewable;
+    }
+
+    // The title bar's minimise, as a desktop's window manager iconifies the main window; the
+    // program takes it into the tray (it withdraws the window; the lock on minimise follows).
+    void MinimiseToTheTray()
+    {
+        Withdrawals withdrawals;
+        ASSERT_TRUE(withdrawals.Ready());
+        X11IconifyAsTheWindowManagerDoes(display->Handle(), mainWindow);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Until([&] { return withdrawals.Seen(mainWindow); }, "the main window withdrawn into the tray"));
+    }
+
+    // The close button of the main window's title bar (or Alt+F4): the window manager's request.
+    void CloseButton()
+    {
+        Display* x = display->Handle();
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = mainWindow;
+        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, mainWindow, False, NoEventMask, &e);
+        XSync(x, False);
+    }
+
+    // The request to end from outside: a signal, or the update program's close request (whose
+    // answer is read from what this returns).
+    std::unique_ptr<CloseRequest> AskToEnd(int signal)
+    {
+        if (signal != 0) {
+            EXPECT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+            return nullptr;
+        }
+        auto request = std::make_unique<CloseRequest>(instance);
+        EXPECT_TRUE(request->Sent());
+        return request;
+    }
+    // The program has taken what was sent to it before: two commands over the channel answered
+    // one after the other, each read in a later turn of its event loop.
+    void Settled()
+    {
+        for (int i = 0; i < 2; ++i)
+            ASSERT_FALSE(SingleInstance::SendCommand(instance, "where", kLongWaitMs).isEmpty()) << "the channel's answer";
+    }
+
+    // The program's threads that have no name of their own: the workers of the key rounds and of
+    // the re-encryption (std::thread) take the program's; Qt names its threads.
+    QStringList UnnamedThreads() const
+    {
+        const QString task = QStringLiteral("/proc/%1/task/").arg(program.processId());
+        QStringList found;
+        for (const QString& tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(task + tid + QStringLiteral("/comm"));
+            if (tid.toLongLong() != program.processId() && comm.open(QIODevice::ReadOnly)
+                && comm.readAll().trimmed() == "Norvella")
+                found << tid;
+        }
+        return found;
+    }
+    ino_t CardInode() const
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(CardPath()).constData(), &st) == 0 ? st.st_ino : 0;
     }
 
     // The program has ended by itself, normally.
@@ -131,7 +337,9 @@ protected:
     QString exe;
     int rounds = 0;
     QProcess program;
+    QString instance;
     std::unique_ptr<ProgramWindows> windows;
+    Window mainWindow = 0;
 };
 
 // SIGTERM over a card with a new group: the save question comes up; "No" ends the program and the
@@ -196,6 +404,186 @@ TEST_F(ProgramEndX11, ASignalUnderAnOpenDialogStillAsksAndEnds)
     Press(XK_n);
     ExpectEnded();
     EXPECT_EQ(CardBytes(), before);
+}
+
+// Minimised to the tray by the window manager's minimise (the card locked then, or not, as the
+// setting says), the program told to end ends as from its window: at once with no card or an
+// unchanged one; with a changed card after the save question in front, "No" leaving the card
+// file as it was and "Sì" writing it. The update program's request is answered "closed".
+TEST_F(ProgramEndX11, MinimisedToTheTrayTheProgramEndsAsFromTheWindow)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    enum class Card { Closed, Unchanged, ChangedNo, ChangedYes };
+    const struct {
+        const char* what;
+        Card card;
+    } cards[] = {{"no card", Card::Closed},
+                 {"an unchanged card", Card::Unchanged},
+                 {"a changed card, No", Card::ChangedNo},
+                 {"a changed card, Sì", Card::ChangedYes}};
+    for (const bool lockOnMinimise : {true, false}) {
+        for (const WayToEnd& way : kWaysToEnd) {
+            for (const auto& c : cards) {
+                SCOPED_TRACE(testing::Message() << way.what << ", " << c.what << ", lock on minimise "
+                                                << (lockOnMinimise ? "on" : "off"));
+                ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
+                SetSetting(QStringLiteral("NorvOptionsCardLockIconProgram"),
+                           lockOnMinimise ? QStringLiteral("True") : QStringLiteral("False"));
+                if (HasFatalFailure())
+                    return;
+                const QByteArray before = CardBytes();
+                Start();
+                if (c.card == Card::Closed)
+                    LeaveTheCardClosed();
+                else if (c.card == Card::Unchanged)
+                    OpenTheCard();
+                else
+                    OpenTheCardAndAddAGroup();
+                if (HasFatalFailure())
+                    return;
+                ASSERT_TRUE(Until([&] { return tray.IconShown(); }, "the program's icon in the tray"));
+                MinimiseToTheTray();
+                if (HasFatalFailure())
+                    return;
+                const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
+                if (c.card == Card::ChangedNo || c.card == Card::ChangedYes) {
+                    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the save question in front"));
+                    Press(c.card == Card::ChangedYes ? XK_Return : XK_n);
+                }
+                ExpectEnded();
+                if (request) {
+                    EXPECT_EQ(request->Answer(), QByteArray("closed"));
+                }
+                if (c.card == Card::ChangedYes) {
+                    EXPECT_TRUE(GroupsOfTheCardFile().contains(QStringLiteral("Viaggi")))
+                        << GroupsOfTheCardFile().join(u',').toStdString();
+                } else {
+                    EXPECT_EQ(CardBytes(), before);
+                }
+            }
+        }
+    }
+}
+
+// A request to end while the question of the window's own close is up (its close button, or
+// "Chiudi sessione"): the main window stays under the one question, and the answer decides. "No"
+// ends the program with the card file as it was, "Sì" writes the changed card and ends it; "Sì"
+// to a new card and "Chiudi" in its save window keep the card and the main window, which comes
+// forward for a second start and asks again at a later end.
+TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
+{
+    enum class Answer { No, Yes, YesThenChiudi };
+    const struct {
+        const char* what;
+        Answer answer;
+    } answers[] = {{"No", Answer::No}, {"Sì", Answer::Yes}, {"Sì to a new card, then Chiudi", Answer::YesThenChiudi}};
+    for (const bool fromTheMenu : {false, true}) {
+        for (const WayToEnd& way : kWaysToEnd) {
+            for (const auto& a : answers) {
+                SCOPED_TRACE(testing::Message() << (fromTheMenu ? "Chiudi sessione" : "the close button") << ", then "
+                                                << way.what << ", " << a.what);
+                ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
+                // The new card's save window opens without the anti-keylogger backdrop.
+                SetSetting(QStringLiteral("NorvOptionsAKLActive"), QStringLiteral("False"));
+                if (HasFatalFailure())
+                    return;
+                const QByteArray before = CardBytes();
+                Start();
+                if (a.answer == Answer::YesThenChiudi) {
+                    LeaveTheCardClosed();
+                    Chord({XK_Control_L}, XK_a);  // Nuova scheda
+                } else {
+                    OpenTheCardAndAddAGroup();
+                }
+                if (HasFatalFailure())
+                    return;
+                if (fromTheMenu)
+                    Chord({XK_Control_L, XK_Shift_L}, XK_F11);
+                else
+                    CloseButton();
+                ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the close question"));
+                const Window question = windows->Focused();
+                const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
+                Settled();
+                EXPECT_TRUE(MainShown()) << "the main window under the question";
+                EXPECT_EQ(windows->Dialogs().size(), 1) << "one question";
+                EXPECT_EQ(windows->Focused(), question);
+                switch (a.answer) {
+                case Answer::No:
+                    Press(XK_n);
+                    ExpectEnded();
+                    EXPECT_EQ(CardBytes(), before);
+                    break;
+                case Answer::Yes:
+                    Press(XK_Return);
+                    ExpectEnded();
+                    EXPECT_TRUE(GroupsOfTheCardFile().contains(QStringLiteral("Viaggi")))
+                        << GroupsOfTheCardFile().join(u',').toStdString();
+                    break;
+                case Answer::YesThenChiudi:
+                    Press(XK_Return);
+                    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != question; },
+                                      "the new card's save window"));
+                    Press(XK_Escape);
+                    ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window with the new card kept"));
+                    EXPECT_EQ(windows->Focused(), mainWindow);
+                    if (request) {
+                        EXPECT_EQ(request->Answer(), QByteArray("kept"));
+                    }
+                    // A second start brings the window forward; a later signal asks again.
+                    EXPECT_EQ(SingleInstance::SendCommand(instance, "raise", kLongWaitMs), QByteArray("ok"));
+                    Settled();
+                    EXPECT_TRUE(MainShown()) << "the main window after a second start";
+                    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+                    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the question at a later end"));
+                    Press(XK_n);
+                    ExpectEnded();
+                    EXPECT_EQ(CardBytes(), before);
+                    EXPECT_EQ(QDir(Folder() + QStringLiteral("Schede")).entryList(QDir::Files).size(), 1);
+                    break;
+                }
+                if (request && a.answer != Answer::YesThenChiudi) {
+                    EXPECT_EQ(request->Answer(), QByteArray("closed"));
+                }
+            }
+        }
+    }
+}
+
+// A request to end that comes while a large card is being saved (File > "Salva scheda...", sent
+// once the save's worker runs) waits for the save and is carried out when it ends: the card is
+// written, nothing is left to ask, the program ends.
+TEST_F(ProgramEndX11, ARequestDuringASaveWaitsForTheSaveAndEnds)
+{
+    constexpr int kEntries = 200000;
+    for (const WayToEnd& way : kWaysToEnd) {
+        SCOPED_TRACE(way.what);
+        ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 1, &rounds, kEntries - 1));
+        // No re-encryption on the way there: the only worker the save's own.
+        for (const char* trigger : {"NorvEncryptionEventMouse", "NorvEncryptionClockEvent", "NorvEncryptionOpenWindow",
+                                    "NorvEncryptionCloseWindow", "NorvEncryptionDecPasw", "NorvEncryptionClipbrd",
+                                    "NorvEncryptionMem"})
+            SetSetting(QString::fromLatin1(trigger), QStringLiteral("False"));
+        if (HasFatalFailure())
+            return;
+        const ino_t written = CardInode();
+        Start();
+        OpenTheCardAndAddAGroup();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Until([this] { return UnnamedThreads().isEmpty(); }, "no worker running before the save"));
+        Chord({XK_Alt_L}, XK_f);
+        Press(XK_v);  // Sal&va scheda...
+        ASSERT_TRUE(Until([this] { return !UnnamedThreads().isEmpty(); }, "the save's worker running"));
+        const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
+        EXPECT_EQ(CardInode(), written) << "the save had ended before the request: the card is too small to tell";
+        ExpectEnded();
+        if (request) {
+            EXPECT_EQ(request->Answer(), QByteArray("closed"));
+        }
+        EXPECT_TRUE(GroupsOfTheCardFile().contains(QStringLiteral("Viaggi"))) << GroupsOfTheCardFile().join(u',').toStdString();
+    }
 }
 
 }  // namespace

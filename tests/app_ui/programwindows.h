@@ -27,10 +27,12 @@
 #include <X11/Xutil.h>
 
 // Writes the card the program in folder (ending in '/') is started with: the groups of a new card
-// and `entries` entries in the first group, under key with the key rounds of the configuration the
-// program reads (written first, as the program writes it at its first start, unless it is there);
-// *rounds gets those rounds.
-inline void WriteProgramCard(const QString& folder, const QString& path, const QString& key, int entries, int* rounds)
+// and `entries` entries in the first group, then `copies` copies of the first entry under
+// identifiers of their own (a large card, made quickly), under key with the key rounds of the
+// configuration the program reads (written first, as the program writes it at its first start,
+// unless it is there); *rounds gets those rounds.
+inline void WriteProgramCard(const QString& folder, const QString& path, const QString& key, int entries, int* rounds,
+                             int copies = 0)
 {
     ConfigFile config(folder);
     config.EnsureIniFile();
@@ -50,6 +52,16 @@ inline void WriteProgramCard(const QString& folder, const QString& path, const Q
     session.New(GroupModel::NewCard(names));
     for (int i = 0; i < entries; ++i)
         AddEntry(session, QStringLiteral("Parola%1").arg(i));
+    if (copies > 0 && entries > 0) {
+        CardModel& card = session.Card();
+        card.records.reserve(card.records.size() + copies);
+        for (int i = 1; i <= copies; ++i) {
+            EntryRecord r = card.records.at(0);
+            r.SetField(EntryField::Identifier, QStringLiteral("Voce %1").arg(i));
+            card.records.append(r);
+        }
+        card.groups.RebuildListIndex(card.records);
+    }
     session.SetKeyRounds(*rounds);
     const QByteArray bytes = key.toLatin1();
     ASSERT_TRUE(session.SaveAs(path, AsBytes(bytes), CardCipher::Rijndael).ok());

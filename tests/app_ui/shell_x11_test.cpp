@@ -29,6 +29,7 @@
 #include <QUuid>
 #include <QWindow>
 
+#include "support/x11desktop.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -42,102 +43,6 @@ constexpr std::uint32_t kReturn = 0xFF0D;
 constexpr std::uint32_t kTab = 0xFF09;
 constexpr std::uint32_t kControl = 0xFFE3;
 constexpr std::uint32_t kShift = 0xFFE1;
-
-// A system tray on the test display, as a desktop panel offers one: it owns the tray selection of
-// the screen and docks the icon that asks, at the top right corner of the screen.
-class TestSystemTray {
-public:
-    static constexpr int kIconSize = 22;
-
-    TestSystemTray()
-    {
-        x_ = XOpenDisplay(nullptr);
-        if (!x_)
-            return;
-        const int screen = DefaultScreen(x_);
-        const Window root = RootWindow(x_, screen);
-        XSetWindowAttributes a{};
-        a.override_redirect = True;
-        a.background_pixel = BlackPixel(x_, screen);
-        origin_ = QPoint(DisplayWidth(x_, screen) - 4 * kIconSize, 0);
-        tray_ = XCreateWindow(x_, root, origin_.x(), origin_.y(), 4 * kIconSize, kIconSize, 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-        XMapRaised(x_, tray_);
-        opcode_ = XInternAtom(x_, "_NET_SYSTEM_TRAY_OPCODE", False);
-        const Atom selection = XInternAtom(x_, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str(), False);
-        XSetSelectionOwner(x_, selection, tray_, CurrentTime);
-        XClientMessageEvent manager{};
-        manager.type = ClientMessage;
-        manager.window = root;
-        manager.message_type = XInternAtom(x_, "MANAGER", False);
-        manager.format = 32;
-        manager.data.l[0] = CurrentTime;
-        manager.data.l[1] = static_cast<long>(selection);
-        manager.data.l[2] = static_cast<long>(tray_);
-        XSendEvent(x_, root, False, StructureNotifyMask, reinterpret_cast<XEvent*>(&manager));
-        XSync(x_, False);
-        QObject::connect(&pump_, &QTimer::timeout, [this] { Pump(); });
-        pump_.start(10);
-    }
-    ~TestSystemTray()
-    {
-        pump_.stop();
-        if (x_) {
-            XDestroyWindow(x_, tray_);
-            XCloseDisplay(x_);
-        }
-    }
-    TestSystemTray(const TestSystemTray&) = delete;
-    TestSystemTray& operator=(const TestSystemTray&) = delete;
-
-    bool Ready() const { return x_ != nullptr; }
-    // Over every window, as a panel stays (the window manager stacks the program's windows over
-    // a tray made before them).
-    void Raise()
-    {
-        XRaiseWindow(x_, tray_);
-        XSync(x_, False);
-    }
-    bool Docked() const { return icon_ != 0; }
-    // Whether the docked icon is on the screen where a click at IconCentre() reaches it.
-    bool IconShown() const
-    {
-        if (!icon_)
-            return false;
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(x_, icon_, &a) || a.map_state != IsViewable)
-            return false;
-        int x = 0, y = 0;
-        Window child = 0;
-        return XTranslateCoordinates(x_, icon_, a.root, 0, 0, &x, &y, &child) &&
-               QRect(x, y, a.width, a.height).contains(IconCentre());
-    }
-    QPoint IconCentre() const { return origin_ + QPoint(kIconSize / 2, kIconSize / 2); }
-
-private:
-    // Docks an icon that asks (the tray protocol's dock request).
-    void Pump()
-    {
-        while (XPending(x_)) {
-            XEvent e;
-            XNextEvent(x_, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == opcode_ && e.xclient.data.l[1] == 0) {
-                icon_ = static_cast<Window>(e.xclient.data.l[2]);
-                XReparentWindow(x_, icon_, tray_, 0, 0);
-                XResizeWindow(x_, icon_, kIconSize, kIconSize);
-                XMapRaised(x_, icon_);
-                XSync(x_, False);
-            }
-        }
-    }
-
-    Display* x_ = nullptr;
-    Window tray_ = 0;
-    Window icon_ = 0;
-    Atom opcode_ = 0;
-    QPoint origin_;
-    QTimer pump_;
-};
 
 class ShellX11 : public X11UserTest {
 protected:
@@ -219,64 +124,17 @@ protected:
                + (w->isActiveWindow() ? ", active" : "");
     }
     // The ICCCM state the window manager gives w's window (normal, iconic), -1 when none.
-    long WmState(const QWidget* w) const
-    {
-        Display* x = display->Handle();
-        const Atom wmState = XInternAtom(x, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        long state = -1;
-        if (XGetWindowProperty(x, static_cast<Window>(w->winId()), wmState, 0, 2, False, wmState, &type, &format,
-                               &items, &left, &data) == Success && data && format == 32 && items >= 1)
-            state = reinterpret_cast<long*>(data)[0];
-        if (data)
-            XFree(data);
-        return state;
-    }
+    long WmState(const QWidget* w) const { return X11WmState(display->Handle(), static_cast<Window>(w->winId())); }
 
     // Iconifies w's window as a desktop's window manager does when its minimise button iconifies
-    // the main window and the dialogs over it: the window is unmapped and marked iconic and
-    // hidden. The window manager of the test display keeps a window with a modal window over it
-    // on the screen whatever it is asked (WM_CHANGE_STATE), so the test plays its part: the
-    // unmapped window is let go by the test display's manager first, then marked, so that the
-    // manager does not clear the marks.
+    // the main window and the dialogs over it (support/x11desktop.h).
     void IconifyAsTheWindowManagerDoes(const QWidget* w)
     {
-        Display* x = display->Handle();
-        const auto window = static_cast<Window>(w->winId());
-        XUnmapWindow(x, window);
-        XSync(x, False);
-        ASSERT_TRUE(WaitFor([&] { return TopOf(w) == window && WmState(w) != NormalState; },
-                            "the unmapped window let go by the window manager"));
-        const Atom wmState = XInternAtom(x, "WM_STATE", False);
-        const long iconic[2] = {IconicState, 0};
-        const Atom hidden = XInternAtom(x, "_NET_WM_STATE_HIDDEN", False);
-        XChangeProperty(x, window, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&hidden), 1);
-        XChangeProperty(x, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(iconic),
-                        2);
-        XSync(x, False);
+        X11IconifyAsTheWindowManagerDoes(display->Handle(), static_cast<Window>(w->winId()));
     }
 
     // The window of the root that holds w (its frame under a reparenting window manager).
-    Window TopOf(const QWidget* w) const
-    {
-        Window at = static_cast<Window>(w->winId());
-        for (;;) {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display->Handle(), at, &root, &parent, &children, &count))
-                return 0;
-            if (children)
-                XFree(children);
-            if (parent == root || parent == 0)
-                return at;
-            at = parent;
-        }
-    }
+    Window TopOf(const QWidget* w) const { return X11TopOf(display->Handle(), static_cast<Window>(w->winId())); }
     // The place of w's top window in the stacking order (bottom first), -1 when not there.
     int StackingPlace(const QWidget* w) const
     {

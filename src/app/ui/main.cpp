@@ -109,15 +109,16 @@ int RunProgram(QApplication& app)
     main->FollowLaterStarts(instance);
     // Every end asked from outside (the update program over the channel, a termination signal,
     // the session manager) is the main window's close, with its question about a changed card.
-    ProgramEnd end(*main);
+    ProgramEnd::Host endHost = main->ProgramEndHost();
+    endHost.endProgram = [] { QCoreApplication::exit(0); };
+    ProgramEnd end(std::move(endHost));
+    QObject::connect(main, &TFrmMain::CloseDecided, &end, &ProgramEnd::MainCloseDecided);
     if (!end.WatchSignals())
         qWarning("The termination signals cannot be watched: they end the program without a question");
-    // A close asked over the channel is answered once it is decided: "kept" at once when the
-    // user keeps the card open, "closed" when the program is ending.
-    QObject::connect(&instance, &SingleInstance::CloseRequested, &end, [&end, &instance] {
-        if (!end.Close())
-            instance.AnswerClose(false);
-    });
+    // A close asked over the channel is answered once it is decided: "kept" when the user keeps
+    // the card open, "closed" when the program is ending (after the loop, below).
+    QObject::connect(&instance, &SingleInstance::CloseRequested, &end, &ProgramEnd::Request);
+    QObject::connect(&end, &ProgramEnd::Kept, &instance, [&instance] { instance.AnswerClose(false); });
     main->show();
     if (qEnvironmentVariableIsSet("NORVELLA_STARTUP_PROBE"))
         StartupProbe();

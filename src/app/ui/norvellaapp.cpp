@@ -7,6 +7,7 @@
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
 #include "app/messages.h"
+#include "app/dialogcount.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
 #include "app/ui/grayoverlay.h"
@@ -92,51 +93,9 @@ QString NorvellaApp::InjectorProblem(const KeyInjector* injector)
     return injector ? injector->Problem() : FixedTexts::Text(FixedTexts::Id::DecoysNeedX11Window);
 }
 
-// The message boxes of the program, shown by the host given to the program; the main window
-// counts each one among its open dialogs until it is answered (its tray menu follows).
-class NorvellaApp::CountedBoxes final : public MessageBoxHost {
-public:
-    CountedBoxes(NorvellaApp& app, MessageBoxHost& shown) : app_(app), shown_(shown) {}
-
-    Answer Show(Type type, const QString& text, Buttons buttons) override
-    {
-        const Open open(app_.FrmMain);
-        return shown_.Show(type, text, buttons);
-    }
-    Answer ShowCaptioned(Type type, const QString& caption, const QString& text, Buttons buttons) override
-    {
-        const Open open(app_.FrmMain);
-        return shown_.ShowCaptioned(type, caption, text, buttons);
-    }
-
-private:
-    // One box open from its making to its end, whichever way the call leaves.
-    class Open {
-    public:
-        explicit Open(TFrmMain* main) : main_(main)
-        {
-            if (main_)
-                main_->OnMessageBoxShown();
-        }
-        ~Open()
-        {
-            if (main_)
-                main_->OnMessageBoxClosed();
-        }
-        Open(const Open&) = delete;
-        Open& operator=(const Open&) = delete;
-
-    private:
-        QPointer<TFrmMain> main_;
-    };
-
-    NorvellaApp& app_;
-    MessageBoxHost& shown_;
-};
-
 NorvellaApp::NorvellaApp(const QString& programFolder, const QStringList& parameters, SoundPlayer& player,
                          MessageBoxHost& box)
-    : m_programFolder(programFolder), m_parameters(parameters), m_box(std::make_unique<CountedBoxes>(*this, box))
+    : m_programFolder(programFolder), m_parameters(parameters), m_box(std::make_unique<CountedMessageBoxes>(box))
 {
     chooseFile = ChooseFileWithDialog;
     capsLockOn = CapsLockFromDisplay;
@@ -180,6 +139,15 @@ void NorvellaApp::Create()
     // Qt shows tool tips only over the active window, and some window managers leave the main
     // window inactive when a dialog closes: its tool bars' tips would stay away until a click.
     FrmMain->setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Each box waits counted among the main window's open dialogs (its tray menu follows).
+    m_box->SetCounter({[main = QPointer<TFrmMain>(FrmMain)] {
+                           if (main)
+                               main->OnMessageBoxShown();
+                       },
+                       [main = QPointer<TFrmMain>(FrmMain)] {
+                           if (main)
+                               main->OnMessageBoxClosed();
+                       }});
     // A damaged configuration file and a save that fails are told to the user, once each.
     // The message names the file, what became of it and where its copy is.
     FrmMain->Config().onProblem = [this](ConfigFile::Problem problem, const QString& detail) {

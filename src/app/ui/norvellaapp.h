@@ -13,6 +13,7 @@
 #include <memory>
 
 class CountdownTimer;
+class CountedMessageBoxes;
 class DesktopCentring;
 class EventSounds;
 class LanguageTable;
@@ -113,13 +114,11 @@ public:
     WindowLaunchers& Launchers() { return *m_launchers; }
 
 private:
-    class CountedBoxes;
-
     QString m_programFolder;
     QStringList m_parameters;
     // Every message box of the program goes through m_box, which counts it among the main
     // window's open dialogs while it waits, and shows it with the host it was given.
-    std::unique_ptr<CountedBoxes> m_box;
+    std::unique_ptr<CountedMessageBoxes> m_box;
     std::unique_ptr<LanguageTable> m_language;
     std::unique_ptr<EventSounds> m_sounds;
     std::unique_ptr<Messages> m_messages;

@@ -1,10 +1,9 @@
 #include "app/ui/programend.h"
 
-#include "app/ui/tfrmmain.h"
-
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -36,8 +35,16 @@ extern "C" void OnEndSignal(int signal)
 
 } // namespace
 
-ProgramEnd::ProgramEnd(TFrmMain& main, QObject* parent) : QObject(parent), m_main(main)
+ProgramEnd::ProgramEnd(Host host, QObject* parent) : QObject(parent), m_host(std::move(host))
 {
+    m_afterBusy = new QTimer(this);
+    m_afterBusy->setInterval(20);
+    connect(m_afterBusy, &QTimer::timeout, this, [this] {
+        if (Ask(m_host.busy))
+            return;
+        m_afterBusy->stop();
+        Request();
+    });
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
 }
@@ -97,19 +104,60 @@ void ProgramEnd::ReadSignals()
         break;
     }
     if (any)
-        Close();
+        Request();
+}
+
+void ProgramEnd::Request()
+{
+    // A close that waits for the user's answer (a signal's, the window's own, also while the
+    // answer's save runs) decides for this request too: one question. A second close now would
+    // take the window away under it.
+    if (m_closing || Ask(m_host.closeWaits)) {
+        m_waitingForAnswer = true;
+        return;
+    }
+    // The key rounds of a save (or an open) run on their worker and the window takes no close
+    // meanwhile: the request is carried out once they have ended, and the card is then as saved.
+    if (Ask(m_host.busy)) {
+        m_afterBusy->start();
+        return;
+    }
+    Close();
 }
 
 bool ProgramEnd::Close()
 {
     // A request that comes while a close waits for the user's answer (a second signal, the
     // session manager, the update program) is left to that close.
-    if (m_closing)
+    if (m_closing || Ask(m_host.closeWaits))
         return false;
     m_closing = true;
-    const bool closed = m_main.close();
+    const bool closed = m_host.close();
     m_closing = false;
+    m_waitingForAnswer = false;
+    Decided(closed);
     return closed;
+}
+
+void ProgramEnd::MainCloseDecided(bool closed)
+{
+    // The main window's own close, or the one Close runs (which decides for itself).
+    if (!m_waitingForAnswer || m_closing)
+        return;
+    m_waitingForAnswer = false;
+    Decided(closed);
+}
+
+void ProgramEnd::Decided(bool closed)
+{
+    if (!closed) {
+        emit Kept();
+        return;
+    }
+    // A main window closed while hidden in the tray is not the last window Qt sees close: the
+    // loop is ended here, whatever windows the close left.
+    if (m_host.endProgram)
+        m_host.endProgram();
 }
 
 void ProgramEnd::CommitData(QSessionManager& manager)
@@ -120,7 +168,7 @@ void ProgramEnd::CommitData(QSessionManager& manager)
 void ProgramEnd::CommitData(const std::function<bool()>& allowsInteraction, const std::function<void()>& cancel)
 {
     // Permission to ask is requested only when there is something to ask.
-    if (m_closing || !m_main.CloseAsks() || !allowsInteraction())
+    if (m_closing || Ask(m_host.closeWaits) || !Ask(m_host.closeAsks) || !allowsInteraction())
         return;
     if (!Close())
         cancel();

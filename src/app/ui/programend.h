@@ -8,18 +8,29 @@
 
 class QSessionManager;
 class QSocketNotifier;
-class TFrmMain;
+class QTimer;
 
 // The ways the program is told to end from outside its windows: the signals a logout, a
 // shutdown or a closing terminal sends (SIGTERM, SIGHUP, SIGINT), the session manager's request
 // before the session ends, and a close asked over the instance channel. Each goes through the
 // main window's own close, so a changed card is asked about as at every other close; a user who
 // keeps the card (a save given up after "Sì") keeps the program running. With nothing to ask
-// the window closes at once and the program ends.
+// the window closes at once and the program ends, also when the window is hidden in the tray.
+// A request that comes while the card is being saved waits for the save; one that comes while
+// the main window's close already waits for the user's answer is left to that close.
 class ProgramEnd : public QObject {
     Q_OBJECT
 public:
-    explicit ProgramEnd(TFrmMain& main, QObject* parent = nullptr);
+    // What the end uses of the main window and of the running program.
+    struct Host {
+        std::function<bool()> close;       // the main window's close: true when it closed
+        std::function<bool()> closeAsks;   // whether that close asks the save question now
+        std::function<bool()> closeWaits;  // a close of the main window waits for the user's answer
+        std::function<bool()> busy;        // a save or an open runs its key rounds
+        std::function<void()> endProgram;  // ends the event loop (may be empty)
+    };
+
+    explicit ProgramEnd(Host host, QObject* parent = nullptr);
     // The signals go back to what they did before WatchSignals.
     ~ProgramEnd() override;
     ProgramEnd(const ProgramEnd&) = delete;
@@ -30,10 +41,19 @@ public:
     // then keep ending the program at once).
     bool WatchSignals();
 
-    // The main window's close. True when the window closed and the program is ending; false
+    // A request to end from outside (a signal, the instance channel): the main window's close
+    // now, or once the key rounds running have ended, or the outcome of the close that waits for
+    // the user's answer. The outcome follows: the program ends, or Kept.
+    void Request();
+
+    // The main window's close now. True when the window closed and the program is ending; false
     // when the user kept it open, or when another close is still waiting for its answer (that
     // close decides).
     bool Close();
+
+    // The main window's own close (its close button, a key, a command) was decided: a request
+    // that waited for it has its outcome.
+    void MainCloseDecided(bool closed);
 
     // The session manager's request before the session ends, while the user may still be asked:
     // when the main window's close has a question, the close runs now; a user who keeps the card
@@ -47,12 +67,20 @@ public:
 signals:
     // A termination signal came in; the close it leads to follows.
     void SignalReceived(int signal);
+    // A request was answered by a user who kept the card: the program goes on.
+    void Kept();
 
 private:
     void ReadSignals();
+    void Decided(bool closed);
+    static bool Ask(const std::function<bool()>& call) { return call && call(); }
 
-    TFrmMain& m_main;
+    Host m_host;
     bool m_closing = false;
+    // A request waits for the close that waits for the user's answer.
+    bool m_waitingForAnswer = false;
+    // A request waits for the key rounds: looked at again on each tick.
+    QTimer* m_afterBusy = nullptr;
     int m_fds[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     bool m_watching = false;

@@ -341,7 +341,7 @@ void TFrmMain::CreateLock()
     host.setTrayHint = [this](const QString& hint) { SetTrayHint(hint); };
     // Restored with a dialog still open, the tray keeps the dialog menu.
     host.useTrayMenu = [this](bool dialogMenu) {
-        SetTrayMenu(dialogMenu || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
+        SetTrayMenu(m_openDialogs.DialogMenuAfterRestore(dialogMenu) ? m_popupDialog : m_popupNormal);
     };
     host.restoreItem = m_ripristina1;
     host.minimiseItem = m_riduciaicona1;
@@ -1070,25 +1070,22 @@ void TFrmMain::ChartTick()
 
 void TFrmMain::OnDialogShown()
 {
-    ++m_openDialogs;
+    m_openDialogs.Opened();
     m_ripristina1->setEnabled(false);
     // On a worker, as the clicks' re-encryption: a dialog never waits for a large card.
     if (m_settings.Fires(ReencryptTrigger::DialogShown, CardHasEntries()))
         (void)m_session->ReencryptInBackground(true);
     m_lock->StopInactivity();
     m_ripristina1->setEnabled(true);
-    SetTrayMenu(m_popupDialog);
+    FollowOpenDialogsInTray();
     const QString chm = m_programFolder + QStringLiteral("Norvella.chm");
     if (QFileInfo::exists(chm))
         m_helpFile = chm;
-    // While minimised the restore item stays: it is the tray's way back.
-    m_riduciaicona1->setVisible(m_lock->Minimised());
 }
 
 void TFrmMain::OnDialogClosed()
 {
-    if (m_openDialogs > 0)
-        --m_openDialogs;
+    m_openDialogs.Closed();
     m_ripristina1->setEnabled(true);
     m_lock->StartInactivity();
     // A dialog or message box under this one keeps the dialog menu.
@@ -1102,22 +1099,22 @@ void TFrmMain::OnDialogClosed()
 
 void TFrmMain::OnMessageBoxShown()
 {
-    ++m_openDialogs;
+    m_openDialogs.Opened();
     FollowOpenDialogsInTray();
 }
 
 void TFrmMain::OnMessageBoxClosed()
 {
-    if (m_openDialogs > 0)
-        --m_openDialogs;
+    m_openDialogs.Closed();
     FollowOpenDialogsInTray();
 }
 
 void TFrmMain::FollowOpenDialogsInTray()
 {
-    const bool minimised = m_lock && m_lock->Minimised();
-    SetTrayMenu(minimised || m_openDialogs > 0 ? m_popupDialog : m_popupNormal);
-    m_riduciaicona1->setVisible(minimised || m_openDialogs == 0);
+    // While minimised the restore item stays: it is the tray's way back.
+    const DialogCount::Tray tray = m_openDialogs.TrayFor(m_lock && m_lock->Minimised());
+    SetTrayMenu(tray.dialogMenu ? m_popupDialog : m_popupNormal);
+    m_riduciaicona1->setVisible(tray.minimiseItem);
 }
 
 void TFrmMain::FollowLaterStarts(SingleInstance& instance)
@@ -1526,10 +1523,14 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     if (CloseAsks()) {
         if (fromInactivity && !m_state.Pan1)
             m_cardActions->Cover();
-        if (!AskSaveCard()) {
+        m_closeWaits = true;
+        const bool kept = !AskSaveCard();
+        m_closeWaits = false;
+        if (kept) {
             m_grayForm2->Ungray();
             m_state.Lcan = true;
             event->ignore();
+            emit CloseDecided(false);
             return;
         }
     }
@@ -1545,6 +1546,17 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     if (m_splash)
         m_splash->close();
     m_app.Launchers().CloseHelp();
+    emit CloseDecided(true);
+}
+
+ProgramEnd::Host TFrmMain::ProgramEndHost()
+{
+    ProgramEnd::Host host;
+    host.close = [this] { return close(); };
+    host.closeAsks = [this] { return CloseAsks(); };
+    host.closeWaits = [this] { return m_closeWaits; };
+    host.busy = [this] { return m_session->Busy(); };
+    return host;
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)

@@ -2,8 +2,10 @@
 
 #include "app/actionid.h"
 #include "app/configfile.h"
+#include "app/ui/programend.h"
 #include "app/ui/tfrmintro.h"
 #include "app/mainstate.h"
+#include "app/dialogcount.h"
 #include "app/settingssnapshot.h"
 #include "app/viewsettings.h"
 #include "card/cardmodel.h"
@@ -163,7 +165,7 @@ public:
     void OnMessageBoxShown();
     void OnMessageBoxClosed();
     // The dialogs and message boxes open now, one within another.
-    int OpenDialogs() const { return m_openDialogs; }
+    int OpenDialogs() const { return m_openDialogs.Count(); }
     // Restores the program when a later start of it asks the running one to come forward.
     void FollowLaterStarts(SingleInstance& instance);
 
@@ -198,6 +200,10 @@ public:
     bool AskSaveCard();
     // Whether a close now asks the save question before the program ends.
     bool CloseAsks() const;
+    // What the end of the program asked from outside uses of this window: its close, whether the
+    // close asks and whether a close waits for the user's answer now, and whether the key rounds
+    // of a save run.
+    ProgramEnd::Host ProgramEndHost();
 
     // True once the show handler has run.
     bool StartupShown() const { return m_shown; }
@@ -209,6 +215,8 @@ signals:
     // A card was opened from a file or a new card started; and the card was closed.
     void CardOpened();
     void CardClosed();
+    // A close of the window was decided: it closed (the program ends), or the user kept the card.
+    void CloseDecided(bool closed);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -298,5 +306,7 @@ private:
     bool m_shown = false;
     // The summary row's pictures by file, each read once.
     QHash<QString, QPixmap> m_summaryPictures;
-    int m_openDialogs = 0;
+    DialogCount m_openDialogs;
+    // The close waits for the user's answer to its question (or for the new card's save).
+    bool m_closeWaits = false;
 };
