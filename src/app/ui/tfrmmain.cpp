@@ -848,6 +848,8 @@ void TFrmMain::OnSessionChanged(unsigned what)
         ShowCardWithEntries();
         SyncCovers();
     }
+    if ((what & (CardSession::Opened | CardSession::Closed)) && !m_session->IsLocked())
+        m_lock->UncoverWindows();
     if (what & CardSession::Locked) {
         if (m_session->IsLocked())
             m_lock->LockDisplay();
