@@ -812,7 +812,7 @@ TEST(MainWindowDialogs, TheSaveOfANewCardOpensOverTheEntryEditor)
         });
         main.Action(ActionId::Inseriscipas)->trigger();
         EXPECT_EQ(f.box.Texts(), QStringList{QStringLiteral("Creata una nuova scheda: memorizzare?")});
-        EXPECT_EQ(opened, QStringList({QStringLiteral("TFrmPasw"), QStringLiteral("TFrmSalva")}));
+        EXPECT_EQ(opened.join(u','), QStringLiteral("TFrmPasw,TFrmSalva"));
         main.Session().Close();
     }
 }
