@@ -326,9 +326,31 @@ TEST_F(ProgramEndX11, ASignalOverAnUnchangedCardEndsTheProgramAtOnce)
     }
 }
 
+// A signal while a dialog is open over the main window (the group dialog again): the question
+// comes up over both, and "No" ends the program with the card file as it was.
+TEST_F(ProgramEndX11, ASignalUnderAnOpenDialogStillAsksAndEnds)
+{
+    const QByteArray before = CardBytes();
+    Start();
+    OpenTheCardAndAddAGroup();
+    if (HasFatalFailure())
+        return;
+    Chord({XK_Control_L}, XK_h);
+    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
+    const Window groupDialog = windows->Focused();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != groupDialog; },
+                      "the save question over the group dialog after SIGTERM"));
+    Press(XK_n);
+    ExpectEnded();
+    EXPECT_EQ(CardBytes(), before);
+}
+
 // A new card holding a group, the entry editor open over it (through the decoy backdrop, as the
 // program starts), then SIGTERM: "Sì" to the question opens the save window over the editor, which
-// takes the key twice and goes on to ask for the card's file.
+// takes the key twice and goes on to ask for the card's file. (Last of the file: the program is
+// left to the fixture to kill, and a test after it could meet the window manager's focus as the
+// killed program left it.)
 TEST_F(ProgramEndX11, ASignalOverANewCardWithTheEditorOpenOpensTheSaveWindow)
 {
     Start();
@@ -361,26 +383,6 @@ TEST_F(ProgramEndX11, ASignalOverANewCardWithTheEditorOpenOpensTheSaveWindow)
         const Window focused = windows->Focused();
         return windows->DialogTakesKeys() && focused != editor && focused != question && focused != save;
     }, "the file dialog of the save"));
-}
-
-// A signal while a dialog is open over the main window (the group dialog again): the question
-// comes up over both, and "No" ends the program with the card file as it was.
-TEST_F(ProgramEndX11, ASignalUnderAnOpenDialogStillAsksAndEnds)
-{
-    const QByteArray before = CardBytes();
-    Start();
-    OpenTheCardAndAddAGroup();
-    if (HasFatalFailure())
-        return;
-    Chord({XK_Control_L}, XK_h);
-    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
-    const Window groupDialog = windows->Focused();
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != groupDialog; },
-                      "the save question over the group dialog after SIGTERM"));
-    Press(XK_n);
-    ExpectEnded();
-    EXPECT_EQ(CardBytes(), before);
 }
 
 }  // namespace
