@@ -807,7 +807,13 @@ TEST(MainWindowDialogs, TheSaveOfANewCardOpensOverTheEntryEditor)
         ModalWatcher watcher([&](QWidget* modal) {
             opened << QString::fromLatin1(modal->metaObject()->className());
             // The save given up: the card and the window stay.
-            ModalWatcher over([&](QWidget* save) { opened << QString::fromLatin1(save->metaObject()->className()); });
+            ModalWatcher over([&](QWidget* save) {
+                // (The editor given back once the save closes is passed over.)
+                if (save == modal)
+                    return;
+                opened << QString::fromLatin1(save->metaObject()->className());
+                save->close();
+            }, false);
             EXPECT_FALSE(main.close());
         });
         main.Action(ActionId::Inseriscipas)->trigger();
