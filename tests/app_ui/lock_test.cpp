@@ -231,6 +231,60 @@ TEST(Inactivity, MinimiseLocksAndRestoreAsksForTheKey)
     EXPECT_TRUE(main.Lock().State().restored);
 }
 
+// A window open over the card when minimising locks it (the entry editor, the change-key window),
+// shown through the decoy backdrop or straight: it is covered and takes no input from the lock
+// on; the restore opens the unlock over it; cancelled, the card stays locked and the window
+// covered; the lock command asks again, and the key gives the window back.
+TEST(Inactivity, AWindowOpenOverTheCardWaitsForTheUnlock)
+{
+    for (const bool backdrop : {true, false}) {
+        for (const ActionId command : {ActionId::Inseriscipas, ActionId::Cambiamaster}) {
+            SCOPED_TRACE(std::string(backdrop ? "backdrop on, " : "backdrop off, ")
+                         + (command == ActionId::Inseriscipas ? "the entry editor" : "the change-key window"));
+            LockFixture f;
+            TFrmMain& main = f.Main();
+            { SettingsSnapshot changed = main.Settings(); changed.lab_akl = backdrop; main.UseSettings(changed); }
+            main.Lock().Settings().lockOnMinimise = true;
+            ClickNode(main, 1);
+            // Whether the window takes no input and its Ok lies under a cover.
+            const auto unusable = [](QWidget* window) {
+                auto* ok = window->findChild<QPushButton*>(QStringLiteral("SbOk"));
+                const QWidget* at = ok ? window->childAt(ok->mapTo(window, ok->rect().center())) : nullptr;
+                return !window->isEnabled() && at && at->objectName() == QLatin1String("WindowCover");
+            };
+            QList<bool> unusableAtTheUnlock;
+            bool unusableAtTheLock = false;
+            bool unusableAfterTheCancel = false;
+            bool usableAfterTheKey = false;
+            ModalWatcher watcher([&](QWidget* window) {
+                main.Lock().MinimizeApplication();
+                ASSERT_TRUE(f.Locked());
+                unusableAtTheLock = unusable(window);
+                ModalWatcher unlock([&](QWidget* asking) {
+                    if (!qobject_cast<TFrmApri*>(asking))
+                        return;
+                    unusableAtTheUnlock.append(unusable(window));
+                    if (unusableAtTheUnlock.size() == 1)
+                        asking->close();
+                    else
+                        Unlock(asking, QStringLiteral("chiave-vera"));
+                }, false);
+                main.Lock().RestoreApplication();
+                unusableAfterTheCancel = f.Locked() && unusable(window);
+                main.CardCmds().BloccoscheExecute();
+                usableAfterTheKey = !f.Locked() && !unusable(window) && window->isEnabled();
+            });
+            main.Action(command)->trigger();
+            EXPECT_EQ(watcher.count, 1);
+            EXPECT_TRUE(unusableAtTheLock);
+            EXPECT_EQ(unusableAtTheUnlock, QList<bool>({true, true}));
+            EXPECT_TRUE(unusableAfterTheCancel);
+            EXPECT_TRUE(usableAfterTheKey);
+            EXPECT_EQ(main.Card().records.size(), 2);
+        }
+    }
+}
+
 // Minimising starts the idle minutes again; the seconds go on.
 TEST(Inactivity, MinimisingResetsTheMinutesOnly)
 {

@@ -33,6 +33,7 @@
 #include "workspace/ui/cardfinding.h"
 #include "workspace/ui/expirypie.h"
 #include "workspace/ui/tfrmgruppi.h"
+#include "workspace/ui/tfrmpasw.h"
 
 #include <gtest/gtest.h>
 
@@ -774,14 +775,52 @@ TEST(MainWindowDialogs, AntiKeyloggerModeRoutesTheCardDialogsThroughTheBackdrop)
         EXPECT_EQ(seen[0].label1, QStringLiteral("1"));
         EXPECT_FALSE(main.GrayForm1()->IsGray());
         EXPECT_EQ(main.Routing().Lab_virtual, CardDialogRoute::None);
-        EXPECT_FALSE(f.app->FrmGlass->isVisible());
+        EXPECT_TRUE(main.findChildren<TFrmGlass*>().isEmpty());
     }
 
     // Routing "0": nothing is shown and the backdrop closes itself, leaving no grey.
-    main.Routing().Lab_virtual = CardDialogRoute::None;
     ModalWatcher none([](QWidget*) {}, false);
-    f.app->FrmGlass->exec();
+    f.app->Launchers().ShowThroughBackdrop(CardDialogRoute::None);
     EXPECT_FALSE(main.GrayForm1()->IsGray());
+    EXPECT_TRUE(main.findChildren<TFrmGlass*>().isEmpty());
+}
+
+// A new card that holds an entry, the entry editor open over it (through the backdrop and
+// straight), and the program told to close: "Sì" to the question opens the new-card dialog over
+// the editor, to save the card.
+TEST(MainWindowDialogs, TheSaveOfANewCardOpensOverTheEntryEditor)
+{
+    for (bool akl : {true, false}) {
+        SCOPED_TRACE(akl ? "through the backdrop" : "straight");
+        AppFixture f({QStringLiteral("x")});
+        f.app->Create();
+        TFrmMain& main = f.Main();
+        main.State().Memo2.clear();
+        main.show();
+        { SettingsSnapshot changed = main.Settings(); changed.lab_akl = akl; main.UseSettings(changed); }
+        main.CardCmds().NuovaschedaExecute();
+        AddEntry(main, QStringLiteral("segreto"));
+        main.RefreshCardViews();
+        ClickNode(main, 1);
+        f.box.answer = MessageBoxHost::Answer::Yes;
+        QStringList opened;
+        ModalWatcher watcher([&](QWidget* modal) {
+            opened << QString::fromLatin1(modal->metaObject()->className());
+            // The save given up: the card and the window stay.
+            ModalWatcher over([&](QWidget* save) {
+                // (The editor given back once the save closes is passed over.)
+                if (save == modal)
+                    return;
+                opened << QString::fromLatin1(save->metaObject()->className());
+                save->close();
+            }, false);
+            EXPECT_FALSE(main.close());
+        });
+        main.Action(ActionId::Inseriscipas)->trigger();
+        EXPECT_EQ(f.box.Texts(), QStringList{QStringLiteral("Creata una nuova scheda: memorizzare?")});
+        EXPECT_EQ(opened.join(u','), QStringLiteral("TFrmPasw,TFrmSalva"));
+        main.Session().Close();
+    }
 }
 
 TEST(MainWindowDialogs, TheRefusalDialogDimsTheMainWindowWhileItShows)

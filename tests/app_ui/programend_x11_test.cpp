@@ -586,4 +586,43 @@ TEST_F(ProgramEndX11, ARequestDuringASaveWaitsForTheSaveAndEnds)
     }
 }
 
+// A new card holding a group, the entry editor open over it (through the decoy backdrop, as the
+// program starts), then SIGTERM: "Sì" to the question opens the save window over the editor, which
+// takes the key twice and goes on to ask for the card's file. (Last of the file: the program is
+// left to the fixture to kill, and a test after it could meet the window manager's focus as the
+// killed program left it.)
+TEST_F(ProgramEndX11, ASignalOverANewCardWithTheEditorOpenOpensTheSaveWindow)
+{
+    Start();
+    OpenTheCard();
+    if (HasFatalFailure())
+        return;
+    Chord({XK_Control_L}, XK_a);
+    Chord({XK_Control_L}, XK_h);
+    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog of the new card after Ctrl+H"));
+    Type("viaggi");
+    Press(XK_Return);
+    ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window after the group was added"));
+    Chord({XK_Control_L}, XK_l);
+    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the entry editor after Ctrl+L"));
+    const Window editor = windows->Focused();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != editor; },
+                      "the save question over the editor after SIGTERM"));
+    const Window question = windows->Focused();
+    Press(XK_Return);
+    ASSERT_TRUE(Until([&] {
+        return windows->DialogTakesKeys() && windows->Focused() != editor && windows->Focused() != question;
+    }, "the save window after Sì"));
+    const Window save = windows->Focused();
+    Type(kKey.toLatin1().constData());
+    Press(XK_Tab);
+    Type(kKey.toLatin1().constData());
+    Press(XK_Tab);
+    ASSERT_TRUE(Until([&] {
+        const Window focused = windows->Focused();
+        return windows->DialogTakesKeys() && focused != editor && focused != question && focused != save;
+    }, "the file dialog of the save"));
+}
+
 }  // namespace

@@ -13,14 +13,18 @@
 #include "app/ui/windowlaunchers.h"
 #include "app_ui/programcopy.h"
 #include "card/ui/tfrmapri.h"
+#include "card/ui/tfrmsalva.h"
+#include "secureinput/ui/taklledit.h"
 #include "support/realmessagebox.h"
 #include "support/waitfor.h"
 #include "support/x11user.h"
+#include "workspace/ui/tfrmpasw.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -43,6 +47,8 @@ constexpr std::uint32_t kReturn = 0xFF0D;
 constexpr std::uint32_t kTab = 0xFF09;
 constexpr std::uint32_t kControl = 0xFFE3;
 constexpr std::uint32_t kShift = 0xFFE1;
+constexpr std::uint32_t kL = 0x006C;
+constexpr std::uint32_t kM = 0x006D;
 
 class ShellX11 : public X11UserTest {
 protected:
@@ -111,6 +117,41 @@ protected:
         XDeleteProperty(x, window, XInternAtom(x, "WM_STATE", False));
         XDeleteProperty(x, window, XInternAtom(x, "_NET_WM_STATE", False));
         XSync(x, False);
+    }
+
+    // The main window and the window over it iconified as a desktop's window manager does when its
+    // minimise button is pressed, until the program is minimised to the tray (and, when locked is
+    // asked, the card locked); then the main window withdrawn as the manager leaves it.
+    void MinimiseAsTheWindowManagerDoes(TFrmMain& main, QWidget* over, bool locked)
+    {
+        IconifyAsTheWindowManagerDoes(&main);
+        IconifyAsTheWindowManagerDoes(over);
+        ASSERT_TRUE(WaitFor([&] {
+            return main.Lock().Minimised() && (!locked || main.Lock().IsLocked()) && !main.isVisible() && over->isMinimized();
+        }, locked ? "the program minimised to the tray, the card locked" : "the program minimised to the tray"));
+        WithdrawnAsTheWindowManagerDoes(&main);
+    }
+
+    // The ways back of a program minimised to the tray: "Ripristina" in the tray's dialog menu, or
+    // a second start of the real program on the instance channel, which asks it to come forward.
+    enum class WayIn { TrayMenu, SecondStart };
+    void BringBack(WayIn way, TestSystemTray& tray, TFrmMain& main, const QString& channel)
+    {
+        if (way == WayIn::TrayMenu) {
+            QMenu* menu = RightClickOnTheTray(tray);
+            ASSERT_EQ(menu, main.PopupActionBarEx4());
+            QAction* restore = main.Riduciaicona1();
+            ASSERT_TRUE(restore->isVisible());
+            EXPECT_EQ(restore->text(), QStringLiteral("Ripristina"));
+            ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()));
+            return;
+        }
+        ProgramCopy second;
+        QProcess start;
+        second.Start(start, channel);
+        ASSERT_TRUE(WaitFor([&] { return start.state() == QProcess::NotRunning; }, "the second start's end"));
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 0);
     }
 
     // What the X server and Qt say of w's window, for a failure's message.
@@ -348,11 +389,10 @@ TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
 {
     TestSystemTray tray;
     ASSERT_TRUE(tray.Ready());
-    enum class Route { TrayMenu, SecondStart };
     const struct {
         const char* name;
-        Route route;
-    } routes[] = {{"the tray menu's Ripristina", Route::TrayMenu}, {"a second start", Route::SecondStart}};
+        WayIn route;
+    } routes[] = {{"the tray menu's Ripristina", WayIn::TrayMenu}, {"a second start", WayIn::SecondStart}};
     for (const auto& r : routes) {
         SCOPED_TRACE(r.name);
         ProgramUi f;
@@ -381,27 +421,8 @@ TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
             ASSERT_TRUE(WaitFor([&] { return options->PageControl1()->currentIndex() != first; }, "the next page after Ctrl+Tab"));
             pageLeft = options->PageControl1()->currentIndex();
 
-            IconifyAsTheWindowManagerDoes(&main);
-            IconifyAsTheWindowManagerDoes(options);
-            ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && !main.isVisible() && options->isMinimized(); },
-                                "the program minimised to the tray with the options window iconified"));
-            WithdrawnAsTheWindowManagerDoes(&main);
-
-            if (r.route == Route::TrayMenu) {
-                QMenu* menu = RightClickOnTheTray(tray);
-                ASSERT_EQ(menu, main.PopupActionBarEx4());
-                QAction* restore = main.Riduciaicona1();
-                ASSERT_TRUE(restore->isVisible());
-                EXPECT_EQ(restore->text(), QStringLiteral("Ripristina"));
-                ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()));
-            } else {
-                ProgramCopy second;
-                QProcess start;
-                second.Start(start, channel);
-                ASSERT_TRUE(WaitFor([&] { return start.state() == QProcess::NotRunning; }, "the second start's end"));
-                EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
-                EXPECT_EQ(start.exitCode(), 0);
-            }
+            ASSERT_NO_FATAL_FAILURE(MinimiseAsTheWindowManagerDoes(main, options, false));
+            ASSERT_NO_FATAL_FAILURE(BringBack(r.route, tray, main, channel));
 
             // (The test display's window manager takes the main window in again at the size of the
             // screen, which the program keeps it from reaching: only where it is, not its size,
@@ -465,12 +486,7 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
         ASSERT_TRUE(WaitFor([&] { return options->PageControl1()->currentIndex() != first; }, "the next page after Ctrl+Tab"));
         pageLeft = options->PageControl1()->currentIndex();
 
-        IconifyAsTheWindowManagerDoes(&main);
-        IconifyAsTheWindowManagerDoes(options);
-        ASSERT_TRUE(WaitFor([&] {
-            return main.Lock().Minimised() && main.Lock().IsLocked() && !main.isVisible() && options->isMinimized();
-        }, "the program minimised to the tray, the card locked"));
-        WithdrawnAsTheWindowManagerDoes(&main);
+        ASSERT_NO_FATAL_FAILURE(MinimiseAsTheWindowManagerDoes(main, options, true));
         // The open dialog runs its modal loop within the restore.
         ModalWatcher unlock([&](QWidget* asking) {
             auto* open = qobject_cast<TFrmApri*>(asking);
@@ -490,9 +506,7 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
             Press(kTab);
             typed = true;
         }, false);
-        QMenu* menu = RightClickOnTheTray(tray);
-        ASSERT_EQ(menu, main.PopupActionBarEx4());
-        ClickAt(menu->mapToGlobal(menu->actionGeometry(main.Riduciaicona1()).center()));
+        ASSERT_NO_FATAL_FAILURE(BringBack(WayIn::TrayMenu, tray, main, QString()));
 
         ASSERT_TRUE(WaitFor([&] { return askedForTheKey && !main.Lock().IsLocked(); }, "the card unlocked with the key typed"));
         EXPECT_TRUE(WaitFor([&] { return !options->isMinimized() && Viewable(options) && Settled(options); },
@@ -514,6 +528,151 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
     EXPECT_EQ(pageTyped, pageLeft + 1);
     EXPECT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
                         "the main window with the X keyboard focus once the options window closed"));
+}
+
+// With the card locked by the minimise, the program brought back by the tray's "Ripristina" or by
+// a second start asks for the master key before any window left open over the card can be used,
+// with the decoy backdrop on and off: the entry editor (insert and modify), the change-key window
+// and the save-as window, each shown through the backdrop or straight. Until the key is typed the
+// window is covered (its fields and its Ok out of sight) and takes no input; the keys typed go to
+// the unlock, and the key gives the window back as it was, in front with the keys; the unlock
+// cancelled leaves the card locked and the window covered.
+TEST_F(ShellX11, ALockedRestoreAsksForTheKeyBeforeAnyWindowOverTheCard)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    const QString key = QStringLiteral("chiave7");
+    const QString user = QStringLiteral("mario.rossi");
+    enum class Window { Insert, Modify, ChangeKey, SaveAs };
+    const struct {
+        const char* name;
+        Window window;
+    } windows[] = {{"the editor for a new entry (Ctrl+L)", Window::Insert},
+                   {"the editor of the entry (Ctrl+M)", Window::Modify},
+                   {"the change-key window", Window::ChangeKey},
+                   {"the save-as window", Window::SaveAs}};
+    for (const bool backdrop : {true, false}) {
+        for (const auto& w : windows) {
+            for (const WayIn route : {WayIn::TrayMenu, WayIn::SecondStart}) {
+                // Each window, with and without the backdrop, sees the key typed once and the
+                // unlock cancelled once, one by each way in.
+                const bool typeTheKey = (route == WayIn::TrayMenu) == backdrop;
+                SCOPED_TRACE(std::string(backdrop ? "backdrop on, " : "backdrop off, ") + w.name
+                             + (route == WayIn::TrayMenu ? ", the tray's Ripristina" : ", a second start")
+                             + (typeTheKey ? ", the key typed" : ", the unlock cancelled"));
+                ProgramUi f;
+                TFrmMain& main = f.Main();
+                const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+                SingleInstance instance(channel);
+                ASSERT_EQ(instance.TryBecomeFirst(), SingleInstance::Start::First);
+                main.FollowLaterStarts(instance);
+                MakeSavedCard(f, f.CardPath(), key, {QStringLiteral("segreto-11")});
+                main.Session().Card().records[0].SetField(EntryField::UserName, user);
+                main.RefreshCardViews();
+                { SettingsSnapshot changed = main.Settings(); changed.lab_akl = backdrop; main.UseSettings(changed); }
+                main.Lock().Settings().lockOnMinimise = true;
+                Settle(&main);
+                ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+                ClickNode(main, 1);
+                ClickRow(main, 0);
+                main.activateWindow();
+                ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                    "the main window active with the X keyboard focus"));
+                const auto entries = main.Session().Card().records.size();
+
+                bool unlockFirst = false;
+                bool coveredAtTheUnlock = false;
+                bool unlocked = false;
+                ModalWatcher watcher([&](QWidget* modal) {
+                    // Closed however this ends, so that a failure does not leave the test in its loop.
+                    const auto closeAtEnd = qScopeGuard([modal] { modal->close(); });
+                    auto* editor = qobject_cast<TFrmPasw*>(modal);
+                    const bool editing = w.window == Window::Insert || w.window == Window::Modify;
+                    ASSERT_TRUE(editing ? editor != nullptr : qobject_cast<TFrmSalva*>(modal) != nullptr)
+                        << modal->metaObject()->className();
+                    ASSERT_TRUE(WaitFor([&] { return Settled(modal) && modal->isActiveWindow() && HoldsKeyboard(modal); },
+                                        "the window settled, active, with the X keyboard focus"));
+                    if (w.window == Window::Modify) {
+                        ASSERT_EQ(editor->EdUser->text(), user);
+                    }
+                    // What the window shows of the card, and its Ok.
+                    QWidget* field = editor ? static_cast<QWidget*>(editor->EdUser) : static_cast<TFrmSalva*>(modal)->Edit1();
+                    auto* ok = modal->findChild<QPushButton*>(QStringLiteral("SbOk"));
+                    ASSERT_NE(ok, nullptr);
+                    // Whether w's place in the window is under the cover a locked card lays on it.
+                    const auto covered = [modal](const QWidget* part) {
+                        const QWidget* at = modal->childAt(part->mapTo(modal, part->rect().center()));
+                        return at && at->objectName() == QLatin1String("WindowCover");
+                    };
+                    const auto unusable = [&] { return !modal->isEnabled() && !ok->isEnabled() && covered(field) && covered(ok); };
+
+                    ASSERT_NO_FATAL_FAILURE(MinimiseAsTheWindowManagerDoes(main, modal, true));
+                    // The open dialog runs its modal loop within the restore (the window given back
+                    // is seen by the watcher too, and passed over).
+                    bool asked = false;
+                    ModalWatcher unlock([&](QWidget* asking) {
+                        auto* open = qobject_cast<TFrmApri*>(asking);
+                        if (!open)
+                            return;
+                        bool typed = false;
+                        const auto closeUntyped = qScopeGuard([open, &typed] {
+                            if (!typed)
+                                open->close();
+                        });
+                        asked = true;
+                        unlockFirst = main.Lock().IsLocked();
+                        coveredAtTheUnlock = unusable();
+                        ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
+                                            "the open dialog settled, active, with the X keyboard focus"))
+                            << Look(open) << "; " << Look(modal);
+                        if (!typeTheKey)
+                            return;  // closed unanswered
+                        Type(key.toLatin1().constData());
+                        Press(kTab);
+                        typed = true;
+                    }, false);
+                    ASSERT_NO_FATAL_FAILURE(BringBack(route, tray, main, channel));
+                    ASSERT_TRUE(WaitFor([&] { return asked && !f.app->FrmApri()->isVisible(); },
+                                        "the unlock asked for and answered"))
+                        << Look(modal) << "; " << Look(&main);
+                    if (!typeTheKey) {
+                        EXPECT_TRUE(main.Lock().IsLocked());
+                        EXPECT_TRUE(unusable()) << "the window of the locked card usable once the unlock was cancelled";
+                        return;
+                    }
+                    unlocked = !main.Lock().IsLocked();
+                    ASSERT_TRUE(unlocked);
+                    EXPECT_TRUE(modal->isEnabled() && ok->isEnabled() && !covered(field) && !covered(ok));
+                    if (w.window == Window::Modify) {
+                        EXPECT_EQ(editor->EdUser->text(), user);
+                    }
+                    EXPECT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal); },
+                                        "the window in front with the X keyboard focus after the unlock"))
+                        << Look(modal) << "; " << Look(&main);
+                }, false);
+                switch (w.window) {
+                case Window::Insert:
+                    Chord({kControl}, kL);
+                    break;
+                case Window::Modify:
+                    Chord({kControl}, kM);
+                    break;
+                case Window::ChangeKey:
+                    QMetaObject::invokeMethod(main.Action(ActionId::Cambiamaster), &QAction::trigger, Qt::QueuedConnection);
+                    break;
+                case Window::SaveAs:
+                    QMetaObject::invokeMethod(main.Action(ActionId::Salvaconnome), &QAction::trigger, Qt::QueuedConnection);
+                    break;
+                }
+                ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !QApplication::activeModalWidget(); },
+                                    "the window opened and closed"));
+                EXPECT_TRUE(unlockFirst) << "no unlock, or the card unlocked before it";
+                EXPECT_TRUE(coveredAtTheUnlock) << "the window of the locked card usable while the unlock asked for the key";
+                EXPECT_EQ(unlocked, typeTheKey);
+                EXPECT_EQ(main.Session().Card().records.size(), entries);
+            }
+        }
+    }
 }
 
 // Screenshots of the whole screen for a look by eye: the tray menu with its web-site and updates

@@ -56,6 +56,7 @@ void CardLock::LockDisplay()
     st.Panlock = true;
     st.Imglock = TModulo1::kIconLock;
     CardServices::Call(m_card.syncCovers);
+    m_covers.CoverHeld(m_host.window);
 }
 
 void CardLock::ShowUnlocked()
@@ -88,6 +89,7 @@ void CardLock::ShowUnlocked()
     st.Imglock = -1;
     st.Panlock = false;
     CardServices::Call(m_card.syncCovers);
+    m_covers.Uncover();
 }
 
 void CardLock::ResetInactivity()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lockstate.h"
+#include "common/ui/windowcovers.h"
 
 #include <QString>
 
@@ -55,11 +56,15 @@ public:
     bool IsLocked() const;
 
     // The lock's display part (the session was locked): covers, commands withdrawn, lock
-    // picture, tray icon and hint.
+    // picture, tray icon and hint. Every window the program holds open over the card is covered
+    // and takes no input until the unlock, however it was opened.
     void LockDisplay();
     // A successful unlock (the session was unlocked with the master key): the card is shown
-    // again and its commands come back.
+    // again, its commands come back and so do the windows left open over it.
     void ShowUnlocked();
+    // The windows covered by the lock given back (the locked card went: closed, or another
+    // opened in its place).
+    void UncoverWindows() { m_covers.Uncover(); }
 
     // Inactivity counters to "00"; the inactivity timer on or off.
     void ResetInactivity();
@@ -105,4 +110,5 @@ private:
     Host m_host;
     LockSettings m_settings;
     LockState m_state;
+    WindowCovers m_covers;
 };

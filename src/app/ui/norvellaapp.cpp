@@ -10,10 +10,8 @@
 #include "app/dialogcount.h"
 #include "app/tmodulo1.h"
 #include "app/ui/desktopcentring.h"
-#include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/qttranslation.h"
-#include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
@@ -181,20 +179,6 @@ void NorvellaApp::Create()
     KeyFocusReturn::GuardEveryWindow(FrmMain, X11OtherProgramActive);
     // A window whose caption is empty shows none, not the program's name in its place.
     EmptyCaption::GuardEveryWindow(FrmMain, X11ClearCaption);
-
-    TFrmGlass::Hooks glass;
-    glass.routing = [this] { return FrmMain->Routing().Lab_virtual; };
-    glass.showDialog = [this](CardDialogRoute routing) { m_launchers->ShowRoutedCardDialog(routing); };
-    glass.gray = [this] {
-        FrmMain->GrayForm1()->Gray();
-        FrmMain->Routing().GrayForm1 = true;
-        FrmMain->repaint();
-    };
-    glass.ungray = [this] {
-        FrmMain->GrayForm1()->Ungray();
-        FrmMain->Routing().GrayForm1 = false;
-    };
-    FrmGlass = new TFrmGlass(std::move(glass), FrmMain);
 
     // Last: the chosen language is loaded.
     TFrmLanguage::LoadChosenLanguage(FrmMain->Shell(), *m_language);

@@ -25,7 +25,6 @@ class SoundPlayer;
 class QDialog;
 class QWidget;
 class TFrmApri;
-class TFrmGlass;
 class TFrmLanguage;
 class TFrmMain;
 class TFrmSalva;
@@ -102,7 +101,6 @@ public:
     std::unique_ptr<TModulo1> Modulo1;
     TFrmMain* FrmMain = nullptr;
     QPointer<QDialog> FrmCifrafile;
-    QPointer<TFrmGlass> FrmGlass;
     QPointer<QDialog> FrmAutocompo;
     // The new-card, open and language windows, made at their first use (none of them shows
     // at start unless a card parameter asks for the open window).

@@ -9,7 +9,8 @@
 
 // The backdrop of the anti-keylogger mode: a tiny, fully transparent modal window that greys
 // the main window, shows the card dialog named by the routing value and closes itself on the
-// first tick after that dialog has returned, so the launcher's modal call returns with it.
+// first tick after that dialog has returned, so the launcher's modal call returns with it. One is
+// made for each dialog shown through it, so that one may open within another.
 class TFrmGlass : public QDialog {
     Q_OBJECT
 public:

@@ -508,10 +508,9 @@ void TFrmMain::CreateWorkspace()
 void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
 {
     const bool editor = qobject_cast<TFrmPasw*>(dialog) != nullptr;
-    if (editor && m_settings.lab_akl && m_app.FrmGlass) {
+    if (editor && m_settings.lab_akl) {
         // The backdrop dims the window and shows the entry editor.
-        m_routing.Lab_virtual = CardDialogRoute::EntryEditor;
-        m_app.FrmGlass->exec();
+        m_app.Launchers().ShowThroughBackdrop(CardDialogRoute::EntryEditor);
     } else {
         dialog->exec();
     }
@@ -849,6 +848,8 @@ void TFrmMain::OnSessionChanged(unsigned what)
         ShowCardWithEntries();
         SyncCovers();
     }
+    if ((what & (CardSession::Opened | CardSession::Closed)) && !m_session->IsLocked())
+        m_lock->UncoverWindows();
     if (what & CardSession::Locked) {
         if (m_session->IsLocked())
             m_lock->LockDisplay();

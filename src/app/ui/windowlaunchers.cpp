@@ -16,6 +16,7 @@
 #include "app/ui/findingwiring.h"
 #include "app/ui/tfrmabout.h"
 #include "app/ui/generatorlauncher.h"
+#include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
 #include "app/ui/options/optionslauncher.h"
@@ -36,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QToolButton>
 
 #include <QFile>
@@ -194,12 +196,14 @@ void WindowLaunchers::ShowChangeMaster()
 
 void WindowLaunchers::ShowCardDialog(CardDialogRoute route, int pauseMs)
 {
+    // Asked once: a second request while the dialog is open adds nothing.
+    QDialog* dialog = CardDialog(route);
+    if (dialog && dialog->isVisible())
+        return;
     if (main_.Settings().lab_akl) {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        main_.Routing().Lab_virtual = route;
-        if (app_.FrmGlass)
-            app_.FrmGlass->exec();
+        ShowThroughBackdrop(route);
         // The backdrop is never on the screen, so the window system hands the keyboard back to
         // no window when it closes: the main window takes it again, as after a dialog shown
         // straight, unless another dialog is still open.
@@ -207,14 +211,37 @@ void WindowLaunchers::ShowCardDialog(CardDialogRoute route, int pauseMs)
             main_.activateWindow();
         return;
     }
-    // Asked once: a second request while the dialog is open adds nothing.
-    if (QDialog* dialog = CardDialog(route); dialog && !dialog->isVisible())
+    if (dialog)
         dialog->exec();
+}
+
+void WindowLaunchers::ShowThroughBackdrop(CardDialogRoute route)
+{
+    main_.Routing().Lab_virtual = route;
+    TFrmGlass::Hooks hooks;
+    hooks.routing = [this] { return main_.Routing().Lab_virtual; };
+    hooks.showDialog = [this](CardDialogRoute routing) { ShowRoutedCardDialog(routing); };
+    hooks.gray = [this] {
+        main_.GrayForm1()->Gray();
+        main_.Routing().GrayForm1 = true;
+        main_.repaint();
+    };
+    hooks.ungray = [this] {
+        main_.GrayForm1()->Ungray();
+        main_.Routing().GrayForm1 = false;
+    };
+    // A backdrop of its own for every dialog shown through one: the dialog may need another card
+    // dialog over it (the unlock of a card locked under the entry editor, the save of a new card
+    // asked when the program is told to end), and a modal window cannot run again within its own
+    // modal loop. Its owner may go while it runs: the guard frees it only if it is still there.
+    QPointer<TFrmGlass> glass = new TFrmGlass(std::move(hooks), &main_);
+    glass->exec();
+    delete glass.data();
 }
 
 void WindowLaunchers::ShowRoutedCardDialog(CardDialogRoute route)
 {
-    if (QDialog* dialog = CardDialog(route))
+    if (QDialog* dialog = CardDialog(route); dialog && !dialog->isVisible())
         dialog->exec();
 }
 

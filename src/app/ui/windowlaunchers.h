@@ -85,7 +85,11 @@ public:
     // A card dialog (new card, open): through the backdrop in anti-keylogger mode, after pauseMs,
     // else straight, and not a second time while it is open.
     void ShowCardDialog(CardDialogRoute route, int pauseMs = 0);
-    // The card dialog a route names, run modally (the backdrop's hook; nothing for None).
+    // The card dialog a route names (new card, open, entry editor) through a backdrop of its own,
+    // which greys the main window while the dialog is open; also within another such dialog.
+    void ShowThroughBackdrop(CardDialogRoute route);
+    // The card dialog a route names, run modally unless it is open already (the backdrop's hook;
+    // nothing for None).
     void ShowRoutedCardDialog(CardDialogRoute route);
 
     // Runs a window made on demand modally, owned by the main window, and frees it when its

@@ -20,6 +20,16 @@ bool Held(const QWidget* w, const QWidget* main)
 
 } // namespace
 
+QList<QWidget*> HeldWindows::Open(const QWidget* main)
+{
+    QList<QWidget*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (Held(w, main))
+            open.append(w);
+    }
+    return open;
+}
+
 void HeldWindows::BringBack(QWidget* main)
 {
     QWidget* front = QApplication::activeModalWidget();

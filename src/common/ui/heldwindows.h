@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 // The windows a program holds open, brought back together. A desktop's window manager may
@@ -12,5 +14,9 @@ namespace HeldWindows {
 // raised over main with the modal ones last, and the window in front (the modal window open now,
 // else main) is raised and activated, so that it takes the keys.
 void BringBack(QWidget* main);
+
+// Every window of the application that is shown or iconified, besides main: the windows the
+// program holds open over it (menus, tips, the tray's icon and windows never on the screen aside).
+QList<QWidget*> Open(const QWidget* main);
 
 } // namespace HeldWindows

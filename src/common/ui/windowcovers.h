@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+// Takes the windows a program holds open out of sight and out of reach while what they show
+// must not be seen or used (a locked card): each gets an opaque sheet over its whole client area
+// and takes no keys or clicks until it is uncovered, when the widget that had the keyboard in it
+// has it again. A covered window stays open as it was, and can still be closed by its frame.
+class WindowCovers {
+public:
+    WindowCovers() = default;
+    ~WindowCovers();
+    WindowCovers(const WindowCovers&) = delete;
+    WindowCovers& operator=(const WindowCovers&) = delete;
+
+    // Covers every window held open over main (HeldWindows::Open) that is not covered yet.
+    void CoverHeld(const QWidget* main);
+    // Gives every covered window that is still there back as it was.
+    void Uncover();
+    bool IsCovered(const QWidget* window) const;
+
+private:
+    struct Covered {
+        QPointer<QWidget> window;
+        QPointer<QWidget> sheet;
+        QPointer<QWidget> focus;  // the widget that had the keyboard in the window
+        bool disabled = false;    // the window was enabled, and disabled here
+    };
+    std::vector<Covered> m_covered;
+};
