@@ -281,8 +281,16 @@ void CardWorkspace::UpdateEnabling()
 
 void CardWorkspace::ShowCounts()
 {
-    RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(), static_cast<int>(s_.card.records.size()));
+    FillCounts();
     emit summaryChanged();
+}
+
+void CardWorkspace::FillCounts()
+{
+    // The card's own groups: the search-result group, while the tree shows it, is none of them.
+    const GroupModel& groups = s_.card.groups;
+    RecordSummary::ShowCounts(summary_, s_.shell.language, groups.Count() - (groups.HasSearchGroup() ? 1 : 0),
+                              static_cast<int>(s_.card.records.size()));
 }
 
 void CardWorkspace::ClearCounts()
@@ -302,8 +310,7 @@ void CardWorkspace::LanguageChanged()
 {
     model_->LanguageChanged();
     if (!summary_.Lab_nodi.isEmpty())
-        RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(),
-                                  static_cast<int>(s_.card.records.size()));
+        FillCounts();
     if (!summary_.Lab_desc.isEmpty() && !guard_->CountdownRunning())
         RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     emit summaryChanged();

@@ -132,6 +132,8 @@ private:
     void Reencrypt(ReencryptTrigger trigger);
     void ReencryptAfterPaint(ReencryptTrigger trigger);
     void UpdateEnabling();
+    // The counts of the summary row from the card, without telling.
+    void FillCounts();
     void ShowRecordOf(int row);
     void ShowGroupDialog(GroupDialogLogic::Mode mode);
     void AfterGroupDialog();
