@@ -353,6 +353,26 @@ void CardWorkspace::CardOpened()
     } else {
         FillGroupGrid();
     }
+    KeysToTree();
+}
+
+void CardWorkspace::DialogClosed()
+{
+    if (tree_->window()->focusWidget() != grid_)
+        KeysToTree();
+}
+
+void CardWorkspace::KeysToTree()
+{
+    if (!tree_->isVisibleTo(tree_->window()) || !tree_->isEnabled())
+        return;
+    // A tree without a current group (the hits of a search left in the grid without theirs)
+    // would make its first group current on taking the keys, and show it in place of the hits:
+    // the grid holding them takes the keys then.
+    if (!tree_->currentItem() && model_->rowCount() > 0)
+        grid_->setFocus(Qt::OtherFocusReason);
+    else
+        tree_->setFocus(Qt::OtherFocusReason);
 }
 
 void CardWorkspace::CardClosed()
