@@ -248,3 +248,23 @@ TEST_F(SearchHits, TheGridShowsTheGroupTheTreeShows)
         EXPECT_EQ(treeAndGrid(), std::pair(Main().Card().groups.nodes.at(last).text, QStringList{QStringLiteral("Posta")}));
     }
 }
+
+// "Voci nella scheda" counts the card's own groups: the search-result group the tree shows
+// beside them is none of them, before it goes and after.
+TEST_F(SearchHits, TheEntryCountLeavesTheSearchResultGroupOut)
+{
+    const QString groups = f.app->Lingua(203) + QStringLiteral(": ") + QString::number(Main().Card().groups.Count());
+    QLabel* counter = Main().Layout().Lab_nodi;
+    ASSERT_EQ(counter->text(), groups);
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "search window" : "search box");
+        Search(window);
+        ASSERT_TRUE(Main().Card().groups.HasSearchGroup());
+        ASSERT_EQ(Main().Workspace().Tw2()->ItemOf(Main().Card().groups.Count() - 1)->text(0),
+                  Main().Card().groups.nodes.constLast().text);
+        EXPECT_EQ(counter->text(), groups);
+        ClickNode(Main(), 1);
+        EXPECT_FALSE(Main().Card().groups.HasSearchGroup());
+        EXPECT_EQ(counter->text(), groups);
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/ui/mainactions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,15 +108,18 @@ QMenu* SubMenu(QMenu* parent, const char* name)
 namespace {
 
 // Lets a shortcut override pass when an enabled command owns the keys, so the command runs
-// instead of the focused widget's own binding.
+// instead of the focused widget's own binding, in every widget of one window.
 class ShortcutsFirst : public QObject {
 public:
-    ShortcutsFirst(QList<QAction*> actions, QObject* parent) : QObject(parent), actions_(std::move(actions)) {}
+    ShortcutsFirst(QList<QAction*> actions, QWidget* window) : QObject(window), actions_(std::move(actions)), window_(window)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::ShortcutOverride)
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != window_)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
@@ -131,13 +135,14 @@ protected:
 
 private:
     QList<QAction*> actions_;
+    QWidget* window_;
 };
 
 } // namespace
 
-void MainActions::PutShortcutsFirst(QWidget* pane) const
+void MainActions::PutShortcutsFirst(QWidget* window) const
 {
-    pane->installEventFilter(new ShortcutsFirst(m_ordered, pane));
+    qApp->installEventFilter(new ShortcutsFirst(m_ordered, window));
 }
 
 const QList<MainActions::ActionSpec>& MainActions::Catalogue()

@@ -42,9 +42,10 @@ public:
     // The fifteen recent-card actions "Uno" to "Quindici", hidden until filled.
     static QStringList RecentNames();
 
-    // The commands' shortcuts act on `pane` as everywhere else: its own bindings for the same
-    // keys (an item view's copy and select-all) give way to an enabled command.
-    void PutShortcutsFirst(QWidget* pane) const;
+    // The commands' shortcuts act the same wherever the keyboard is in `window`: a widget's own
+    // bindings for the same keys (a field's or an item view's copy and select-all) give way to
+    // an enabled command.
+    void PutShortcutsFirst(QWidget* window) const;
 
     // Builds the six menus of the main menu bar (sub-menus carry object names too).
     void BuildMenuBar(QMenuBar* bar) const;

@@ -16,6 +16,7 @@
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/tfrmmain.h"
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/altletters.h"
 #include "common/ui/emptycaption.h"
 #include "common/ui/keyfocusreturn.h"
 #include "common/ui/screenfit.h"
@@ -179,6 +180,8 @@ void NorvellaApp::Create()
     KeyFocusReturn::GuardEveryWindow(FrmMain, X11OtherProgramActive);
     // A window whose caption is empty shows none, not the program's name in its place.
     EmptyCaption::GuardEveryWindow(FrmMain, X11ClearCaption);
+    // Alt and a letter that is no mnemonic of the window types nothing.
+    AltLetters::GuardEveryWindow(FrmMain);
 
     // Last: the chosen language is loaded.
     TFrmLanguage::LoadChosenLanguage(FrmMain->Shell(), *m_language);

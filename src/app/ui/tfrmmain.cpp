@@ -501,8 +501,7 @@ void TFrmMain::CreateWorkspace()
     m_workspace = std::make_unique<CardWorkspace>(services, *m_clipboard, m_timers[1].get(), this);
     m_shell->clipboardGuard = &m_workspace->Clipboard();
     m_layout->AttachCardViews(m_workspace->Tw2(), m_workspace->Lv_pas());
-    m_actions->PutShortcutsFirst(m_workspace->Tw2());
-    m_actions->PutShortcutsFirst(m_workspace->Lv_pas());
+    m_actions->PutShortcutsFirst(this);
 }
 
 void TFrmMain::ShowWorkspaceDialog(QDialog* dialog)
@@ -1089,6 +1088,7 @@ void TFrmMain::OnDialogClosed()
     m_openDialogs.Closed();
     m_ripristina1->setEnabled(true);
     m_lock->StartInactivity();
+    m_workspace->DialogClosed();
     // A dialog or message box under this one keeps the dialog menu.
     FollowOpenDialogsInTray();
     // The renewal starts once the closing has been handled and the window let go: a worker

@@ -281,8 +281,16 @@ void CardWorkspace::UpdateEnabling()
 
 void CardWorkspace::ShowCounts()
 {
-    RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(), static_cast<int>(s_.card.records.size()));
+    FillCounts();
     emit summaryChanged();
+}
+
+void CardWorkspace::FillCounts()
+{
+    // The card's own groups: the search-result group, while the tree shows it, is none of them.
+    const GroupModel& groups = s_.card.groups;
+    RecordSummary::ShowCounts(summary_, s_.shell.language, groups.Count() - (groups.HasSearchGroup() ? 1 : 0),
+                              static_cast<int>(s_.card.records.size()));
 }
 
 void CardWorkspace::ClearCounts()
@@ -302,8 +310,7 @@ void CardWorkspace::LanguageChanged()
 {
     model_->LanguageChanged();
     if (!summary_.Lab_nodi.isEmpty())
-        RecordSummary::ShowCounts(summary_, s_.shell.language, s_.card.groups.Count(),
-                                  static_cast<int>(s_.card.records.size()));
+        FillCounts();
     if (!summary_.Lab_desc.isEmpty() && !guard_->CountdownRunning())
         RecordSummary::ShowClipboardAtRest(summary_, s_.shell.language);
     emit summaryChanged();
@@ -346,6 +353,26 @@ void CardWorkspace::CardOpened()
     } else {
         FillGroupGrid();
     }
+    KeysToTree();
+}
+
+void CardWorkspace::DialogClosed()
+{
+    if (tree_->window()->focusWidget() != grid_)
+        KeysToTree();
+}
+
+void CardWorkspace::KeysToTree()
+{
+    if (!tree_->isVisibleTo(tree_->window()) || !tree_->isEnabled())
+        return;
+    // A tree without a current group (the hits of a search left in the grid without theirs)
+    // would make its first group current on taking the keys, and show it in place of the hits:
+    // the grid holding them takes the keys then.
+    if (!tree_->currentItem() && model_->rowCount() > 0)
+        grid_->setFocus(Qt::OtherFocusReason);
+    else
+        tree_->setFocus(Qt::OtherFocusReason);
 }
 
 void CardWorkspace::CardClosed()

@@ -59,6 +59,10 @@ public:
     void CardOpened();
     // The card was closed or locked: tree and grid emptied, a pending copy cleared.
     void CardClosed();
+    // A dialog of the main window closed: the keyboard comes back to the group tree, or to the
+    // grid when the grid had it (never to the tool bar's search box, which would take the
+    // letters meant for the tree).
+    void DialogClosed();
     // The tree rebuilt from the model after a change made elsewhere (keeps the selection).
     void RefreshTree();
     // The language changed: grid headers and the summary row's captions follow.
@@ -132,6 +136,10 @@ private:
     void Reencrypt(ReencryptTrigger trigger);
     void ReencryptAfterPaint(ReencryptTrigger trigger);
     void UpdateEnabling();
+    // The counts of the summary row from the card, without telling.
+    void FillCounts();
+    // The keyboard in the group tree while it is shown (at once, or when its window is activated).
+    void KeysToTree();
     void ShowRecordOf(int row);
     void ShowGroupDialog(GroupDialogLogic::Mode mode);
     void AfterGroupDialog();
