@@ -12,17 +12,6 @@ TFrmGlass::TFrmGlass(Hooks hooks, QWidget* parent)
     // "transparent" window is a black square wherever no compositor draws it see-through).
     setAttribute(Qt::WA_DontShowOnScreen);
     setFixedSize(6, 6);
-    m_timer.setInterval(1);
-    m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_timer.stop();
-        accept();
-    });
-}
-
-TFrmGlass::~TFrmGlass()
-{
-    m_timer.stop();
 }
 
 void TFrmGlass::showEvent(QShowEvent* event)
@@ -50,5 +39,8 @@ void TFrmGlass::Route()
     const CardDialogRoute routing = m_hooks.routing ? m_hooks.routing() : CardDialogRoute::None;
     if (routing != CardDialogRoute::None && m_hooks.showDialog)
         m_hooks.showDialog(routing);
-    m_timer.start();
+    // Closed at once, with no turn of the loop between: while the backdrop is up the main window
+    // is blocked, and a key typed right after the dialog closed (the keyboard is back on the main
+    // window then) would be dropped.
+    accept();
 }

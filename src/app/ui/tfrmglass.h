@@ -3,14 +3,13 @@
 #include "app/mainstate.h"
 
 #include <QDialog>
-#include <QTimer>
 
 #include <functional>
 
 // The backdrop of the anti-keylogger mode: a tiny, fully transparent modal window that greys
-// the main window, shows the card dialog named by the routing value and closes itself on the
-// first tick after that dialog has returned, so the launcher's modal call returns with it. One is
-// made for each dialog shown through it, so that one may open within another.
+// the main window, shows the card dialog named by the routing value and closes itself as soon as
+// that dialog has returned, so the launcher's modal call returns with it. One is made for each
+// dialog shown through it, so that one may open within another.
 class TFrmGlass : public QDialog {
     Q_OBJECT
 public:
@@ -21,9 +20,6 @@ public:
         std::function<void()> ungray;
     };
     explicit TFrmGlass(Hooks hooks, QWidget* parent = nullptr);
-    ~TFrmGlass() override;
-
-    QTimer* Timer() { return &m_timer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,5 +29,4 @@ private:
     void Route();
 
     Hooks m_hooks;
-    QTimer m_timer;
 };
