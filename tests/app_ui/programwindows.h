@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/x11desktop.h"
 #include "support/x11user.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -115,18 +116,7 @@ public:
 private:
     qint64 Pid(Window w) const
     {
-        const Atom pidAtom = XInternAtom(x_, "_NET_WM_PID", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        qint64 pid = -1;
-        if (XGetWindowProperty(x_, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left, &data) == Success
-            && data && format == 32 && items == 1)
-            pid = static_cast<qint64>(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
+        return X11FirstLong(x_, w, XInternAtom(x_, "_NET_WM_PID", False), XA_CARDINAL);
     }
     Window Parent(Window w) const
     {
@@ -146,18 +136,8 @@ private:
     }
     bool Managed(Window w) const
     {
-        const Atom wmState = XInternAtom(x_, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        const bool normal = XGetWindowProperty(x_, w, wmState, 0, 2, False, wmState, &type, &format, &items, &left, &data)
-                                == Success
-                            && data && format == 32 && items >= 1 && reinterpret_cast<long*>(data)[0] == NormalState;
-        if (data)
-            XFree(data);
         XWindowAttributes a{};
-        return normal && XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
+        return X11WmState(x_, w) == NormalState && XGetWindowAttributes(x_, w, &a) && a.map_state == IsViewable;
     }
     void Collect(Window at, QList<Window>& found) const
     {

@@ -33,21 +33,27 @@ inline Window X11TopOf(Display* x, Window window)
     }
 }
 
+// The first value of a 32-bit property of window of the given type, -1 when it has none.
+inline long X11FirstLong(Display* x, Window window, Atom property, Atom type)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(x, window, property, 0, 1, False, type, &actual, &format, &items, &left, &data) == Success
+        && data && format == 32 && items >= 1)
+        value = reinterpret_cast<long*>(data)[0];
+    if (data)
+        XFree(data);
+    return value;
+}
+
 // The ICCCM state the window manager gives window (normal, iconic), -1 when none.
 inline long X11WmState(Display* x, Window window)
 {
     const Atom wmState = XInternAtom(x, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    long state = -1;
-    if (XGetWindowProperty(x, window, wmState, 0, 2, False, wmState, &type, &format, &items, &left, &data) == Success
-        && data && format == 32 && items >= 1)
-        state = reinterpret_cast<long*>(data)[0];
-    if (data)
-        XFree(data);
-    return state;
+    return X11FirstLong(x, window, wmState, wmState);
 }
 
 // Iconifies window as a desktop's window manager does when its minimise button iconifies the
