@@ -326,6 +326,27 @@ protected:
     }
 
     // The program has ended by itself, normally.
+    // "No" to the question that has the keyboard, then the program's end. The second start's
+    // activation of the main window can reach the window manager only after the question took
+    // the keyboard, and take it away again (no user asks and restarts at the same instant): the
+    // question is then given the keyboard again, as a click on it would, and asked once more.
+    void AnswerNo()
+    {
+        const Window question = windows->Focused();
+        for (int tries = 0; tries < 3; ++tries) {
+            Press(XK_n);
+            const bool decided = WaitFor([&] {
+                return program.state() == QProcess::NotRunning || windows->Focused() != question;
+            }, "the question answered");
+            if (!decided || program.state() == QProcess::NotRunning || !windows->Dialogs().contains(question))
+                break;
+            XSetInputFocus(display->Handle(), question, RevertToParent, CurrentTime);
+            XSync(display->Handle(), False);
+            if (!Until([&] { return windows->Focused() == question; }, "the question with the keyboard again"))
+                break;
+        }
+        ExpectEnded();
+    }
     void ExpectEnded()
     {
         ASSERT_TRUE(WaitFor([this] { return program.state() == QProcess::NotRunning; }, "the program's end"));
@@ -474,18 +495,22 @@ TEST_F(ProgramEndX11, MinimisedToTheTrayTheProgramEndsAsFromTheWindow)
 TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
 {
     enum class Answer { No, Yes, YesThenChiudi };
+    // The new card's save window opens through the anti-keylogger backdrop (the default) or without it.
     const struct {
         const char* what;
         Answer answer;
-    } answers[] = {{"No", Answer::No}, {"Sì", Answer::Yes}, {"Sì to a new card, then Chiudi", Answer::YesThenChiudi}};
+        bool backdrop;
+    } answers[] = {{"No", Answer::No, true},
+                   {"Sì", Answer::Yes, true},
+                   {"Sì to a new card, then Chiudi, through the backdrop", Answer::YesThenChiudi, true},
+                   {"Sì to a new card, then Chiudi, without the backdrop", Answer::YesThenChiudi, false}};
     for (const bool fromTheMenu : {false, true}) {
         for (const WayToEnd& way : kWaysToEnd) {
             for (const auto& a : answers) {
                 SCOPED_TRACE(testing::Message() << (fromTheMenu ? "Chiudi sessione" : "the close button") << ", then "
                                                 << way.what << ", " << a.what);
                 ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
-                // The new card's save window opens without the anti-keylogger backdrop.
-                SetSetting(QStringLiteral("NorvOptionsAKLActive"), QStringLiteral("False"));
+                SetSetting(QStringLiteral("NorvOptionsAKLActive"), a.backdrop ? QStringLiteral("True") : QStringLiteral("False"));
                 if (HasFatalFailure())
                     return;
                 const QByteArray before = CardBytes();
@@ -537,8 +562,7 @@ TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
                     EXPECT_TRUE(MainShown()) << "the main window after a second start";
                     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
                     ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the question at a later end"));
-                    Press(XK_n);
-                    ExpectEnded();
+                    AnswerNo();
                     EXPECT_EQ(CardBytes(), before);
                     EXPECT_EQ(QDir(Folder() + QStringLiteral("Schede")).entryList(QDir::Files).size(), 1);
                     break;
