@@ -118,17 +118,7 @@ private:
     {
         return X11FirstLong(x_, w, XInternAtom(x_, "_NET_WM_PID", False), XA_CARDINAL);
     }
-    Window Parent(Window w) const
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x_, w, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        return parent == root ? 0 : parent;
-    }
+    Window Parent(Window w) const { return X11ParentOf(x_, w); }
     bool IsTransient(Window w) const
     {
         Window owner = 0;

@@ -16,20 +16,33 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// The window of the root that holds window (its frame under a reparenting window manager).
+// The parent of window, 0 when it is the root's child; *known is false when the server does not
+// know the window.
+inline Window X11ParentOf(Display* x, Window window, bool* known = nullptr)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const bool queried = XQueryTree(x, window, &root, &parent, &children, &count) != 0;
+    if (known)
+        *known = queried;
+    if (children)
+        XFree(children);
+    return queried && parent != root ? parent : 0;
+}
+
+// The window of the root that holds window (its frame under a reparenting window manager), 0
+// when the server does not know it.
 inline Window X11TopOf(Display* x, Window window)
 {
     for (Window at = window;;) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(x, at, &root, &parent, &children, &count))
+        bool known = false;
+        const Window up = X11ParentOf(x, at, &known);
+        if (!known)
             return 0;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
+        if (up == 0)
             return at;
-        at = parent;
+        at = up;
     }
 }
 
