@@ -274,6 +274,10 @@ TEST_F(InstallRunTest, ABadPackageChangesNothingAndLeavesTheMainProgramRunning)
         if (c.mainClosed) {
             EXPECT_TRUE(LogHas(QStringLiteral("close %1").arg(running)));
             EXPECT_TRUE(m_fixtures->WaitForStart(exe, 2, FixtureProcesses::kStartTimeoutMs)) << "the closed main program is started again";
+            // The closed one answered and let its lock go before it ended: on a busy machine it
+            // may still be on its way out when the new one starts.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_fixtures->IsAlive(running); }, FixtureProcesses::kStartTimeoutMs))
+                << "the closed main program ends";
         } else {
             EXPECT_FALSE(LogHas(QStringLiteral("close %1").arg(running))) << "nothing is closed for a bad package";
             EXPECT_TRUE(m_fixtures->IsAlive(running));
