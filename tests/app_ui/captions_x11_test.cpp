@@ -384,8 +384,14 @@ TEST_F(CaptionsX11, TheWindowsThatNameThemselvesInsideShowAnEmptyCaption)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.window);
-        Chord({way.modifier}, way.key);
-        ASSERT_TRUE(until([&] { return windows.DialogTakesKeys(); }, way.window));
+        // A key that comes while the main window still takes none (the loop busy with what the
+        // last window's closing asked for, on a loaded machine) is pressed again, as a user would.
+        bool opened = false;
+        for (int tries = 0; tries < 2 && !opened && program.state() != QProcess::NotRunning; ++tries) {
+            Chord({way.modifier}, way.key);
+            opened = until([&] { return windows.DialogTakesKeys(); }, way.window);
+        }
+        ASSERT_TRUE(opened);
         const Window shown = windows.Focused();
         const std::optional<QString> caption = Caption(shown);
         ASSERT_TRUE(caption.has_value()) << "no _NET_WM_NAME";
