@@ -146,10 +146,25 @@ protected:
     }
     void TearDown() override
     {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
+        if (program.state() != QProcess::NotRunning)
+            KillTheProgram();
+    }
+
+    // The test display's window manager has been seen to crash some time after a killed
+    // program's stack of modal windows went all at once: the dialogs are closed with Esc first,
+    // the one in front first, and the program is killed with what Esc does not close (a key
+    // field that holds text takes one Esc to empty itself; a question of Sì and No takes none).
+    void KillTheProgram()
+    {
+        for (int unmoved = 0; unmoved < 2 && windows && windows->DialogTakesKeys();) {
+            const Window front = windows->Focused();
+            Press(XK_Escape);
+            const bool moved = WaitFor([&] { return program.state() == QProcess::NotRunning || windows->Focused() != front; },
+                                       "the dialog in front closed by Esc", 2000);
+            unmoved = moved ? 0 : unmoved + 1;
         }
+        program.kill();
+        program.waitForFinished(5000);
     }
 
     QString Folder() const { return dir.path() + QLatin1Char('/'); }
@@ -542,8 +557,7 @@ TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
                     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
                     ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the question at a later end"));
                     // Its answers are tried in the other cases; this program is ended here.
-                    program.kill();
-                    program.waitForFinished();
+                    KillTheProgram();
                     EXPECT_EQ(CardBytes(), before);
                     EXPECT_EQ(QDir(Folder() + QStringLiteral("Schede")).entryList(QDir::Files).size(), 1);
                     break;
@@ -594,8 +608,8 @@ TEST_F(ProgramEndX11, ARequestDuringASaveWaitsForTheSaveAndEnds)
 // A new card holding a group, the entry editor open over it (through the decoy backdrop, as the
 // program starts), then SIGTERM: "Sì" to the question opens the save window over the editor, which
 // takes the key twice and goes on to ask for the card's file. (Last of the file: the program is
-// left to the fixture to kill, and a test after it could meet the window manager's focus as the
-// killed program left it.)
+// left to the fixture to end, and a test after it could meet the window manager's focus as the
+// ended program left it.)
 TEST_F(ProgramEndX11, ASignalOverANewCardWithTheEditorOpenOpensTheSaveWindow)
 {
     Start();
