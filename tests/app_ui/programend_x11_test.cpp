@@ -242,6 +242,11 @@ protected:
         Press(XK_Tab);
         ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window with the card, taking keys"));
         mainWindow = windows->Focused();
+        // The program drops the keys, clicks and closes that come while the open's key rounds
+        // run, until its wait for their worker has seen it end (a poll of a few milliseconds):
+        // the worker gone, then two turns of its event loop.
+        ASSERT_TRUE(Until([this] { return UnnamedThreads().isEmpty(); }, "the open's worker done"));
+        Settled();
     }
     // The open dialog closed with Esc: the main window without a card.
     void LeaveTheCardClosed()
@@ -257,8 +262,6 @@ protected:
         OpenTheCard();
         if (HasFatalFailure())
             return;
-        // The window takes no keys while the key rounds of the open (or a re-encryption) run.
-        ASSERT_TRUE(Until([this] { return UnnamedThreads().isEmpty(); }, "the open's worker done"));
         Chord({XK_Control_L}, XK_h);
         ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
         Type("viaggi");
