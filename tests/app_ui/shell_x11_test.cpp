@@ -33,6 +33,9 @@
 #include <QUuid>
 #include <QWindow>
 
+#include <functional>
+#include <memory>
+
 #include "support/x11desktop.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -216,6 +219,34 @@ protected:
         const QRect shown = OnRoot(w);
         EXPECT_TRUE(screen.contains(shown)) << w->objectName().toStdString() << ": " << shown.x() << "," << shown.y()
                                             << " " << shown.width() << "x" << shown.height();
+    }
+
+    // Answers the unlock that the restore of a locked card opens (the open dialog, whose modal
+    // loop runs within the restore) while the object lives: atTheUnlock runs as it comes, then,
+    // once it has the keyboard, key and Tab are typed; with typeTheKey false it is closed
+    // unanswered. A dialog left untyped after a failure is closed too.
+    std::unique_ptr<ModalWatcher> AnswerTheUnlock(const QString& key, bool typeTheKey, const QWidget* over,
+                                                  std::function<void()> atTheUnlock)
+    {
+        return std::make_unique<ModalWatcher>([this, key, typeTheKey, over, atTheUnlock](QWidget* asking) {
+            auto* open = qobject_cast<TFrmApri*>(asking);
+            if (!open)
+                return;  // the window given back, seen by the watcher too
+            bool typed = false;
+            const auto closeUntyped = qScopeGuard([open, &typed] {
+                if (!typed)
+                    open->close();
+            });
+            atTheUnlock();
+            ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
+                                "the open dialog settled, active, with the X keyboard focus"))
+                << Look(open) << "; " << Look(over);
+            if (!typeTheKey)
+                return;
+            Type(key.toLatin1().constData());
+            Press(kTab);
+            typed = true;
+        }, false);
     }
 
 };
@@ -488,24 +519,7 @@ TEST_F(ShellX11, AfterALockedRestoreTheUnlockGivesTheKeysToTheModalWindowLeftIco
 
         ASSERT_NO_FATAL_FAILURE(MinimiseAsTheWindowManagerDoes(main, options, true));
         // The open dialog runs its modal loop within the restore.
-        ModalWatcher unlock([&](QWidget* asking) {
-            auto* open = qobject_cast<TFrmApri*>(asking);
-            if (!open)
-                return;
-            bool typed = false;
-            // Typed into, the dialog closes by itself; left alone after a failure, it is closed.
-            const auto closeUntyped = qScopeGuard([open, &typed] {
-                if (!typed)
-                    open->close();
-            });
-            ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
-                                "the open dialog settled, active, with the X keyboard focus"))
-                << Look(open) << "; " << Look(options);
-            askedForTheKey = main.Lock().IsLocked();
-            Type(key.toLatin1().constData());
-            Press(kTab);
-            typed = true;
-        }, false);
+        const auto unlock = AnswerTheUnlock(key, true, options, [&] { askedForTheKey = main.Lock().IsLocked(); });
         ASSERT_NO_FATAL_FAILURE(BringBack(WayIn::TrayMenu, tray, main, QString()));
 
         ASSERT_TRUE(WaitFor([&] { return askedForTheKey && !main.Lock().IsLocked(); }, "the card unlocked with the key typed"));
@@ -607,30 +621,13 @@ TEST_F(ShellX11, ALockedRestoreAsksForTheKeyBeforeAnyWindowOverTheCard)
                     const auto unusable = [&] { return !modal->isEnabled() && !ok->isEnabled() && covered(field) && covered(ok); };
 
                     ASSERT_NO_FATAL_FAILURE(MinimiseAsTheWindowManagerDoes(main, modal, true));
-                    // The open dialog runs its modal loop within the restore (the window given back
-                    // is seen by the watcher too, and passed over).
+                    // The open dialog runs its modal loop within the restore.
                     bool asked = false;
-                    ModalWatcher unlock([&](QWidget* asking) {
-                        auto* open = qobject_cast<TFrmApri*>(asking);
-                        if (!open)
-                            return;
-                        bool typed = false;
-                        const auto closeUntyped = qScopeGuard([open, &typed] {
-                            if (!typed)
-                                open->close();
-                        });
+                    const auto unlock = AnswerTheUnlock(key, typeTheKey, modal, [&] {
                         asked = true;
                         unlockFirst = main.Lock().IsLocked();
                         coveredAtTheUnlock = unusable();
-                        ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
-                                            "the open dialog settled, active, with the X keyboard focus"))
-                            << Look(open) << "; " << Look(modal);
-                        if (!typeTheKey)
-                            return;  // closed unanswered
-                        Type(key.toLatin1().constData());
-                        Press(kTab);
-                        typed = true;
-                    }, false);
+                    });
                     ASSERT_NO_FATAL_FAILURE(BringBack(route, tray, main, channel));
                     ASSERT_TRUE(WaitFor([&] { return asked && !f.app->FrmApri()->isVisible(); },
                                         "the unlock asked for and answered"))
