@@ -33,6 +33,22 @@ protected:
         EXPECT_TRUE(e->isVisible());
         return e;
     }
+    // The insert editor on its first page with the expiry on, and the text of its expiry date
+    // field; *day is a point on the day's digits.
+    QLineEdit* ExpiryDateText(TFrmPasw** editor, QPoint* day)
+    {
+        TFrmPasw* e = OpenInsert(2);
+        e->Cb_lock->setChecked(false);
+        e->Pagina->setCurrentIndex(0);
+        auto* text = e->Dp2->findChild<QLineEdit*>();
+        EXPECT_NE(text, nullptr);
+        if (text) {
+            const QRect inside = text->contentsRect();
+            *day = QPoint(inside.left() + text->textMargins().left() + 3, inside.center().y());
+        }
+        *editor = e;
+        return text;
+    }
 };
 
 } // namespace
@@ -318,13 +334,10 @@ TEST_F(Editor, ATypedExpiryBeforeTodayIsRefusedWhenFinishedNotWhileTyping)
 // one that names no day of the calendar is refused with a message, and the date stays.
 TEST_F(Editor, ADateTypedWholeIsTheDateTyped)
 {
-    TFrmPasw* e = OpenInsert(2);
-    e->Cb_lock->setChecked(false);
-    e->Pagina->setCurrentIndex(0);
-    auto* text = e->Dp2->findChild<QLineEdit*>();
+    TFrmPasw* e = nullptr;
+    QPoint day;
+    QLineEdit* text = ExpiryDateText(&e, &day);
     ASSERT_NE(text, nullptr);
-    const QRect inside = text->contentsRect();
-    const QPoint day(inside.left() + text->textMargins().left() + 3, inside.center().y());
     const QDate today(2024, 3, 1);
     struct Case {
         const char* typed;
@@ -375,13 +388,10 @@ TEST_F(Editor, ADateTypedWholeIsTheDateTyped)
 // date that does not exist is refused with the message naming it, and the date shown stays.
 TEST_F(Editor, ADateTypedInOrderIsThatDateWhateverTheFieldShowed)
 {
-    TFrmPasw* e = OpenInsert(2);
-    e->Cb_lock->setChecked(false);
-    e->Pagina->setCurrentIndex(0);
-    auto* text = e->Dp2->findChild<QLineEdit*>();
+    TFrmPasw* e = nullptr;
+    QPoint day;
+    QLineEdit* text = ExpiryDateText(&e, &day);
     ASSERT_NE(text, nullptr);
-    const QRect inside = text->contentsRect();
-    const QPoint day(inside.left() + text->textMargins().left() + 3, inside.center().y());
     struct Case {
         QDate shown;
         const char* typed;
