@@ -53,6 +53,22 @@ constexpr std::uint32_t kShift = 0xFFE1;
 constexpr std::uint32_t kL = 0x006C;
 constexpr std::uint32_t kM = 0x006D;
 
+// The program's windows as a first start leaves them, following the later starts that come over
+// an instance channel of the test's own (a second start reaches them there).
+struct FirstStart {
+    ProgramUi f;
+    const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    SingleInstance instance{channel};
+
+    bool Follows()
+    {
+        if (instance.TryBecomeFirst() != SingleInstance::Start::First)
+            return false;
+        f.Main().FollowLaterStarts(instance);
+        return true;
+    }
+};
+
 class ShellX11 : public X11UserTest {
 protected:
     // The menu a right click on the tray icon opens, left open and shown; null when none opens.
@@ -426,12 +442,11 @@ TEST_F(ShellX11, RestoringTheProgramBringsBackTheModalWindowLeftIconified)
     } routes[] = {{"the tray menu's Ripristina", WayIn::TrayMenu}, {"a second start", WayIn::SecondStart}};
     for (const auto& r : routes) {
         SCOPED_TRACE(r.name);
-        ProgramUi f;
+        FirstStart started;
+        ASSERT_TRUE(started.Follows());
+        ProgramUi& f = started.f;
         TFrmMain& main = f.Main();
-        const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        SingleInstance instance(channel);
-        ASSERT_EQ(instance.TryBecomeFirst(), SingleInstance::Start::First);
-        main.FollowLaterStarts(instance);
+        const QString& channel = started.channel;
         Settle(&main);
         ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
         main.activateWindow();
@@ -574,12 +589,11 @@ TEST_F(ShellX11, ALockedRestoreAsksForTheKeyBeforeAnyWindowOverTheCard)
                 SCOPED_TRACE(std::string(backdrop ? "backdrop on, " : "backdrop off, ") + w.name
                              + (route == WayIn::TrayMenu ? ", the tray's Ripristina" : ", a second start")
                              + (typeTheKey ? ", the key typed" : ", the unlock cancelled"));
-                ProgramUi f;
+                FirstStart started;
+                ASSERT_TRUE(started.Follows());
+                ProgramUi& f = started.f;
                 TFrmMain& main = f.Main();
-                const QString channel = QStringLiteral("NorvellaTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-                SingleInstance instance(channel);
-                ASSERT_EQ(instance.TryBecomeFirst(), SingleInstance::Start::First);
-                main.FollowLaterStarts(instance);
+                const QString& channel = started.channel;
                 MakeSavedCard(f, f.CardPath(), key, {QStringLiteral("segreto-11")});
                 main.Session().Card().records[0].SetField(EntryField::UserName, user);
                 main.RefreshCardViews();
