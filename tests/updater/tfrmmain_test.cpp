@@ -73,6 +73,21 @@ protected:
         return s;
     }
 
+    // Offers package (signed) as a newer release, shows a window, clicks "Procedi" and waits for
+    // the update's last row; the window stays open.
+    std::unique_ptr<TFrmMain> UpdateWith(const QByteArray& package)
+    {
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
+        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
+        m_server.Set(VersionPath, "11/03/2026");
+        auto w = Show();
+        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
+        }, 20000)) << "the last row";
+        return w;
+    }
+
     // Shows a window and waits for its check to end.
     std::unique_ptr<TFrmMain> Show(ConnectionMonitor::State connection = ConnectionMonitor::State::Online)
     {
@@ -414,16 +429,8 @@ TEST_F(TFrmMainTest, ARefusedPackageNamesTheFileAndWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray package = TestPackage::Zip(c.entries);
-        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
-        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
-        m_server.Set(VersionPath, "11/03/2026");
-
-        const auto w = Show();
-        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
-        }, 20000)) << "the last row";
+        const auto w = UpdateWith(TestPackage::Zip(c.entries));
+        ASSERT_GT(w->Lw1->rowCount(), 0);
         EXPECT_EQ(w->Lw1->item(w->Lw1->rowCount() - 1, 2)->text(), QStringLiteral("Errore"));
         EXPECT_EQ(w->lab_spia->text(), QString::fromUtf8(c.why) + QStringLiteral(": aggiornamento annullato, nessun file modificato"));
         EXPECT_EQ(TestPackage::Snapshot(m_folder), before) << "nothing in the folder changed";
@@ -457,15 +464,8 @@ TEST_F(TFrmMainTest, TheLastRowOfARefusalIsInView)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
-        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), c.package);
-        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(c.package, m_key));
-        m_server.Set(VersionPath, "11/03/2026");
-
-        const auto w = Show();
-        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
-        }, 20000)) << "the last row";
+        const auto w = UpdateWith(c.package);
+        ASSERT_GT(w->Lw1->rowCount(), 0);
         // The verdict is laid out in the lines it needs: the list has taken its final height.
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->lab_spia->height() >= w->lab_spia->heightForWidth(w->lab_spia->width()); }, 5000));
         ASSERT_GT(w->lab_spia->height(), w->lab_con->height()) << "a verdict of more than one line";
@@ -508,17 +508,7 @@ protected:
             installed.write(" e cambiato");
         }
         EXPECT_GT(m_fixtures->Start(m_folder, m_channel), 0);
-        const QByteArray package = TestPackage::Zip(entries);
-        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar"), package);
-        m_server.Set(QStringLiteral("/download/Portable/Norvella.rar.sig"), TestPackage::Sign(package, m_key));
-        m_server.Set(VersionPath, "11/03/2026");
-
-        auto w = Show();
-        QTest::mouseClick(w->Sb_proc, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return w->Lw1->rowCount() > 0 && w->Lw1->item(w->Lw1->rowCount() - 1, 1)->text() == QStringLiteral("Procedura aggiornamento");
-        }, 20000)) << "the last row";
-        return w;
+        return UpdateWith(TestPackage::Zip(entries));
     }
 };
 
