@@ -1,6 +1,8 @@
 #include "appfixture.h"
 
 #include "foundation/clock.h"
+#include "app/tmodulo1.h"
+#include "card/cardsession.h"
 #include "app/ui/cardlock.h"
 #include "app/ui/mainlayout.h"
 #include "card/ui/cardactions.h"
@@ -356,6 +358,41 @@ TEST(Inactivity, EndingTheProgramOnInactivityAsksForUnsavedChanges)
     EXPECT_TRUE(covered);
     EXPECT_TRUE(QFile::exists(f.Folder() + QStringLiteral("Banca.tlq")));
     EXPECT_FALSE(main.isVisible());
+}
+
+// The inactivity's close that comes while the question of the user's own close is up is left to
+// that question (Qt refuses a close of a window whose close is still running): one question, and
+// its answer decides; the card is not closed under it.
+TEST(Inactivity, EndingTheProgramWhileTheCloseQuestionIsUpLeavesItToTheAnswer)
+{
+    for (const MessageBoxHost::Answer answer : {MessageBoxHost::Answer::Yes, MessageBoxHost::Answer::No}) {
+        SCOPED_TRACE(answer == MessageBoxHost::Answer::Yes ? "Sì" : "No");
+        LockFixture f;
+        TFrmMain& main = f.Main();
+        main.Lock().Settings().inactivityAction = InactivityAction::CloseProgram;
+        main.Session().MarkModified();
+        const int records = static_cast<int>(main.Card().records.size());
+        int asked = 0;
+        f.box.onShow = [&](const QString&) {
+            // The user leaves the question up until the inactivity's limit passes.
+            if (++asked == 1)
+                f.TickWhileRunning(1, 300);
+        };
+        f.box.answer = answer;
+        main.close();
+        EXPECT_EQ(f.box.Texts(), QStringList({QStringLiteral("Scheda modificata: memorizzare?")}));
+        EXPECT_FALSE(main.isVisible());
+        if (answer == MessageBoxHost::Answer::Yes) {
+            TModulo1& m = *f.app->Modulo1;
+            CardSession reader(SessionComponents{m.Rin1, m.Rinpas, m.Lbrd}, m.SessionKeySecret());
+            ASSERT_TRUE(reader.MakeSessionKeys());
+            reader.SetKeyRounds(20);
+            ASSERT_TRUE(reader.Open(f.Folder() + QStringLiteral("Banca.tlq"), AsBytes(QByteArray("chiave-vera"))).ok());
+            EXPECT_EQ(static_cast<int>(reader.Card().records.size()), records) << "the card saved whole";
+        } else {
+            EXPECT_FALSE(QFile::exists(f.Folder() + QStringLiteral("Banca.tlq")));
+        }
+    }
 }
 
 TEST(ReencryptionClock, EveryThreeMinutesTheSessionKeyIsRenewed)
