@@ -26,6 +26,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
+#include <QToolBar>
 
 #include <atomic>
 #include <chrono>
@@ -537,6 +539,55 @@ TEST_F(CardDialogsX11, ACardIsOpenedAndUnlockedOnceByTheHintsRoute)
             EXPECT_FALSE(Main().Session().IsLocked());
             EXPECT_EQ(Main().Session().Card().records.size(), 1);
         }
+    }
+}
+
+// A shortcut typed, or a tool-bar button clicked, while a save's key rounds run is not lost: the
+// program acts on it once the save has ended (the group dialog opens over the saved card).
+TEST_F(CardDialogsX11, AKeyOrClickDuringASaveActsOnceTheSaveEnds)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "the Gruppo button clicked" : "Ctrl+H typed");
+        Start();
+        MakeCard(Schede(QStringLiteral("banca.tlq")), kKey, true);
+        AddEntry(Main(), QStringLiteral("pw-due"));
+        Main().Session().MarkModified();
+        QWidget* button = nullptr;
+        for (QToolBar* bar : Main().findChildren<QToolBar*>()) {
+            if (QWidget* w = bar->widgetForAction(Main().Action(ActionId::Gruppo)); w && w->isVisible())
+                button = w;
+        }
+        ASSERT_NE(button, nullptr);
+        // Sent from the save's own wait, while its worker runs.
+        bool sent = false;
+        bool savedWhenSent = true;
+        QTimer during;
+        during.setInterval(1);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (sent || !Main().Session().Busy())
+                return;
+            sent = true;
+            savedWhenSent = saved > 0;
+            if (click)
+                user.Click(button->mapToGlobal(button->rect().center()));
+            else
+                user.Tap(XK_h, {XK_Control_L});
+        });
+        during.start();
+        int savedAtTheDialog = -1;
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (modal->objectName() == QLatin1String("FrmGruppi"))
+                savedAtTheDialog = saved;
+        });
+        QMetaObject::invokeMethod(Main().Action(ActionId::Salvscheda), &QAction::trigger, Qt::QueuedConnection);
+        ASSERT_TRUE(WaitFor([&] { return saved == 1 && sent; }, "the save, with the input sent while it ran"))
+            << "saved " << saved << ", sent " << sent << ", enabled " << Main().Action(ActionId::Salvscheda)->isEnabled()
+            << ", modified " << Main().Session().IsModified();
+        EXPECT_FALSE(savedWhenSent);
+        EXPECT_TRUE(WaitFor([&] { return savedAtTheDialog >= 0 && !QApplication::activeModalWidget(); },
+                            "the group dialog, opened after the save"));
+        EXPECT_EQ(savedAtTheDialog, 1);
+        EXPECT_EQ(watcher.count, 1);
     }
 }
 

@@ -95,7 +95,10 @@ constexpr int kSummaryImage15 = 48;
 constexpr int kSummaryImage17 = 23;
 constexpr int kSummaryImage18 = 71;
 
-// While key rounds run on a worker: no user input reaches any window, painting goes on.
+// While key rounds run on a worker no window acts on what the user does, and painting goes on.
+// The window system's own input (keys, clicks, the window manager's close) is left queued by the
+// wait's loop and acted on in order once the rounds have ended; input made inside the program
+// (a close or a key sent to a widget from code) is refused meanwhile.
 class InputPause : public QObject {
 public:
     InputPause() { qApp->installEventFilter(this); }
@@ -803,8 +806,9 @@ const Clock& TFrmMain::Time() const
 
 void TFrmMain::WaitForKeyRounds(const std::function<bool()>& finished)
 {
-    // The window keeps painting but takes no input; the flag is polled, so nothing of Qt's
-    // crosses from the worker to this thread.
+    // The window keeps painting; what the user does meanwhile waits in the queue and is acted
+    // on when the rounds have ended. The flag is polled, so nothing of Qt's crosses from the
+    // worker to this thread.
     InputPause pause;
     QEventLoop loop;
     QTimer poll;
@@ -816,7 +820,7 @@ void TFrmMain::WaitForKeyRounds(const std::function<bool()>& finished)
     if (finished())
         return;
     poll.start();
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // ---------------------------------------------------------------- what the window shows of the card
