@@ -61,6 +61,9 @@ void UpdateNotice::OnVersion(const QByteArray& body)
     // The question is asked after the check has ended, so it never waits on the network.
     const bool newer = release && ReleaseDate::IsNewer(*release, programDate_);
     Finish();
+    // An empty line offers nothing; any other line was meant to be a date.
+    if (!release && !versionLine_.isEmpty() && hooks_.versionUnreadable)
+        hooks_.versionUnreadable(versionLine_);
     if (newer && hooks_.askUpdate && hooks_.askUpdate() && hooks_.startUpdater)
         hooks_.startUpdater();
 }

@@ -15,7 +15,8 @@ class WebFetcher;
 // new for four days from the date on its first line), then, only when the bulletin was fetched
 // and dated, the version file; a release later than the program's own file offers to start the
 // update program. Runs asynchronously, within one time limit for both files; any failure ends
-// it quietly. Nothing fetched is written to disk or run.
+// it quietly, except a version file whose first line is not a date, which is said to be
+// unreadable. Nothing fetched is written to disk or run.
 class UpdateNotice {
 public:
     struct Hooks {
@@ -23,6 +24,7 @@ public:
         std::function<void(Bulletin::Tag tag)> showTag;         // Lab_new
         std::function<bool()> askUpdate;                        // the question; true on OK
         std::function<void()> startUpdater;                     // NorvupdatorExecute
+        std::function<void(const QString& line)> versionUnreadable; // the version file's first line is not a date
         std::function<void()> finished;                         // the check has ended, whatever its outcome
         std::function<QDate()> today;                           // the system date when empty
     };

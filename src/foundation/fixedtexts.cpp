@@ -126,6 +126,9 @@ const Entry kTexts[] = {
     {Id::BulletinReady, "Ready"},
     {Id::UpdateQuestionCaption, "Norvella Freeware Ver 4.0 Professional: Updator"},
     {Id::UpdaterMissing, "Il programma di aggiornamento %1 non si trova accanto a Norvella."},
+    {Id::VersionLineUnreadable,
+     "La data dell'ultima versione sul server di aggiornamento (\"%1\") non è leggibile: non si può sapere se ci sono "
+     "nuovi aggiornamenti."},
     {Id::AboutEdition, "Norvella Freeware 4.0 professional"},
     {Id::AboutWhat, "Password manager"},
     {Id::AboutPortable, "Portable Version"},

@@ -166,6 +166,7 @@ public:
         BulletinReady,          // the news tag before the first bulletin
         UpdateQuestionCaption,  // the caption of the question that offers the update
         UpdaterMissing,         // %1 the update program's path
+        VersionLineUnreadable,  // %1 the first line of the server's version file, which is not a date
         AboutEdition,           // the about box: program and edition, what it is, the version
         AboutWhat,
         AboutPortable,

@@ -7,11 +7,14 @@ namespace {
 
 std::optional<QTime> ParseTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^(\d{1,2})([.:])(\d{2})\2(\d{2})$)"));
+    // Hours and minutes, seconds optional, with one separator throughout: "10.00", "10:00",
+    // "10.00.30", "10:00:30".
+    static const QRegularExpression pattern(QStringLiteral(R"(^(\d{1,2})([.:])(\d{2})(?:\2(\d{2}))?$)"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QTime time(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const int seconds = m.hasCaptured(4) ? m.captured(4).toInt() : 0;
+    const QTime time(m.captured(1).toInt(), m.captured(3).toInt(), seconds);
     if (!time.isValid())
         return std::nullopt;
     return time;

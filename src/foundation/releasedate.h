@@ -7,7 +7,8 @@
 #include <optional>
 
 // The release date on the first line of the version file, read in fixed formats only:
-// "dd/MM/yyyy" with an optional " hh.mm.ss" or " hh:mm:ss", or ISO 8601 (date or date and time).
+// "dd/MM/yyyy" with an optional time of hours and minutes, seconds optional, separated by "." or
+// ":" (" hh.mm", " hh:mm", " hh.mm.ss", " hh:mm:ss"), or ISO 8601 (date or date and time).
 // The user's locale never changes how the line is read.
 class ReleaseDate
 {

@@ -45,6 +45,8 @@ void InstallRun::Start()
     m_cause = PackageInstaller::Cause::None;
     m_problemFile.clear();
     m_otherFile.clear();
+    m_writeCause = FileCause::None;
+    m_writeDetail.clear();
     m_packageRelease.clear();
     m_installedRelease.clear();
 
@@ -157,9 +159,11 @@ void InstallRun::Install()
     if (!ok) {
         switch (installer.LastFailure()) {
         case PackageInstaller::Failure::WriteFailed:
+            KeepWriteFailure(installer);
             End(Outcome::InstallFailed, installer.ErrorText());
             break;
         case PackageInstaller::Failure::RollbackIncomplete:
+            KeepWriteFailure(installer);
             m_keptFolder = installer.KeptFilesFolder();
             End(Outcome::RestoreIncomplete, installer.ErrorText());
             break;
@@ -171,6 +175,13 @@ void InstallRun::Install()
     }
     m_kept = installer.KeptFiles();
     End(Outcome::Success, {});
+}
+
+void InstallRun::KeepWriteFailure(const PackageInstaller& installer)
+{
+    m_problemFile = installer.ProblemFile();
+    m_writeCause = installer.WriteCause();
+    m_writeDetail = installer.WriteCauseDetail();
 }
 
 InstallRun::Outcome InstallRun::Refused(const PackageInstaller& installer)

@@ -52,6 +52,10 @@ public:
     PackageInstaller::Cause RefusalCause() const { return m_cause; }
     QString ProblemFile() const { return m_problemFile; }
     QString OtherFile() const { return m_otherFile; }
+    // After InstallFailed or RestoreIncomplete: the file that could not be written or moved
+    // (ProblemFile(); empty for the program folder itself) and why.
+    FileCause WriteCause() const { return m_writeCause; }
+    QString WriteCauseDetail() const { return m_writeDetail; }
     QString PackageRelease() const { return m_packageRelease; }
     QString InstalledRelease() const { return m_installedRelease; }
     // Passed on to the installer (tests make a move fail with it).
@@ -75,6 +79,7 @@ private:
     void End(Outcome outcome, const QString& error);
     // The outcome of a package the installer refused, with what the window tells of it.
     Outcome Refused(const PackageInstaller& installer);
+    void KeepWriteFailure(const PackageInstaller& installer);
     void RemoveDownloads();
 
     QString PackagePath() const;
@@ -95,6 +100,8 @@ private:
     PackageInstaller::Cause m_cause = PackageInstaller::Cause::None;
     QString m_problemFile;
     QString m_otherFile;
+    FileCause m_writeCause = FileCause::None;
+    QString m_writeDetail;
     QString m_packageRelease;
     QString m_installedRelease;
     std::function<bool(const QString&)> m_beforeMove;

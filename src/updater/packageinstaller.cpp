@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -288,7 +289,45 @@ bool PackageInstaller::Fail(Failure failure, Cause cause, const QString& error, 
     m_error = error;
     m_problemFile = file;
     m_otherFile = other;
+    m_writeCause = FileCause::None;
+    m_writeDetail.clear();
     return false;
+}
+
+bool PackageInstaller::FailWrite(Failure failure, const QString& error, const QString& file, int errorNumber)
+{
+    Fail(failure, Cause::None, error, file);
+    m_writeCause = FileCauses::FromErrno(errorNumber);
+    m_writeDetail = errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(errorNumber)) : QString();
+    return false;
+}
+
+bool PackageInstaller::CheckNameLength(const QString& relativePath)
+{
+    const QByteArray folder = QFile::encodeName(m_folder);
+    const long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const long pathMax = ::pathconf(folder.constData(), _PC_PATH_MAX);
+    const qsizetype partLimit = nameMax > 0 ? nameMax : NAME_MAX;
+    // A path the system is handed ends with a NUL, which PATH_MAX counts.
+    const qsizetype pathLimit = (pathMax > 0 ? pathMax : PATH_MAX) - 1;
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    qsizetype end = 0;
+    for (const QString& part : parts) {
+        end += part.size();
+        if (QFile::encodeName(part).size() > partLimit)
+            return Fail(Failure::Unsafe, Cause::NameTooLong,
+                        QStringLiteral("\"%1\" is longer than the %2 bytes a name may have here").arg(part).arg(partLimit),
+                        relativePath.left(end));
+        ++end;
+    }
+    // The longest place an entry takes during the install: in the staging folder.
+    const qsizetype staged = folder.size() + static_cast<qsizetype>(std::strlen(StagingPrefix)) + 6 + 1 +
+                             QFile::encodeName(relativePath).size();
+    if (staged > pathLimit)
+        return Fail(Failure::Unsafe, Cause::NameTooLong,
+                    QStringLiteral("\"%1\" makes a path longer than the %2 bytes a path may have here").arg(relativePath).arg(pathLimit),
+                    relativePath);
+    return true;
 }
 
 void PackageInstaller::Reset()
@@ -298,6 +337,8 @@ void PackageInstaller::Reset()
     m_error.clear();
     m_problemFile.clear();
     m_otherFile.clear();
+    m_writeCause = FileCause::None;
+    m_writeDetail.clear();
     m_installed.clear();
     m_kept.clear();
     m_keptFolder.clear();
@@ -468,6 +509,9 @@ bool PackageInstaller::CheckEntries(QList<Entry>& entries)
         const auto bound = static_cast<zip_uint64_t>(m_limits.maxUnpackedBytes);
         if (entry.size > bound - unpacked)
             return Fail(Failure::TooLarge, QStringLiteral("the package unpacks to more than %1 bytes").arg(m_limits.maxUnpackedBytes));
+        // Checked now, before the main program is closed: staging would fail on such a name.
+        if (!CheckNameLength(entry.path))
+            return false;
         if (!entry.directory && IsUserFile(entry.path))
             return Fail(Failure::UserData, Cause::UsersFile, QStringLiteral("the package would replace the user's \"%1\"").arg(entry.path),
                         entry.path);
@@ -596,6 +640,7 @@ bool PackageInstaller::InstallFrom(void* handle)
     QStringList folders;
     QSet<QString> seenFolders;
     QString why;
+    QString whyFile;
     auto planFolder = [&](const QString& relative) {
         QString current;
         for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -606,10 +651,12 @@ bool PackageInstaller::InstallFrom(void* handle)
             const QFileInfo info(m_folder + current);
             if (info.isSymLink()) {
                 why = QStringLiteral("\"%1\" in the program folder is a link").arg(current);
+                whyFile = current;
                 return false;
             }
             if (info.exists() && !info.isDir()) {
                 why = QStringLiteral("\"%1\" in the program folder is not a folder").arg(current);
+                whyFile = current;
                 return false;
             }
             if (!info.exists())
@@ -620,7 +667,7 @@ bool PackageInstaller::InstallFrom(void* handle)
     for (const Entry& entry : entries) {
         if (entry.directory) {
             if (!planFolder(entry.path))
-                return Fail(Failure::WriteFailed, why);
+                return FailWrite(Failure::WriteFailed, why, whyFile, ENOTDIR);
             continue;
         }
         if (entry.path == manifestName)
@@ -631,10 +678,11 @@ bool PackageInstaller::InstallFrom(void* handle)
         }
         const qsizetype slash = entry.path.lastIndexOf(QLatin1Char('/'));
         if (slash > 0 && !planFolder(entry.path.left(slash)))
-            return Fail(Failure::WriteFailed, why);
+            return FailWrite(Failure::WriteFailed, why, whyFile, ENOTDIR);
         const QFileInfo existing(m_folder + entry.path);
         if (existing.isDir() && !existing.isSymLink())
-            return Fail(Failure::WriteFailed, QStringLiteral("\"%1\" in the program folder is a folder").arg(entry.path));
+            return FailWrite(Failure::WriteFailed, QStringLiteral("\"%1\" in the program folder is a folder").arg(entry.path),
+                             entry.path, EISDIR);
         if (!planned.contains(entry.path)) {
             planned.insert(entry.path);
             files << entry.path;
@@ -644,21 +692,23 @@ bool PackageInstaller::InstallFrom(void* handle)
     // Stage: everything is extracted and checked before the program folder changes.
     QTemporaryDir staging(m_folder + QLatin1String(StagingPrefix) + QStringLiteral("XXXXXX"));
     if (!staging.isValid())
-        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the staging folder: %1").arg(staging.errorString()));
+        return FailWrite(Failure::WriteFailed, QStringLiteral("cannot create the staging folder: %1").arg(staging.errorString()),
+                         QString(), errno);
     const QString stage = staging.path() + QLatin1Char('/');
     for (const Entry& entry : entries) {
         if (entry.keep || entry.directory || entry.path == manifestName)
             continue;
         const QString target = stage + entry.path;
         if (!QDir().mkpath(QFileInfo(target).path()))
-            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\"").arg(entry.path));
+            return FailWrite(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\"").arg(entry.path), entry.path, errno);
         ZipFileHandle in(zip_fopen_index(archive, entry.index, 0));
         if (!in)
             return Fail(Failure::Damaged, QStringLiteral("cannot read \"%1\": %2")
                                               .arg(entry.path, QString::fromUtf8(zip_strerror(archive))));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+            return FailWrite(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()),
+                             entry.path, errno);
         char buffer[65536];
         zip_uint64_t total = 0;
         QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -673,7 +723,8 @@ bool PackageInstaller::InstallFrom(void* handle)
             if (total + static_cast<zip_uint64_t>(n) > entry.size)
                 return Fail(Failure::Damaged, QStringLiteral("entry \"%1\" is longer than it says").arg(entry.path));
             if (out.write(buffer, n) != n)
-                return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+                return FailWrite(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()),
+                                 entry.path, errno);
             digest.addData(QByteArrayView(buffer, static_cast<qsizetype>(n)));
             total += static_cast<zip_uint64_t>(n);
         }
@@ -683,10 +734,11 @@ bool PackageInstaller::InstallFrom(void* handle)
             return Fail(Failure::Damaged, Cause::DiffersFromList, QStringLiteral("entry \"%1\" differs from the package's list").arg(entry.path),
                         entry.path);
         if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError))
-            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()));
+            return FailWrite(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(entry.path, out.errorString()),
+                             entry.path, errno);
         const bool executable = entry.executable || IsExecutableFile(m_folder + entry.path);
         if (!QFile::setPermissions(target, ModeFor(executable)))
-            return Fail(Failure::WriteFailed, QStringLiteral("cannot set the mode of \"%1\"").arg(entry.path));
+            return FailWrite(Failure::WriteFailed, QStringLiteral("cannot set the mode of \"%1\"").arg(entry.path), entry.path, errno);
         Checkpoint(QStringLiteral("staged ") + entry.path);
     }
 
@@ -701,7 +753,8 @@ bool PackageInstaller::InstallFrom(void* handle)
         const QByteArray text = FormatManifest(merged);
         if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) || list.write(text) != text.size() || !list.flush() ||
             (list.close(), list.error() != QFileDevice::NoError) || !QFile::setPermissions(list.fileName(), ModeFor(false)))
-            return Fail(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(manifestName, list.errorString()));
+            return FailWrite(Failure::WriteFailed, QStringLiteral("cannot stage \"%1\": %2").arg(manifestName, list.errorString()),
+                             manifestName, errno);
     }
     files << manifestName;
 
@@ -714,40 +767,48 @@ bool PackageInstaller::InstallFrom(void* handle)
     journal.files = files;
     const QString backup = m_folder + journal.backup + QLatin1Char('/');
     if (!QDir().mkdir(m_folder + journal.backup))
-        return Fail(Failure::WriteFailed, QStringLiteral("cannot create the backup folder \"%1\"").arg(journal.backup));
+        return FailWrite(Failure::WriteFailed, QStringLiteral("cannot create the backup folder \"%1\"").arg(journal.backup),
+                         journal.backup, errno);
     if (!WriteJournal(journal, &why)) {
+        const int errorNumber = errno;
         QDir().rmdir(m_folder + journal.backup);
-        return Fail(Failure::WriteFailed, QStringLiteral("cannot write \"%1\": %2").arg(QLatin1String(JournalName), why));
+        return FailWrite(Failure::WriteFailed, QStringLiteral("cannot write \"%1\": %2").arg(QLatin1String(JournalName), why),
+                         QLatin1String(JournalName), errorNumber);
     }
     staging.setAutoRemove(false);   // the journal has it now
     Checkpoint(QStringLiteral("journal"));
 
-    auto failCommit = [&](const QString& reason) {
+    // The file that could not be moved and the system's reason are kept for the message.
+    auto failCommit = [&](const QString& reason, const QString& file) {
+        const int errorNumber = errno;
         if (RollBack(journal))
-            return Fail(Failure::WriteFailed, reason);
-        return Fail(Failure::RollbackIncomplete, QStringLiteral("%1; some replaced files remain in \"%2\"").arg(reason, m_keptFolder));
+            return FailWrite(Failure::WriteFailed, reason, file, errorNumber);
+        return FailWrite(Failure::RollbackIncomplete,
+                         QStringLiteral("%1; some replaced files remain in \"%2\"").arg(reason, m_keptFolder), file, errorNumber);
     };
     for (const QString& folder : folders) {
         if (!QDir().mkdir(m_folder + folder))
-            return failCommit(QStringLiteral("cannot create \"%1\": %2").arg(folder, LastOsError()));
+            return failCommit(QStringLiteral("cannot create \"%1\": %2").arg(folder, LastOsError()), folder);
     }
     for (const QString& path : files) {
         const QString target = m_folder + path;
         if (Exists(target)) {
             const QFileInfo existing(target);
-            if (existing.isDir() && !existing.isSymLink())
-                return failCommit(QStringLiteral("\"%1\" in the program folder is a folder").arg(path));
+            if (existing.isDir() && !existing.isSymLink()) {
+                errno = EISDIR;
+                return failCommit(QStringLiteral("\"%1\" in the program folder is a folder").arg(path), path);
+            }
             const QString kept = backup + path;
             if (!QDir().mkpath(QFileInfo(kept).path()) || !RenamePath(target, kept))
-                return failCommit(QStringLiteral("cannot move \"%1\" aside: %2").arg(path, LastOsError()));
+                return failCommit(QStringLiteral("cannot move \"%1\" aside: %2").arg(path, LastOsError()), path);
             Checkpoint(QStringLiteral("aside ") + path);
         }
         if (m_beforeMove && !m_beforeMove(path)) {
             errno = ENOSPC;
-            return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
+            return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()), path);
         }
         if (!RenamePath(stage + path, target))
-            return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()));
+            return failCommit(QStringLiteral("cannot install \"%1\": %2").arg(path, LastOsError()), path);
         Checkpoint(QStringLiteral("placed ") + path);
     }
 
@@ -755,7 +816,7 @@ bool PackageInstaller::InstallFrom(void* handle)
     AtomicFile::SyncFileSystem(m_folder);
     journal.done = true;
     if (!WriteJournal(journal, &why))
-        return failCommit(QStringLiteral("cannot write \"%1\": %2").arg(QLatin1String(JournalName), why));
+        return failCommit(QStringLiteral("cannot write \"%1\": %2").arg(QLatin1String(JournalName), why), QLatin1String(JournalName));
     Checkpoint(QStringLiteral("committed"));
     RemoveLeftovers(journal);   // what stays is removed by the next Recover()
     files.removeLast();

@@ -2,6 +2,8 @@
 
 #include "releasenumber.h"
 
+#include "foundation/filecause.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,9 @@
 // program folder without ever leaving a half-installed or escaped file:
 //  1. every entry is checked first: absolute names, names with "..", links and other special
 //     files, two names that differ only by case (from each other or from what is in the program
-//     folder), more entries or more unpacked bytes than the limits, any file of the user's own
+//     folder), names the program folder's file system cannot hold (a part longer than its
+//     NAME_MAX bytes, or a path, in the staging folder, longer than its PATH_MAX bytes), more
+//     entries or more unpacked bytes than the limits, any file of the user's own
 //     data (cards, key files, encrypted files, recipe lists, ".damaged" copies, "Norvella.ini",
 //     "Updater.ini", a language pack in "Lingue" that the program did not install), and a
 //     package whose list of files ("Norvella.manifest": its release, then a SHA-256 and a path a
@@ -119,6 +123,7 @@ public:
         NotHeld,            // a file the package's list names and the package does not hold
         DiffersFromList,    // a file whose content is not the one the package's list gives
         LinkOrSpecial,      // an entry that is a link or a special file
+        NameTooLong,        // a name, or one of its folders, the program folder's file system cannot hold
     };
 
     Failure LastFailure() const { return m_failure; }
@@ -127,6 +132,10 @@ public:
     // The file a refusal is about (ChangedProgramFile, and each Cause), relative to the program folder.
     QString ProblemFile() const { return m_problemFile; }
     QString OtherFile() const { return m_otherFile; }
+    // After WriteFailed or RollbackIncomplete: why the file ProblemFile() names could not be
+    // written or moved (with the system's reason for FileCause::Other).
+    FileCause WriteCause() const { return m_writeCause; }
+    QString WriteCauseDetail() const { return m_writeDetail; }
     // The releases the last check compared; empty when not named.
     QString PackageRelease() const;
     QString InstalledRelease() const;
@@ -148,6 +157,11 @@ private:
     bool InstallFrom(void* archive);
     bool Fail(Failure failure, const QString& error, const QString& file = {});
     bool Fail(Failure failure, Cause cause, const QString& error, const QString& file, const QString& other = {});
+    // A file of the install that could not be written or moved: errno's cause is kept with it.
+    bool FailWrite(Failure failure, const QString& error, const QString& file, int errorNumber);
+    // True when every part of the entry's path, and the whole path in the staging folder, fit
+    // the program folder's file system; otherwise fails with NameTooLong.
+    bool CheckNameLength(const QString& relativePath);
     bool WriteJournal(const Journal& journal, QString* error);
     std::optional<Journal> ReadJournal(QString* error) const;
     bool RollBack(const Journal& journal);
@@ -164,6 +178,8 @@ private:
     Cause m_cause = Cause::None;
     QString m_problemFile;
     QString m_otherFile;
+    FileCause m_writeCause = FileCause::None;
+    QString m_writeDetail;
     QStringList m_installed;
     QStringList m_kept;
     Manifest m_packageManifest;

@@ -3,6 +3,10 @@
 #include "updatecheck.h"
 #include "x11closeonly.h"
 
+#include "foundation/filecause.h"
+#include "foundation/fixedtexts.h"
+#include "foundation/visibletext.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -78,11 +83,14 @@ QString StepOperation(InstallRun::Step step)
 // Ends every refusal that names a file: the package was not installed.
 const char* const Cancelled = ": aggiornamento annullato, nessun file modificato";
 
+// How a name from the package or the folder is shown: visibly, and cut to fit (TFrmMain::ShownName).
+using ShowName = std::function<QString(const QString&)>;
+
 // A package refused for its content: the file it is about and why, when the installer knows them.
-QString RefusalText(const InstallRun& run)
+QString RefusalText(const InstallRun& run, const ShowName& shown)
 {
-    const QString file = QDir::toNativeSeparators(run.ProblemFile());
-    const QString other = QDir::toNativeSeparators(run.OtherFile());
+    const QString file = shown(run.ProblemFile());
+    const QString other = shown(run.OtherFile());
     const QString list = QLatin1String(PackageInstaller::ManifestName);
     QString why;
     switch (run.RefusalCause()) {
@@ -115,11 +123,29 @@ QString RefusalText(const InstallRun& run)
     case PackageInstaller::Cause::LinkOrSpecial:
         why = QStringLiteral("Il pacchetto contiene \"%1\", che è un collegamento o un file speciale").arg(file);
         break;
+    case PackageInstaller::Cause::NameTooLong:
+        why = QStringLiteral("Il nome \"%1\" del pacchetto è troppo lungo per il file system della cartella del programma")
+                  .arg(file);
+        break;
     }
     return why + QString::fromUtf8(Cancelled);
 }
 
-QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
+// An install that failed: the file that could not be written or moved, and why.
+QString InstallFailureText(const InstallRun& run, const ShowName& shown, const char* result)
+{
+    QString text = QStringLiteral("Installazione non riuscita");
+    if (!run.ProblemFile().isEmpty())
+        text += QStringLiteral(" per il file \"%1\"").arg(shown(run.ProblemFile()));
+    else
+        text += QStringLiteral(" nella cartella del programma");
+    const QString cause = FileCauses::Describe(QString(), run.WriteCause(), run.WriteCauseDetail());
+    if (!cause.isEmpty())
+        text += QStringLiteral(" (%1)").arg(cause);
+    return text + QStringLiteral(": ") + QString::fromUtf8(result);
+}
+
+QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome, const ShowName& shown)
 {
     switch (outcome) {
     case InstallRun::Outcome::Success:
@@ -131,7 +157,7 @@ QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
     case InstallRun::Outcome::SignatureInvalid:
         return QStringLiteral("Firma del pacchetto non valida: nessun file modificato");
     case InstallRun::Outcome::PackageRejected:
-        return RefusalText(run);
+        return RefusalText(run, shown);
     case InstallRun::Outcome::NoInstalledList:
         return QStringLiteral("Nella cartella del programma manca l'elenco dei file installati (%1): nessun file modificato")
             .arg(QLatin1String(PackageInstaller::ManifestName));
@@ -142,14 +168,14 @@ QString OutcomeText(const InstallRun& run, InstallRun::Outcome outcome)
             .arg(run.PackageRelease(), run.InstalledRelease());
     case InstallRun::Outcome::ProgramFileChanged:
         return QStringLiteral("Il file del programma \"%1\" è stato modificato dopo l'installazione")
-                   .arg(QDir::toNativeSeparators(run.ProblemFile())) +
+                   .arg(shown(run.ProblemFile())) +
                QString::fromUtf8(Cancelled);
     case InstallRun::Outcome::CloseFailed:
         return QStringLiteral("Norvella è ancora aperto: chiuderlo e ripetere l'aggiornamento (nessun file modificato)");
     case InstallRun::Outcome::InstallFailed:
-        return QStringLiteral("Installazione non riuscita: file originali ripristinati");
+        return InstallFailureText(run, shown, "file originali ripristinati");
     case InstallRun::Outcome::RestoreIncomplete:
-        return QStringLiteral("Installazione non riuscita: alcuni file originali non sono stati ripristinati");
+        return InstallFailureText(run, shown, "alcuni file originali non sono stati ripristinati");
     }
     return {};
 }
@@ -388,7 +414,7 @@ void TFrmMain::OnRecoveryFinished(PackageInstaller::Recovery result)
         SetRow(m_recoveryRow, QString::fromUtf8(Recovering), QStringLiteral("Errore"), QStyle::SP_DialogCancelButton);
         QString text = QStringLiteral("Un aggiornamento interrotto non è stato annullato del tutto");
         if (!m_recovery->KeptFilesFolder().isEmpty())
-            text += QStringLiteral("; i file sostituiti sono in ") + QDir::toNativeSeparators(m_recovery->KeptFilesFolder());
+            text += QStringLiteral("; i file sostituiti sono in ") + ShownName(m_recovery->KeptFilesFolder());
         lab_spia->setText(text);
         lab_spia->show();
         std::fprintf(stderr, "Updater: %s (%s)\n", text.toUtf8().constData(), m_recovery->ErrorText().toUtf8().constData());
@@ -430,6 +456,8 @@ void TFrmMain::OnCheckFinished()
     }
     if (!m_settings.Validate().isEmpty())
         lab_spia->setText(QString::fromUtf8(BadServerAddress));
+    else if (result.unreadableLine)
+        lab_spia->setText(FixedTexts::Text(FixedTexts::Id::VersionLineUnreadable).arg(ShownName(result.siteLine)));
     if (result.available && Lab_cont == 0) {
         lab_spia->setText(QString::fromUtf8(Updates));
         Lab_ag = true;
@@ -532,12 +560,12 @@ void TFrmMain::OnInstallFinished(InstallRun::Outcome outcome)
     // until the user has read them.
     const QStringList kept = ok ? m_install->KeptFiles() : QStringList();
     for (const QString& file : kept)
-        AddRow(QStringLiteral("Mantenuto il file modificato dall'utente: ") + QDir::toNativeSeparators(file), true,
+        AddRow(QStringLiteral("Mantenuto il file modificato dall'utente: ") + VisibleText::Of(QDir::toNativeSeparators(file)), true,
                QStyle::SP_MessageBoxInformation);
     AddRow(QStringLiteral("Procedura aggiornamento"), ok);
-    QString text = OutcomeText(*m_install, outcome);
+    QString text = OutcomeText(*m_install, outcome, [this](const QString& name) { return ShownName(name); });
     if (outcome == InstallRun::Outcome::RestoreIncomplete && !m_install->KeptFilesFolder().isEmpty())
-        text += QStringLiteral(" e sono in ") + QDir::toNativeSeparators(m_install->KeptFilesFolder());
+        text += QStringLiteral(" e sono in ") + ShownName(m_install->KeptFilesFolder());
     lab_spia->setText(text);
     lab_oper->setText(ok ? QStringLiteral("Aggiornamento completato") : QStringLiteral("Aggiornamento non riuscito"));
     if (ok && kept.isEmpty()) {
@@ -547,6 +575,16 @@ void TFrmMain::OnInstallFinished(InstallRun::Outcome outcome)
         Sb_proc->setText(QString::fromUtf8(Close));
         Sb_proc->setEnabled(true);
     }
+}
+
+QString TFrmMain::ShownName(const QString& name) const
+{
+    // At most one line of the verdict with its quotes: the reason after it keeps its place
+    // however long the name is; the middle goes, so that its first folder and its file name stay.
+    const QFontMetrics metrics = lab_spia->fontMetrics();
+    const int line = std::max(std::min(lab_spia->contentsRect().width(), this->width()), 100);
+    const int width = line - metrics.horizontalAdvance(QStringLiteral("\"\" "));
+    return metrics.elidedText(VisibleText::Of(QDir::toNativeSeparators(name)), Qt::ElideMiddle, width);
 }
 
 void TFrmMain::closeEvent(QCloseEvent* event)

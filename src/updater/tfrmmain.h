@@ -78,6 +78,9 @@ private:
     void OnStepStarted(InstallRun::Step step);
     void OnStepFinished(InstallRun::Step step, bool ok);
     void OnInstallFinished(InstallRun::Outcome outcome);
+    // A name of the package or the folder as the verdict shows it: control and bidirectional
+    // characters written out, and a long name cut in the middle with a mark.
+    QString ShownName(const QString& name) const;
 
     UpdateSettings m_settings;
     QNetworkAccessManager* m_network = nullptr;

@@ -64,7 +64,9 @@ void UpdateCheck::OnDownloaded(bool ok)
     }
     QFile file(path);
     QByteArray firstLine;
+    bool read = false;
     if (file.open(QIODevice::ReadOnly)) {
+        read = true;
         firstLine = file.readLine(m_settings.maxVersionFileBytes + 1);
         file.close();
     } else {
@@ -77,9 +79,11 @@ void UpdateCheck::OnDownloaded(bool ok)
     m_result.siteLine = QString::fromUtf8(firstLine);
 
     const std::optional<QDateTime> release = ReleaseDate::Parse(m_result.siteLine);
-    if (!release)
+    if (!release) {
         m_result.error = QStringLiteral("the version file does not start with a date");
-    else if (!m_executableDate.isValid())
+        // An empty line offers nothing; any other line was meant to be a date.
+        m_result.unreadableLine = read && !m_result.siteLine.trimmed().isEmpty();
+    } else if (!m_executableDate.isValid())
         m_result.error = QStringLiteral("the main executable is missing");
     else
         m_result.available = ReleaseDate::IsNewer(*release, m_executableDate);

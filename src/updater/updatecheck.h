@@ -22,6 +22,7 @@ public:
         bool reachedServer = false;      // the server answered (even with an error status)
         QString executableDateText;      // "dd/MM/yyyy", or "00/00/000" without a main executable
         QString siteLine;                // first line of the version file, or "00/00/000"
+        bool unreadableLine = false;     // the version file was read and its first line, not empty, is not a date
         QString error;                   // why the check ended without an update, for diagnostics
     };
 

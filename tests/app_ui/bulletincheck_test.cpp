@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -107,6 +108,48 @@ TEST(BulletinCheck, NewerReleaseAsksAndOkStartsTheUpdateProgram)
         EXPECT_EQ(f.box.Texts().last(), f.app->Lingua(687) + QStringLiteral("?"));
         EXPECT_EQ(f.UpdaterRan(), answer == MessageBoxHost::Answer::Ok);
         EXPECT_FALSE(QFileInfo::exists(f.Folder() + QStringLiteral("Downloads")));
+    }
+}
+
+// The program is dated today: the same day with a later time, in hours and minutes with or without
+// seconds, asks; a first line that is no date is said to be unreadable, in the program's real box,
+// with the line shown as plain text and its bidirectional controls written out.
+TEST(BulletinCheck, AVersionLineWithHoursAndMinutesAsksAndAnUnreadableOneSaysSo)
+{
+    TestHttpServer server;
+    server.Set(QString::fromLatin1(kBulletin), Dated(kToday.addDays(-10)));
+    for (const char* line : {"13/12/2026 10.00", "13/12/2026 10:00", "13/12/2026 10:00:00"}) {
+        SCOPED_TRACE(line);
+        server.Set(QString::fromLatin1(kVersion), line);
+        BulletinProgram f(server.BaseUrl());
+        f.box.answer = MessageBoxHost::Answer::Cancel;
+        f.Check();
+        ASSERT_EQ(f.box.captions, QStringList({QStringLiteral("Norvella Freeware Ver 4.0 Professional: Updator")}));
+        EXPECT_EQ(f.box.Texts().last(), f.app->Lingua(687) + QStringLiteral("?"));
+    }
+    const struct {
+        QByteArray line;
+        const char* shown;
+    } unreadable[] = {
+        {"13/12/2026 ore 10", "13/12/2026 ore 10"},
+        {"<b>13/12/2026</b> \xE2\x80\xAE" "01.01", "<b>13/12/2026</b> <U+202E>01.01"},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.shown);
+        server.Set(QString::fromLatin1(kVersion), c.line);
+        BulletinProgram f(server.BaseUrl());
+        RealMessageBoxes real(f.box);
+        f.box.answer = MessageBoxHost::Answer::Ok;
+        f.Check();
+        ASSERT_EQ(f.box.shown.size(), 1);
+        EXPECT_EQ(f.box.shown[0].type, MessageBoxHost::Type::Warning);
+        EXPECT_EQ(f.box.captions, QStringList({QStringLiteral("Norvella Freeware Ver 4.0 Professional: Updator")}));
+        QTextDocument shown;
+        shown.setHtml(f.box.shown[0].text);
+        EXPECT_EQ(shown.toPlainText(), QStringLiteral("La data dell'ultima versione sul server di aggiornamento (\"%1\") non è "
+                                                      "leggibile: non si può sapere se ci sono nuovi aggiornamenti.")
+                                           .arg(QString::fromUtf8(c.shown)));
+        EXPECT_FALSE(f.UpdaterRan());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -612,3 +613,70 @@ TEST(PackageInstaller, OnlyANewerReleaseIsInstalled)
 }
 
 } // namespace
+
+namespace {
+
+// A relative path of exactly `bytes` bytes, in parts of at most 200 characters.
+QString PathOfBytes(qsizetype bytes)
+{
+    QStringList parts;
+    while (bytes > 201) {
+        parts << QString(200, QLatin1Char('d'));
+        bytes -= 201;
+    }
+    parts << QString(bytes, QLatin1Char('f'));
+    return parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+// The names are measured as the file system holds them, in bytes: a part longer than NAME_MAX, or
+// a path longer than PATH_MAX once in the staging folder, is refused by the check that runs before
+// the main program is closed; a name just within both installs.
+TEST(PackageInstaller, NamesTheFileSystemCannotHoldAreRefusedBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const long nameMax = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const long pathMax = ::pathconf(QFile::encodeName(folder).constData(), _PC_PATH_MAX);
+    ASSERT_GT(nameMax, 0);
+    ASSERT_GT(pathMax, 0);
+    // The folder, "/", the staging folder's name and "/" come before the entry's path.
+    const qsizetype roomForPath = (pathMax - 1) - (QFile::encodeName(folder).size() + 1 +
+                                                   qsizetype(std::strlen(PackageInstaller::StagingPrefix)) + 6 + 1);
+    const QString longest = QString(nameMax, QLatin1Char('n'));
+    const QString accented = QString(nameMax / 2 + 1, QChar(0x00E8));   // two bytes each
+    const struct {
+        const char* what;
+        QString name;
+        QString problem;   // empty: installs
+    } cases[] = {
+        {"a part of NAME_MAX bytes", QStringLiteral("Aiuto/") + longest, {}},
+        {"a part one byte longer", QStringLiteral("Aiuto/") + longest + QLatin1Char('x') + QStringLiteral("/a.html"),
+         QStringLiteral("Aiuto/") + longest + QLatin1Char('x')},
+        {"a part short in characters, long in bytes", accented, accented},
+        {"a path that just fits in the staging folder", PathOfBytes(roomForPath), {}},
+        {"a path one byte longer", PathOfBytes(roomForPath + 1), PathOfBytes(roomForPath + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir copy;
+        // The same length of folder as the one the limits were measured for.
+        const QString target = QFileInfo(copy.path()).canonicalFilePath();
+        ASSERT_EQ(QFile::encodeName(target).size(), QFile::encodeName(folder).size());
+        TestPackage::ListInstalled(target, {});
+        const QMap<QString, QString> before = Contents(target);
+        PackageInstaller installer(target);
+        const QByteArray package = TestPackage::Zip({{c.name, "x"}});
+        EXPECT_EQ(installer.Inspect(package), c.problem.isEmpty());
+        if (!c.problem.isEmpty()) {
+            EXPECT_EQ(installer.RefusalCause(), PackageInstaller::Cause::NameTooLong);
+            EXPECT_EQ(installer.ProblemFile(), c.problem);
+        }
+        EXPECT_EQ(installer.Install(package), c.problem.isEmpty()) << installer.ErrorText().toStdString();
+        if (c.problem.isEmpty())
+            EXPECT_EQ(ReadAll(target + QLatin1Char('/') + c.name), QByteArray("x"));
+        else
+            EXPECT_EQ(Contents(target), before) << "nothing is written";
+    }
+}

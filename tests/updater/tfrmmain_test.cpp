@@ -29,6 +29,11 @@
 #include <algorithm>
 #include <functional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString VersionPath = QStringLiteral("/download/Portable/Aggiorna.txt");
@@ -128,6 +133,13 @@ protected:
     }
 
     QString Downloads() const { return m_folder + QStringLiteral("/Downloads"); }
+    // The program folder but the stand-in programs' log, which they write as they run.
+    QMap<QString, QString> FolderWithoutLog() const
+    {
+        QMap<QString, QString> files = TestPackage::Snapshot(m_folder);
+        files.remove(QFileInfo(m_log).fileName());
+        return files;
+    }
     QString VersionFile() const { return Downloads() + QStringLiteral("/Aggiorna.txt"); }
 
     static QStringList Rows(const TFrmMain& w)
@@ -170,12 +182,14 @@ TEST_F(TFrmMainTest, ShowsTheResultOfTheCheck)
     {
         QByteArray line;
         bool update;
+        const char* verdict = nullptr;   // when it is not whether an update is on offer
     } cases[] = {
         {"10/03/2026", false},
         {"11/03/2026", true},
         {"10/03/2026 08.15.00", true},
         {"", false},
-        {"abc", false},
+        {"abc", false, "La data dell'ultima versione sul server di aggiornamento (\"abc\") non è leggibile: non si può sapere se ci "
+                       "sono nuovi aggiornamenti."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -185,8 +199,9 @@ TEST_F(TFrmMainTest, ShowsTheResultOfTheCheck)
         EXPECT_EQ(w->lab_con->text(), QStringLiteral("Connessione attiva"));
         EXPECT_FALSE(w->Image2->isVisible());
         EXPECT_TRUE(w->lab_spia->isVisible());
-        EXPECT_EQ(w->lab_spia->text(), c.update ? QStringLiteral("Sono disponibili nuovi aggiornamenti")
-                                                : QStringLiteral("Non sono disponibili nuovi aggiornamenti"));
+        EXPECT_EQ(w->lab_spia->text(), c.verdict  ? QString::fromUtf8(c.verdict)
+                                       : c.update ? QStringLiteral("Sono disponibili nuovi aggiornamenti")
+                                                  : QStringLiteral("Non sono disponibili nuovi aggiornamenti"));
         EXPECT_EQ(w->Sb_proc->text(), c.update ? QStringLiteral("&Aggiorna") : QStringLiteral("&Chiudi"));
         EXPECT_EQ(w->Lab_ag, c.update);
         EXPECT_EQ(w->Lab_exe, QStringLiteral("10/03/2026"));
@@ -574,6 +589,174 @@ TEST_F(TFrmMainTest, EveryResultIsWholeInView)
     }
     EXPECT_TRUE(results.contains(QStringLiteral("Errore")));
     EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+}
+
+// The same day as the main executable with a later time, in hours and minutes with or without
+// seconds, offers the update; a first line that is no date says so, and shows the line.
+TEST_F(TFrmMainTest, AVersionLineWithHoursAndMinutesOffersTheUpdate)
+{
+    for (const char* line : {"10/03/2026 13.00", "10/03/2026 13:00", "10/03/2026 13:00:00", "10/03/2026 13.00.00"}) {
+        SCOPED_TRACE(line);
+        m_server.Set(VersionPath, line);
+        const auto w = Show();
+        EXPECT_TRUE(w->Lab_ag);
+        EXPECT_EQ(w->lab_spia->text(), QStringLiteral("Sono disponibili nuovi aggiornamenti"));
+        EXPECT_EQ(w->Sb_proc->text(), QStringLiteral("&Aggiorna"));
+    }
+    const struct {
+        QByteArray line;
+        const char* shown;
+    } unreadable[] = {
+        {"10/03/2026 ore 13", "10/03/2026 ore 13"},
+        {"10/03/2026 13h00", "10/03/2026 13h00"},
+        {"\xE2\x80\xAE" "6202/30/01", "<U+202E>6202/30/01"},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.shown);
+        m_server.Set(VersionPath, c.line);
+        const auto w = Show();
+        EXPECT_FALSE(w->Lab_ag);
+        EXPECT_EQ(w->lab_spia->text(), QStringLiteral("La data dell'ultima versione sul server di aggiornamento (\"%1\") non è "
+                                                      "leggibile: non si può sapere se ci sono nuovi aggiornamenti.")
+                                           .arg(QString::fromUtf8(c.shown)));
+        EXPECT_EQ(w->Sb_proc->text(), QStringLiteral("&Chiudi"));
+    }
+}
+
+// The verdict's text is laid out whole in the label, the label inside the window and above the
+// list, and the list's last row in view: nothing runs off the right edge or over the rows.
+void ExpectVerdictInView(TFrmMain& w)
+{
+    QLabel* verdict = w.lab_spia;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verdict->height() >= verdict->heightForWidth(verdict->width()); }, 5000));
+    const QRect label(verdict->mapTo(&w, QPoint(0, 0)), verdict->size());
+    EXPECT_TRUE(w.rect().contains(label)) << "the label at " << label.x() << "," << label.y() << " " << label.width() << "x"
+                                          << label.height() << " in a window " << w.width() << "x" << w.height();
+    EXPECT_LE(label.bottom(), w.Lw1->mapTo(&w, QPoint(0, 0)).y()) << "the label ends above the list";
+    const QRect room = verdict->contentsRect();
+    const QRect text = verdict->fontMetrics().boundingRect(room, Qt::TextWordWrap, verdict->text());
+    EXPECT_LE(text.width(), room.width()) << "no line is wider than the label";
+    EXPECT_LE(text.height(), room.height()) << "every line is shown";
+    QTableWidget* rows = w.Lw1;
+    ASSERT_GT(rows->rowCount(), 0);
+    EXPECT_TRUE(rows->viewport()->rect().contains(rows->visualItemRect(rows->item(rows->rowCount() - 1, 1))))
+        << "the last row is in view";
+}
+
+// A name from a package is shown as it is spelled: its control and bidirectional characters are
+// written out, never obeyed; a long one is cut in the middle with a mark and the reason after it
+// stays in view.
+TEST_F(TFrmMainTest, ARefusedNameIsShownVisiblyAndCutSoTheReasonStaysInView)
+{
+    const TestPackage::Entry readme{QStringLiteral("readme.txt"), "nuovo"};
+    const TestPackage::Entry listOfReadme{QLatin1String(PackageInstaller::ManifestName),
+                                          PackageInstaller::MakeManifest({{readme.name, readme.data}},
+                                                                         QLatin1String(TestPackage::NewRelease))};
+    QStringList deep;
+    for (int i = 0; i < 16; ++i)
+        deep << QString(244, QChar(QLatin1Char('a' + i)));
+    const QString unlisted =
+        QStringLiteral("\" del pacchetto manca nel suo elenco dei file (Norvella.manifest): aggiornamento annullato, nessun file "
+                       "modificato");
+    const QString long1 = QString(240, QLatin1Char('N')) + QStringLiteral(".txt");
+    const struct {
+        const char* what;
+        QList<TestPackage::Entry> entries;
+        QString start;   // of the verdict, up to the first name's cut
+        QString end;     // from the last name's cut; empty: the start is the whole verdict, uncut
+    } cases[] = {
+        {"bidirectional controls", {readme, {QStringLiteral("Aiuto/\u202ELMTH.exe\u202C-fine.html"), "x"}, listOfReadme},
+         QStringLiteral("Il file \"Aiuto/<U+202E>LMTH.exe<U+202C>-fine.html") + unlisted, {}},
+        {"4000 characters", {readme, {QString(3990, QLatin1Char('x')) + QStringLiteral(".fine"), "x"}, listOfReadme},
+         QStringLiteral("Il file \"xxx"), QStringLiteral("x.fine") + unlisted},
+        {"16 folders of 244 characters", {readme, {deep.join(QLatin1Char('/')) + QStringLiteral("/file.txt"), "x"}, listOfReadme},
+         QStringLiteral("Il file \"aaa"), QStringLiteral("p/file.txt") + unlisted},
+        {"two long names", {readme, {long1, "1"}, {long1.toLower(), "2"}},
+         QStringLiteral("Il pacchetto contiene i nomi \"NNN"),
+         QStringLiteral("n.txt\", che differiscono solo per maiuscole e minuscole: aggiornamento annullato, nessun file modificato")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto w = UpdateWith(TestPackage::Zip(c.entries));
+        const QString text = w->lab_spia->text();
+        if (c.end.isEmpty()) {
+            EXPECT_EQ(text, c.start);
+        } else {
+            EXPECT_TRUE(text.startsWith(c.start)) << text.left(80).toStdString();
+            EXPECT_TRUE(text.endsWith(c.end)) << text.right(200).toStdString();
+            EXPECT_TRUE(text.contains(QChar(0x2026))) << "the cut is marked";
+        }
+        ExpectVerdictInView(*w);
+        w->close();
+    }
+}
+
+// A name the program folder's file system cannot hold is refused at the content check, before the
+// main program is asked to close: it keeps running and the folder is as it was.
+TEST_F(TFrmMainTest, ANameTooLongForTheFileSystemIsRefusedBeforeNorvellaCloses)
+{
+    const qint64 running = m_fixtures->Start(m_folder, m_channel);
+    ASSERT_GT(running, 0);
+    const QMap<QString, QString> before = FolderWithoutLog();
+    QStringList deep;
+    for (int i = 0; i < 17; ++i)
+        deep << QString(244, QChar(QLatin1Char('a' + i)));
+    const struct {
+        const char* what;
+        QString name;
+        QString shownEnd;
+    } cases[] = {
+        {"a name of 3995 characters", QString(3990, QLatin1Char('x')) + QStringLiteral(".html"), QStringLiteral("x.html")},
+        {"17 folders of 244 characters", deep.join(QLatin1Char('/')) + QStringLiteral("/a.txt"), QStringLiteral("q/a.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto w = UpdateWith(TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {c.name, "x"}}));
+        EXPECT_EQ(Rows(*w).mid(2), (QStringList{QStringLiteral("Download del pacchetto di aggiornamento... | Ok"),
+                                                 QStringLiteral("Verifica della firma del pacchetto... | Ok"),
+                                                 QStringLiteral("Controllo del contenuto del pacchetto... | Errore"),
+                                                 QStringLiteral("Procedura aggiornamento | Errore")}));
+        const QString text = w->lab_spia->text();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Il nome \""))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.shownEnd + QStringLiteral("\" del pacchetto è troppo lungo per il file system della cartella "
+                                                               "del programma: aggiornamento annullato, nessun file modificato")))
+            << text.toStdString();
+        ExpectVerdictInView(*w);
+        EXPECT_TRUE(m_fixtures->IsAlive(running)) << "Norvella was not closed";
+        EXPECT_FALSE(m_fixtures->LogLines().contains(QStringLiteral("close %1").arg(running)));
+        EXPECT_EQ(FolderWithoutLog(), before);
+        w->close();
+    }
+}
+
+// An install that fails while moving the files names the file and the system's reason, as the
+// refusals do: here the installed "Norvella" is immutable, so it cannot be moved aside.
+TEST_F(TFrmMainTest, AnInstallFailureNamesTheFileAndTheCause)
+{
+    const QString program = m_folder + QStringLiteral("/Norvella");
+    const int fd = ::open(QFile::encodeName(program).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    const auto release = qScopeGuard([&] {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    });
+    if (!immutable)
+        GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    const qint64 running = m_fixtures->Start(m_folder, m_channel);
+    ASSERT_GT(running, 0);
+    const QMap<QString, QString> before = FolderWithoutLog();
+
+    const auto w = UpdateWith(TestPackage::Zip({{QStringLiteral("readme.txt"), "nuovo"}, {QStringLiteral("Norvella"), "nuovo programma", 0100755}}));
+    EXPECT_TRUE(Rows(*w).contains(QStringLiteral("Installazione dei file... | Errore")));
+    EXPECT_EQ(w->lab_spia->text(),
+              QStringLiteral("Installazione non riuscita per il file \"Norvella\" (permesso negato): file originali ripristinati"));
+    EXPECT_EQ(FolderWithoutLog(), before);
+    EXPECT_TRUE(m_fixtures->WaitForStart(m_folder + QStringLiteral("/Norvella"), 2, FixtureProcesses::kStartTimeoutMs))
+        << "the closed Norvella is started again";
 }
 
 TEST(Updater, ASecondInstanceEndsAtOnce)

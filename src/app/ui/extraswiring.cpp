@@ -21,6 +21,7 @@
 #include "card/cardsession.h"
 #include "foundation/clock.h"
 #include "foundation/fixedtexts.h"
+#include "foundation/visibletext.h"
 #include "services/siteopener.h"
 #include "services/webfetcher.h"
 #include "common/ui/elidedlabel.h"
@@ -43,6 +44,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -51,6 +53,8 @@ namespace {
 // The check starts this long after the main window was shown: the network module is loaded
 // once the window is up and idle, never while the program starts.
 constexpr int kCheckDelayMs = 1000;
+// How much of an unreadable version line the message quotes.
+constexpr int kShownLineChars = 80;
 
 void ShowTag(QLabel* label, Bulletin::Tag tag, const LanguageTable& language)
 {
@@ -227,6 +231,12 @@ void ExtrasWiring::CheckUpdatesAndBulletin()
                == MessageBoxHost::Answer::Ok;
     };
     hooks.startUpdater = [this] { NorvupdatorExecute(); };
+    hooks.versionUnreadable = [this](const QString& line) {
+        // The server's line, written out visibly and cut; the box shows it as plain text.
+        const QString text = FixedTexts::Text(FixedTexts::Id::VersionLineUnreadable).arg(VisibleText::Cut(line, kShownLineChars));
+        shell_.box.ShowCaptioned(MessageBoxHost::Type::Warning, FixedTexts::Text(FixedTexts::Id::UpdateQuestionCaption),
+                                 Qt::convertFromPlainText(text), MessageBoxHost::Buttons::Ok);
+    };
     hooks.today = [this] { return shell_.Now().date(); };
     const QDate programDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
     notice_ = std::make_unique<UpdateNotice>(*fetcher_, Bulletin::Server(shell_.programFolder),
