@@ -176,7 +176,7 @@ int RunWindows(const std::vector<int>& sizes, int runs)
                     if (!modal || !modal->isVisible() || !paint.Seen())
                         return;
                     if (auto* global = qobject_cast<TFrmGlobal*>(modal);
-                        global && global->Model()->rowCount() < session.Card().records.size())
+                        global && (global->Filling() || global->Model()->rowCount() < session.Card().records.size()))
                         return;
                     if (filledAt < 0) {
                         filledAt = (clock.nsecsElapsed() - key) / 1e6;

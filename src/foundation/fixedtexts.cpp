@@ -64,6 +64,13 @@ const Entry kTexts[] = {
     {Id::CardDamagePasswords,
      "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
      "password."},
+    {Id::ReencryptionDamagedPassword,
+     "Le password non sono state cifrate con una nuova chiave di sessione: la password della voce %1 non si "
+     "decifra (la scheda è danneggiata). Restano tutte cifrate con la chiave attuale finché la voce non viene "
+     "corretta o cancellata."},
+    {Id::ReencryptionKeyNotMade,
+     "Le password non sono state cifrate con una nuova chiave di sessione: la nuova chiave non si è potuta "
+     "creare. Restano cifrate con la chiave attuale."},
     {Id::ConfigSetAside,
      "Il file di configurazione %1 non era leggibile (%3): è stato sostituito dalle impostazioni iniziali e "
      "conservato com'era in %2."},

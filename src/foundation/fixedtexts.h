@@ -49,6 +49,8 @@ public:
         CardDamageWhereField,   // %1 field number
         CardDamageWhereSessionKey, // the card's session key
         CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
+        ReencryptionDamagedPassword, // %1 entry number whose password stopped the renewal of the session key
+        ReencryptionKeyNotMade, // the renewal of the session key could not make the new key
         ConfigSetAside,         // %1 configuration file, %2 its copy, %3 what was wrong
         ConfigRepaired,         // %1 configuration file, %2 its copy
         FileCauseNotFound,      // why a file could not be read or written (after its name)

@@ -244,3 +244,60 @@ TEST(CardPanel, TheSummaryRowShowsItsTextsWholeAtTheDefaultSize)
         EXPECT_FALSE(text->Elided()) << text->objectName().toStdString() << ": " << text->text().toStdString();
     main.Action(ActionId::Pulclipbo)->trigger();
 }
+
+// Entries deleted, a group's or the highlighted ones, leave the card panel's counters and the
+// views they offer in agreement with the entries that are left, at once.
+TEST(CardPanel, TheExpiryCountersFollowTheEntriesADeletionLeaves)
+{
+    const int group = 3;
+    const struct {
+        const char* name;
+        std::function<void(TFrmMain&)> remove;
+    } deletions[] = {
+        {"the group", [](TFrmMain& main) { main.Action(ActionId::Cancella)->trigger(); }},
+        {"its entries",
+         [](TFrmMain& main) {
+             ClickRow(main, 0);
+             ClickRow(main, 1, Qt::ControlModifier);
+             ClickRow(main, 2, Qt::ControlModifier);
+             main.Action(ActionId::Cancellapas)->trigger();
+         }},
+    };
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.name);
+        OpenCard f;
+        TFrmMain& main = f.Main();
+        CardFinding& finding = main.Finding().Finding();
+        // Beside the two entries of the fixture, one active, one expiring and one neutral entry
+        // in a group of their own, counted as an open counts them.
+        const QDateTime now = f.clock.Now();
+        const std::pair<int, const char*> added[] = {{20, "S"}, {1, "S"}, {0, "N"}};
+        for (const auto& [expires, flag] : added) {
+            AddEntry(main, QStringLiteral("altro"), group);
+            EntryRecord& r = main.Card().records.last();
+            r.SetField(EntryField::EntryStamp, EntryRecord::FormatStamp(now.addDays(-5)));
+            r.SetField(EntryField::ExpiryStamp, EntryRecord::FormatStamp(now.addDays(expires)));
+            r.SetField(EntryField::ExpiryFlag, QString::fromLatin1(flag));
+        }
+        finding.CountExpiries();
+        auto counters = [&] {
+            QStringList texts;
+            for (ExpiryClass c : ExpiryCount::kClasses)
+                texts << finding.CounterLabel(c)->text();
+            return texts;
+        };
+        ASSERT_EQ(counters(), (QStringList{"2", "1", "1", "1"}));
+
+        ClickNode(main, group);
+        ASSERT_EQ(main.Workspace().Lv_pas()->model()->rowCount(), 3);
+        f.box.answer = MessageBoxHost::Answer::Yes;
+        deletion.remove(main);
+        f.box.answer = MessageBoxHost::Answer::No;
+        ASSERT_EQ(main.Card().records.size(), 2);
+        EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
+        EXPECT_EQ(counters(), (QStringList{"1", "0", "1", "0"}));
+        EXPECT_FALSE(main.Action(ActionId::Inscadenza)->isEnabled()) << "no entry is expiring any more";
+        EXPECT_FALSE(main.Action(ActionId::passwneutre)->isEnabled());
+        EXPECT_TRUE(main.Action(ActionId::Attive)->isEnabled());
+    }
+}

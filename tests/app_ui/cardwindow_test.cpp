@@ -3,10 +3,16 @@
 
 #include "programui.h"
 #include "support/realmessagebox.h"
+#include "support/waitfor.h"
 
 #include <gtest/gtest.h>
 
 #include "app/configfile.h"
+#include "app/messages.h"
+#include "app/ui/norvellaapp.h"
+#include "card/cardcontainer.h"
+#include "card/cardfixture.h"
+#include "foundation/fixedtexts.h"
 #include "app/ui/windowlaunchers.h"
 #include "card/recentcards.h"
 #include "card/ui/tfrmsalva.h"
@@ -360,4 +366,50 @@ TEST(CardWindow, DecoysAreNeverSentFromAWindowThatIsNotOnX11)
         },
         [&] { f.Trigger(ActionId::Salvscheda); });
     EXPECT_TRUE(checked);
+}
+
+// A card whose one entry lost its site line, as a flipped bit of the file leaves it: the entry's
+// later fields shift up, so its password field holds the substitute word. Opened anyway, the
+// passwords keep their session key while that one does not decrypt, and the box that says so
+// names the entry and what did not happen.
+TEST(CardWindow, AnOpenedDamagedCardNamesTheEntryThatStopsTheKeyRenewal)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    const QString path = f.CardPath();
+    const QString key = QStringLiteral("chiave-giusta");
+    const int twofish = static_cast<int>(CardCipher::Twofish);
+    MakeSavedCard(f, path, key, {"primo", "secondo", "terzo", "quarto"}, twofish);
+    f.Trigger(ActionId::Chiudischeda);
+    const int rounds = main.Settings().KeyRounds;
+    CardComponents c;
+    CardModel card;
+    QString keyLine;
+    int cipher = -1;
+    const QByteArray file = f.ReadFile(QStringLiteral("Banca.tlq"));
+    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(file), AsBytes(key.toLatin1()), c.ciphers, rounds, card, keyLine, cipher).ok());
+    ASSERT_EQ(cipher, twofish);
+    QStringList fields = card.records[2].Fields();
+    fields.removeAt(EntryField::Site);
+    card.records[2].SetFields(fields);
+    SecureBytes bytes;
+    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
+                                   c.ciphers, rounds, bytes).ok());
+    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+
+    f.TakeMessages();
+    f.box.answer = MessageBoxHost::Answer::Yes; // to "Aprirla comunque?"
+    OpenWithKey(f, path, key);
+    ASSERT_EQ(main.Card().records.size(), 4);
+    ASSERT_TRUE(WaitFor([&] { return f.box.shown.size() >= 2 && !main.Session().ReencryptionRunning(); },
+                        "the damage and the renewal that did not happen told"));
+    f.box.answer = MessageBoxHost::Answer::No;
+    const QStringList shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Aprirla comunque?")));
+    EXPECT_EQ(shown[1], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                            + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(3));
+    // The passwords before it still read as they were.
+    EXPECT_EQ(ClearPassword(main, 0), QStringLiteral("primo"));
+    EXPECT_EQ(ClearPassword(main, 1), QStringLiteral("secondo"));
 }

@@ -311,6 +311,7 @@ void TFrmGlobal::hideEvent(QHideEvent* event)
     Lab_filling->setVisible(false);
     Lv_pas->unsetCursor();
     model_->SetStatistics(nullptr);
+    BackgroundStatistics::Release(std::move(arrived_));
     BackgroundStatistics::Release(std::move(statistics_));
     QDialog::hideEvent(event);
 }
@@ -319,6 +320,7 @@ void TFrmGlobal::BuildSafetyRows()
 {
     background_.Cancel();
     model_->SetStatistics(nullptr);
+    BackgroundStatistics::Release(std::move(arrived_));
     BackgroundStatistics::Release(std::move(statistics_));
     Lab_nome->setText(s_.cardName ? s_.cardName() : QString());
     for (QLabel* zero : {Lab_scarse, Lab_buone, Lab_ottime, Lab_percent})
@@ -351,17 +353,35 @@ void TFrmGlobal::TakeStatistics()
     // worker calls nothing back, and an event it posted before finds nothing to take.
     if (!background_.Finished())
         return;
-    statistics_ = background_.Take();
-    Lab_filling->setVisible(false);
-    Lv_pas->unsetCursor();
-    ShowStatistics();
+    arrived_ = background_.Take();
+    if (!arrived_) {
+        Lab_filling->setVisible(false);
+        Lv_pas->unsetCursor();
+        return;
+    }
+    // A large card's rows reach the table in this turn of the event loop (the table lays out a
+    // header section for each of them), the figures, the selection, the chart and the paint in
+    // the next one: the window answers in between, and neither turn holds it for long.
+    model_->SetStatistics(arrived_.get());
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!arrived_)
+                return;
+            statistics_ = std::move(arrived_);
+            Lab_filling->setVisible(false);
+            Lv_pas->unsetCursor();
+            ShowStatistics();
+        },
+        Qt::QueuedConnection);
 }
 
 void TFrmGlobal::ShowStatistics()
 {
     if (!statistics_)
         return;
-    model_->SetStatistics(statistics_.get());
+    if (model_->Statistics() != statistics_.get())
+        model_->SetStatistics(statistics_.get());
     const SafetyStatistics& st = *statistics_;
     Lab_scarse->setText(QString::number(st.poor));
     Lab_buone->setText(QString::number(st.good));

@@ -71,8 +71,9 @@ public:
 
     // Null while the window is hidden and while it is filling.
     const SafetyStatistics* Statistics() const { return statistics_.get(); }
-    // The statistics are being made on the worker.
-    bool Filling() const { return background_.Running(); }
+    // The statistics are being made on the worker, or their rows are in the table and the rest
+    // is shown in the next turn of the event loop.
+    bool Filling() const { return background_.Running() || arrived_ != nullptr; }
     SafetyRowsModel* Model() const { return model_; }
     // The selected rows, in row order.
     std::vector<int> SelectedRows() const;
@@ -105,6 +106,8 @@ private:
     AnalysisServices& s_;
     std::unique_ptr<SafetyStatistics> statistics_;
     BackgroundStatistics background_;
+    // Taken from the worker, its rows in the table, the rest not yet shown.
+    std::unique_ptr<SafetyStatistics> arrived_;
     std::unique_ptr<IconCache> icons_;
     SafetyRowsModel* model_ = nullptr;
 };

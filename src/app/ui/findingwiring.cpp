@@ -99,6 +99,10 @@ FindingWiring::FindingWiring(WorkspaceServices& workspace, ClipboardAccess& clip
         if (what & (CardSession::Opened | CardSession::Locked)) {
             f->CountExpiries();
             f->ShowAlphabetExpiry();
+        } else if ((what & CardSession::Content) && session.HasCard() && !session.IsLocked()) {
+            // Every change of the entries (a group or entries deleted, moved, edited) is
+            // counted again at once, so the counters agree with the card and its views.
+            f->CountExpiries();
         }
         if (state.Pan3 && session.HasRecords() && !session.IsLocked()) {
             state.Pan3 = false;

@@ -45,6 +45,7 @@
 #include "workspace/ui/tfrmpasw.h"
 #include "workspace/ui/workspaceservices.h"
 #include "foundation/clock.h"
+#include "foundation/fixedtexts.h"
 #include "app/ui/cardlock.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/recentcardsmenu.h"
@@ -786,7 +787,12 @@ void TFrmMain::ReportReencryptionFailure(int damagedRecord, const QString& error
         return;
     m_damageReported = true;
     qWarning("Re-encryption left the card as it was (record %d): %s", damagedRecord, qPrintable(error));
-    m_app.Msgs().MsgCannotPerform();
+    // The box says what failed: the entry whose password does not decrypt (numbered as the
+    // open's damage warning numbers them), or the new key that could not be made.
+    const QString cause = damagedRecord >= 0
+                              ? FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(damagedRecord + 1)
+                              : FixedTexts::Text(FixedTexts::Id::ReencryptionKeyNotMade);
+    m_app.Msgs().Show(Messages::Id::CannotPerform, cause);
 }
 
 bool TFrmMain::CardDirty() const
