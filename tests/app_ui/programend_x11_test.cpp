@@ -414,10 +414,10 @@ TEST_F(ProgramEndX11, ASignalUnderAnOpenDialogStillAsksAndEnds)
     if (HasFatalFailure())
         return;
     Chord({XK_Control_L}, XK_h);
-    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
-    const Window groupDialog = windows->Focused();
+    Window groupDialog = 0;
+    ASSERT_TRUE(Until([&] { return (groupDialog = windows->DialogWithKeys()) != 0; }, "the group dialog after Ctrl+H"));
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != groupDialog; },
+    ASSERT_TRUE(Until([&] { const Window d = windows->DialogWithKeys(); return d != 0 && d != groupDialog; },
                       "the save question over the group dialog after SIGTERM"));
     Press(XK_n);
     ExpectEnded();
@@ -524,8 +524,8 @@ TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
                     Chord({XK_Control_L, XK_Shift_L}, XK_F11);
                 else
                     CloseButton();
-                ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the close question"));
-                const Window question = windows->Focused();
+                Window question = 0;
+                ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0; }, "the close question"));
                 const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
                 Settled();
                 EXPECT_TRUE(MainShown()) << "the main window under the question";
@@ -545,7 +545,7 @@ TEST_F(ProgramEndX11, ARequestOverTheCloseQuestionLeavesItToTheAnswer)
                     break;
                 case Answer::YesThenChiudi:
                     Press(XK_Return);
-                    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != question; },
+                    ASSERT_TRUE(Until([&] { const Window d = windows->DialogWithKeys(); return d != 0 && d != question; },
                                       "the new card's save window"));
                     Press(XK_Escape);
                     ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window with the new card kept"));
@@ -626,24 +626,25 @@ TEST_F(ProgramEndX11, ASignalOverANewCardWithTheEditorOpenOpensTheSaveWindow)
     Press(XK_Return);
     ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window after the group was added"));
     Chord({XK_Control_L}, XK_l);
-    ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the entry editor after Ctrl+L"));
-    const Window editor = windows->Focused();
+    Window editor = 0;
+    ASSERT_TRUE(Until([&] { return (editor = windows->DialogWithKeys()) != 0; }, "the entry editor after Ctrl+L"));
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(Until([&] { return windows->DialogTakesKeys() && windows->Focused() != editor; },
+    Window question = 0;
+    ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0 && question != editor; },
                       "the save question over the editor after SIGTERM"));
-    const Window question = windows->Focused();
     Press(XK_Return);
+    Window save = 0;
     ASSERT_TRUE(Until([&] {
-        return windows->DialogTakesKeys() && windows->Focused() != editor && windows->Focused() != question;
+        save = windows->DialogWithKeys();
+        return save != 0 && save != editor && save != question;
     }, "the save window after Sì"));
-    const Window save = windows->Focused();
     Type(kKey.toLatin1().constData());
     Press(XK_Tab);
     Type(kKey.toLatin1().constData());
     Press(XK_Tab);
     ASSERT_TRUE(Until([&] {
-        const Window focused = windows->Focused();
-        return windows->DialogTakesKeys() && focused != editor && focused != question && focused != save;
+        const Window d = windows->DialogWithKeys();
+        return d != 0 && d != editor && d != question && d != save;
     }, "the file dialog of the save"));
 }
 

@@ -100,6 +100,14 @@ public:
         const Window focused = Focused();
         return focused != 0 && Dialogs().contains(focused);
     }
+    // The dialog that has the keyboard, looked at once (0 when none): a condition that asks for
+    // a dialog with the keys and then looks at the focus again may see two different windows
+    // while the window manager moves the focus.
+    Window DialogWithKeys() const
+    {
+        const Window focused = Focused();
+        return focused != 0 && Dialogs().contains(focused) ? focused : 0;
+    }
     QList<Window> Dialogs() const
     {
         QList<Window> found;
