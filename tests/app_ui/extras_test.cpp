@@ -402,12 +402,23 @@ TEST(Extras, LargeCardStatisticsFillAfterTheWindowOpens)
     QStringList figures;
     std::vector<std::pair<int, int>> rows; // (value, length) as the list shows them
     QStringList revealed;
+    // The window as its showing leaves it: looked at from an event posted while it is shown,
+    // which comes before any the worker can post once started there (whatever the load).
+    bool looked = false;
+    ShowWatch firstShow([&](QWidget* shown) {
+        auto* w = qobject_cast<TFrmGlobal*>(shown);
+        if (!w || looked)
+            return;
+        looked = true;
+        QMetaObject::invokeMethod(w, [&, w] {
+            fillingAtFirst = w->Filling();
+            noticeAtFirst = w->Lab_filling->isVisible();
+            rowsAtFirst = w->Model()->rowCount();
+        }, Qt::QueuedConnection);
+    });
     ModalWatcher watcher([&](QWidget* modal) {
         auto* w = qobject_cast<TFrmGlobal*>(modal);
         ASSERT_NE(w, nullptr);
-        fillingAtFirst = w->Filling();
-        noticeAtFirst = w->Lab_filling->isVisible();
-        rowsAtFirst = w->Model()->rowCount();
         ASSERT_TRUE(QTest::qWaitFor([w] { return !w->Filling(); }, 20000));
         noticeAfter = w->Lab_filling->isVisible();
         figures = {w->Lab_scarse->text(), w->Lab_buone->text(), w->Lab_ottime->text(), w->Lab_percent->text(),

@@ -91,3 +91,23 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_current;
 };
+
+// Calls seen with each window the program shows, at the moment it is shown (before its own
+// show handler runs), for as long as the object lives.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(QWidget*)> seen) : m_seen(std::move(seen)) { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow())
+            m_seen(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> m_seen;
+};
