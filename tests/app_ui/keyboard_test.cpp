@@ -147,43 +147,103 @@ TEST(MainKeyboard, AfterADialogClosesTheKeysAreInTheGroupTree)
     }
 }
 
-// The commands' shortcuts typed in the search box run the commands, as from the tree and the
-// grid: the box neither selects nor copies its text with them.
-TEST(MainKeyboard, TheMenusShortcutsTypedInTheSearchBoxRunTheirCommands)
+// After a quick search the keyboard is in the search box: there the keys that edit a text edit
+// its text and run no command. In the group tree and the grid the same keys run the menus'
+// commands. (The commands' other shortcuts act from the search box as from the tree:
+// AfterADialogClosesTheKeysAreInTheGroupTree.)
+TEST(MainKeyboard, EditKeysEditTheSearchBoxAndRunCommandsFromTheTreeAndGrid)
 {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key ctrlA{Qt::Key_A, Qt::ControlModifier}, ctrlC{Qt::Key_C, Qt::ControlModifier},
+        ctrlV{Qt::Key_V, Qt::ControlModifier}, ctrlX{Qt::Key_X, Qt::ControlModifier},
+        ctrlZ{Qt::Key_Z, Qt::ControlModifier}, shiftIns{Qt::Key_Insert, Qt::ShiftModifier},
+        ctrlIns{Qt::Key_Insert, Qt::ControlModifier}, shiftDel{Qt::Key_Delete, Qt::ShiftModifier};
+    const QString other = QStringLiteral("testo di un altro programma");
     const struct {
         const char* name;
-        Qt::Key key;
-        ActionId command;
-        bool changed;
-        QStringList asked;
-    } cases[] = {
-        {"Ctrl+A", Qt::Key_A, ActionId::Nuovascheda, false, {}},
-        {"Ctrl+A with a changed card", Qt::Key_A, ActionId::Nuovascheda, true,
-         {QStringLiteral("Scheda modificata: memorizzare?")}},
-        {"Ctrl+C", Qt::Key_C, ActionId::Chiudischeda, false, {}},
+        std::vector<Key> keys;
+        bool allSelected;      // the box's text selected before the keys, else the caret at its end
+        QString text;          // the box's text after them, from "uno"
+        const char* selected;  // its selection after them (nullptr: not looked at)
+        QString clipboard;     // the clipboard after them, from the other program's text
+    } edits[] = {
+        {"Ctrl+A selects", {ctrlA}, false, "uno", "uno", other},
+        {"Ctrl+C copies", {ctrlC}, true, "uno", "uno", "uno"},
+        {"Ctrl+Insert copies", {ctrlIns}, true, "uno", "uno", "uno"},
+        {"Ctrl+X cuts", {ctrlX}, true, "", "", "uno"},
+        {"Shift+Delete cuts", {shiftDel}, true, "", "", "uno"},
+        {"Ctrl+V pastes", {ctrlV}, false, "uno" + other, "", other},
+        {"Shift+Insert pastes", {shiftIns}, false, "uno" + other, "", other},
+        {"Ctrl+Z undoes a cut", {ctrlX, ctrlZ}, true, "uno", nullptr, "uno"},
     };
-    for (const auto& c : cases) {
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    WidenAndActivate(main);
+    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno"), QStringLiteral("due")});
+    QLineEdit* box = main.Layout().EdRic;
+    box->setFocus();
+    ASSERT_TRUE(KeysIn(main, box, "the keyboard in the search box"));
+    QTest::keyClicks(box, QStringLiteral("uno"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(main.Workspace().GridModel().rowCount(), 1) << "the quick search's hit";
+    ASSERT_EQ(QApplication::focusWidget(), box);
+
+    std::vector<std::pair<QAction*, std::unique_ptr<QSignalSpy>>> commands;
+    for (QAction* action : main.Actions().All())
+        commands.emplace_back(action, std::make_unique<QSignalSpy>(action, &QAction::triggered));
+    const auto ran = [&] {
+        QStringList names;
+        for (const auto& [action, spy] : commands)
+            if (!spy->isEmpty())
+                names << action->objectName();
+        return names;
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        box->setText(QStringLiteral("uno"));
+        if (e.allSelected)
+            box->selectAll();
+        QGuiApplication::clipboard()->setText(other);
+        for (const Key& k : e.keys)
+            QTest::keyClick(box, k.key, k.modifiers);
+        EXPECT_EQ(ran(), QStringList());
+        EXPECT_EQ(box->text(), e.text);
+        if (e.selected) {
+            EXPECT_EQ(box->selectedText(), QString::fromLatin1(e.selected));
+        }
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), e.clipboard);
+        EXPECT_EQ(main.CardSt().Lab_path, f.CardPath()) << "the card open is still the saved one";
+    }
+
+    QWidget* tree = main.Workspace().Tw2();
+    QWidget* grid = main.Workspace().Lv_pas();
+    const struct {
+        const char* name;
+        QWidget* where;
+        Key key;
+        ActionId command;
+    } fromViews[] = {
+        {"Ctrl+V in the grid", grid, ctrlV, ActionId::Pulclipbo},
+        {"Ctrl+A in the tree", tree, ctrlA, ActionId::Nuovascheda},
+        {"Ctrl+C in the tree", tree, ctrlC, ActionId::Chiudischeda},
+        {"Ctrl+A in the grid", grid, ctrlA, ActionId::Nuovascheda},
+        {"Ctrl+C in the grid", grid, ctrlC, ActionId::Chiudischeda},
+    };
+    for (const auto& c : fromViews) {
         SCOPED_TRACE(c.name);
-        ProgramUi f;
-        TFrmMain& main = f.Main();
-        WidenAndActivate(main);
-        MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno"), QStringLiteral("due")});
-        if (c.changed)
-            main.Session().MarkModified();
-        f.TakeMessages();
-        QLineEdit* box = main.Layout().EdRic;
-        box->setText(QStringLiteral("banca"));
-        box->setFocus();
-        ASSERT_TRUE(KeysIn(main, box, "the keyboard in the search box"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("prima"));
-        QSignalSpy ran(main.Action(c.command), &QAction::triggered);
-        QTest::keyClick(box, c.key, Qt::ControlModifier);
-        EXPECT_EQ(ran.count(), 1);
-        EXPECT_EQ(f.TakeMessages(), c.asked);
-        EXPECT_NE(main.CardSt().Lab_path, f.CardPath()) << "the card shown is no longer the saved one";
-        EXPECT_TRUE(box->selectedText().isEmpty());
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("prima"));
+        if (main.CardSt().Lab_path != f.CardPath())
+            OpenWithKey(f, f.CardPath(), kKey);
+        ClickNode(main, 1);
+        ClickRow(main, 0);
+        for (const auto& [action, spy] : commands)
+            spy->clear();
+        c.where->setFocus();
+        ASSERT_TRUE(KeysIn(main, c.where, "the keyboard in the view"));
+        QTest::keyClick(c.where, c.key.key, c.key.modifiers);
+        EXPECT_EQ(ran(), QStringList{QString::fromLatin1(ActionName(c.command))});
     }
 }
 
