@@ -186,7 +186,8 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
         {"2<<29/02/2036", QDate(2036, 2, 29), nullptr},
         {"28/03<28/02/2027", QDate(), "28/02/8/02/2027"},
     };
-    const QDate shownDates[] = {QDate(2027, 2, 28), QDate(2027, 1, 31), QDate(2028, 2, 29)};
+    const std::vector<QDate> allShown = {QDate(2027, 2, 28), QDate(2027, 1, 31), QDate(2028, 2, 29)};
+    std::vector<QDate> shownDates;
 
     TFrmPasw* editor = main.Workspace().FrmPasw();
     ModalWatcher watcher([&](QWidget* modal) {
@@ -283,8 +284,20 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
             }
         }
     });
-    Chord({kControl}, 'l');
-    ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !editor->isVisible(); }, "the editor opened, driven and closed"));
+    // Shown straight, and through the anti-keylogger backdrop (over the first date shown).
+    for (const bool backdrop : {false, true}) {
+        SCOPED_TRACE(backdrop ? "through the backdrop" : "straight");
+        SettingsSnapshot akl = main.Settings();
+        akl.lab_akl = backdrop;
+        main.UseSettings(akl);
+        shownDates.assign(allShown.begin(), backdrop ? allShown.begin() + 1 : allShown.end());
+        const int opened = watcher.count;
+        Chord({kControl}, 'l');
+        ASSERT_TRUE(WaitFor([&] { return watcher.count == opened + 1 && !editor->isVisible(); },
+                            "the editor opened, driven and closed"));
+        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                            "the main window holding the keyboard again"));
+    }
 }
 
 // After a quick search the keyboard is in the search box: there the keys that edit a text edit
