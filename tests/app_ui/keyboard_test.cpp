@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
-#include <QSignalSpy>
 
 namespace {
 
@@ -147,9 +146,10 @@ TEST(MainKeyboard, AfterADialogClosesTheKeysAreInTheGroupTree)
     }
 }
 
-// After a quick search the keyboard is in the search box: there the keys that edit a text edit
-// its text and run no command. In the group tree and the grid the same keys run the menus'
-// commands. (The commands' other shortcuts act from the search box as from the tree:
+// After a quick search the keyboard is in the search box: there Ctrl+A, Ctrl+C and Ctrl+V select,
+// copy and paste its text and run no command; in the group tree and the grid they run the menus'
+// commands. (Every edit key with real keys: TypedKeysX11.TheEditKeysEditTheSearchBox; the
+// commands' other shortcuts act from the search box as from the tree:
 // AfterADialogClosesTheKeysAreInTheGroupTree.)
 TEST(MainKeyboard, EditKeysEditTheSearchBoxAndRunCommandsFromTheTreeAndGrid)
 {
@@ -158,27 +158,7 @@ TEST(MainKeyboard, EditKeysEditTheSearchBoxAndRunCommandsFromTheTreeAndGrid)
         Qt::KeyboardModifiers modifiers;
     };
     const Key ctrlA{Qt::Key_A, Qt::ControlModifier}, ctrlC{Qt::Key_C, Qt::ControlModifier},
-        ctrlV{Qt::Key_V, Qt::ControlModifier}, ctrlX{Qt::Key_X, Qt::ControlModifier},
-        ctrlZ{Qt::Key_Z, Qt::ControlModifier}, shiftIns{Qt::Key_Insert, Qt::ShiftModifier},
-        ctrlIns{Qt::Key_Insert, Qt::ControlModifier}, shiftDel{Qt::Key_Delete, Qt::ShiftModifier};
-    const QString other = QStringLiteral("testo di un altro programma");
-    const struct {
-        const char* name;
-        std::vector<Key> keys;
-        bool allSelected;      // the box's text selected before the keys, else the caret at its end
-        QString text;          // the box's text after them, from "uno"
-        const char* selected;  // its selection after them (nullptr: not looked at)
-        QString clipboard;     // the clipboard after them, from the other program's text
-    } edits[] = {
-        {"Ctrl+A selects", {ctrlA}, false, "uno", "uno", other},
-        {"Ctrl+C copies", {ctrlC}, true, "uno", "uno", "uno"},
-        {"Ctrl+Insert copies", {ctrlIns}, true, "uno", "uno", "uno"},
-        {"Ctrl+X cuts", {ctrlX}, true, "", "", "uno"},
-        {"Shift+Delete cuts", {shiftDel}, true, "", "", "uno"},
-        {"Ctrl+V pastes", {ctrlV}, false, "uno" + other, "", other},
-        {"Shift+Insert pastes", {shiftIns}, false, "uno" + other, "", other},
-        {"Ctrl+Z undoes a cut", {ctrlX, ctrlZ}, true, "uno", nullptr, "uno"},
-    };
+        ctrlV{Qt::Key_V, Qt::ControlModifier};
     ProgramUi f;
     TFrmMain& main = f.Main();
     WidenAndActivate(main);
@@ -191,32 +171,17 @@ TEST(MainKeyboard, EditKeysEditTheSearchBoxAndRunCommandsFromTheTreeAndGrid)
     ASSERT_EQ(main.Workspace().GridModel().rowCount(), 1) << "the quick search's hit";
     ASSERT_EQ(QApplication::focusWidget(), box);
 
-    std::vector<std::pair<QAction*, std::unique_ptr<QSignalSpy>>> commands;
-    for (QAction* action : main.Actions().All())
-        commands.emplace_back(action, std::make_unique<QSignalSpy>(action, &QAction::triggered));
-    const auto ran = [&] {
-        QStringList names;
-        for (const auto& [action, spy] : commands)
-            if (!spy->isEmpty())
-                names << action->objectName();
-        return names;
-    };
-    for (const auto& e : edits) {
-        SCOPED_TRACE(e.name);
-        box->setText(QStringLiteral("uno"));
-        if (e.allSelected)
-            box->selectAll();
-        QGuiApplication::clipboard()->setText(other);
-        for (const Key& k : e.keys)
-            QTest::keyClick(box, k.key, k.modifiers);
-        EXPECT_EQ(ran(), QStringList());
-        EXPECT_EQ(box->text(), e.text);
-        if (e.selected) {
-            EXPECT_EQ(box->selectedText(), QString::fromLatin1(e.selected));
-        }
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), e.clipboard);
-        EXPECT_EQ(main.CardSt().Lab_path, f.CardPath()) << "the card open is still the saved one";
-    }
+    CommandsRun commands(main);
+    QGuiApplication::clipboard()->setText(QStringLiteral("altro"));
+    QTest::keyClick(box, ctrlA.key, ctrlA.modifiers);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("uno"));
+    QTest::keyClick(box, ctrlC.key, ctrlC.modifiers);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("uno"));
+    box->end(false);
+    QTest::keyClick(box, ctrlV.key, ctrlV.modifiers);
+    EXPECT_EQ(box->text(), QStringLiteral("unouno"));
+    EXPECT_EQ(commands.Names(), QStringList());
+    EXPECT_EQ(main.CardSt().Lab_path, f.CardPath()) << "the card open is still the saved one";
 
     QWidget* tree = main.Workspace().Tw2();
     QWidget* grid = main.Workspace().Lv_pas();
@@ -238,12 +203,11 @@ TEST(MainKeyboard, EditKeysEditTheSearchBoxAndRunCommandsFromTheTreeAndGrid)
             OpenWithKey(f, f.CardPath(), kKey);
         ClickNode(main, 1);
         ClickRow(main, 0);
-        for (const auto& [action, spy] : commands)
-            spy->clear();
+        commands.Clear();
         c.where->setFocus();
         ASSERT_TRUE(KeysIn(main, c.where, "the keyboard in the view"));
         QTest::keyClick(c.where, c.key.key, c.key.modifiers);
-        EXPECT_EQ(ran(), QStringList{QString::fromLatin1(ActionName(c.command))});
+        EXPECT_EQ(commands.Names(), QStringList{QString::fromLatin1(ActionName(c.command))});
     }
 }
 

@@ -13,23 +13,15 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSignalSpy>
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t kControl = 0xFFE3;
-constexpr std::uint32_t kShift = 0xFFE1;
-constexpr std::uint32_t kReturn = 0xFF0D;
-constexpr std::uint32_t kInsert = 0xFF63;
-constexpr std::uint32_t kDelete = 0xFFFF;
 
 const QString kKey = QStringLiteral("chiave-dei-tasti");
 
@@ -292,7 +284,7 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
         main.UseSettings(akl);
         shownDates.assign(allShown.begin(), backdrop ? allShown.begin() + 1 : allShown.end());
         const int opened = watcher.count;
-        Chord({kControl}, 'l');
+        Chord({XK_Control_L}, 'l');
         ASSERT_TRUE(WaitFor([&] { return watcher.count == opened + 1 && !editor->isVisible(); },
                             "the editor opened, driven and closed"));
         ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
@@ -318,26 +310,17 @@ TEST_F(TypedKeysX11, TheEditKeysEditTheSearchBox)
     Click(box);
     ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }, "the keyboard in the search box"));
     Type("uno");
-    Press(kReturn);
+    Press(XK_Return);
     ASSERT_TRUE(WaitFor([&] { return main.Workspace().GridModel().rowCount() == 1; }, "the quick search's hit"));
     ASSERT_TRUE(box->hasFocus());
 
-    std::vector<std::pair<QAction*, std::unique_ptr<QSignalSpy>>> commands;
-    for (QAction* action : main.Actions().All())
-        commands.emplace_back(action, std::make_unique<QSignalSpy>(action, &QAction::triggered));
-    const auto ran = [&] {
-        QStringList names;
-        for (const auto& [action, spy] : commands)
-            if (!spy->isEmpty())
-                names << action->objectName();
-        return names;
-    };
+    CommandsRun commands(main);
     const QString other = QStringLiteral("testo di un altro programma");
     struct Chorded {
         std::uint32_t modifier;
         std::uint32_t key;
     };
-    const Chorded ctrlX{kControl, 'x'};
+    const Chorded ctrlX{XK_Control_L, 'x'};
     const struct {
         const char* name;
         std::vector<Chorded> keys;
@@ -346,14 +329,14 @@ TEST_F(TypedKeysX11, TheEditKeysEditTheSearchBox)
         const char* selected; // after the keys (nullptr: not looked at)
         QString clipboard;    // after the keys, from the other program's text
     } edits[] = {
-        {"Ctrl+A selects", {{kControl, 'a'}}, false, "uno", "uno", other},
-        {"Ctrl+C copies", {{kControl, 'c'}}, true, "uno", "uno", "uno"},
-        {"Ctrl+Insert copies", {{kControl, kInsert}}, true, "uno", "uno", "uno"},
+        {"Ctrl+A selects", {{XK_Control_L, 'a'}}, false, "uno", "uno", other},
+        {"Ctrl+C copies", {{XK_Control_L, 'c'}}, true, "uno", "uno", "uno"},
+        {"Ctrl+Insert copies", {{XK_Control_L, XK_Insert}}, true, "uno", "uno", "uno"},
         {"Ctrl+X cuts", {ctrlX}, true, "", "", "uno"},
-        {"Shift+Delete cuts", {{kShift, kDelete}}, true, "", "", "uno"},
-        {"Ctrl+V pastes", {{kControl, 'v'}}, false, "uno" + other, "", other},
-        {"Shift+Insert pastes", {{kShift, kInsert}}, false, "uno" + other, "", other},
-        {"Ctrl+Z undoes a cut", {ctrlX, {kControl, 'z'}}, true, "uno", nullptr, "uno"},
+        {"Shift+Delete cuts", {{XK_Shift_L, XK_Delete}}, true, "", "", "uno"},
+        {"Ctrl+V pastes", {{XK_Control_L, 'v'}}, false, "uno" + other, "", other},
+        {"Shift+Insert pastes", {{XK_Shift_L, XK_Insert}}, false, "uno" + other, "", other},
+        {"Ctrl+Z undoes a cut", {ctrlX, {XK_Control_L, 'z'}}, true, "uno", nullptr, "uno"},
     };
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);
@@ -371,21 +354,21 @@ TEST_F(TypedKeysX11, TheEditKeysEditTheSearchBox)
             "the box's text and the clipboard as the keys leave them"))
             << "text \"" << box->text().toStdString() << "\", selected \"" << box->selectedText().toStdString()
             << "\", clipboard \"" << QGuiApplication::clipboard()->text().toStdString() << '"';
-        EXPECT_EQ(ran(), QStringList());
+        EXPECT_EQ(commands.Names(), QStringList());
         EXPECT_EQ(main.CardSt().Lab_path, f.CardPath()) << "the card open is still the saved one";
     }
 
     box->setText(QStringLiteral("xyz"));
     main.StopClipboardCountdown();
     QGuiApplication::clipboard()->setText(other);
-    Chord({kControl}, 'q');
+    Chord({XK_Control_L}, 'q');
     EXPECT_TRUE(WaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("uno"); },
                         "the found entry's password copied by Ctrl+Q"));
-    EXPECT_EQ(ran(), QStringList{QStringLiteral("Clipbo")});
+    EXPECT_EQ(commands.Names(), QStringList{QStringLiteral("Clipbo")});
 
     ClickRow(main, 0);
     main.Workspace().Lv_pas()->setFocus();
-    Chord({kControl}, 'c');
+    Chord({XK_Control_L}, 'c');
     EXPECT_TRUE(WaitFor([&] { return main.CardSt().Lab_path.isEmpty(); }, "the card closed by Ctrl+C in the grid"));
 }
 
