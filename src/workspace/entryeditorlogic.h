@@ -66,7 +66,6 @@ public:
         // Takes back the last key; nothing when none is left.
         void TakeBack();
         QDate From() const { return from_; }
-        int StartPart() const { return start_; }
         // The date typed, nothing when the keys name no date of the calendar.
         std::optional<QDate> Date() const;
         // What the field shows while typing: the typed digits in place of the parts they went
