@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 QString EntryEditorLogic::SingleLine(const QString& text)
 {
     QString out;
@@ -128,4 +130,78 @@ QString EntryEditorLogic::TypedDateText(QDate from, const std::array<QString, 3>
                 + (!typed.isEmpty() ? typed : from.toString(QLatin1String(part == 0 ? "dd" : part == 1 ? "MM" : "yyyy")));
     }
     return text;
+}
+
+EntryEditorLogic::DateTyping::DateTyping(QDate from, int startPart) : from_(from), start_(std::clamp(startPart, 0, 2)) {}
+
+void EntryEditorLogic::DateTyping::Key(QChar c)
+{
+    if (IsDigit(c) || IsSeparator(c))
+        keys_.append(c);
+}
+
+void EntryEditorLogic::DateTyping::TakeBack()
+{
+    keys_.chop(1);
+}
+
+EntryEditorLogic::DateTyping::Parsed EntryEditorLogic::DateTyping::Parse() const
+{
+    Parsed p;
+    p.part = start_;
+    bool filledPart = false; // the last key was a digit that filled its part and moved on
+    for (QChar c : keys_) {
+        if (!p.overflow.isEmpty()) {
+            p.overflow.append(c);
+            continue;
+        }
+        QString& digits = p.parts[static_cast<std::size_t>(p.part)];
+        if (IsDigit(c)) {
+            filledPart = false;
+            if (TypedDatePartFull(p.part, digits)) { // only the year stays where it is when full
+                p.overflow.append(c);
+                continue;
+            }
+            digits.append(c);
+            if (TypedDatePartFull(p.part, digits) && p.part < 2) {
+                ++p.part;
+                filledPart = true;
+            }
+        } else if (filledPart) {
+            filledPart = false;
+        } else if (p.part < 2) {
+            ++p.part;
+        } else {
+            p.overflow.append(c);
+        }
+    }
+    return p;
+}
+
+std::optional<QDate> EntryEditorLogic::DateTyping::Date() const
+{
+    const Parsed p = Parse();
+    if (!p.overflow.isEmpty())
+        return std::nullopt;
+    return TypedDate(from_, p.parts);
+}
+
+EntryEditorLogic::DateTyping::Shown EntryEditorLogic::DateTyping::Show() const
+{
+    const Parsed p = Parse();
+    Shown shown;
+    shown.text = TypedDateText(from_, p.parts) + p.overflow;
+    if (!p.overflow.isEmpty()) {
+        shown.caret = static_cast<int>(shown.text.size());
+        return shown;
+    }
+    const QStringList parts = TypedDateText(from_, p.parts).split(QLatin1Char('/'));
+    for (int part = 0; part < p.part; ++part)
+        shown.caret += static_cast<int>(parts.at(part).size()) + 1;
+    const QString& typed = p.parts[static_cast<std::size_t>(p.part)];
+    if (typed.isEmpty())
+        shown.selected = static_cast<int>(parts.at(p.part).size());
+    else
+        shown.caret += static_cast<int>(typed.size());
+    return shown;
 }

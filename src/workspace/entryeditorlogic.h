@@ -47,6 +47,50 @@ public:
     // went into (as typed: "3/00/2027").
     static QString TypedDateText(QDate from, const std::array<QString, 3>& parts);
 
+    // A date typed key by key into a date field that showed a date, from one of its parts (0 day,
+    // 1 month, 2 year). Digits fill the part and move on to the next once it is full
+    // (TypedDatePartFull); a separator ("/", "." or "-") ends the part, or, right after digits
+    // that filled it, is the end of that part. A key the date has no room for (a separator or a
+    // digit after the year) makes the typing no date: it is kept as typed, to be shown and
+    // refused. Backspace takes back the last key.
+    class DateTyping {
+    public:
+        DateTyping(QDate from, int startPart);
+        static bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+        static bool IsSeparator(QChar c)
+        {
+            return c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-');
+        }
+        // A digit or a separator; other characters are not taken.
+        void Key(QChar c);
+        // Takes back the last key; nothing when none is left.
+        void TakeBack();
+        QDate From() const { return from_; }
+        // The date typed, nothing when the keys name no date of the calendar.
+        std::optional<QDate> Date() const;
+        // What the field shows while typing: the typed digits in place of the parts they went
+        // into (TypedDateText), then the keys that found no room, as typed. The caret stands
+        // where the next digit goes; where that part holds no typed digit yet, its shown digits
+        // are selected (selected > 0), for the next digit to replace.
+        struct Shown {
+            QString text;
+            int caret = 0;
+            int selected = 0;
+        };
+        Shown Show() const;
+
+    private:
+        struct Parsed {
+            std::array<QString, 3> parts;
+            int part = 0;
+            QString overflow;
+        };
+        Parsed Parse() const;
+        QDate from_;
+        int start_ = 0;
+        QString keys_;
+    };
+
     // Typing-text lines end with "-" in the card, so a line may not contain one.
     static bool TypingLineStorable(const QString& line);
     static bool TypingLinesStorable(const QStringList& lines);

@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
-#include <QSignalSpy>
 
 namespace {
 
@@ -147,43 +146,68 @@ TEST(MainKeyboard, AfterADialogClosesTheKeysAreInTheGroupTree)
     }
 }
 
-// The commands' shortcuts typed in the search box run the commands, as from the tree and the
-// grid: the box neither selects nor copies its text with them.
-TEST(MainKeyboard, TheMenusShortcutsTypedInTheSearchBoxRunTheirCommands)
+// After a quick search the keyboard is in the search box: there Ctrl+A, Ctrl+C and Ctrl+V select,
+// copy and paste its text and run no command; in the group tree and the grid they run the menus'
+// commands. (Every edit key with real keys: TypedKeysX11.TheEditKeysEditTheSearchBox; the
+// commands' other shortcuts act from the search box as from the tree:
+// AfterADialogClosesTheKeysAreInTheGroupTree.)
+TEST(MainKeyboard, EditKeysEditTheSearchBoxAndRunCommandsFromTheTreeAndGrid)
 {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key ctrlA{Qt::Key_A, Qt::ControlModifier}, ctrlC{Qt::Key_C, Qt::ControlModifier},
+        ctrlV{Qt::Key_V, Qt::ControlModifier};
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    WidenAndActivate(main);
+    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno"), QStringLiteral("due")});
+    QLineEdit* box = main.Layout().EdRic;
+    box->setFocus();
+    ASSERT_TRUE(KeysIn(main, box, "the keyboard in the search box"));
+    QTest::keyClicks(box, QStringLiteral("uno"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(main.Workspace().GridModel().rowCount(), 1) << "the quick search's hit";
+    ASSERT_EQ(QApplication::focusWidget(), box);
+
+    CommandsRun commands(main);
+    QGuiApplication::clipboard()->setText(QStringLiteral("altro"));
+    QTest::keyClick(box, ctrlA.key, ctrlA.modifiers);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("uno"));
+    QTest::keyClick(box, ctrlC.key, ctrlC.modifiers);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("uno"));
+    box->end(false);
+    QTest::keyClick(box, ctrlV.key, ctrlV.modifiers);
+    EXPECT_EQ(box->text(), QStringLiteral("unouno"));
+    EXPECT_EQ(commands.Names(), QStringList());
+    EXPECT_EQ(main.CardSt().Lab_path, f.CardPath()) << "the card open is still the saved one";
+
+    QWidget* tree = main.Workspace().Tw2();
+    QWidget* grid = main.Workspace().Lv_pas();
     const struct {
         const char* name;
-        Qt::Key key;
+        QWidget* where;
+        Key key;
         ActionId command;
-        bool changed;
-        QStringList asked;
-    } cases[] = {
-        {"Ctrl+A", Qt::Key_A, ActionId::Nuovascheda, false, {}},
-        {"Ctrl+A with a changed card", Qt::Key_A, ActionId::Nuovascheda, true,
-         {QStringLiteral("Scheda modificata: memorizzare?")}},
-        {"Ctrl+C", Qt::Key_C, ActionId::Chiudischeda, false, {}},
+    } fromViews[] = {
+        {"Ctrl+V in the grid", grid, ctrlV, ActionId::Pulclipbo},
+        {"Ctrl+A in the tree", tree, ctrlA, ActionId::Nuovascheda},
+        {"Ctrl+C in the tree", tree, ctrlC, ActionId::Chiudischeda},
+        {"Ctrl+A in the grid", grid, ctrlA, ActionId::Nuovascheda},
+        {"Ctrl+C in the grid", grid, ctrlC, ActionId::Chiudischeda},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : fromViews) {
         SCOPED_TRACE(c.name);
-        ProgramUi f;
-        TFrmMain& main = f.Main();
-        WidenAndActivate(main);
-        MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno"), QStringLiteral("due")});
-        if (c.changed)
-            main.Session().MarkModified();
-        f.TakeMessages();
-        QLineEdit* box = main.Layout().EdRic;
-        box->setText(QStringLiteral("banca"));
-        box->setFocus();
-        ASSERT_TRUE(KeysIn(main, box, "the keyboard in the search box"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("prima"));
-        QSignalSpy ran(main.Action(c.command), &QAction::triggered);
-        QTest::keyClick(box, c.key, Qt::ControlModifier);
-        EXPECT_EQ(ran.count(), 1);
-        EXPECT_EQ(f.TakeMessages(), c.asked);
-        EXPECT_NE(main.CardSt().Lab_path, f.CardPath()) << "the card shown is no longer the saved one";
-        EXPECT_TRUE(box->selectedText().isEmpty());
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("prima"));
+        if (main.CardSt().Lab_path != f.CardPath())
+            OpenWithKey(f, f.CardPath(), kKey);
+        ClickNode(main, 1);
+        ClickRow(main, 0);
+        commands.Clear();
+        c.where->setFocus();
+        ASSERT_TRUE(KeysIn(main, c.where, "the keyboard in the view"));
+        QTest::keyClick(c.where, c.key.key, c.key.modifiers);
+        EXPECT_EQ(commands.Names(), QStringList{QString::fromLatin1(ActionName(c.command))});
     }
 }
 

@@ -16,7 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 // The whole program with a shown main window in a temporary program folder, few key rounds and
 // file dialogs that answer from a list (an empty answer is a cancel).
@@ -46,6 +51,33 @@ public:
 
     QStringList answers;
     QList<NorvellaApp::FileRequest> requests;
+};
+
+// The main window's commands that have run (their action triggered), by name, since it was made
+// or last cleared.
+class CommandsRun {
+public:
+    explicit CommandsRun(TFrmMain& main)
+    {
+        for (QAction* action : main.Actions().All())
+            spies_.emplace_back(action, std::make_unique<QSignalSpy>(action, &QAction::triggered));
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (const auto& [action, spy] : spies_)
+            if (!spy->isEmpty())
+                names << action->objectName();
+        return names;
+    }
+    void Clear()
+    {
+        for (const auto& [action, spy] : spies_)
+            spy->clear();
+    }
+
+private:
+    std::vector<std::pair<QAction*, std::unique_ptr<QSignalSpy>>> spies_;
 };
 
 // Chooses the recent-cards item that shows path.

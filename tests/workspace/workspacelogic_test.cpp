@@ -411,3 +411,49 @@ TEST(EntryEditorLogic, TypedDateParts)
         EXPECT_EQ(d.value_or(QDate()), c.date) << qPrintable(c.parts[0] + "/" + c.parts[1] + "/" + c.parts[2]);
     }
 }
+
+// Keys typed into a date field from a part ("<" is Backspace): the date they name, or none, and
+// what the field shows of them (the text a refusal names).
+TEST(EntryEditorLogic, DateTypingKeyByKey)
+{
+    struct Case {
+        QDate from;
+        int start;
+        const char* keys;
+        QDate date; // invalid: no date
+        const char* shown;
+    };
+    const QDate jan31(2027, 1, 31), feb28(2027, 2, 28);
+    const Case cases[] = {
+        {feb28, 0, "29/02/2028", QDate(2028, 2, 29), "29/02/2028"},
+        {feb28, 0, "29022028", QDate(2028, 2, 29), "29/02/2028"},
+        {jan31, 0, "29/02/2027", QDate(), "29/02/2027"},
+        {jan31, 0, "28/03<2/2027", QDate(2027, 2, 28), "28/02/2027"},
+        {jan31, 0, "28/03<<<<<28/02/2027", QDate(2027, 2, 28), "28/02/2027"},
+        {jan31, 0, "<<28<<15", QDate(2027, 1, 15), "15/01/2027"},
+        // Keys the date has no room for: kept, shown and refused, never dropped.
+        {jan31, 0, "28/03<28/02/2027", QDate(), "28/02/8/02/2027"},
+        {jan31, 0, "28/02/20277", QDate(), "28/02/20277"},
+        {feb28, 1, "28022027", QDate(), "28/2/8022027"},
+        {feb28, 1, "3", QDate(2027, 3, 28), "28/3/2027"},
+        {feb28, 2, "30", QDate(2030, 2, 28), "28/02/30"},
+        {jan31, 0, "", jan31, "31/01/2027"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + c.keys);
+        EntryEditorLogic::DateTyping typing(c.from, c.start);
+        for (const char* k = c.keys; *k; ++k)
+            *k == '<' ? typing.TakeBack() : typing.Key(QLatin1Char(*k));
+        EXPECT_EQ(typing.Date().value_or(QDate()), c.date);
+        EXPECT_EQ(typing.Show().text, QString::fromLatin1(c.shown));
+    }
+    // The caret where the next digit goes; a part not typed into yet is selected for it.
+    EntryEditorLogic::DateTyping typing(jan31, 0);
+    for (QChar k : QStringLiteral("5/1"))
+        typing.Key(k);
+    EXPECT_EQ(typing.Show().caret, 3);
+    EXPECT_EQ(typing.Show().selected, 0);
+    typing.Key(QLatin1Char('/'));
+    EXPECT_EQ(typing.Show().caret, 4);
+    EXPECT_EQ(typing.Show().selected, 4);
+}

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -107,8 +108,31 @@ QMenu* SubMenu(QMenu* parent, const char* name)
 
 namespace {
 
+// The keys that edit the text of a field: select all, copy, paste, cut, undo.
+bool EditKeys(const QKeySequence& pressed)
+{
+    static const QKeySequence kEditKeys[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_A),      QKeySequence(Qt::CTRL | Qt::Key_C),
+        QKeySequence(Qt::CTRL | Qt::Key_V),      QKeySequence(Qt::CTRL | Qt::Key_X),
+        QKeySequence(Qt::CTRL | Qt::Key_Z),      QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+        QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+    };
+    for (const QKeySequence& keys : kEditKeys)
+        if (keys.matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    return false;
+}
+
+// A field whose text the user types and edits.
+bool EditableText(const QObject* widget)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    return line && !line->isReadOnly();
+}
+
 // Lets a shortcut override pass when an enabled command owns the keys, so the command runs
-// instead of the focused widget's own binding, in every widget of one window.
+// instead of the focused widget's own binding, in every widget of one window; in a text field
+// the edit keys stay the field's.
 class ShortcutsFirst : public QObject {
 public:
     ShortcutsFirst(QList<QAction*> actions, QWidget* window) : QObject(window), actions_(std::move(actions)), window_(window)
@@ -123,6 +147,8 @@ protected:
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
+        if (EditableText(watched) && EditKeys(pressed))
+            return QObject::eventFilter(watched, event);
         for (const QAction* action : actions_) {
             if (action->isEnabled() && !action->shortcut().isEmpty()
                 && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {

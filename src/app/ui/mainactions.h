@@ -43,8 +43,9 @@ public:
     static QStringList RecentNames();
 
     // The commands' shortcuts act the same wherever the keyboard is in `window`: a widget's own
-    // bindings for the same keys (a field's or an item view's copy and select-all) give way to
-    // an enabled command.
+    // bindings for the same keys (an item view's copy and select-all) give way to an enabled
+    // command. In a text field (the tool bar's search box) the keys that edit its text stay
+    // its own: Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Shift+Insert, Ctrl+Insert, Shift+Delete.
     void PutShortcutsFirst(QWidget* window) const;
 
     // Builds the six menus of the main menu bar (sub-menus carry object names too).

@@ -42,6 +42,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -627,7 +628,7 @@ void TFrmPasw::hideEvent(QHideEvent* event)
         return;
     }
     if (typingDate_)
-        PutDate(std::exchange(typingDate_, nullptr), typedFrom_);
+        PutDate(std::exchange(typingDate_, nullptr), typing_->From());
     SaveEntryOptions();
     WorkspaceServices::Call(s_.shell.onDialogClosed);
     EmptyFields();
@@ -933,57 +934,69 @@ void TFrmPasw::ResetForNextEntry()
     labDp2_ = loadedDp2_ = labDp1_;
 }
 
+namespace {
+
+// A key that only changes what the next key types: pressed alone it types nothing and moves
+// nothing.
+bool ModifierOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
+    }
+}
+
+} // namespace
+
 bool TFrmPasw::DateKeyPress(QDateEdit* edit, QKeyEvent* key)
 {
+    using Typing = EntryEditorLogic::DateTyping;
     const QString text = key->text();
-    const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
-    const bool separator = text == QLatin1String("/") || text == QLatin1String(".") || text == QLatin1String("-");
+    const QChar c = text.size() == 1 ? text.at(0) : QChar();
+    const bool digit = Typing::IsDigit(c);
     if (typingDate_ != edit) {
         if (!digit)
             return false; // arrows, Tab and the rest as in any date field
         CommitTypedDate();
         typingDate_ = edit;
-        typedFrom_ = edit->date();
-        typedStart_ = std::clamp(edit->currentSectionIndex(), 0, 2);
-        typingPart_ = typedStart_;
-        typedParts_ = {};
-        lastTypedPart_ = -1;
+        typing_.emplace(edit->date(), edit->currentSectionIndex());
     }
-    if (digit || separator) {
+    if (ModifierOnly(key->key()))
+        return true; // Shift for "/", AltGr: the typing goes on
+    if (digit || Typing::IsSeparator(c)) {
         // The digits never reach the field's own parser: it weighs each one against the month
         // and year the field shows, and would push a day that month lacks (30 in February) into
         // the month. Whether the date exists is asked once, of the whole date, at the end.
-        if (digit) {
-            QString& digits = typedParts_[static_cast<std::size_t>(typingPart_)];
-            if (!EntryEditorLogic::TypedDatePartFull(typingPart_, digits)) {
-                digits += text;
-                lastTypedPart_ = typingPart_;
-                if (EntryEditorLogic::TypedDatePartFull(typingPart_, digits) && typingPart_ < 2)
-                    ++typingPart_;
-            }
-        } else {
-            // After digits that filled their part the typing has moved on already: this
-            // separator is the one that ends that part, not a step over the next one.
-            const bool movedOn = lastTypedPart_ >= 0 && typingPart_ != lastTypedPart_;
-            lastTypedPart_ = -1;
-            if (!movedOn && typingPart_ < 2)
-                ++typingPart_;
-        }
+        typing_->Key(c);
         ShowTypedDate(edit);
         return true;
     }
-    if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Backspace) {
-        // The typing starts again from the date as it was (Esc: leaves it there).
-        const int from = typedStart_;
-        PutDate(edit, typedFrom_);
-        typingDate_ = nullptr;
-        if (key->key() == Qt::Key_Backspace) {
-            edit->setCurrentSectionIndex(from);
-            edit->setSelectedSection(edit->currentSection());
-        }
+    if (key->key() == Qt::Key_Backspace) {
+        typing_->TakeBack();
+        ShowTypedDate(edit);
         return true;
     }
-    if (text.size() == 1 && text.at(0).isPrint()) {
+    if (key->key() == Qt::Key_Escape) {
+        // The date stays as it was.
+        typingDate_ = nullptr;
+        PutDate(edit, typing_->From());
+        return true;
+    }
+    if (c.isPrint()) {
         QApplication::beep();
         return true;
     }
@@ -996,19 +1009,14 @@ void TFrmPasw::ShowTypedDate(QDateEdit* edit)
     auto* text = qobject_cast<QLineEdit*>(dateTexts_.key(edit));
     if (!text)
         return;
-    const QString shown = EntryEditorLogic::TypedDateText(typedFrom_, typedParts_);
-    const QStringList parts = shown.split(QLatin1Char('/'));
-    int at = 0;
-    for (int part = 0; part < typingPart_; ++part)
-        at += static_cast<int>(parts.at(part).size()) + 1;
+    const EntryEditorLogic::DateTyping::Shown shown = typing_->Show();
     // Unannounced: the date field would read the text as it goes and put its own date back.
     const QSignalBlocker quiet(text);
-    text->setText(shown);
-    const QString& typed = typedParts_[static_cast<std::size_t>(typingPart_)];
-    if (typed.isEmpty()) // the part the next digit replaces
-        text->setSelection(at, static_cast<int>(parts.at(typingPart_).size()));
+    text->setText(shown.text);
+    if (shown.selected > 0)
+        text->setSelection(shown.caret, shown.selected);
     else
-        text->setCursorPosition(at + static_cast<int>(typed.size()));
+        text->setCursorPosition(shown.caret);
 }
 
 bool TFrmPasw::CommitTypedDate()
@@ -1016,8 +1024,8 @@ bool TFrmPasw::CommitTypedDate()
     QDateEdit* edit = std::exchange(typingDate_, nullptr);
     if (!edit)
         return true;
-    const QDate from = typedFrom_;
-    const std::optional<QDate> date = EntryEditorLogic::TypedDate(from, typedParts_);
+    const QDate from = typing_->From();
+    const std::optional<QDate> date = typing_->Date();
     if (date && *date >= edit->minimumDate() && *date <= edit->maximumDate()) {
         PutDate(edit, *date);
         if (*date != from) // the field's own rules follow
@@ -1026,8 +1034,22 @@ bool TFrmPasw::CommitTypedDate()
     }
     PutDate(edit, from);
     Warn(FixedTexts::Text(FixedTexts::Id::DateNotValid)
-             .arg(EntryEditorLogic::TypedDateText(from, typedParts_), from.toString(QStringLiteral("dd/MM/yyyy"))));
+             .arg(typing_->Show().text, from.toString(QStringLiteral("dd/MM/yyyy"))));
     return false;
+}
+
+void TFrmPasw::SelectClickedDatePart(QDateEdit* date, QLineEdit* text, QPoint at)
+{
+    // A selection made across parts (dragged, or the whole text) stays the user's.
+    const QString selected = text->selectedText();
+    if (selected.size() > 1 && selected.contains(QLatin1Char('/')))
+        return;
+    // The caret position nearest the pointer: up to the first "/" it is the day's (a click on
+    // the right half of the day's last digit lands just before the "/"), and so on.
+    const int caret = text->cursorPositionAt(at);
+    const int part = std::min(static_cast<int>(text->text().left(caret).count(QLatin1Char('/'))), 2);
+    date->setCurrentSectionIndex(part);
+    date->setSelectedSection(date->currentSection());
 }
 
 void TFrmPasw::PutDate(QDateEdit* edit, QDate date)
@@ -1049,10 +1071,12 @@ bool TFrmPasw::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && (watched == Dp1 || watched == Dp2))
         return DateKeyPress(static_cast<QDateEdit*>(watched), static_cast<QKeyEvent*>(event))
                || QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (QDateEdit* date = dateTexts_.value(watched)) {
-            if (!static_cast<QLineEdit*>(watched)->hasSelectedText())
-                date->setSelectedSection(date->currentSection());
+            // The press (or the double click, which selects a word) has placed the caret and the
+            // field has picked its part from there, not always the part clicked.
+            SelectClickedDatePart(date, static_cast<QLineEdit*>(watched),
+                                  static_cast<QMouseEvent*>(event)->position().toPoint());
             return QDialog::eventFilter(watched, event);
         }
     }

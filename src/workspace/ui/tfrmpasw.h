@@ -3,14 +3,15 @@
 #include "crypto/securebytes.h"
 #include "secureinput/ui/akltextedit.h"
 #include "workspace/entryaccept.h"
+#include "workspace/entryeditorlogic.h"
 #include "workspace/entryoptions.h"
 
 #include <QDialog>
 #include <QHash>
 
-#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class GroupTreeView;
 class PasswordKeyFiles;
@@ -164,12 +165,16 @@ private:
     bool CheckStorableText();
     void SetDateQuietly(QDateEdit* edit, QDate date);
     // Typing into a date field: the digits go into the day, the month and the year in turn, as
-    // typed, and the date is taken when the typing ends (Enter, another key, a click, leaving
-    // the field) or refused with a message.
+    // typed, Backspace takes back the last one, and the date is taken when the typing ends
+    // (Enter, Tab, an arrow, a click, leaving the field) or refused with a message. A modifier
+    // pressed alone (Shift for "/" on some layouts, AltGr) does not end it.
     bool DateKeyPress(QDateEdit* edit, QKeyEvent* key);
     bool CommitTypedDate();
     // The typed digits in their parts, shown in the field with the caret where the next goes.
     void ShowTypedDate(QDateEdit* edit);
+    // A click into a date field selects the part (day, month, year) under the pointer, so the
+    // digits typed next start there.
+    void SelectClickedDatePart(QDateEdit* date, QLineEdit* text, QPoint at);
     static void PutDate(QDateEdit* edit, QDate date);
     void Dp1Change();
     void Dp2Change();
@@ -198,11 +203,7 @@ private:
     bool loading_ = false;
     bool edayTyping_ = false;
     QDateEdit* typingDate_ = nullptr;   // the date field being typed into
-    QDate typedFrom_;                   // its date when the typing began
-    int typedStart_ = 0;                // the part (day, month, year) the typing began in
-    std::array<QString, 3> typedParts_; // the digits typed into each part
-    int typingPart_ = 0;                // the part the next digit goes into
-    int lastTypedPart_ = -1;            // the part the last digit went into
+    std::optional<EntryEditorLogic::DateTyping> typing_; // what has been typed into it
     bool passwordTouched_ = false;      // the password changed since it was read back
     std::unique_ptr<PasswordToolkit> kit_;
     std::unique_ptr<PasswordKeyFiles> keyFiles_;
