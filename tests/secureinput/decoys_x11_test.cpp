@@ -208,6 +208,62 @@ TEST(DecoysThroughX, KeysTypedWhileDecoysTapTheSameKeysAllArrive)
     EXPECT_EQ(wrong, 0);
 }
 
+// The program held while the user types with no pause: every key waits in its queue and they are
+// all handled in one go, each of them followed by a burst were it alone. Each field ends with
+// exactly the keys it takes, in order, and the decoys end a moment after: none is left on its
+// way and none is taken for the user's (a decoy taken for a key would send a burst of its own).
+TEST(DecoysThroughX, KeysQueuedWhileTheProgramIsBusyLandOnceAndTheDecoysStop)
+{
+    NORVELLA_REQUIRE_X();
+    CountingInjector decoys(X11Display::Open());
+    ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
+    X11DecoyChannel* channel = X11DecoyChannel::Instance();
+    ASSERT_NE(channel, nullptr);
+
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* userName = new AklTextEdit(&dialog);
+    auto* password = new TAklEdit(&dialog);
+    column->addWidget(userName);
+    column->addWidget(password);
+    PasswordToolkit::Members m;
+    m.password = password;
+    m.antiKeyloggerOnly = {userName};
+    PasswordToolkit kit(m);
+    kit.SetKeyInjector(&decoys, QString());
+    kit.ApplyAntiKeylogger(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    QString typed; // the keys the decoys tap too
+    while (typed.size() < 200)
+        typed += QStringLiteral("mario r0ssi 7b ");
+    typed.truncate(200);
+    struct Field {
+        QWidget* widget;
+        std::function<QString()> text;
+        int takes; // characters the field holds at most
+    };
+    const Field fields[] = {
+        {userName, [&] { return userName->text(); }, 200},
+        {password, [&] { return Clear(password); }, TAklEdit::kMaxLength},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.widget->metaObject()->className());
+        ASSERT_TRUE(WaitFor([&] {
+            f.widget->setFocus();
+            return ServerFocusIn(&dialog) && f.widget->hasFocus();
+        }, "the window holding the X keyboard focus with the field focused"));
+        const QString expected = typed.left(f.takes);
+        Settle([&] { return static_cast<int>(f.text().size()); }, 0); // the burst of the focus
+        ASSERT_TRUE(f.text().isEmpty());
+        TypeAsUserWhileBusy(typed);
+        Settle([&] { return static_cast<int>(f.text().size()); }, static_cast<int>(expected.size()));
+        EXPECT_EQ(f.text().toStdString(), expected.toStdString());
+    }
+}
+
 // A mouse press on a grid switches Caps Lock off as the server holds it: the next key the user
 // types comes as a small letter.
 TEST(DecoysThroughX, AGridPressSwitchesCapsLockOffOnTheServer)
