@@ -61,6 +61,7 @@ namespace {
 
 using bench::MsBetween;
 using bench::SteadyClock;
+using bench::WaitUntil;
 
 QString LoadAverage()
 {
@@ -79,20 +80,6 @@ double ResidentMb()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
-}
-
-// Runs the event loop until `done` holds (false: it did not within `ms`).
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (SteadyClock::now() >= deadline)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // Processes that keep a core each busy for the time of the benchmark.
@@ -233,7 +220,7 @@ int Run(const std::string& command, int entries, int chars, int busyCount, int r
     }
     main.raise();
     main.activateWindow();
-    if (!WaitUntil([&] { return main.isActiveWindow() && bench::HoldsKeyboard(&main); }, 10000)) {
+    if (!WaitUntil([&] { return main.isActiveWindow() && bench::HoldsKeyboard(&main); }, 10)) {
         std::fprintf(stderr, "the main window did not get the keyboard (is a window manager running?)\n");
         return 1;
     }
@@ -269,7 +256,7 @@ int Run(const std::string& command, int entries, int chars, int busyCount, int r
         ran = true;
         bench::WmPinger pinger;
         if (!pinger.Start({static_cast<std::uint32_t>(editor->winId())})
-            || !WaitUntil([&] { return pinger.Counts(0).second > 10; }, 10000)) {
+            || !WaitUntil([&] { return pinger.Counts(0).second > 10; }, 10)) {
             std::fprintf(stderr, "the editor does not answer pings\n");
             result = 1;
             editor->reject();
@@ -288,7 +275,7 @@ int Run(const std::string& command, int entries, int chars, int busyCount, int r
                     return channel->Pending() == 0 && Holds(edit).size() >= length;
                 };
                 edit->setFocus();
-                if (!WaitUntil([&] { return edit->hasFocus() && bench::HoldsKeyboard(editor) && settled(0); }, 20000)) {
+                if (!WaitUntil([&] { return edit->hasFocus() && bench::HoldsKeyboard(editor) && settled(0); }, 20)) {
                     std::fprintf(stderr, "%s did not take the focus\n", f.name);
                     result = 1;
                     break;
@@ -298,7 +285,7 @@ int Run(const std::string& command, int entries, int chars, int busyCount, int r
                     keys.Tap(c == QLatin1Char(' ') ? XK_space : c.unicode());
                 const SteadyClock::time_point sent = SteadyClock::now();
                 watchdog.Arm(f.name, 90);
-                const bool done = WaitUntil([&] { return settled(static_cast<int>(expected.size())); }, 60000);
+                const bool done = WaitUntil([&] { return settled(static_cast<int>(expected.size())); }, 60);
                 const SteadyClock::time_point end = SteadyClock::now();
                 watchdog.Disarm();
                 if (!done) {
@@ -309,8 +296,7 @@ int Run(const std::string& command, int entries, int chars, int busyCount, int r
                     result = 2;
                     break;
                 }
-                (void)WaitUntil([&] { bool pending = false; (void)pinger.LongestMs(0, start, end, &pending); return !pending; },
-                                5000);
+                (void)WaitUntil([&] { bool pending = false; (void)pinger.LongestMs(0, start, end, &pending); return !pending; }, 5);
                 f.held.push_back(pinger.LongestMs(0, start, end));
                 f.stopped.push_back(MsBetween(sent, end));
                 f.memory.push_back(ResidentMb());
@@ -329,11 +315,11 @@ int Run(const std::string& command, int entries, int chars, int busyCount, int r
         std::fprintf(stderr, "no key for Ctrl+L on this display\n");
         return 1;
     }
-    if (!WaitUntil([&] { return ran || result != 0; }, 30000)) {
+    if (!WaitUntil([&] { return ran || result != 0; }, 30)) {
         std::fprintf(stderr, "the entry editor did not open\n");
         return 1;
     }
-    (void)WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 600000);
+    (void)WaitUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 600);
     if (result == 1)
         return 1;
 
