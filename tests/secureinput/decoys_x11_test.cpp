@@ -53,10 +53,11 @@ void Settle(const std::function<int()>& length, int typed)
                         "the decoys sent back through the server and the typed keys in the field"));
 }
 
-// A password window as the hosts build one, reduced to a field, the protection box and the
-// grids.
+// A password window as the hosts build one, reduced to a user-name field, the password field,
+// the protection box and the grids, shown and active with the password field focused.
 struct Window {
     QDialog dialog;
+    AklTextEdit* userName = new AklTextEdit(&dialog);
     TAklEdit* field = new TAklEdit(&dialog);
     QCheckBox* box = new QCheckBox(&dialog);
     VirtualGridPage* grids = new VirtualGridPage(&dialog);
@@ -65,11 +66,13 @@ struct Window {
     explicit Window(KeyInjector& keys)
     {
         auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(userName);
         column->addWidget(field);
         column->addWidget(box);
         column->addWidget(grids);
         PasswordToolkit::Members m;
         m.password = field;
+        m.antiKeyloggerOnly = {userName};
         m.protectBox = box;
         m.grids = grids;
         kit = std::make_unique<PasswordToolkit>(m);
@@ -80,12 +83,16 @@ struct Window {
         dialog.show();
         dialog.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        // The focus burst goes out once the server sends the keyboard here, so that its decoys
-        // come back to this window.
-        EXPECT_TRUE(WaitFor([&] {
-            field->setFocus();
-            return ServerFocusIn(&dialog) && field->hasFocus();
-        }, "the window holding the X keyboard focus with the field focused"));
+        EXPECT_TRUE(Focus(field));
+    }
+    // The focus burst goes out once the server sends the keyboard here, so that its decoys come
+    // back to this window.
+    bool Focus(QWidget* target)
+    {
+        return WaitFor([&] {
+            target->setFocus();
+            return ServerFocusIn(&dialog) && target->hasFocus();
+        }, "the window holding the X keyboard focus with the field focused");
     }
 };
 
@@ -127,26 +134,10 @@ TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
     CountingInjector decoys(X11Display::Open());
     ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
 
-    QDialog dialog;
-    auto* column = new QVBoxLayout(&dialog);
-    auto* password = new TAklEdit(&dialog);
-    auto* userName = new AklTextEdit(&dialog);
-    column->addWidget(userName);
-    column->addWidget(password);
-    PasswordToolkit::Members m;
-    m.password = password;
-    m.antiKeyloggerOnly = {userName};
-    PasswordToolkit kit(m);
-    kit.SetKeyInjector(&decoys, QString());
-    kit.ApplyAntiKeylogger(true);
+    Window w(decoys);
+    AklTextEdit* userName = w.userName;
     ASSERT_TRUE(userName->AntiKeyloggerActive());
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    ASSERT_TRUE(WaitFor([&] {
-        userName->setFocus();
-        return ServerFocusIn(&dialog) && userName->hasFocus();
-    }, "the window holding the X keyboard focus with the field focused"));
+    ASSERT_TRUE(w.Focus(userName));
 
     const QString typed = QStringLiteral("mario r0ssi");
     const auto settle = [&](int length) { Settle([&] { return static_cast<int>(userName->text().size()); }, length); };
@@ -220,21 +211,9 @@ TEST(DecoysThroughX, KeysQueuedWhileTheProgramIsBusyLandOnceAndTheDecoysStop)
     X11DecoyChannel* channel = X11DecoyChannel::Instance();
     ASSERT_NE(channel, nullptr);
 
-    QDialog dialog;
-    auto* column = new QVBoxLayout(&dialog);
-    auto* userName = new AklTextEdit(&dialog);
-    auto* password = new TAklEdit(&dialog);
-    column->addWidget(userName);
-    column->addWidget(password);
-    PasswordToolkit::Members m;
-    m.password = password;
-    m.antiKeyloggerOnly = {userName};
-    PasswordToolkit kit(m);
-    kit.SetKeyInjector(&decoys, QString());
-    kit.ApplyAntiKeylogger(true);
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Window w(decoys);
+    AklTextEdit* userName = w.userName;
+    TAklEdit* password = w.field;
 
     QString typed; // the keys the decoys tap too
     while (typed.size() < 200)
@@ -251,10 +230,7 @@ TEST(DecoysThroughX, KeysQueuedWhileTheProgramIsBusyLandOnceAndTheDecoysStop)
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(f.widget->metaObject()->className());
-        ASSERT_TRUE(WaitFor([&] {
-            f.widget->setFocus();
-            return ServerFocusIn(&dialog) && f.widget->hasFocus();
-        }, "the window holding the X keyboard focus with the field focused"));
+        ASSERT_TRUE(w.Focus(f.widget));
         const QString expected = typed.left(f.takes);
         Settle([&] { return static_cast<int>(f.text().size()); }, 0); // the burst of the focus
         ASSERT_TRUE(f.text().isEmpty());
