@@ -230,19 +230,7 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // A wait is over when nothing has been painted for this long.
 constexpr int kQuietMs = 150;
 
-// Runs the event loop until `done` holds (false: it did not within `seconds`).
-bool WaitUntil(const std::function<bool()>& done, int seconds = 20)
-{
-    const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (SteadyClock::now() >= deadline)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using bench::WaitUntil;
 
 // Runs the event loop until nothing has been painted for kQuietMs since `since` (at most 5 s).
 void Quiet(bench::PaintClock& app, SteadyClock::time_point since)

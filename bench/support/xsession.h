@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -85,6 +86,15 @@ public:
         }
         qputenv("DISPLAY", QByteArray::fromStdString(xvfb));
         return true;
+    }
+    // The server's and the window manager's process ids (those running).
+    std::vector<qint64> Pids() const
+    {
+        std::vector<qint64> pids;
+        for (const QProcess* p : {&manager_, &server_})
+            if (p->state() != QProcess::NotRunning)
+                pids.push_back(p->processId());
+        return pids;
     }
     ~XSession()
     {

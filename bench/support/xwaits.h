@@ -13,9 +13,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QEventLoop>
 #include <QEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -423,6 +425,21 @@ private:
     std::size_t perCode_ = 0;
     std::vector<xcb_keysym_t> keysyms_;
 };
+
+// Runs the event loop until `done` holds (false: it did not within `seconds`). The loop waits
+// for events between the checks and never sleeps: the GUI thread answers pings all along.
+inline bool WaitUntil(const std::function<bool()>& done, int seconds = 20)
+{
+    const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (SteadyClock::now() >= deadline)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
 
 // Whether the X server sends the keyboard to w's window now: its input focus is on the window
 // or inside it (Qt may call a window active before the window manager has given it the focus).

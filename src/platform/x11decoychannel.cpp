@@ -2,14 +2,12 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 namespace {
-
-// Taps whose events never came (a key the server did not press) are forgotten as later key
-// events pass; this bounds what is kept should none come for a long time.
-constexpr std::size_t kMostExpected = 4096;
 
 // a - b for sequence numbers that wrap.
 std::int32_t SequenceDistance(std::uint32_t a, std::uint32_t b)
@@ -45,10 +43,14 @@ X11DecoyChannel* X11DecoyChannel::Instance()
     return channel;
 }
 
-void X11DecoyChannel::Tap(std::span<const int> keycodes)
+bool X11DecoyChannel::Tap(std::span<const int> keycodes)
 {
+    const auto sendable = [](int keycode) { return keycode >= 8 && keycode <= 255; };
+    const auto taps = static_cast<std::size_t>(std::count_if(keycodes.begin(), keycodes.end(), sendable));
+    if (expected_.size() + 2 * taps > kMostPending)
+        return false;
     for (int keycode : keycodes) {
-        if (keycode < 8 || keycode > 255)
+        if (!sendable(keycode))
             continue;
         const auto code = static_cast<std::uint8_t>(keycode);
         for (std::uint8_t type : {std::uint8_t(XCB_KEY_PRESS), std::uint8_t(XCB_KEY_RELEASE)}) {
@@ -57,9 +59,8 @@ void X11DecoyChannel::Tap(std::span<const int> keycodes)
             expected_.push_back({cookie.sequence, type, code});
         }
     }
-    while (expected_.size() > kMostExpected)
-        expected_.pop_front();
     xcb_flush(connection_);
+    return true;
 }
 
 bool X11DecoyChannel::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
@@ -69,13 +70,15 @@ bool X11DecoyChannel::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-        return false;
-    // Key events reach the filter in the order the server made them; sequence numbers only grow.
+    if (type == 0)
+        return false; // an error, numbered by the request that failed
+    // Events reach the filter in the order the server made them, and each carries the number of
+    // the last request the server had done: an event of a later request than a tap means that
+    // the tap's key events have come already or never will (the keys went to another window).
     const std::uint32_t sequence = event->full_sequence;
     while (!expected_.empty() && SequenceDistance(sequence, expected_.front().sequence) > 0)
         expected_.pop_front();
-    if (expected_.empty())
+    if (expected_.empty() || (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE))
         return false;
     const Expected& next = expected_.front();
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);

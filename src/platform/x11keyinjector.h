@@ -50,6 +50,7 @@ public:
     bool TypeKeysym(std::uint32_t keysym) override;
     // Through the program's own X connection (X11DecoyChannel); nothing where Qt is not on X11.
     QString TypeDecoys(const QString& text) override;
+    bool DecoysOnTheirWay() override;
     int HeldModifiers() override;
     bool CapsLock() override;
     void SetCapsLock(bool on) override;

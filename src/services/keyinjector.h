@@ -38,12 +38,16 @@ public:
     // letter and blank of the text, typed into the focused window as every other client sees
     // it, while this program's own windows never receive the taps. Characters without a plain
     // key are left out. Returns the characters tapped, in order. An injector that cannot keep
-    // the taps from the program's own windows taps nothing.
+    // the taps from the program's own windows taps nothing, and so does one with too many decoys
+    // still on their way.
     virtual QString TypeDecoys(const QString& text)
     {
         (void)text;
         return QString();
     }
+    // Whether decoys typed before have yet to come back from the display server (or to show
+    // that they went elsewhere).
+    virtual bool DecoysOnTheirWay() { return false; }
 
     // Shift, Ctrl and Alt keys currently down (Modifier bits).
     virtual int HeldModifiers() = 0;

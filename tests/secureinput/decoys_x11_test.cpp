@@ -53,10 +53,11 @@ void Settle(const std::function<int()>& length, int typed)
                         "the decoys sent back through the server and the typed keys in the field"));
 }
 
-// A password window as the hosts build one, reduced to a field, the protection box and the
-// grids.
+// A password window as the hosts build one, reduced to a user-name field, the password field,
+// the protection box and the grids, shown and active with the password field focused.
 struct Window {
     QDialog dialog;
+    AklTextEdit* userName = new AklTextEdit(&dialog);
     TAklEdit* field = new TAklEdit(&dialog);
     QCheckBox* box = new QCheckBox(&dialog);
     VirtualGridPage* grids = new VirtualGridPage(&dialog);
@@ -65,11 +66,13 @@ struct Window {
     explicit Window(KeyInjector& keys)
     {
         auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(userName);
         column->addWidget(field);
         column->addWidget(box);
         column->addWidget(grids);
         PasswordToolkit::Members m;
         m.password = field;
+        m.antiKeyloggerOnly = {userName};
         m.protectBox = box;
         m.grids = grids;
         kit = std::make_unique<PasswordToolkit>(m);
@@ -80,12 +83,16 @@ struct Window {
         dialog.show();
         dialog.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        // The focus burst goes out once the server sends the keyboard here, so that its decoys
-        // come back to this window.
-        EXPECT_TRUE(WaitFor([&] {
-            field->setFocus();
-            return ServerFocusIn(&dialog) && field->hasFocus();
-        }, "the window holding the X keyboard focus with the field focused"));
+        EXPECT_TRUE(Focus(field));
+    }
+    // The focus burst goes out once the server sends the keyboard here, so that its decoys come
+    // back to this window.
+    bool Focus(QWidget* target)
+    {
+        return WaitFor([&] {
+            target->setFocus();
+            return ServerFocusIn(&dialog) && target->hasFocus();
+        }, "the window holding the X keyboard focus with the field focused");
     }
 };
 
@@ -127,26 +134,10 @@ TEST(DecoysThroughX, AUserNameFieldEndsWithExactlyTheTypedText)
     CountingInjector decoys(X11Display::Open());
     ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
 
-    QDialog dialog;
-    auto* column = new QVBoxLayout(&dialog);
-    auto* password = new TAklEdit(&dialog);
-    auto* userName = new AklTextEdit(&dialog);
-    column->addWidget(userName);
-    column->addWidget(password);
-    PasswordToolkit::Members m;
-    m.password = password;
-    m.antiKeyloggerOnly = {userName};
-    PasswordToolkit kit(m);
-    kit.SetKeyInjector(&decoys, QString());
-    kit.ApplyAntiKeylogger(true);
+    Window w(decoys);
+    AklTextEdit* userName = w.userName;
     ASSERT_TRUE(userName->AntiKeyloggerActive());
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    ASSERT_TRUE(WaitFor([&] {
-        userName->setFocus();
-        return ServerFocusIn(&dialog) && userName->hasFocus();
-    }, "the window holding the X keyboard focus with the field focused"));
+    ASSERT_TRUE(w.Focus(userName));
 
     const QString typed = QStringLiteral("mario r0ssi");
     const auto settle = [&](int length) { Settle([&] { return static_cast<int>(userName->text().size()); }, length); };
@@ -206,6 +197,47 @@ TEST(DecoysThroughX, KeysTypedWhileDecoysTapTheSameKeysAllArrive)
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The program held while the user types with no pause: every key waits in its queue and they are
+// all handled in one go, each of them followed by a burst were it alone. Each field ends with
+// exactly the keys it takes, in order, and the decoys end a moment after: none is left on its
+// way and none is taken for the user's (a decoy taken for a key would send a burst of its own).
+TEST(DecoysThroughX, KeysQueuedWhileTheProgramIsBusyLandOnceAndTheDecoysStop)
+{
+    NORVELLA_REQUIRE_X();
+    CountingInjector decoys(X11Display::Open());
+    ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
+    X11DecoyChannel* channel = X11DecoyChannel::Instance();
+    ASSERT_NE(channel, nullptr);
+
+    Window w(decoys);
+    AklTextEdit* userName = w.userName;
+    TAklEdit* password = w.field;
+
+    QString typed; // the keys the decoys tap too
+    while (typed.size() < 200)
+        typed += QStringLiteral("mario r0ssi 7b ");
+    typed.truncate(200);
+    struct Field {
+        QWidget* widget;
+        std::function<QString()> text;
+        int takes; // characters the field holds at most
+    };
+    const Field fields[] = {
+        {userName, [&] { return userName->text(); }, 200},
+        {password, [&] { return Clear(password); }, TAklEdit::kMaxLength},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.widget->metaObject()->className());
+        ASSERT_TRUE(w.Focus(f.widget));
+        const QString expected = typed.left(f.takes);
+        Settle([&] { return static_cast<int>(f.text().size()); }, 0); // the burst of the focus
+        ASSERT_TRUE(f.text().isEmpty());
+        TypeAsUserWhileBusy(typed);
+        Settle([&] { return static_cast<int>(f.text().size()); }, static_cast<int>(expected.size()));
+        EXPECT_EQ(f.text().toStdString(), expected.toStdString());
+    }
 }
 
 // A mouse press on a grid switches Caps Lock off as the server holds it: the next key the user

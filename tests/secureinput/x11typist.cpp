@@ -38,6 +38,40 @@ private:
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+namespace {
+
+// Types text through XTEST on a connection of its own, msPerKey apart (pressed for half of it);
+// returns once the server has every key.
+void SendUserKeys(const QString& text, int msPerKey)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    const auto half = std::chrono::microseconds(msPerKey * 500);
+    for (QChar c : text) {
+        const KeySym sym = c == QLatin1Char(' ') ? XK_space : KeySym(c.unicode());
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        if (!code)
+            continue;
+        const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+        if (shifted)
+            XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XFlush(d);
+        std::this_thread::sleep_for(half); // the typist's own pacing: the key held down
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        XFlush(d);
+        std::this_thread::sleep_for(half); // the typist's own pacing: the gap to the next key
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+} // namespace
+
 // The user at the keyboard: keys through XTEST on a connection of its own, from a thread of its
 // own, msPerKey apart (pressed for half of it), so they reach the server while the program is
 // still busy with the keys before them. Capitals and shifted signs are typed with Shift. The
@@ -46,33 +80,16 @@ void TypeAsUser(const QString& text, int msPerKey)
 {
     std::atomic<bool> done{false};
     std::thread typist([&] {
-        if (Display* d = XOpenDisplay(nullptr)) {
-            const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-            const auto half = std::chrono::microseconds(msPerKey * 500);
-            for (QChar c : text) {
-                const KeySym sym = c == QLatin1Char(' ') ? XK_space : KeySym(c.unicode());
-                const KeyCode code = XKeysymToKeycode(d, sym);
-                if (!code)
-                    continue;
-                const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
-                if (shifted)
-                    XTestFakeKeyEvent(d, shift, True, CurrentTime);
-                XTestFakeKeyEvent(d, code, True, CurrentTime);
-                XFlush(d);
-                std::this_thread::sleep_for(half); // the typist's own pacing: the key held down
-                XTestFakeKeyEvent(d, code, False, CurrentTime);
-                if (shifted)
-                    XTestFakeKeyEvent(d, shift, False, CurrentTime);
-                XFlush(d);
-                std::this_thread::sleep_for(half); // the typist's own pacing: the gap to the next key
-            }
-            XSync(d, False);
-            XCloseDisplay(d);
-        }
+        SendUserKeys(text, msPerKey);
         done = true;
     });
     EXPECT_TRUE(WaitFor([&] { return done.load(); }, "the typist sending every key"));
     typist.join();
+}
+
+void TypeAsUserWhileBusy(const QString& text)
+{
+    SendUserKeys(text, 0);
 }
 
 void PressKeyAsUser(unsigned long keysym)

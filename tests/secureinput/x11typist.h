@@ -43,6 +43,10 @@ inline bool QtOnX(std::string* why)
 // still busy with the keys before them. Capitals and shifted signs are typed with Shift. The
 // program's events are handled meanwhile; returns once every key has been sent.
 void TypeAsUser(const QString& text, int msPerKey);
+// The same with no pause between keys while the program is held: its events are not handled
+// until every key has reached the X server, so they all wait in its queue, as behind a long
+// handler on a loaded machine.
+void TypeAsUserWhileBusy(const QString& text);
 
 // A press and release of one key, given by its X keysym (XK_Escape, XK_Return...), through XTEST
 // on a connection of its own; the program's events are handled until it has handled the key's

@@ -32,7 +32,7 @@ void AklTextEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
     // A burst follows each of the user's characters (decoys never arrive here).
     if (character && bursts_->Active())
-        bursts_->Send();
+        bursts_->SendAfterCharacter();
 }
 
 void AklTextEdit::keyReleaseEvent(QKeyEvent* e)
@@ -44,7 +44,7 @@ void AklTextEdit::keyReleaseEvent(QKeyEvent* e)
 void AklTextEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    bursts_->Send();
+    bursts_->SendOnFocus();
 }
 
 void AklTextEdit::focusOutEvent(QFocusEvent* e)

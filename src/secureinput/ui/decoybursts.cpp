@@ -28,9 +28,11 @@ void DecoyBursts::FocusLost()
     heldKeys_.clear();
 }
 
-void DecoyBursts::Send()
+void DecoyBursts::Send(bool afterCharacter)
 {
     if (!active_ || !keys_ || !field_->hasFocus() || !field_->window()->isActiveWindow())
+        return;
+    if (afterCharacter && keys_->DecoysOnTheirWay())
         return;
     // Decoys typed while the user holds a modifier would be chords to everyone who sees them.
     if (keys_->HeldModifiers() != 0 || !keys_->Problem().isEmpty())

@@ -12,7 +12,10 @@ class QWidget;
 // The decoy keystrokes of one anti-keylogger field: a burst typed through the key injector
 // when the field takes the focus and after each of the user's own characters, while the mode
 // is on. The injector keeps its decoys from the program's own windows (KeyInjector::TypeDecoys),
-// so every character that reaches the field is the user's.
+// so every character that reaches the field is the user's. A character that comes while decoys
+// are still on their way is followed by none: keys typed faster than a burst comes back (or
+// queued while the program was busy) add no burst each, so the decoys in flight stay one burst
+// and end a moment after the last key.
 class DecoyBursts : public QObject {
 public:
     explicit DecoyBursts(QWidget* field);
@@ -32,9 +35,13 @@ public:
     void FocusLost();
 
     // Types a burst when the mode is on and the field has the focus in the active window.
-    void Send();
+    void SendOnFocus() { Send(false); }
+    // The same after one of the user's characters, unless decoys are still on their way.
+    void SendAfterCharacter() { Send(true); }
 
 private:
+    void Send(bool afterCharacter);
+
     QWidget* field_;
     KeyInjector* keys_ = nullptr;
     RandomSource* random_ = &RandomSource::System();

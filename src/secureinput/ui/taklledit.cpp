@@ -192,11 +192,6 @@ void TAklEdit::TypeCharacter(QChar c)
     SecureWipe(byte);
 }
 
-void TAklEdit::SendBurst()
-{
-    bursts_->Send();
-}
-
 bool TAklEdit::IsClipboardRoute(const QKeyEvent* e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -316,7 +311,7 @@ void TAklEdit::keyPressEvent(QKeyEvent* e)
     for (QChar c : typed)
         TypeCharacter(c);
     // A burst follows each of the user's characters (decoys never arrive here).
-    SendBurst();
+    bursts_->SendAfterCharacter();
 }
 
 void TAklEdit::keyReleaseEvent(QKeyEvent* e)
@@ -330,7 +325,7 @@ void TAklEdit::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     if (emptiesClipboardOnFocus_)
         EmptyClipboardText();
-    SendBurst();
+    bursts_->SendOnFocus();
 }
 
 void TAklEdit::focusOutEvent(QFocusEvent* e)

@@ -100,7 +100,6 @@ private:
     void ShowText(int caret);
     bool TakesTyping() const;
     void TypeCharacter(QChar c);
-    void SendBurst();
     static bool IsClipboardRoute(const QKeyEvent* e);
     static void EmptyClipboardText();
 
