@@ -10,6 +10,8 @@
 #include "autotype/ui/entryautotypingpage.h"
 #include "autotype/ui/tfrmautocompo.h"
 #include "files/cardbackup.h"
+#include "files/encryptedfile.h"
+#include "files/filerun.h"
 #include "files/ui/tfrmbackup.h"
 #include "foundation/fixedtexts.h"
 #include "platform/x11windowsystem.h"
@@ -23,11 +25,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QAbstractNativeEventFilter>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/XKBlib.h>
+#include <xcb/xcb.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -44,21 +50,24 @@ namespace {
 // below, about a second of holding.
 constexpr int kRepeats = 25;
 
-// Counts the presses and releases of one key that reach the program's windows, before anything
-// of the program sees them.
-class KeyCounter : public QObject {
+// Counts the presses and releases of one key that the X server sends the program, wherever they
+// go (a window that a box blocks drops them unseen).
+class KeyCounter : public QAbstractNativeEventFilter {
 public:
-    explicit KeyCounter(quint32 keycode) : keycode_(keycode) { qApp->installEventFilter(this); }
-    int presses = 0;          // with the repeats
-    int releases = 0;         // the key let up
-    int repeatReleases = 0;   // between repeats, where the server sends them
+    explicit KeyCounter(quint32 keycode) : keycode_(keycode) { qApp->installNativeEventFilter(this); }
+    ~KeyCounter() override { qApp->removeNativeEventFilter(this); }
+    int presses = 0;    // with the repeats
+    int releases = 0;   // with those between repeats, where the server sends them
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (watched->isWindowType() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-            && static_cast<QKeyEvent*>(event)->nativeScanCode() == keycode_)
-            ++(event->type() == QEvent::KeyPress ? presses : static_cast<QKeyEvent*>(event)->isAutoRepeat() ? repeatReleases : releases);
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & ~0x80;
+        if ((kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE)
+            && reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == keycode_)
+            ++(kind == XCB_KEY_PRESS ? presses : releases);
         return false;
     }
 
@@ -81,7 +90,7 @@ void StartTarget(TargetWindow& target, const QString& title)
 }
 
 // Presses Esc, as the user does, once the X keyboard focus is in a window titled title (the
-// auto-typing run has activated it and types there), from a thread of its own: the run keeps the
+// auto-typing run has activated it and waits there), from a thread of its own: the run keeps the
 // program busy until it stops.
 class EscInto {
 public:
@@ -176,6 +185,10 @@ protected:
                 PressOnNextBox(QMessageBox::NoButton, [this, step](QMessageBox& box) {
                     if (Up(&box))
                         step(box);
+                    // A step that failed may leave its box up: answered here, the test goes on
+                    // to report.
+                    if (box.isVisible() && !box.buttons().isEmpty())
+                        box.buttons().constLast()->click();
                 }, /*leave=*/false);
             }
             return realBox.Show(type, text, buttons);
@@ -252,7 +265,15 @@ protected:
         if (auto repeated = WaitFor([&] { return counter.presses >= kRepeats; }, "the repeats of the held key"); !repeated)
             return repeated;
         Up(keysym);
-        return WaitFor([&] { return counter.releases > 0; }, "the release of the held key");
+        const int before = counter.releases;
+        return WaitFor([&] { return counter.releases > before && !DownNow(keysym); }, "the release of the held key");
+    }
+    bool DownNow(std::uint32_t keysym) const
+    {
+        char keymap[32] = {};
+        XQueryKeymap(display->Handle(), keymap);
+        const quint32 code = Keycode(keysym);
+        return (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;
     }
 
     // A Test run (run) into the window titled title, stopped by Esc pressed there and held: the
@@ -468,6 +489,68 @@ TEST_F(HeldKeysX11, EnterHeldOverTheRestoreQuestionsAnswersOnlyTheFirst)
     EXPECT_EQ(texts[1], FixedTexts::Text(FixedTexts::Id::RestoreReplaceCard).arg(cards[1]));
     EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Ripristino completato"))) << qPrintable(texts[2]);
     EXPECT_TRUE(w->isVisible());
+}
+
+// The file window's run over a file whose encrypted copy exists: Enter answers "Sostituirli?"
+// and is held, and its repeats leave the outcome "La selezione è stata cifrata!" up to be read.
+TEST_F(HeldKeysX11, EnterHeldOverTheFileRunsQuestionLeavesItsOutcomeUp)
+{
+    // The first encryption registers the encrypted files' type: in the test's own folders.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", dataHome);
+        qputenv("XDG_CONFIG_HOME", configHome);
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    qputenv("XDG_DATA_HOME", (f->Folder() + QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (f->Folder() + QStringLiteral("config")).toLocal8Bit());
+    QTemporaryDir files;   // outside the program folder, whose files no run takes
+    const QString plain = files.filePath(QStringLiteral("lettera.txt"));
+    // The encrypted copy there already, packed first or not, as the window's settings say.
+    for (const QString& path : {plain, EncryptedFile::EncryptedName(plain),
+                                EncryptedFile::EncryptedName(plain + FileRun::PackedSuffix())}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("testo della lettera");
+    }
+
+    bool outcomeStayed = false;
+    bool done = false;
+    boxSteps.push_back([&](QMessageBox& box) {
+        Down(XK_Return);
+        EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the question answered by the press of Enter"));
+    });
+    boxSteps.push_back([&](QMessageBox& box) {
+        EXPECT_TRUE(RepeatThenUp(XK_Return));
+        outcomeStayed = box.isVisible();
+        Press(XK_Return);
+        done = WaitFor([&] { return !box.isVisible(); }, "the outcome closed by a fresh Enter");
+    });
+    ASSERT_NO_FATAL_FAILURE(ShowUp(&f->Main()));
+    bool seen = false;
+    ModalWatcher watcher([&](QWidget* w) {
+        seen = true;
+        ASSERT_TRUE(Up(w));
+        for (const char* name : {"Edit1", "Edit3"}) {
+            auto* field = w->findChild<TAklEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            QTest::keyClicks(field, "Segreto9");
+        }
+        Click(w->findChild<QPushButton*>(QStringLiteral("SbCif")));
+        EXPECT_TRUE(WaitFor([&] { return done; }, "the run's question and outcome"));
+    });
+    f->app->Launchers().OpenFileEncryption({plain});
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(outcomeStayed) << "the repeats closed the outcome";
+    const QStringList texts = f->TakeMessages();
+    ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join('\n'));
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("Sostituirli?"))) << qPrintable(texts[0]);
+    EXPECT_EQ(texts[1], QStringLiteral("La selezione è stata cifrata!"));
 }
 
 } // namespace

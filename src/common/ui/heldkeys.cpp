@@ -57,7 +57,9 @@ protected:
         const bool release = type == QEvent::KeyRelease;
         if (held_.contains(code)) {
             // Down since before the keyboard came here: the key does nothing until it comes up.
-            if (release && !key->isAutoRepeat()) {
+            // Qt tells the release between two repeats from the key let up only when it has read
+            // the next press already, so a release that looks real is checked on the keyboard.
+            if (release && !key->isAutoRepeat() && !(keysDown_ && keysDown_().contains(code))) {
                 held_.remove(code);
                 pressed_.remove(code);
             }
