@@ -75,20 +75,6 @@ private:
     quint32 keycode_;
 };
 
-// A window of the test's own: starts and waits until the window manager lists it under its title.
-void StartTarget(TargetWindow& target, const QString& title)
-{
-    ASSERT_TRUE(target.Start(title));
-    X11WindowSystem windows(X11Display::Open());
-    ASSERT_TRUE(WaitFor([&] {
-        for (const WindowSystem::Window& w : windows.TopLevelWindows()) {
-            if (w.title == title)
-                return true;
-        }
-        return false;
-    }, "the target window listed by the window manager"));
-}
-
 // Presses Esc, as the user does, once the X keyboard focus is in a window titled title (the
 // auto-typing run has activated it and waits there), from a thread of its own: the run keeps the
 // program busy until it stops.
@@ -276,6 +262,30 @@ protected:
         return (static_cast<unsigned char>(keymap[code / 8]) >> (code % 8)) & 1;
     }
 
+    // A step for a box: the key goes down on it (a first press, which answers it) and stays down.
+    std::function<void(QMessageBox&)> AnswerAndHold(std::uint32_t keysym)
+    {
+        return [this, keysym](QMessageBox& box) {
+            Down(keysym);
+            EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the box answered by the press of the key"));
+        };
+    }
+    // A step for a box that came up under the held key: the repeats go on, then the key comes up
+    // (stayed: whether the box was still up then); a fresh press answers the box, and stays down
+    // when holdOn says so.
+    std::function<void(QMessageBox&)> OutlastTheRepeats(std::uint32_t keysym, bool& stayed, bool holdOn)
+    {
+        return [this, keysym, &stayed, holdOn](QMessageBox& box) {
+            EXPECT_TRUE(RepeatThenUp(keysym));
+            stayed = box.isVisible();
+            if (holdOn)
+                Down(keysym);
+            else
+                Press(keysym);
+            EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the box answered by a fresh press"));
+        };
+    }
+
     // A Test run (run) into the window titled title, stopped by Esc pressed there and held: the
     // box that says the run stopped comes up under the key's repeats and stays, and so does
     // `window` behind it; a fresh Esc closes the box.
@@ -317,7 +327,7 @@ private:
 TEST_F(HeldKeysX11, EscHeldToStopARecipeTestClosesNeitherItsBoxNorTheRecipeWindow)
 {
     TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Prova ricetta")));
+    ASSERT_NO_FATAL_FAILURE(StartListedTarget(target, QStringLiteral("Prova ricetta")));
     f->app->Launchers().AutoType().Player()->SetCharacterDelay(2);
     TFrmAutocompo* w = f->app->Launchers().AutoType().RecipeWindow();
     ASSERT_NE(w, nullptr);
@@ -331,8 +341,10 @@ TEST_F(HeldKeysX11, EscHeldToStopARecipeTestClosesNeitherItsBoxNorTheRecipeWindo
     // server's repeat of Esc, as a key pressed after another does).
     w->EdLogin->setText("sleep-20000-testo-0-username-password");
     w->EdUser->setText("anna");
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, "Segreto5");
+    // Put in by the program: typed keys send decoys through the X server, and a key that
+    // arrives after Esc went down ends the server's repeat of Esc.
+    w->Edit1->WritePassword(AsBytes(QByteArrayLiteral("Segreto5")));
+    w->EdSito->setFocus();   // nor a protected field's decoys during the run
 
     for (const bool pressesAlone : {false, true}) {
         SCOPED_TRACE(pressesAlone ? "repeats as presses alone" : "repeats as releases and presses");
@@ -353,7 +365,7 @@ TEST_F(HeldKeysX11, EscHeldToStopARecipeTestClosesNeitherItsBoxNorTheRecipeWindo
 TEST_F(HeldKeysX11, EscHeldToStopTheEditorsTestClosesNeitherItsBoxNorTheEditor)
 {
     TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Prova editor")));
+    ASSERT_NO_FATAL_FAILURE(StartListedTarget(target, QStringLiteral("Prova editor")));
     f->app->Launchers().AutoType().Player()->SetCharacterDelay(2);
     TFrmMain& main = f->Main();
     main.Action(ActionId::Nuovascheda)->trigger();
@@ -380,8 +392,8 @@ TEST_F(HeldKeysX11, EscHeldToStopTheEditorsTestClosesNeitherItsBoxNorTheEditor)
             editor->Memo1->setPlainText("ciao");
             editor->Edlogin->setText("sleep-20000-testo-0-username-password");
             editor->EdUser->setText("anna");
-            editor->Edit1->setFocus();
-            QTest::keyClicks(editor->Edit1, "Segreto5");
+            editor->Edit1->WritePassword(AsBytes(QByteArrayLiteral("Segreto5")));
+            editor->EdSito->setFocus();
 
             StopATestWithAHeldEsc([page] { return page->SbTestClick(); }, QStringLiteral("Prova editor"), editor);
             EXPECT_EQ(editor->EdIdent->text(), "Posta");
@@ -412,8 +424,7 @@ TEST_F(HeldKeysX11, EscHeldOverTheClearListQuestionKeepsTheBackupWindow)
     ASSERT_NO_FATAL_FAILURE(ShowUp(w));
     w->SbInsertClick();
     ASSERT_EQ(w->Lv_pas->topLevelItemCount(), 2);
-    w->Edit1->setFocus();
-    QTest::keyClicks(w->Edit1, "Archivio9");
+    w->Edit1->WritePassword(AsBytes(QByteArrayLiteral("Archivio9")));
 
     bool answered = false;
     boxSteps.push_back([&](QMessageBox& box) {
@@ -462,25 +473,11 @@ TEST_F(HeldKeysX11, EnterHeldOverTheRestoreQuestionsAnswersOnlyTheFirst)
 
     bool secondStayed = false;
     bool outcomeStayed = false;
-    bool done = false;
-    boxSteps.push_back([&](QMessageBox& box) {
-        Down(XK_Return);
-        EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the first question answered by the press of Enter"));
-    });
-    boxSteps.push_back([&](QMessageBox& box) {
-        EXPECT_TRUE(RepeatThenUp(XK_Return));
-        secondStayed = box.isVisible();
-        Down(XK_Return);
-        EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the second question answered by a fresh Enter"));
-    });
-    boxSteps.push_back([&](QMessageBox& box) {
-        EXPECT_TRUE(RepeatThenUp(XK_Return));
-        outcomeStayed = box.isVisible();
-        Press(XK_Return);
-        done = WaitFor([&] { return !box.isVisible(); }, "the outcome closed by a fresh Enter");
-    });
+    boxSteps = {AnswerAndHold(XK_Return), OutlastTheRepeats(XK_Return, secondStayed, /*holdOn=*/true),
+                OutlastTheRepeats(XK_Return, outcomeStayed, /*holdOn=*/false)};
     Click(w->SbRest);
-    ASSERT_TRUE(WaitFor([&] { return done; }, "the restore's questions and outcome"));
+    ASSERT_TRUE(WaitFor([&] { return boxSteps.empty() && !QApplication::activeModalWidget(); },
+                        "the restore's questions and outcome"));
     EXPECT_TRUE(secondStayed) << "the repeats answered the second question";
     EXPECT_TRUE(outcomeStayed) << "the repeats closed the outcome";
     const QStringList texts = f->TakeMessages();
@@ -519,17 +516,7 @@ TEST_F(HeldKeysX11, EnterHeldOverTheFileRunsQuestionLeavesItsOutcomeUp)
     }
 
     bool outcomeStayed = false;
-    bool done = false;
-    boxSteps.push_back([&](QMessageBox& box) {
-        Down(XK_Return);
-        EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the question answered by the press of Enter"));
-    });
-    boxSteps.push_back([&](QMessageBox& box) {
-        EXPECT_TRUE(RepeatThenUp(XK_Return));
-        outcomeStayed = box.isVisible();
-        Press(XK_Return);
-        done = WaitFor([&] { return !box.isVisible(); }, "the outcome closed by a fresh Enter");
-    });
+    boxSteps = {AnswerAndHold(XK_Return), OutlastTheRepeats(XK_Return, outcomeStayed, /*holdOn=*/false)};
     ASSERT_NO_FATAL_FAILURE(ShowUp(&f->Main()));
     bool seen = false;
     ModalWatcher watcher([&](QWidget* w) {
@@ -538,11 +525,11 @@ TEST_F(HeldKeysX11, EnterHeldOverTheFileRunsQuestionLeavesItsOutcomeUp)
         for (const char* name : {"Edit1", "Edit3"}) {
             auto* field = w->findChild<TAklEdit*>(QString::fromLatin1(name));
             ASSERT_NE(field, nullptr);
-            field->setFocus();
-            QTest::keyClicks(field, "Segreto9");
+            field->WritePassword(AsBytes(QByteArrayLiteral("Segreto9")));
         }
         Click(w->findChild<QPushButton*>(QStringLiteral("SbCif")));
-        EXPECT_TRUE(WaitFor([&] { return done; }, "the run's question and outcome"));
+        EXPECT_TRUE(WaitFor([&] { return boxSteps.empty() && QApplication::activeModalWidget() == w; },
+                            "the run's question and outcome"));
     });
     f->app->Launchers().OpenFileEncryption({plain});
     EXPECT_TRUE(seen);
