@@ -5,6 +5,7 @@
 #include "autotype/ui/qtautotypenotifier.h"
 #include "autotype/ui/recipeinstructionbar.h"
 #include "autotype/ui/tfrmautocompo.h"
+#include "common/ui/heldkeys.h"
 #include "crypto/tencodedstream.h"
 #include "foundation/fixedtexts.h"
 #include "secureinput/ui/akltextedit.h"
@@ -297,6 +298,8 @@ TEST_F(RecipeWindow, TheTestTypesTheProtectedPasswordAndAFailedOneSaysSo)
 // hold; a fresh Esc closes the box, and then the window, as ever.
 TEST_F(RecipeWindow, AHeldEscThatStoppedATestClosesNeitherItsBoxNorTheWindow)
 {
+    QObject program;   // the program guards every window against held keys
+    HeldKeys::GuardEveryWindow(&program);
     QtAutoTypeNotifier boxes(shell.box);
     AutoTypeEngine player(keys, windows, sites, boxes);
     player.SetCharacterDelay(0);

@@ -73,21 +73,7 @@ protected:
         ClickNode(main, 1);
         ClickRow(main, row);
     }
-    // Starts a target window and waits until the window manager lists it under its title, as a
-    // run looks for it (the target says it is ready once it has asked for its window, which the
-    // window manager may take in later).
-    void StartTarget(TargetWindow& target, const QString& title)
-    {
-        ASSERT_TRUE(target.Start(title));
-        X11WindowSystem windows(X11Display::Open());
-        ASSERT_TRUE(WaitFor([&] {
-            for (const WindowSystem::Window& w : windows.TopLevelWindows()) {
-                if (w.title == title)
-                    return true;
-            }
-            return false;
-        }, "the target window listed by the window manager"));
-    }
+    void StartTarget(TargetWindow& target, const QString& title) { StartListedTarget(target, title); }
     // Ctrl+T in the main window, once it is the active one with the X keyboard focus as the user
     // has it (a focus change still on its way would take the target's activation away mid-run).
     void CtrlT()

@@ -18,6 +18,7 @@
 #include "app/ui/windowlaunchers.h"
 #include "common/ui/altletters.h"
 #include "common/ui/emptycaption.h"
+#include "common/ui/heldkeys.h"
 #include "common/ui/keyfocusreturn.h"
 #include "common/ui/screenfit.h"
 #include "card/ui/tfrmapri.h"
@@ -31,6 +32,7 @@
 #include "services/qtcountdowntimer.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
+#include "platform/x11keysdown.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -182,6 +184,10 @@ void NorvellaApp::Create()
     EmptyCaption::GuardEveryWindow(FrmMain, X11ClearCaption);
     // Alt and a letter that is no mnemonic of the window types nothing.
     AltLetters::GuardEveryWindow(FrmMain);
+    // A key held down acts on no window that came after its press.
+    HeldKeys::GuardEveryWindow(FrmMain, QGuiApplication::platformName() == QLatin1String("xcb")
+                                            ? HeldKeys::KeysDown(X11KeysDown)
+                                            : HeldKeys::KeysDown());
 
     // Last: the chosen language is loaded.
     TFrmLanguage::LoadChosenLanguage(FrmMain->Shell(), *m_language);

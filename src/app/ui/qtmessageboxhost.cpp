@@ -1,7 +1,5 @@
 #include "app/ui/qtmessageboxhost.h"
 
-#include "common/ui/heldescape.h"
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -63,9 +61,6 @@ MessageBoxHost::Answer QtMessageBoxHost::ShowCaptioned(Type type, const QString&
         box = std::make_unique<YesNoBox>(icon, caption, text, QMessageBox::Yes | QMessageBox::No, parent_.data());
     else
         box = std::make_unique<QMessageBox>(icon, caption, text, standard, parent_.data());
-    // A box that comes up under a held Esc (one that stopped an auto-typing run) stays until a
-    // fresh key answers it.
-    HeldEscape::IgnoreRepeatsIn(box.get());
     switch (box->exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;

@@ -21,7 +21,6 @@
 #include "secureinput/ui/virtualgridpage.h"
 #include "workspace/entryeditorlogic.h"
 #include "workspace/temppasswordlists.h"
-#include "common/ui/heldescape.h"
 #include "common/ui/iconcache.h"
 #include "common/ui/windowtitle.h"
 
@@ -87,9 +86,6 @@ TFrmAutocompo::TFrmAutocompo(AutoTypeServices& services, QWidget* parent)
     Build();
     Wire();
     ApplyFormTexts();
-    // Esc held to stop a Test run goes on repeating once the run has stopped: the repeats close
-    // neither the run's box nor this window, which would lose what it holds.
-    HeldEscape::IgnoreRepeatsIn(this);
 }
 
 TFrmAutocompo::~TFrmAutocompo() = default;

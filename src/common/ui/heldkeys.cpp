@@ -1,0 +1,109 @@
+#include "common/ui/heldkeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace {
+
+bool IsModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key as the keyboard knows it: its scan code where the platform gives one (the X key code,
+// which the keyboard state names too), else Qt's key code (events made inside the program).
+quint32 KeyOf(const QKeyEvent* key)
+{
+    return key->nativeScanCode() ? key->nativeScanCode() : static_cast<quint32>(key->key()) | 0x80000000u;
+}
+
+// An event filter of the application: it sees a key event at each receiver on its way (the
+// window, the focus widget, its parents), so what it notes of an event is the same each time.
+class Guard : public QObject {
+public:
+    Guard(QObject* owner, HeldKeys::KeysDown keysDown) : QObject(owner), keysDown_(std::move(keysDown))
+    {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { KeyboardMoved(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (IsModifier(key->key()))
+            return false;
+        const quint32 code = KeyOf(key);
+        const bool release = type == QEvent::KeyRelease;
+        if (held_.contains(code)) {
+            // Down since before the keyboard came here: the key does nothing until it comes up.
+            // Qt tells the release between two repeats from the key let up only when it has read
+            // the next press already, so a release that looks real is checked on the keyboard.
+            if (release && !key->isAutoRepeat() && !(keysDown_ && keysDown_().contains(code))) {
+                held_.remove(code);
+                pressed_.remove(code);
+            }
+            return Drop(event);
+        }
+        if (key->isAutoRepeat()) {
+            // A repeat of a press made here goes on as ever; of one that went elsewhere, nowhere.
+            return pressed_.contains(code) ? false : Drop(event);
+        }
+        if (type == QEvent::KeyPress)
+            pressed_.insert(code);
+        else if (release)
+            pressed_.remove(code);
+        return false;
+    }
+
+private:
+    static bool Drop(QEvent* event)
+    {
+        // Accepted: no shortcut runs for it and no parent gets it.
+        event->accept();
+        return true;
+    }
+    void KeyboardMoved()
+    {
+        if (!keysDown_) {
+            held_ += pressed_;
+            return;
+        }
+        // What the keyboard says is down now; a key released while another program had the
+        // keyboard is down no more.
+        const QSet<quint32> down = keysDown_();
+        pressed_ &= down;
+        held_ = down;
+    }
+
+    HeldKeys::KeysDown keysDown_;
+    QSet<quint32> pressed_;   // pressed where the keyboard was, not yet released
+    QSet<quint32> held_;      // down when the keyboard moved, not yet released
+};
+
+} // namespace
+
+void HeldKeys::GuardEveryWindow(QObject* owner, KeysDown keysDown)
+{
+    qApp->installEventFilter(new Guard(owner, std::move(keysDown)));
+}
