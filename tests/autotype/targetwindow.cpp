@@ -1,9 +1,5 @@
 #include "targetwindow.h"
 
-#include "platform/x11display.h"
-#include "platform/x11windowsystem.h"
-#include "support/waitfor.h"
-
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -90,17 +86,4 @@ QString TargetWindow::WaitForText(const QString& expected, int timeoutMs)
         text = Text();
     }
     return text;
-}
-
-void StartListedTarget(TargetWindow& target, const QString& title)
-{
-    ASSERT_TRUE(target.Start(title));
-    X11WindowSystem windows(X11Display::Open());
-    ASSERT_TRUE(WaitFor([&] {
-        for (const WindowSystem::Window& w : windows.TopLevelWindows()) {
-            if (w.title == title)
-                return true;
-        }
-        return false;
-    }, "the target window listed by the window manager"));
 }

@@ -23,8 +23,3 @@ private:
     QByteArray Ask(const QByteArray& command);
     QProcess process_;
 };
-
-// Starts target with the window title and waits until the window manager lists it under that
-// title, as a run looks for it (the target says it is ready once it has asked for its window,
-// which the window manager may take in later). Fails the test when either never comes.
-void StartListedTarget(TargetWindow& target, const QString& title);

@@ -8,7 +8,7 @@
 #include "autotype/ui/entryautotypingpage.h"
 #include "autotype/ui/tfrmautocompo.h"
 #include "secureinput/ui/taklledit.h"
-#include "targetwindow.h"
+#include "listedtarget.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -19,7 +19,7 @@
 #include "support/realmessagebox.h"
 #include "support/waitfor.h"
 #include "support/x11user.h"
-#include "targetwindow.h"
+#include "listedtarget.h"
 
 #include <QDir>
 #include <QFile>
