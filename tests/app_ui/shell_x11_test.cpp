@@ -46,6 +46,7 @@
 #include "support/x11desktop.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <iostream>
 #include <string>
@@ -847,7 +848,7 @@ TEST_F(ShellX11, ScreenshotsOnRequest)
 // waits on (the close of a changed card asks whether to keep it), minimised by itself, comes
 // back in front with the X keyboard focus when the user goes to the program: a click on the main
 // window, a click on the tray's icon, the tray menu's "Ripristina" (offered while the question
-// is iconified, gone once it is back), or a second start. Clicked, the question's No answers it.
+// is iconified, gone once it is back), or a second start. The key of its No then answers it.
 // Run on a display of its own by the next test.
 TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
 {
@@ -876,6 +877,7 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
         QtMessageBoxHost real;
         MessageBoxHost::Answer answer = MessageBoxHost::Answer::Ok;
         QMenu* menuBack = nullptr;
+        bool restoreLeft = true;
         f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
             PressOnNextBox(QMessageBox::NoButton, [&](QMessageBox& box) {
                 // Answered however this ends, so that a failure does not leave the test in its loop.
@@ -905,9 +907,10 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
                 if (r.route == WayIn::TrayMenu) {
                     QTest::qWait(QApplication::doubleClickInterval() + 200);  // no double click on the icon
                     menuBack = MenuOfRightClick(tray);
+                    restoreLeft = main.Riduciaicona1()->isVisible();
                 }
-                Click(box.button(QMessageBox::No));
-                EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the question answered by a click on No"));
+                Press(XK_n);
+                EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the question answered by the key of its No"));
             }, false);
             answer = real.Show(type, text, buttons);
             return answer;
@@ -917,7 +920,7 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
         EXPECT_EQ(answer, MessageBoxHost::Answer::No);
         if (r.route == WayIn::TrayMenu) {
             EXPECT_EQ(menuBack, main.PopupActionBarEx4());
-            EXPECT_FALSE(main.Riduciaicona1()->isVisible()) << "the tray's Ripristina left in the menu once the question is back";
+            EXPECT_FALSE(restoreLeft) << "the tray's Ripristina left in the menu once the question is back";
         }
         f.box.present = nullptr;
     }
