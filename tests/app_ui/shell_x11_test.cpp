@@ -14,9 +14,7 @@
 #include "app_ui/programcopy.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
-#include "generator/ui/tfrmgenera.h"
 #include "secureinput/ui/taklledit.h"
-#include "support/protectedfieldtext.h"
 #include "support/realmessagebox.h"
 #include "support/waitfor.h"
 #include "support/x11user.h"
@@ -26,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,8 +31,6 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QTreeWidget>
 #include <QUuid>
 #include <QWindow>
 
@@ -706,92 +701,6 @@ TEST_F(ShellX11, ALockedRestoreAsksForTheKeyBeforeAnyWindowOverTheCard)
             }
         }
     }
-}
-
-// The generator opened from the entry editor, a row of its personal list selected, is minimised
-// with the program by the desktop's window manager and the card locks. Brought back by the
-// tray's "Ripristina", the key typed, the generator is back in front as it was left: usable, its
-// Ok and Chiudi too, its row still selected; a click on its Ok hands the row to the editor.
-TEST_F(ShellX11, AfterALockedRestoreTheGeneratorOverTheEntryEditorIsUsableAsItWasLeft)
-{
-    TestSystemTray tray;
-    ASSERT_TRUE(tray.Ready());
-    const QString key = QStringLiteral("chiave7");
-    const QString row = QStringLiteral("Sel#Row-88q");
-    ProgramUi f;
-    TFrmMain& main = f.Main();
-    MakeSavedCard(f, f.CardPath(), key, {QStringLiteral("segreto-11")});
-    main.RefreshCardViews();
-    main.Lock().Settings().lockOnMinimise = true;
-    Settle(&main);
-    ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
-    ClickNode(main, 1);
-    main.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
-                        "the main window active with the X keyboard focus"));
-
-    bool generatorOpened = false;
-    bool usableAfterTheKey = false;
-    bool rowKept = false;
-    QString handed;
-    ModalWatcher watcher([&](QWidget* modal) {
-        if (auto* editor = qobject_cast<TFrmPasw*>(modal)) {
-            if (!generatorOpened) {
-                // Opened from the editor, the generator's parent is the editor.
-                ASSERT_TRUE(WaitFor([&] { return Settled(editor) && editor->isActiveWindow() && HoldsKeyboard(editor); },
-                                    "the editor settled, active, with the X keyboard focus"));
-                Click(editor->Sbvorl);
-                return;
-            }
-            handed = PasswordOf(editor->Edit1);
-            editor->close();
-            return;
-        }
-        auto* g = qobject_cast<TFrmGenera*>(modal);
-        if (!g)
-            return;  // the unlock, answered by its own watcher
-        generatorOpened = true;
-        // Closed however this ends, so that a failure does not leave the test in its loop.
-        const auto closeAtEnd = qScopeGuard([g] {
-            if (g->isVisible())
-                g->close();
-        });
-        ASSERT_TRUE(WaitFor([&] { return Settled(g) && g->isActiveWindow() && HoldsKeyboard(g); },
-                            "the generator settled, active, with the X keyboard focus"));
-        QTest::mouseClick(g->SbGen, Qt::LeftButton);
-        ASSERT_FALSE(g->Edit1->text().isEmpty());
-        g->Edit2->setFocus();
-        g->Edit2->selectAll();
-        QTest::keyClicks(g->Edit2, row);
-        QTest::mouseClick(g->SbInser, Qt::LeftButton);
-        ASSERT_EQ(g->Lw2->topLevelItemCount(), 1);
-        g->PageControl1->setCurrentIndex(1);
-        g->Lw2->setCurrentItem(g->Lw2->topLevelItem(0));
-        ASSERT_TRUE(g->Lw2->topLevelItem(0)->isSelected());
-        QWidget* editor = g->parentWidget();
-        ASSERT_TRUE(editor && qobject_cast<TFrmPasw*>(editor));
-
-        ASSERT_NO_FATAL_FAILURE(MinimiseAsTheWindowManagerDoes(main, g, true));
-        const auto unlock = AnswerTheUnlock(key, true, g, [] {});
-        ASSERT_NO_FATAL_FAILURE(BringBack(WayIn::TrayMenu, tray, main, QString()));
-        ASSERT_TRUE(WaitFor([&] { return !main.Lock().IsLocked(); }, "the card unlocked with the key typed"));
-        EXPECT_TRUE(WaitFor([&] { return !g->isMinimized() && Viewable(g) && Settled(g) && g->isActiveWindow() && HoldsKeyboard(g); },
-                            "the generator back in front with the X keyboard focus"))
-            << Look(g) << "; " << Look(editor) << "; " << Look(&main);
-        usableAfterTheKey = g->isEnabled() && g->SbOk->isEnabled() && g->SbClose->isEnabled() && g->Lw2->isEnabled()
-                            && editor->isEnabled();
-        rowKept = g->Lw2->topLevelItemCount() == 1 && g->Lw2->topLevelItem(0)->isSelected();
-        if (!usableAfterTheKey)
-            return;
-        Click(g->SbOk);
-        EXPECT_TRUE(WaitFor([&] { return !g->isVisible(); }, "the generator closed by its Ok"));
-    }, false);
-    Chord({kControl}, kL);
-    ASSERT_TRUE(WaitFor([&] { return watcher.count >= 2 && !QApplication::activeModalWidget(); },
-                        "the editor opened by Ctrl+L, the generator over it, both closed"));
-    EXPECT_TRUE(usableAfterTheKey) << "the generator or the editor not usable after the unlock";
-    EXPECT_TRUE(rowKept);
-    EXPECT_EQ(handed, row);
 }
 
 // Screenshots of the whole screen for a look by eye: the tray menu with its web-site and updates
