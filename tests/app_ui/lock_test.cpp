@@ -7,8 +7,11 @@
 #include "app/ui/mainlayout.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/tfrmapri.h"
+#include "generator/ui/tfrmgenera.h"
 #include "secureinput/ui/taklledit.h"
 #include "support/manualclock.h"
+#include "support/protectedfieldtext.h"
+#include "workspace/ui/tfrmpasw.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
 
 namespace {
@@ -285,6 +292,78 @@ TEST(Inactivity, AWindowOpenOverTheCardWaitsForTheUnlock)
             EXPECT_EQ(main.Card().records.size(), 2);
         }
     }
+}
+
+// The generator opened from the entry editor (the editor is its parent), a row of its personal
+// list selected, while the program is minimised and the card locks: both windows are covered; the
+// key typed, the generator is usable as it was left, Ok and Chiudi too, its row still selected,
+// and its Ok hands the row to the editor. (The covers meet the two windows in the order the
+// application lists them, which changes from run to run; the covers' own test tries both.)
+TEST(Inactivity, TheGeneratorOverTheEntryEditorComesBackUsableAfterTheUnlock)
+{
+    LockFixture f;
+    TFrmMain& main = f.Main();
+    main.Lock().Settings().lockOnMinimise = true;
+    { SettingsSnapshot changed = main.Settings(); changed.lab_akl = false; main.UseSettings(changed); }
+    ClickNode(main, 1);
+    const QString row = QStringLiteral("Sel#Row-88q");
+    bool generatorOpened = false;
+    bool coveredAtTheLock = false;
+    bool usableAfterTheKey = false;
+    bool rowKept = false;
+    QString handed;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (auto* editor = qobject_cast<TFrmPasw*>(modal)) {
+            if (!generatorOpened) {
+                // Clicked once this look is over: the generator's modal loop runs within the click.
+                QMetaObject::invokeMethod(editor->Sbvorl, [editor] { QTest::mouseClick(editor->Sbvorl, Qt::LeftButton); },
+                                          Qt::QueuedConnection);
+                return;
+            }
+            handed = PasswordOf(editor->Edit1);
+            editor->close();
+            return;
+        }
+        auto* g = qobject_cast<TFrmGenera*>(modal);
+        if (!g)
+            return;
+        generatorOpened = true;
+        const auto closeAtEnd = qScopeGuard([g] {
+            if (g->isVisible())
+                g->close();
+        });
+        QWidget* editor = g->parentWidget();
+        ASSERT_TRUE(qobject_cast<TFrmPasw*>(editor));
+        QTest::mouseClick(g->SbGen, Qt::LeftButton);
+        g->Edit2->setFocus();
+        g->Edit2->selectAll();
+        QTest::keyClicks(g->Edit2, row);
+        QTest::mouseClick(g->SbInser, Qt::LeftButton);
+        ASSERT_EQ(g->Lw2->topLevelItemCount(), 1);
+        g->PageControl1->setCurrentIndex(1);
+        g->Lw2->setCurrentItem(g->Lw2->topLevelItem(0));
+
+        main.Lock().MinimizeApplication();
+        ASSERT_TRUE(f.Locked());
+        coveredAtTheLock = !g->isEnabled() && !editor->isEnabled();
+        ModalWatcher unlock([&](QWidget* asking) {
+            if (qobject_cast<TFrmApri*>(asking))
+                Unlock(asking, QStringLiteral("chiave-vera"));
+        }, false);
+        main.Lock().RestoreApplication();
+        ASSERT_FALSE(f.Locked());
+        usableAfterTheKey = g->isEnabled() && g->SbOk->isEnabled() && g->SbClose->isEnabled() && g->Lw2->isEnabled()
+                            && editor->isEnabled();
+        rowKept = g->Lw2->topLevelItemCount() == 1 && g->Lw2->topLevelItem(0)->isSelected();
+        if (usableAfterTheKey)
+            QTest::mouseClick(g->SbOk, Qt::LeftButton);
+    }, false);
+    main.Action(ActionId::Inseriscipas)->trigger();
+    EXPECT_EQ(watcher.count, 3);  // the editor, the generator, the editor again
+    EXPECT_TRUE(coveredAtTheLock);
+    EXPECT_TRUE(usableAfterTheKey);
+    EXPECT_TRUE(rowKept);
+    EXPECT_EQ(handed, row);
 }
 
 // Minimising starts the idle minutes again; the seconds go on.

@@ -24,10 +24,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QUuid>
@@ -36,10 +37,13 @@
 #include <functional>
 #include <memory>
 
+#include "support/owndisplay.h"
 #include "support/x11desktop.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
+#include <iostream>
 #include <string>
 
 namespace {
@@ -98,20 +102,22 @@ protected:
     }
 
     // Whether the window manager marks w's window hidden (iconified).
-    bool NetHidden(const QWidget* w) const
+    bool NetHidden(const QWidget* w) const { return ListsAtom(w, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"); }
+    // Whether the atom list property of w's window (as the window manager sets it) holds atom.
+    bool ListsAtom(const QWidget* w, const char* property, const char* atom) const
     {
         Display* x = display->Handle();
-        const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
-        const Atom hidden = XInternAtom(x, "_NET_WM_STATE_HIDDEN", False);
+        const Atom list = XInternAtom(x, property, False);
+        const Atom wanted = XInternAtom(x, atom, False);
         Atom type = 0;
         int format = 0;
         unsigned long items = 0, left = 0;
         unsigned char* data = nullptr;
         bool found = false;
-        if (XGetWindowProperty(x, static_cast<Window>(w->winId()), state, 0, 64, False, XA_ATOM, &type, &format, &items,
+        if (XGetWindowProperty(x, static_cast<Window>(w->winId()), list, 0, 64, False, XA_ATOM, &type, &format, &items,
                                &left, &data) == Success && data && format == 32) {
             for (unsigned long i = 0; i < items; ++i)
-                found = found || reinterpret_cast<Atom*>(data)[i] == hidden;
+                found = found || reinterpret_cast<Atom*>(data)[i] == wanted;
         }
         if (data)
             XFree(data);
@@ -152,10 +158,21 @@ protected:
     }
 
     // The ways back of a program minimised to the tray: "Ripristina" in the tray's dialog menu, or
-    // a second start of the real program on the instance channel, which asks it to come forward.
-    enum class WayIn { TrayMenu, SecondStart };
+    // a second start of the real program on the instance channel, which asks it to come forward;
+    // to a program whose modal window alone was iconified, also a click on the main window or on
+    // the tray's icon.
+    enum class WayIn { TrayMenu, SecondStart, MainWindowClick, TrayIconClick };
     void BringBack(WayIn way, TestSystemTray& tray, TFrmMain& main, const QString& channel)
     {
+        if (way == WayIn::MainWindowClick) {
+            Click(&main);
+            return;
+        }
+        if (way == WayIn::TrayIconClick) {
+            tray.Raise();
+            ClickAt(tray.IconCentre());
+            return;
+        }
         if (way == WayIn::TrayMenu) {
             QMenu* menu = RightClickOnTheTray(tray);
             ASSERT_EQ(menu, main.PopupActionBarEx4());
@@ -735,3 +752,114 @@ TEST_F(ShellX11, ScreenshotsOnRequest)
 }
 
 } // namespace
+
+// Under openbox, which offers to minimise the program's question boxes: a question the program
+// waits on (the close of a changed card asks whether to keep it), minimised by itself, comes
+// back in front with the X keyboard focus when the user goes to the program: a click on the main
+// window, a click on the tray's icon, the tray menu's "Ripristina" (offered while the question
+// is iconified, gone once it is back), or a second start. The key of its No then answers it.
+// Run on a display of its own by the next test.
+TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
+{
+    if (qEnvironmentVariable("NORVELLA_UNDER_OPENBOX") != QLatin1String("1"))
+        GTEST_SKIP() << "run under openbox by ShellUnderOpenbox.AQuestionMinimisedComesBackWhenTheUserGoesToTheProgram";
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    const struct {
+        const char* name;
+        WayIn route;
+    } routes[] = {{"a click on the main window", WayIn::MainWindowClick},
+                  {"a click on the tray's icon", WayIn::TrayIconClick},
+                  {"the tray menu's Ripristina", WayIn::TrayMenu},
+                  {"a second start", WayIn::SecondStart}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.name);
+        FirstStart started;
+        ASSERT_TRUE(started.Follows());
+        ProgramUi& f = started.f;
+        TFrmMain& main = f.Main();
+        Settle(&main);
+        ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+        main.CardCmds().NuovaschedaExecute();
+        AddEntry(main, QStringLiteral("segreto"));
+
+        QtMessageBoxHost real;
+        MessageBoxHost::Answer answer = MessageBoxHost::Answer::Ok;
+        QMenu* menuBack = nullptr;
+        bool restoreLeft = true;
+        f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+            PressOnNextBox(QMessageBox::NoButton, [&](QMessageBox& box) {
+                // Answered however this ends, so that a failure does not leave the test in its loop.
+                const auto answerAtEnd = qScopeGuard([&box] {
+                    if (box.isVisible())
+                        box.button(QMessageBox::No)->click();
+                });
+                ASSERT_TRUE(WaitFor([&] { return Settled(&box) && box.isActiveWindow() && HoldsKeyboard(&box); },
+                                    "the question settled, active, with the X keyboard focus"));
+                Display* x = display->Handle();
+                const auto window = static_cast<Window>(box.winId());
+                // What openbox's minimise button does: the window asks to be iconified.
+                ASSERT_TRUE(ListsAtom(&box, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE"));
+                XIconifyWindow(x, window, DefaultScreen(x));
+                XSync(x, False);
+                ASSERT_TRUE(WaitFor([&] { return box.isMinimized() && WmState(&box) == IconicState; }, "the question iconified"))
+                    << Look(&box);
+                ASSERT_TRUE(Viewable(&main) && !main.Lock().Minimised()) << Look(&main);
+
+                ASSERT_NO_FATAL_FAILURE(BringBack(r.route, tray, main, started.channel));
+                EXPECT_TRUE(WaitFor([&] { return !box.isMinimized() && Viewable(&box) && Settled(&box); },
+                                    "the question back on the screen"))
+                    << Look(&box) << "; " << Look(&main);
+                EXPECT_TRUE(WaitFor([&] { return box.isActiveWindow() && HoldsKeyboard(&box); },
+                                    "the question in front with the X keyboard focus"))
+                    << Look(&box) << "; " << Look(&main);
+                if (r.route == WayIn::TrayMenu) {
+                    QTest::qWait(QApplication::doubleClickInterval() + 200);  // no double click on the icon
+                    menuBack = MenuOfRightClick(tray);
+                    restoreLeft = main.Riduciaicona1()->isVisible();
+                }
+                Press(XK_n);
+                EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the question answered by the key of its No"));
+            }, false);
+            answer = real.Show(type, text, buttons);
+            return answer;
+        };
+        main.Action(ActionId::Chiudischeda)->trigger();
+        EXPECT_EQ(f.box.Texts(), QStringList{QStringLiteral("Creata una nuova scheda: memorizzare?")});
+        EXPECT_EQ(answer, MessageBoxHost::Answer::No);
+        if (r.route == WayIn::TrayMenu) {
+            EXPECT_EQ(menuBack, main.PopupActionBarEx4());
+            EXPECT_FALSE(restoreLeft) << "the tray's Ripristina left in the menu once the question is back";
+        }
+        f.box.present = nullptr;
+    }
+}
+
+// The test above, in a copy of this program on an X server of its own with openbox.
+TEST(ShellUnderOpenbox, AQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
+{
+    NORVELLA_REQUIRE_QT_ON_X11();
+    for (const char* program : {"Xvfb", "openbox"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+            GTEST_SKIP() << program << " is not installed (scripts/setup-deps installs it)";
+    }
+    OwnDisplay display;
+    ASSERT_TRUE(display.Start(QStringLiteral("openbox"), {})) << display.Why().toStdString();
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.Name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("NORVELLA_X11_TESTS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("NORVELLA_UNDER_OPENBOX"), QStringLiteral("1"));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ShellX11.UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProgram")});
+    ASSERT_TRUE(inner.waitForStarted(OwnDisplay::kUpMs));
+    const bool ended = inner.waitForFinished(8 * 60 * 1000);
+    if (!ended)
+        StopProcess(inner);
+    const QString output = QString::fromLocal8Bit(inner.readAll());
+    EXPECT_TRUE(ended && inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}

@@ -225,7 +225,9 @@ void CardLock::RestoreAndRaise()
 
 void CardLock::Ripristina1Click()
 {
-    if (!m_state.minimised)
+    // Restores the program, or brings back the modal window it waits on when that was iconified
+    // by itself.
+    if (!m_state.minimised && !HeldWindows::ModalIconified(m_host.window))
         MinimizeApplication();
     else
         RestoreApplication();
@@ -233,7 +235,8 @@ void CardLock::Ripristina1Click()
 
 void CardLock::PopupActionBarEx2Popup()
 {
-    const QString caption = m_card.Lingua(m_state.minimised ? 180 : 179);
+    const bool restores = m_state.minimised || HeldWindows::ModalIconified(m_host.window);
+    const QString caption = m_card.Lingua(restores ? 180 : 179);
     for (QAction* item : {m_host.restoreItem, m_host.minimiseItem}) {
         if (item)
             item->setText(caption);

@@ -87,7 +87,8 @@ public:
     // second start asked for it).
     void RestoreAndRaise();
     // The tray items "Riduci a icona" / "Ripristina", and their captions (when a tray menu opens
-    // or the language changes): "Ripristina" while minimised.
+    // or the language changes): "Ripristina" while minimised, and while the modal window the
+    // program waits on is iconified by itself (the item brings it back).
     void Ripristina1Click();
     void PopupActionBarEx2Popup();
 

@@ -31,9 +31,10 @@
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
 #include "app/ui/windowlaunchers.h"
+#include "common/ui/heldwindows.h"
 #include "common/ui/screenfit.h"
 #include "platform/desktopsiteopener.h"
-#include "platform/x11rightclicks.h"
+#include "platform/x11clicks.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
 #include "workspace/ui/cardworkspace.h"
@@ -298,10 +299,10 @@ void TFrmMain::BuildTray()
         m_tray->setContextMenu(m_trayMenu);
         m_tray->setIcon(windowIcon());
         m_tray->show();
-        m_trayClicks = std::make_unique<X11RightClicks>(
-            [this](quintptr window, bool press) { return TrayRightClickUnderModal(window, press); });
-        qApp->installNativeEventFilter(m_trayClicks.get());
     }
+    m_clicksUnderModal = std::make_unique<X11Clicks>(
+        [this](quintptr window, unsigned button, bool press) { return ClickUnderModal(window, button, press); });
+    qApp->installNativeEventFilter(m_clicksUnderModal.get());
     m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
 }
 
@@ -351,6 +352,28 @@ void TFrmMain::CreateLock()
     host.minimiseItem = m_riduciaicona1;
     host.minimiseSeparator = m_popupDialog->findChild<QAction*>(QStringLiteral("N42"));
     m_lock = std::make_unique<CardLock>(*m_cardServices, *m_cardActions, std::move(host));
+}
+
+bool TFrmMain::ClickUnderModal(quintptr window, unsigned button, bool press)
+{
+    if (!QApplication::activeModalWidget())
+        return false;
+    constexpr unsigned kRightButton = 3;
+    if (button == kRightButton && TrayRightClickUnderModal(window, press))
+        return true;
+    // The user went to the program (its main window, the tray icon, a window under the modal
+    // one) while the modal window it waits on is iconified: that window comes back, in front.
+    // Handled once the click has been seen through (Qt drops it).
+    if (press && QWidget::find(static_cast<WId>(window)) && HeldWindows::ModalIconified(this)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_lock->Minimised() && HeldWindows::ModalIconified(this))
+                    HeldWindows::BringBack(this);
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
 }
 
 bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)
@@ -439,7 +462,11 @@ void TFrmMain::Wire()
     connect(m_ripristina1, &QAction::triggered, this, [this] { m_lock->Ripristina1Click(); });
     connect(m_riduciaicona1, &QAction::triggered, this, [this] { m_lock->Ripristina1Click(); });
     for (QMenu* menu : {m_popupNormal, m_popupDialog})
-        connect(menu, &QMenu::aboutToShow, this, [this] { m_lock->PopupActionBarEx2Popup(); });
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            // A window may have been iconified since the menu was chosen.
+            ShowTrayRestoreItem();
+            m_lock->PopupActionBarEx2Popup();
+        });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationInactive && m_shown)
             m_lock->ApplicationEvents1Deactivate();
@@ -1125,7 +1152,16 @@ void TFrmMain::FollowOpenDialogsInTray()
     // While minimised the restore item stays: it is the tray's way back.
     const DialogCount::Tray tray = m_openDialogs.TrayFor(m_lock && m_lock->Minimised());
     SetTrayMenu(tray.dialogMenu ? m_popupDialog : m_popupNormal);
-    m_riduciaicona1->setVisible(tray.minimiseItem);
+    ShowTrayRestoreItem();
+}
+
+void TFrmMain::ShowTrayRestoreItem()
+{
+    const bool minimised = m_lock && m_lock->Minimised();
+    // A modal window left iconified by itself (the program is not minimised): the item brings it
+    // back (CardLock::Ripristina1Click).
+    m_riduciaicona1->setVisible(m_openDialogs.TrayFor(minimised).minimiseItem
+                                || (!minimised && HeldWindows::ModalIconified(this)));
 }
 
 void TFrmMain::FollowLaterStarts(SingleInstance& instance)

@@ -44,7 +44,7 @@ class SessionKeys;
 class SingleInstance;
 class SiteOpener;
 class TFrmIntro;
-class X11RightClicks;
+class X11Clicks;
 struct ShellServices;
 struct WorkspaceServices;
 
@@ -148,8 +148,10 @@ public:
     void SetTrayHint(const QString& hint);
     void SetTrayMenu(QMenu* menu);
     // The tray's menu as the program stands: the dialog menu while it is minimised or a dialog or
-    // message box is open (its restore item only while minimised), the normal menu otherwise.
+    // message box is open (its restore item only while minimised, or while the modal window the
+    // program waits on is left iconified), the normal menu otherwise.
     void FollowOpenDialogsInTray();
+    void ShowTrayRestoreItem();
     bool HasTray() const { return m_tray != nullptr; }
     // Enables or disables the commands.
     void EnableActions(std::initializer_list<ActionId> actions, bool on);
@@ -250,6 +252,9 @@ private:
     void BuildTray();
     // The web-site (with its updates) and partner submenus of tray menu n (1 normal, 2 dialog).
     void AddTrayWebMenus(QMenu* tray, int n);
+    // A press or release on one of the program's X windows while a modal window holds back its
+    // clicks: true when it is taken here and kept from Qt (see TrayRightClickUnderModal).
+    bool ClickUnderModal(quintptr window, unsigned button, bool press);
     // A right press or release on the X window of the tray icon while a modal window holds back
     // its clicks: the press opens the tray's menu at the cursor; false when it is not one.
     bool TrayRightClickUnderModal(quintptr window, bool press);
@@ -295,7 +300,7 @@ private:
     std::unique_ptr<CountdownTimer> m_timers[5];
     QPointer<TFrmIntro> m_splash;
     QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<X11RightClicks> m_trayClicks;
+    std::unique_ptr<X11Clicks> m_clicksUnderModal;
     QMenu* m_popupNormal = nullptr;
     QMenu* m_popupTree = nullptr;
     QMenu* m_popupGrid = nullptr;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // A window the user left open: not main, shown (an iconified window counts as shown), on the
@@ -28,6 +30,12 @@ QList<QWidget*> HeldWindows::Open(const QWidget* main)
             open.append(w);
     }
     return open;
+}
+
+bool HeldWindows::ModalIconified(const QWidget* main)
+{
+    const QList<QWidget*> open = Open(main);
+    return std::any_of(open.begin(), open.end(), [](const QWidget* w) { return w->isModal() && w->isMinimized(); });
 }
 
 void HeldWindows::BringBack(QWidget* main)

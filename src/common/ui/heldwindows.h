@@ -19,4 +19,8 @@ void BringBack(QWidget* main);
 // program holds open over it (menus, tips, the tray's icon and windows never on the screen aside).
 QList<QWidget*> Open(const QWidget* main);
 
+// Whether a modal window held open over main, one the program waits on, is iconified (a
+// desktop's window manager may offer to minimise a dialog or a question box by itself).
+bool ModalIconified(const QWidget* main);
+
 } // namespace HeldWindows

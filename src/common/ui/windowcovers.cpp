@@ -48,29 +48,48 @@ bool WindowCovers::IsCovered(const QWidget* window) const
 
 void WindowCovers::CoverHeld(const QWidget* main)
 {
-    for (QWidget* window : HeldWindows::Open(main)) {
-        if (IsCovered(window))
+    Cover(HeldWindows::Open(main));
+}
+
+void WindowCovers::Cover(const QList<QWidget*>& windows)
+{
+    // Each window's own state is taken before any is disabled: a window disabled takes the
+    // keyboard widget and the enabled state of the windows opened over it along.
+    const std::size_t first = m_covered.size();
+    for (QWidget* window : windows) {
+        if (!window || IsCovered(window))
             continue;
         Covered c;
         c.window = window;
         c.focus = window->focusWidget();
-        c.disabled = window->isEnabled();
-        // Disabled, the window takes no keys and no clicks; the sheet keeps its fields from view.
-        window->setEnabled(false);
-        c.sheet = new CoverSheet(window);
+        c.disabledByItself = window->testAttribute(Qt::WA_ForceDisabled);
         m_covered.push_back(c);
+    }
+    for (std::size_t i = first; i < m_covered.size(); ++i) {
+        Covered& c = m_covered[i];
+        // Disabled, the window takes no keys and no clicks; the sheet keeps its fields from view.
+        c.window->setEnabled(false);
+        c.sheet = new CoverSheet(c.window);
     }
 }
 
 void WindowCovers::Uncover()
 {
-    for (Covered& c : std::exchange(m_covered, {})) {
+    const std::vector<Covered> covered = std::exchange(m_covered, {});
+    for (const Covered& c : covered) {
         delete c.sheet.data();
-        if (!c.window)
+        if (!c.window || c.disabledByItself)
             continue;
-        if (c.disabled)
+        const QWidget* parent = c.window->parentWidget();
+        if (!parent || parent->isEnabled())
             c.window->setEnabled(true);
-        if (c.focus && c.focus->window() == c.window)
+        else
+            // Its parent, still disabled, gives it back when it is enabled itself.
+            c.window->setAttribute(Qt::WA_ForceDisabled, false);
+    }
+    // Once every window takes input again, each has its keyboard widget back.
+    for (const Covered& c : covered) {
+        if (c.window && c.focus && c.focus->window() == c.window)
             c.focus->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -18,6 +18,9 @@ public:
 
     // Covers every window held open over main (HeldWindows::Open) that is not covered yet.
     void CoverHeld(const QWidget* main);
+    // Covers each of the given windows that is not covered yet, in any order: a window opened
+    // over another (a dialog whose parent is a dialog) comes back as it was either way.
+    void Cover(const QList<QWidget*>& windows);
     // Gives every covered window that is still there back as it was.
     void Uncover();
     bool IsCovered(const QWidget* window) const;
@@ -27,7 +30,9 @@ private:
         QPointer<QWidget> window;
         QPointer<QWidget> sheet;
         QPointer<QWidget> focus;  // the widget that had the keyboard in the window
-        bool disabled = false;    // the window was enabled, and disabled here
+        // The window was disabled by itself before (not through a disabled parent window, which
+        // disables the windows opened over it too): it stays so.
+        bool disabledByItself = false;
     };
     std::vector<Covered> m_covered;
 };

@@ -1,4 +1,4 @@
-#include "platform/x11rightclicks.h"
+#include "platform/x11clicks.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRightButton = 3;
 constexpr std::uint16_t kXiButtonPress = 4;
 constexpr std::uint16_t kXiButtonRelease = 5;
 
@@ -51,7 +50,7 @@ std::uint8_t InputOpcode()
 
 } // namespace
 
-bool X11RightClicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+bool X11Clicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != QByteArrayLiteral("xcb_generic_event_t") || !take_)
         return false;
@@ -60,7 +59,7 @@ bool X11RightClicks::nativeEventFilter(const QByteArray& eventType, void* messag
     if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
         // The core events, where the server offers no input extension.
         const auto* b = static_cast<const xcb_button_press_event_t*>(message);
-        return b->detail == kRightButton && take_(b->event, type == XCB_BUTTON_PRESS);
+        return take_(b->event, b->detail, type == XCB_BUTTON_PRESS);
     }
     if (type != XCB_GE_GENERIC)
         return false;
@@ -68,7 +67,7 @@ bool X11RightClicks::nativeEventFilter(const QByteArray& eventType, void* messag
     XiDeviceEventStart xi;
     std::memcpy(&xi, message, sizeof xi);
     if (!InputOpcode() || xi.extension != InputOpcode()
-        || (xi.eventType != kXiButtonPress && xi.eventType != kXiButtonRelease) || xi.detail != kRightButton)
+        || (xi.eventType != kXiButtonPress && xi.eventType != kXiButtonRelease))
         return false;
-    return take_(xi.event, xi.eventType == kXiButtonPress);
+    return take_(xi.event, xi.detail, xi.eventType == kXiButtonPress);
 }

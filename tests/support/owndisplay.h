@@ -1,0 +1,170 @@
+#pragma once
+// An X server of a test's own, with the window manager the test names, for what must be seen
+// under one manager in particular (the test script's display keeps its own manager). Include it
+// after every Qt header (the X headers define Bool, Status and None).
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The display numbers tried: NORVELLA_OWN_DISPLAYS ("FIRST-LAST"), else 141-199, above those the
+// test script and repeat-test take for the shared display.
+inline std::pair<int, int> OwnDisplayRange()
+{
+    const QStringList range = qEnvironmentVariable("NORVELLA_OWN_DISPLAYS").split(QLatin1Char('-'));
+    bool firstOk = false, lastOk = false;
+    const int first = range.value(0).toInt(&firstOk);
+    const int last = range.value(1).toInt(&lastOk);
+    if (range.size() == 2 && firstOk && lastOk && first <= last)
+        return {first, last};
+    return {141, 199};
+}
+
+// Ends a process the test started: asked first, then killed.
+inline void StopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// An Xvfb on the first free display number of the range (no lock file and no socket, as the test
+// script picks one) with a window manager, until the object goes.
+class OwnDisplay
+{
+public:
+    // A loaded machine can take many seconds to bring a server, a manager or a program up.
+    static constexpr int kUpMs = 60000;
+
+    ~OwnDisplay()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+        StopProcess(m_manager);
+        StopProcess(m_server);
+    }
+
+    // False, with Why(), when no server or manager came up.
+    bool Start(const QString& manager, const QStringList& arguments)
+    {
+        const auto [first, last] = OwnDisplayRange();
+        for (int n = first; n <= last && !m_x; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            m_name = QStringLiteral(":%1").arg(n);
+            m_server.start(QStringLiteral("Xvfb"), {m_name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!m_server.waitForStarted(kUpMs)) {
+                m_why = QStringLiteral("Xvfb does not start");
+                return false;
+            }
+            // Up when it answers and the lock of the number is its own; another server that took
+            // the number first makes this one end, and the next number is tried.
+            if (!QTest::qWaitFor([&] { return m_server.state() == QProcess::NotRunning || OwnsNumber(n); }, kUpMs) ||
+                m_server.state() == QProcess::NotRunning) {
+                StopProcess(m_server);
+                continue;
+            }
+            m_x = XOpenDisplay(m_name.toLatin1().constData());
+            if (!m_x)
+                StopProcess(m_server);
+        }
+        if (!m_x) {
+            m_why = QStringLiteral("no free display came up in %1-%2").arg(first).arg(last);
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        m_manager.setProcessEnvironment(env);
+        m_manager.start(manager, arguments);
+        // Up when it names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+        if (!m_manager.waitForStarted(kUpMs) ||
+            !QTest::qWaitFor([&] { return m_manager.state() == QProcess::NotRunning || WindowOf(Root(), "_NET_SUPPORTING_WM_CHECK"); }, kUpMs) ||
+            m_manager.state() == QProcess::NotRunning) {
+            m_why = QStringLiteral("%1 did not come up on %2").arg(manager, m_name);
+            return false;
+        }
+        return true;
+    }
+
+    QString Name() const { return m_name; }
+    QString Why() const { return m_why; }
+    ::Window Root() const { return DefaultRootWindow(m_x); }
+    int Width() const { return DisplayWidth(m_x, DefaultScreen(m_x)); }
+    int Height() const { return DisplayHeight(m_x, DefaultScreen(m_x)); }
+    Display* X() const { return m_x; }
+
+    Atom Intern(const char* name) const { return XInternAtom(m_x, name, False); }
+    QString AtomName(Atom atom) const
+    {
+        char* name = XGetAtomName(m_x, atom);
+        const QString text = QString::fromLatin1(name ? name : "");
+        if (name)
+            XFree(name);
+        return text;
+    }
+
+    // A 32-bit property of window as numbers (nothing when it has none).
+    std::optional<std::vector<unsigned long>> Property(::Window window, const char* name) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        XSync(m_x, False);
+        const int status = XGetWindowProperty(m_x, window, Intern(name), 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                                              &left, &data);
+        std::optional<std::vector<unsigned long>> values;
+        if (status == Success && data && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.emplace(longs, longs + items);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+    // The first window a property names (0 when none).
+    ::Window WindowOf(::Window window, const char* name) const
+    {
+        const auto values = Property(window, name);
+        return values && !values->empty() ? static_cast<::Window>(values->front()) : 0;
+    }
+    // The atoms of a property by their names.
+    QStringList AtomNames(::Window window, const char* name) const
+    {
+        QStringList names;
+        if (const auto values = Property(window, name)) {
+            for (const unsigned long atom : *values)
+                names << AtomName(static_cast<Atom>(atom));
+        }
+        return names;
+    }
+
+private:
+    bool OwnsNumber(int n) const
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+        return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == m_server.processId() &&
+               QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+    }
+
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_name;
+    QString m_why;
+    Display* m_x = nullptr;
+};
