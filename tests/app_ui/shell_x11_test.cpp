@@ -21,6 +21,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -131,6 +132,19 @@ protected:
         return WmState(w) == NormalState && !NetHidden(w)
                && XGetWindowAttributes(display->Handle(), static_cast<Window>(w->winId()), &a) && a.map_state == IsViewable;
     }
+    // A click in the middle of w's window where the X server shows it: under a busy reparenting
+    // window manager Qt's idea of the window's place may lag behind.
+    void ClickWhereShown(const QWidget* w)
+    {
+        Display* x = display->Handle();
+        const auto window = static_cast<Window>(w->winId());
+        XWindowAttributes a{};
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        ASSERT_TRUE(XGetWindowAttributes(x, window, &a)
+                    && XTranslateCoordinates(x, window, a.root, a.width / 2, a.height / 2, &rootX, &rootY, &child));
+        ClickAt(QPoint(rootX, rootY));
+    }
     // What a window manager does when the program withdraws w's window (hides it): it removes the
     // states it gave the window. The test display's manager had let the iconified window go, so
     // the test removes them in its place.
@@ -165,7 +179,7 @@ protected:
     void BringBack(WayIn way, TestSystemTray& tray, TFrmMain& main, const QString& channel)
     {
         if (way == WayIn::MainWindowClick) {
-            Click(&main);
+            ClickWhereShown(&main);
             return;
         }
         if (way == WayIn::TrayIconClick) {
@@ -778,7 +792,10 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
         ASSERT_TRUE(started.Follows());
         ProgramUi& f = started.f;
         TFrmMain& main = f.Main();
-        Settle(&main);
+        // On the screen as the window manager has it (a busy openbox may leave Qt's idea of the
+        // window's place behind; the clicks go where the server shows it).
+        ASSERT_TRUE(WaitFor([&] { return main.isVisible() && main.windowHandle() && main.windowHandle()->isExposed() && Viewable(&main); },
+                            "the main window shown, taken in by the window manager"));
         ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
         main.CardCmds().NuovaschedaExecute();
         AddEntry(main, QStringLiteral("segreto"));
@@ -800,9 +817,22 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
                 const auto window = static_cast<Window>(box.winId());
                 // What openbox's minimise button does: the window asks to be iconified.
                 ASSERT_TRUE(ListsAtom(&box, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE"));
-                XIconifyWindow(x, window, DefaultScreen(x));
-                XSync(x, False);
-                ASSERT_TRUE(WaitFor([&] { return box.isMinimized() && WmState(&box) == IconicState; }, "the question iconified"))
+                // A busy openbox was seen to let the request go unheeded, the window left normal:
+                // it is asked again, as a user clicks the button again, until it is carried out.
+                QElapsedTimer asked;
+                const auto askToIconify = [&] {
+                    XIconifyWindow(x, window, DefaultScreen(x));
+                    XSync(x, False);
+                    asked.start();
+                };
+                askToIconify();
+                ASSERT_TRUE(WaitFor([&] {
+                    if (box.isMinimized() && WmState(&box) == IconicState)
+                        return true;
+                    if (WmState(&box) == NormalState && asked.elapsed() > 2000)
+                        askToIconify();
+                    return false;
+                }, "the question iconified"))
                     << Look(&box);
                 ASSERT_TRUE(Viewable(&main) && !main.Lock().Minimised()) << Look(&main);
 
