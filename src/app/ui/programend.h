@@ -17,7 +17,9 @@ class QTimer;
 // keeps the card (a save given up after "Sì") keeps the program running. With nothing to ask
 // the window closes at once and the program ends, also when the window is hidden in the tray.
 // A request that comes while the card is being saved waits for the save; one that comes while
-// the main window's close already waits for the user's answer is left to that close.
+// the main window's close already waits for the user's answer is left to that close. A run of
+// auto-typing is stopped first, as Esc stops it, and the close follows once it has ended: no key
+// goes out once a signal has come (SignalPending), nor after a request has been handled.
 class ProgramEnd : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
         std::function<bool()> close;       // the main window's close: true when it closed
         std::function<bool()> closeAsks;   // whether that close asks the save question now
         std::function<bool()> closeWaits;  // a close of the main window waits for the user's answer
-        std::function<bool()> busy;        // a save or an open runs its key rounds
+        std::function<bool()> busy;        // a save or an open runs its key rounds, or auto-typing plays
+        std::function<void()> stopRun;     // stops the run of auto-typing that plays (may be empty)
         std::function<void()> endProgram;  // ends the event loop (may be empty)
     };
 
@@ -40,6 +43,9 @@ public:
     // on the spot; one object at a time watches them. False when they cannot be watched (they
     // then keep ending the program at once).
     bool WatchSignals();
+    // A termination signal has come (or is on its way to a thread of the process) that the event
+    // loop has not handled yet. Safe to call at any time, from the GUI thread.
+    static bool SignalPending();
 
     // A request to end from outside (a signal, the instance channel): the main window's close
     // now, or once the key rounds running have ended, or the outcome of the close that waits for
@@ -73,6 +79,7 @@ signals:
 private:
     void ReadSignals();
     void Decided(bool closed);
+
     static bool Ask(const std::function<bool()>& call) { return call && call(); }
 
     Host m_host;
