@@ -1,9 +1,11 @@
 #include "app/ui/programend.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cerrno>
@@ -49,6 +51,9 @@ ProgramEnd::ProgramEnd(Host host, QObject* parent) : QObject(parent), m_host(std
         m_afterBusy->stop();
         Request();
     });
+    m_questionWatch = new QTimer(this);
+    m_questionWatch->setInterval(50);
+    connect(m_questionWatch, &QTimer::timeout, this, &ProgramEnd::BringQuestionForward);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
 }
@@ -138,6 +143,7 @@ void ProgramEnd::Request()
     // take the window away under it.
     if (m_closing || Ask(m_host.closeWaits)) {
         m_waitingForAnswer = true;
+        QuestionsForward(true);
         return;
     }
     // The key rounds of a save (or an open) run on their worker and the window takes no close
@@ -160,11 +166,37 @@ bool ProgramEnd::Close()
     if (m_closing || Ask(m_host.closeWaits))
         return false;
     m_closing = true;
+    QuestionsForward(false);
     const bool closed = m_host.close();
     m_closing = false;
     m_waitingForAnswer = false;
     Decided(closed);
     return closed;
+}
+
+void ProgramEnd::QuestionsForward(bool takeCurrent)
+{
+    if (!m_host.bringForward || m_questionWatch->isActive())
+        return;
+    m_forward.clear();
+    if (!takeCurrent)
+        m_forward.append(QApplication::activeModalWidget());
+    m_questionWatch->start();
+    BringQuestionForward();
+}
+
+void ProgramEnd::BringQuestionForward()
+{
+    QWidget* question = QApplication::activeModalWidget();
+    if (!question || !question->isVisible() || m_forward.contains(question))
+        return;
+    QWindow* window = question->windowHandle();
+    // Once the server shows it: the window manager takes no request for a window it has not
+    // taken in.
+    if (!window || !window->isExposed())
+        return;
+    m_forward.append(question);
+    m_host.bringForward(window);
 }
 
 void ProgramEnd::MainCloseDecided(bool closed)
@@ -178,6 +210,8 @@ void ProgramEnd::MainCloseDecided(bool closed)
 
 void ProgramEnd::Decided(bool closed)
 {
+    m_questionWatch->stop();
+    m_forward.clear();
     if (!closed) {
         emit Kept();
         return;

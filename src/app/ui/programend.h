@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <QList>
+#include <QPointer>
+
 #include <functional>
 
 #include <signal.h>
@@ -9,6 +12,8 @@
 class QSessionManager;
 class QSocketNotifier;
 class QTimer;
+class QWidget;
+class QWindow;
 
 // The ways the program is told to end from outside its windows: the signals a logout, a
 // shutdown or a closing terminal sends (SIGTERM, SIGHUP, SIGINT), the session manager's request
@@ -19,7 +24,11 @@ class QTimer;
 // A request that comes while the card is being saved waits for the save; one that comes while
 // the main window's close already waits for the user's answer is left to that close. A run of
 // auto-typing is stopped first, as Esc stops it, and the close follows once it has ended: no key
-// goes out once a signal has come (SignalPending), nor after a request has been handled.
+// goes out once a signal has come (SignalPending), nor after a request has been handled. The
+// question such an end waits for (the close question, and each window its answer opens) is
+// brought in front of every window and given the keyboard as it comes up, the one already up
+// when a request comes too: the request came from outside, and the user is elsewhere (in the
+// update program, which keeps itself above the other windows).
 class ProgramEnd : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +39,7 @@ public:
         std::function<bool()> closeWaits;  // a close of the main window waits for the user's answer
         std::function<bool()> busy;        // a save or an open runs its key rounds, or auto-typing plays
         std::function<void()> stopRun;     // stops the run of auto-typing that plays (may be empty)
+        std::function<void(QWindow*)> bringForward; // puts a window in front, with the keyboard (may be empty)
         std::function<void()> endProgram;  // ends the event loop (may be empty)
     };
 
@@ -79,7 +89,10 @@ signals:
 private:
     void ReadSignals();
     void Decided(bool closed);
-
+    // From now until the end is decided, the modal window in front (the question) is brought
+    // forward as it comes up; with takeCurrent false the one up now is left where it is.
+    void QuestionsForward(bool takeCurrent);
+    void BringQuestionForward();
     static bool Ask(const std::function<bool()>& call) { return call && call(); }
 
     Host m_host;
@@ -88,6 +101,9 @@ private:
     bool m_waitingForAnswer = false;
     // A request waits for the key rounds: looked at again on each tick.
     QTimer* m_afterBusy = nullptr;
+    // While an end asked from outside waits for its question: looks for it on each tick.
+    QTimer* m_questionWatch = nullptr;
+    QList<QPointer<QWidget>> m_forward; // the windows brought forward (or left) in this end
     int m_fds[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     bool m_watching = false;
