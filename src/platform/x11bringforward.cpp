@@ -1,4 +1,5 @@
 #include "platform/x11bringforward.h"
+#include "platform/x11atom.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -11,17 +12,6 @@
 #include <cstring>
 
 namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // The server's time now: a property written on a window of a connection of its own, whose
 // change the server reports with its time (Qt's connection hands its events to Qt alone).
@@ -85,13 +75,13 @@ void X11BringForward(QWindow* window)
     std::free(geometry);
     // Source 2 in both messages: a request that stands for the user's own.
     constexpr std::uint32_t kAdd = 1, kUserSource = 2;
-    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t above = Atom(connection, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t state = X11Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t above = X11Atom(connection, "_NET_WM_STATE_ABOVE");
     if (state != XCB_ATOM_NONE && above != XCB_ATOM_NONE)
         SendToRoot(connection, root, id, state, {kAdd, above, 0, kUserSource, 0});
     const std::uint32_t stackAbove = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &stackAbove);
-    const xcb_atom_t active = Atom(connection, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t active = X11Atom(connection, "_NET_ACTIVE_WINDOW");
     if (active != XCB_ATOM_NONE)
         SendToRoot(connection, root, id, active, {kUserSource, ServerTimeNow(), 0, 0, 0});
     xcb_flush(connection);

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QUuid>
 
+// The X headers define Bool, Status and None: they come after every Qt header.
+#include "support/x11desktop.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -211,16 +213,9 @@ public:
         int revert = 0;
         XGetInputFocus(m_x, &focus, &revert);
         const std::vector<::Window> clients = Stacking();
-        for (::Window at = focus; at != 0 && at != PointerRoot && at != Root();) {
+        for (::Window at = focus; at != 0 && at != PointerRoot && at != Root(); at = X11ParentOf(m_x, at)) {
             if (std::find(clients.begin(), clients.end(), at) != clients.end())
                 return at;
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_x, at, &root, &parent, &children, &count))
-                return 0;
-            if (children)
-                XFree(children);
-            at = parent;
         }
         return 0;
     }
@@ -243,21 +238,6 @@ public:
         if (children)
             XFree(children);
         return windows;
-    }
-    // The root's child that holds window (the frame the manager put it in).
-    ::Window TopOf(::Window window) const
-    {
-        for (::Window at = window;;) {
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_x, at, &root, &parent, &children, &count))
-                return 0;
-            if (children)
-                XFree(children);
-            if (parent == root)
-                return at;
-            at = parent;
-        }
     }
     bool Transient(::Window window) const
     {
@@ -470,15 +450,39 @@ TEST(UpdaterWindowManager, TheQuestionTheUpdateWaitsForIsInFrontWithTheKeyboard)
                 ASSERT_TRUE(InstanceChannel::Request(channel, QStringLiteral("where"), kUpMs).has_value()) << "the channel's answer";
         };
         ASSERT_NO_FATAL_FAILURE(settled());
-        display.Press(XK_a, true); // Nuova scheda: a card to ask about
-        ASSERT_NO_FATAL_FAILURE(settled());
-        ::Window before = 0;
-        if (c.before == Before::OptionsWindow) {
+        const auto optionsKey = [&] {
             const KeyCode shift = XKeysymToKeycode(display.X(), XK_Shift_L);
             XTestFakeKeyEvent(display.X(), shift, True, CurrentTime);
             display.Press(XK_F7);
             XTestFakeKeyEvent(display.X(), shift, False, CurrentTime);
             XSync(display.X(), False);
+        };
+        // The keys reach the program once its start is over (a key before may be lost): the
+        // options window comes for Shift+F7, pressed again until it does, and goes with Esc.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (transientFocused())
+                return true;
+            optionsKey();
+            return QTest::qWaitFor(transientFocused, 2000);
+        }, kUpMs)) << "the options window for Shift+F7";
+        display.Press(XK_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display.Focused() == mainWindow && mainWindows().size() == 1; }, kUpMs))
+            << "the main window after the options window";
+        // A card to ask about: a new one (Ctrl+A) with a group (Ctrl+H, whose dialog shows that
+        // the card is there).
+        display.Press(XK_a, true);
+        ASSERT_NO_FATAL_FAILURE(settled());
+        display.Press(XK_h, true);
+        ASSERT_TRUE(QTest::qWaitFor(transientFocused, kUpMs)) << "the group dialog of the new card after Ctrl+H";
+        for (const KeySym letter : {XK_v, XK_i, XK_a, XK_g, XK_g, XK_i})
+            display.Press(letter);
+        display.Press(XK_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return display.Focused() == mainWindow && mainWindows().size() == 1; }, kUpMs))
+            << "the main window after the group was added";
+        ASSERT_NO_FATAL_FAILURE(settled());
+        ::Window before = 0;
+        if (c.before == Before::OptionsWindow) {
+            optionsKey();
             ASSERT_TRUE(QTest::qWaitFor(transientFocused, kUpMs)) << "the options window";
             before = display.Focused();
         } else if (c.before == Before::CloseQuestion) {
@@ -537,7 +541,7 @@ TEST(UpdaterWindowManager, TheQuestionTheUpdateWaitsForIsInFrontWithTheKeyboard)
         // Among the server's own windows too: the frame that holds it lies above the update window's.
         const std::vector<::Window> frames = display.TopLevels();
         const auto frameAt = [&](::Window w) {
-            return std::find(frames.begin(), frames.end(), display.TopOf(w)) - frames.begin();
+            return std::find(frames.begin(), frames.end(), X11TopOf(display.X(), w)) - frames.begin();
         };
         EXPECT_GT(frameAt(question), frameAt(updaterWindow));
         display.Press(XK_n);
