@@ -195,7 +195,8 @@ void ProgramEnd::BringQuestionForward()
     // taken in.
     if (!window || !window->isExposed())
         return;
-    m_forward.append(question);
+    // The question alone: the windows its answer opens come up over it, where the user is.
+    m_questionWatch->stop();
     m_host.bringForward(window);
 }
 

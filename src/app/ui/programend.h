@@ -25,10 +25,10 @@ class QWindow;
 // the main window's close already waits for the user's answer is left to that close. A run of
 // auto-typing is stopped first, as Esc stops it, and the close follows once it has ended: no key
 // goes out once a signal has come (SignalPending), nor after a request has been handled. The
-// question such an end waits for (the close question, and each window its answer opens) is
-// brought in front of every window and given the keyboard as it comes up, the one already up
-// when a request comes too: the request came from outside, and the user is elsewhere (in the
-// update program, which keeps itself above the other windows).
+// question such an end waits for is brought in front of every window and given the keyboard as
+// it comes up, the one already up when a request comes too: the request came from outside, and
+// the user is elsewhere (in the update program, which keeps itself above the other windows). The
+// windows its answer opens come up over it, as at any close.
 class ProgramEnd : public QObject {
     Q_OBJECT
 public:
@@ -89,8 +89,8 @@ signals:
 private:
     void ReadSignals();
     void Decided(bool closed);
-    // From now until the end is decided, the modal window in front (the question) is brought
-    // forward as it comes up; with takeCurrent false the one up now is left where it is.
+    // The next modal window in front (the question) is brought forward once it is on the screen,
+    // before the end is decided; with takeCurrent false the one up now is left where it is.
     void QuestionsForward(bool takeCurrent);
     void BringQuestionForward();
     static bool Ask(const std::function<bool()>& call) { return call && call(); }
@@ -103,7 +103,7 @@ private:
     QTimer* m_afterBusy = nullptr;
     // While an end asked from outside waits for its question: looks for it on each tick.
     QTimer* m_questionWatch = nullptr;
-    QList<QPointer<QWidget>> m_forward; // the windows brought forward (or left) in this end
+    QList<QPointer<QWidget>> m_forward; // the window up before the close, left where it is
     int m_fds[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     bool m_watching = false;
