@@ -120,6 +120,7 @@ AutoTypeEngine::Outcome AutoTypeEngine::PlayRecipe(Job& job)
         return Outcome::Nothing;
     running_ = true;
     cancelRequested_ = false;
+    stoppedForEnd_ = false;
     closeGuardReset_ = false;
     target_ = 0;
     struct Guard {
@@ -154,7 +155,8 @@ AutoTypeEngine::Outcome AutoTypeEngine::PlayRecipe(Job& job)
     } catch (const Stop& stop) {
         if (style_.showVerdict)
             notifier_.ShowVerdict(false);
-        notifier_.ShowMessage(Caption(), stop.message);
+        if (!stoppedForEnd_)
+            notifier_.ShowMessage(Caption(), stop.message);
         return Outcome::Failed;
     }
     tokens_.clear();
@@ -202,6 +204,8 @@ void AutoTypeEngine::PlayStep(const Job& job, const QString& step)
         const int n = Argument(step, kMaxRepeat);
         for (int i = 0; i < n; ++i) {
             EnsureTarget(job);
+            if (Cancelled())
+                throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
             if (!keys_.TypeKeysym(Keysyms::Space))
                 throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeSpaceKey));
         }
@@ -247,9 +251,9 @@ void AutoTypeEngine::CheckTarget()
 void AutoTypeEngine::SendNamed(const QString& keys, int count)
 {
     for (int i = 0; i < count; ++i) {
+        CheckTarget();
         if (Cancelled())
             throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
-        CheckTarget();
         sndkey_->SendKeys(keys, false);
     }
 }
@@ -306,9 +310,9 @@ void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, co
     }
 
     for (std::size_t i = 0; i < count; ++i) {
+        CheckTarget();
         if (Cancelled())
             throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
-        CheckTarget();
         if (!keys_.TypeKeysym(Keysyms::ForCharacter(chars[i])))
             throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeUntypable)
                            .arg(i + 1)
@@ -334,7 +338,12 @@ void AutoTypeEngine::Pause(int ms)
 
 bool AutoTypeEngine::Cancelled()
 {
-    return cancelRequested_ || keys_.EscapePressed();
+    const bool escape = keys_.EscapePressed();
+    // The request to end last: the X server's answer above may take a while. A run it stops
+    // says nothing, Esc or not.
+    if (endRequested_ && endRequested_())
+        StopForEnd();
+    return cancelRequested_ || escape;
 }
 
 int AutoTypeEngine::Argument(const QString& step, int limit)

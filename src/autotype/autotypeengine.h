@@ -66,6 +66,18 @@ public:
     Outcome PlayRecipe(Job& job);
     // Asks a running replay to stop after the current key.
     void Cancel() { cancelRequested_ = true; }
+    // The same for the program's end: the run stops as Cancel stops it, and no box says so (the
+    // program is on its way out and asks what it must ask then).
+    void StopForEnd()
+    {
+        cancelRequested_ = true;
+        stoppedForEnd_ = true;
+    }
+    // A request to end that has come but that the program has not handled yet (a signal that
+    // waits for the next turn of the event loop). Looked at right before every key, after every
+    // check that talks to the X server: once it answers true, no key goes out and the run stops
+    // as StopForEnd stops it.
+    void SetEndRequested(std::function<bool()> endRequested) { endRequested_ = std::move(endRequested); }
     bool Running() const { return running_; }
 
     // Working state of the last run: the recipe's tokens, its compiled steps, and whether it
@@ -125,6 +137,8 @@ private:
     bool closeGuardReset_ = false;
     bool running_ = false;
     bool cancelRequested_ = false;
+    bool stoppedForEnd_ = false;
+    std::function<bool()> endRequested_;
     std::uint64_t target_ = 0;
     QString site_;
 };

@@ -1,29 +1,11 @@
 #include "platform/x11windowcaption.h"
+#include "platform/x11atom.h"
 
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 void X11ClearCaption(QWindow* window)
 {
@@ -32,8 +14,8 @@ void X11ClearCaption(QWindow* window)
         return;
     xcb_connection_t* connection = x11->connection();
     // One connection for the program's life: its atoms are asked once.
-    static const xcb_atom_t netWmName = Atom(connection, "_NET_WM_NAME");
-    static const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    static const xcb_atom_t netWmName = X11Atom(connection, "_NET_WM_NAME");
+    static const xcb_atom_t utf8 = X11Atom(connection, "UTF8_STRING");
     const auto id = static_cast<xcb_window_t>(window->winId());
     // Written after Qt's own title on the same connection, so the server keeps these.
     if (netWmName != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)

@@ -2,6 +2,7 @@
 
 #include "updatecheck.h"
 #include "x11closeonly.h"
+#include "x11keepabove.h"
 
 #include "foundation/filecause.h"
 #include "foundation/fixedtexts.h"
@@ -546,10 +547,16 @@ void TFrmMain::Timer1Timer()
 void TFrmMain::OnStepStarted(InstallRun::Step step)
 {
     lab_oper->setText(StepOperation(step) + QStringLiteral("..."));
+    // The main program may ask about its card before it closes, and the update waits for the
+    // answer: this window no longer keeps itself above that question.
+    if (step == InstallRun::Step::CloseMain)
+        X11KeepAbove(windowHandle(), false);
 }
 
 void TFrmMain::OnStepFinished(InstallRun::Step step, bool ok)
 {
+    if (step == InstallRun::Step::CloseMain)
+        X11KeepAbove(windowHandle(), true);
     AddRow(StepRow(step), ok);
 }
 

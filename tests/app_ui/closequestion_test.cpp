@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
+#include <QWindow>
 #include <QSignalSpy>
 
 #include <csignal>
@@ -333,6 +335,67 @@ TEST(ProgramEndRequests, ARequestWaitsForTheSaveAndForTheQuestionUp)
     end.Request();
     EXPECT_EQ(kept.size(), 1);
     EXPECT_EQ(ends, 0);
+}
+
+
+// A request while a run of auto-typing plays stops the run first, once, and is the window's close
+// once the run has unwound. The question that close shows is brought forward as it comes up, and
+// so is one already up when a request comes; a window that was up before the close (the options
+// window over the main window) is left where it is.
+TEST(ProgramEndRequests, ARunStopsFirstAndTheQuestionComesForward)
+{
+    bool running = false;
+    bool waits = false;
+    QStringList calls;
+    QWidget* before = nullptr;
+    ProgramEnd::Host host;
+    host.closeAsks = [] { return true; };
+    host.closeWaits = [&] { return waits; };
+    host.busy = [&] { return running; };
+    host.stopRun = [&] { calls << QStringLiteral("stop"); };
+    host.bringForward = [&](QWindow* window) {
+        calls << QStringLiteral("forward ") + window->title();
+        // The question, once in front, is answered.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != before)
+            QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+    };
+    host.close = [&] {
+        calls << QStringLiteral("close");
+        QDialog question;
+        question.setWindowTitle(QStringLiteral("domanda"));
+        question.exec();
+        return false;
+    };
+    ProgramEnd end(host);
+
+    QDialog options;
+    options.setWindowTitle(QStringLiteral("opzioni"));
+    options.setModal(true);
+    options.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+    before = &options;
+    running = true;
+    end.Request();
+    end.Request();
+    EXPECT_EQ(calls, QStringList({"stop", "stop"})) << "no close while the run plays";
+    running = false;
+    ASSERT_TRUE(WaitFor([&] { return calls.contains(QStringLiteral("forward domanda")); }, "the close's question forward"));
+    EXPECT_EQ(calls, QStringList({"stop", "stop", "close", "forward domanda"}));
+
+    // The question of the window's own close, up when the request comes.
+    calls.clear();
+    QDialog up;
+    up.setWindowTitle(QStringLiteral("chiusura"));
+    up.setModal(true);
+    up.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&up));
+    before = &up;
+    waits = true;
+    end.Request();
+    ASSERT_TRUE(WaitFor([&] { return !calls.isEmpty(); }, "the question up brought forward"));
+    EXPECT_EQ(calls, QStringList{"forward chiusura"});
+    waits = false;
+    end.MainCloseDecided(false);
 }
 
 }  // namespace

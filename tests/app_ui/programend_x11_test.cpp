@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -122,6 +124,73 @@ private:
     int fd_ = -1;
     bool sent_ = false;
 };
+
+// A window of the test for auto-typing to type into: every key press it takes is kept with the
+// X server's time of the key.
+class TypingTarget : public QLineEdit {
+public:
+    struct Key {
+        QString text;
+        unsigned long time;
+    };
+    static constexpr int kSentinelKey = 0x1000000 + 0xffff; // no key of a keyboard
+
+    explicit TypingTarget(const QString& title)
+    {
+        setWindowTitle(title);
+        resize(480, 60);
+    }
+    QList<Key> keys;
+    bool sentinelSeen = false;
+
+    // A key press sent to the window by the test itself: once the window has it, it has taken
+    // every key the X server made before it.
+    void SendSentinel(Display* x)
+    {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = x;
+        e.xkey.window = static_cast<Window>(winId());
+        e.xkey.root = DefaultRootWindow(x);
+        e.xkey.keycode = XKeysymToKeycode(x, XK_F35) ? XKeysymToKeycode(x, XK_F35) : 255;
+        e.xkey.same_screen = True;
+        XSendEvent(x, e.xkey.window, True, KeyPressMask, &e);
+        XSync(x, False);
+        sentinelKeycode_ = e.xkey.keycode;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (sentinelKeycode_ != 0 && event->nativeScanCode() == sentinelKeycode_ && event->timestamp() == 0) {
+            sentinelSeen = true;
+            return;
+        }
+        keys.append({event->text(), static_cast<unsigned long>(event->timestamp())});
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    quint32 sentinelKeycode_ = 0;
+};
+
+// The X server's time now: a property written on a window of the test's own connection, whose
+// change the server reports with its time.
+unsigned long ServerTimeNow(Display* x)
+{
+    XSetWindowAttributes a{};
+    a.event_mask = PropertyChangeMask;
+    const Window w = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                   CWEventMask, &a);
+    XChangeProperty(x, w, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e{};
+    do {
+        XWindowEvent(x, w, PropertyChangeMask, &e);
+    } while (e.type != PropertyNotify);
+    XDestroyWindow(x, w);
+    XSync(x, False);
+    return e.xproperty.time;
+}
 
 // The ways the program is told to end from outside: the termination signals, and the update
 // program's close request (signal 0).
@@ -646,6 +715,73 @@ TEST_F(ProgramEndX11, ASignalOverANewCardWithTheEditorOpenOpensTheSaveWindow)
         const Window d = windows->DialogWithKeys();
         return d != 0 && d != editor && d != question && d != save;
     }, "the file dialog of the save"));
+}
+
+
+// Told to end while auto-typing (Ctrl+T) types an entry's texts into a window of the test, the
+// program stops the run first, as Esc stops it, and then ends as from its window: at once with
+// the card as it was; after its question, "No" here, with a changed card. No key stamped by the X
+// server after a signal reaches the window. The update program's request is read between two
+// keys: the key under way when it comes may still go out, no later one.
+TEST_F(ProgramEndX11, ARequestToEndStopsAutoTypingBeforeTheWindowsGo)
+{
+    const QString texts = QStringLiteral("Buongiorno a tutti quanti-Seconda riga del testo-");
+    for (const bool changed : {false, true}) {
+        for (const WayToEnd& way : kWaysToEnd) {
+            SCOPED_TRACE(testing::Message() << way.what << (changed ? ", a changed card" : ", an unchanged card"));
+            const QString site = QStringLiteral("Prova ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+            // Two entries alike: whichever row the keys select, the same recipe plays.
+            ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 2, &rounds, 0, [&](CardModel& card) {
+                for (EntryRecord& r : card.records) {
+                    r.SetField(EntryField::Site, site);
+                    r.SetField(EntryField::UserName, QStringLiteral("mario.rossi"));
+                    r.SetField(EntryField::TypingTexts, texts);
+                    r.SetField(EntryField::TypingRecipe, QStringLiteral("testo-0-testo-1-username-tab-1-password"));
+                    r.SetField(EntryField::GroupNodeIndex, QStringLiteral("0"));
+                }
+            }));
+            TypingTarget target(site);
+            target.show();
+            ASSERT_TRUE(WaitFor([&] { return X11UserTest::Settled(&target); }, "the test's window on the screen"));
+            const QByteArray before = CardBytes();
+            Start();
+            if (changed)
+                OpenTheCardAndAddAGroup();
+            else
+                OpenTheCard();
+            if (HasFatalFailure())
+                return;
+            // The keys go from the group tree to the grid of the first group's entries, and pick a row.
+            Press(XK_Tab);
+            Press(XK_Down);
+            Chord({XK_Control_L}, XK_t);
+            ASSERT_TRUE(Until([&] { return target.keys.size() >= 3; }, "auto-typing under way in the test's window"));
+            // Right after a key has come, the run waits before its next one.
+            const qsizetype seen = target.keys.size();
+            ASSERT_TRUE(Until([&] { return target.keys.size() > seen; }, "the next key"));
+            const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
+            const unsigned long asked = ServerTimeNow(display->Handle());
+            if (changed) {
+                ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the save question"));
+                Press(XK_n);
+            }
+            ExpectEnded();
+            if (request) {
+                EXPECT_EQ(request->Answer(), QByteArray("closed"));
+            }
+            target.SendSentinel(display->Handle());
+            ASSERT_TRUE(WaitFor([&] { return target.sentinelSeen; }, "the test's own key after the program's"));
+            QStringList late;
+            for (const TypingTarget::Key& key : target.keys) {
+                if (key.time > asked)
+                    late << key.text;
+            }
+            EXPECT_LE(late.size(), way.signal != 0 ? 0 : 1)
+                << "typed after the request: \"" << late.join(QString()).toStdString() << "\" of \""
+                << target.text().toStdString() << "\"";
+            EXPECT_EQ(CardBytes(), before);
+        }
+    }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/x11desktop.h"
 #include "support/x11user.h"
 #include <X11/Xatom.h>
@@ -31,9 +33,10 @@
 // and `entries` entries in the first group, then `copies` copies of the first entry under
 // identifiers of their own (a large card, made quickly), under key with the key rounds of the
 // configuration the program reads (written first, as the program writes it at its first start,
-// unless it is there); *rounds gets those rounds.
+// unless it is there); *rounds gets those rounds. shape, when given, changes the card before it is
+// written.
 inline void WriteProgramCard(const QString& folder, const QString& path, const QString& key, int entries, int* rounds,
-                             int copies = 0)
+                             int copies = 0, const std::function<void(CardModel&)>& shape = {})
 {
     ConfigFile config(folder);
     config.EnsureIniFile();
@@ -62,6 +65,10 @@ inline void WriteProgramCard(const QString& folder, const QString& path, const Q
             card.records.append(r);
         }
         card.groups.RebuildListIndex(card.records);
+    }
+    if (shape) {
+        shape(session.Card());
+        session.Card().groups.RebuildListIndex(session.Card().records);
     }
     session.SetKeyRounds(*rounds);
     const QByteArray bytes = key.toLatin1();

@@ -279,6 +279,46 @@ TEST_F(EngineFixture, EscapeOrCancelStopsTheRun)
     EXPECT_EQ(Run("tab-1"), AutoTypeEngine::Outcome::Passed);
 }
 
+// The program's end stops a run as Esc does, but without a box: a request the program has handled
+// (StopForEnd, here in a pause) and one still on its way (a signal), which the run looks at right
+// before every key, texts and named keys alike.
+TEST_F(EngineFixture, AnEndStopsTheRunBeforeTheNextKeyWithoutABox)
+{
+    job.texts = L({"abcdef"});
+    const struct {
+        const char* recipe;
+        int keysBeforeTheEnd;
+    } cases[] = {{"testo-0-tab-1", 3}, {"tab-5-username", 2}, {"space-4", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        int typed = 0;
+        keys.onEvent = [&](const QString& line) {
+            lastWasKey = true;
+            if (line.startsWith("type "))
+                ++typed;
+        };
+        engine.SetEndRequested([&] { return typed >= c.keysBeforeTheEnd; });
+        notifier.lines.clear();
+        EXPECT_EQ(Run(c.recipe), AutoTypeEngine::Outcome::Failed);
+        EXPECT_EQ(typed, c.keysBeforeTheEnd);
+        EXPECT_TRUE(notifier.lines.filter("box ").isEmpty()) << qPrintable(notifier.lines.join('\n'));
+    }
+    keys.onEvent = [this](const QString&) { lastWasKey = true; };
+    engine.SetEndRequested(nullptr);
+
+    onSleep = [this] { engine.StopForEnd(); };
+    notifier.lines.clear();
+    EXPECT_EQ(Run("sleep-1000-tab-1"), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(Keys().count("type Tab"), 0);
+    EXPECT_TRUE(notifier.lines.filter("box ").isEmpty()) << qPrintable(notifier.lines.join('\n'));
+    // The next run starts afresh, and Esc still says why it stopped.
+    onSleep = nullptr;
+    EXPECT_EQ(Run("tab-1"), AutoTypeEngine::Outcome::Passed);
+    keys.escapeAfterEvents = 2;
+    EXPECT_EQ(Run("tab-10"), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(notifier.lines.last(), "box Auto digitazione: L'auto digitazione è stata interrotta.");
+}
+
 TEST_F(EngineFixture, PlayingIsNotReentrant)
 {
     AutoTypeEngine::Outcome inner = AutoTypeEngine::Outcome::Nothing;

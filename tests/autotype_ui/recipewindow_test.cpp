@@ -378,6 +378,25 @@ TEST_F(RecipeWindow, ADemonstrationThatCannotTypeLeavesTheWindowFreeToClose)
     EXPECT_FALSE(w->isVisible());
 }
 
+// The program's end stops the demonstration where it is: it writes nothing more into the editor,
+// starts no test (no window is looked for, no key goes out) and lets the window close.
+TEST_F(RecipeWindow, AStoppedDemonstrationWritesNothingMoreAndStartsNoTest)
+{
+    w->demoCharacterDelayMs = 0;
+    windows.Add(QStringLiteral("Notepad"));
+    QObject::connect(w->Memo1, &QPlainTextEdit::textChanged, w.get(), [&] {
+        if (w->Memo1->toPlainText().size() == 3)
+            w->StopDemonstration();
+    });
+    w->sb_wordpClick();
+    EXPECT_FALSE(w->DemonstrationRunning());
+    EXPECT_EQ(w->Memo1->toPlainText(), TFrmAutocompo::DemoLines().first().left(3));
+    EXPECT_TRUE(w->EdLogin->text().isEmpty());
+    EXPECT_TRUE(keys.log.isEmpty()) << qPrintable(keys.log.join('\n'));
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+}
+
 // Chiudi and Aiuto carry their accelerators, Alt+C and Alt+A, as in every window.
 TEST_F(RecipeWindow, ChiudiAndAiutoHaveTheirAccelerators)
 {

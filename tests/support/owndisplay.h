@@ -11,7 +11,12 @@
 #include <QStringList>
 #include <QTest>
 
+#include "support/x11desktop.h"
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <utility>
@@ -80,6 +85,8 @@ public:
                 continue;
             }
             m_x = XOpenDisplay(m_name.toLatin1().constData());
+            // A window that goes while it is looked at (another program's) is no error of the test.
+            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
             if (!m_x)
                 StopProcess(m_server);
         }
@@ -152,6 +159,73 @@ public:
                 names << AtomName(static_cast<Atom>(atom));
         }
         return names;
+    }
+
+    // A key pressed and released through XTEST, as the user types it, with Control held when
+    // asked.
+    void Press(KeySym key, bool control = false) const
+    {
+        const KeyCode ctrl = XKeysymToKeycode(m_x, XK_Control_L);
+        if (control)
+            XTestFakeKeyEvent(m_x, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, key), True, CurrentTime);
+        XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, key), False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(m_x, ctrl, False, CurrentTime);
+        XSync(m_x, False);
+    }
+    // The windows the manager lists, bottom to top (_NET_CLIENT_LIST_STACKING), of the process pid
+    // when pid is not 0.
+    std::vector<::Window> Stacking(qint64 pid = 0) const
+    {
+        std::vector<::Window> windows;
+        if (const auto clients = Property(Root(), "_NET_CLIENT_LIST_STACKING")) {
+            for (const unsigned long client : *clients) {
+                const auto owner = Property(static_cast<::Window>(client), "_NET_WM_PID");
+                if (pid == 0 || (owner && !owner->empty() && static_cast<qint64>(owner->front()) == pid))
+                    windows.push_back(static_cast<::Window>(client));
+            }
+        }
+        return windows;
+    }
+    // The listed window that the server sends the keyboard to (its focus is on it or inside it),
+    // 0 when none.
+    ::Window Focused() const
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_x, &focus, &revert);
+        const std::vector<::Window> clients = Stacking();
+        for (::Window at = focus; at != 0 && at != PointerRoot && at != Root(); at = X11ParentOf(m_x, at)) {
+            if (std::find(clients.begin(), clients.end(), at) != clients.end())
+                return at;
+        }
+        return 0;
+    }
+    // Whether the window is shown: the manager has taken it in as normal and the server maps it.
+    bool Shown(::Window window) const
+    {
+        const auto state = Property(window, "WM_STATE");
+        XWindowAttributes a{};
+        return state && !state->empty() && state->front() == NormalState && XGetWindowAttributes(m_x, window, &a) &&
+               a.map_state == IsViewable;
+    }
+    // The root's children, bottom to top, as the server stacks them.
+    std::vector<::Window> TopLevels() const
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::vector<::Window> windows;
+        if (XQueryTree(m_x, Root(), &root, &parent, &children, &count))
+            windows.assign(children, children + count);
+        if (children)
+            XFree(children);
+        return windows;
+    }
+    bool Transient(::Window window) const
+    {
+        ::Window owner = 0;
+        return XGetTransientForHint(m_x, window, &owner) && owner != 0;
     }
 
 private:

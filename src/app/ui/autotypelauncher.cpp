@@ -53,6 +53,7 @@ AutoTypeEngine* AutoTypeLauncher::Player()
         keys_ = std::make_unique<X11KeyInjector>(display_);
         windows_ = std::make_unique<X11WindowSystem>(display_);
         engine_ = std::make_unique<AutoTypeEngine>(*keys_, *windows_, services_->shell.sites, *notifier_);
+        engine_->SetEndRequested(host_.endRequested);
     }
     return engine_.get();
 }
@@ -72,4 +73,17 @@ void AutoTypeLauncher::RunAutoTyping()
         entry_->hold = host_.hold;
     }
     (void)entry_->RunAutoTyping(record);
+}
+
+bool AutoTypeLauncher::Running() const
+{
+    return (engine_ && engine_->Running()) || (recipeWindow_ && recipeWindow_->DemonstrationRunning());
+}
+
+void AutoTypeLauncher::StopForEnd()
+{
+    if (engine_)
+        engine_->StopForEnd();
+    if (recipeWindow_)
+        recipeWindow_->StopDemonstration();
 }

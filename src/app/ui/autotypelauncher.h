@@ -31,6 +31,7 @@ public:
         std::function<bool()> covered;           // the card is covered (locked): no run
         std::function<int()> selectedRecord;     // the highlighted entry's record, or -1
         std::function<void(bool)> hold;          // holds the host's locks and clocks during a run
+        std::function<bool()> endRequested;      // the program has been told to end (checked before each key)
     };
 
     // Adds the auto-typing page to the entry editor of workspace.
@@ -45,6 +46,12 @@ public:
     AutoTypeEngine* Player();
     // The recipe window, made at the first call.
     TFrmAutocompo* RecipeWindow();
+
+    // A run plays: the main window's command, a test of the recipe window or of the entry
+    // editor, or the recipe window's demonstration.
+    bool Running() const;
+    // The program ends: the run that plays stops at once, as Esc stops it, without a box.
+    void StopForEnd();
 
 private:
     Host host_;

@@ -13,6 +13,7 @@
 #include "app/ui/deferrediconstyle.h"
 #include "app/ui/tfrmmain.h"
 #include "platform/platformavailability.h"
+#include "platform/x11bringforward.h"
 
 #include "app/qtsettingsfolder.h"
 
@@ -111,6 +112,7 @@ int RunProgram(QApplication& app)
     // the session manager) is the main window's close, with its question about a changed card.
     ProgramEnd::Host endHost = main->ProgramEndHost();
     endHost.endProgram = [] { QCoreApplication::exit(0); };
+    endHost.bringForward = X11BringForward;
     ProgramEnd end(std::move(endHost));
     QObject::connect(main, &TFrmMain::CloseDecided, &end, &ProgramEnd::MainCloseDecided);
     if (!end.WatchSignals())

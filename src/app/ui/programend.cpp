@@ -1,9 +1,11 @@
 #include "app/ui/programend.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cerrno>
@@ -20,12 +22,16 @@ constexpr int kSignals[3] = {SIGTERM, SIGHUP, SIGINT};
 // handler may touch only lock-free atomics and async-signal-safe calls.
 std::atomic<int> g_signalWriteFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set by the handler, cleared when the event loop reads the signal.
+std::atomic<bool> g_signalUnread{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnEndSignal(int signal)
 {
     const int savedErrno = errno;
     const int fd = g_signalWriteFd.load(std::memory_order_relaxed);
     if (fd >= 0) {
+        g_signalUnread.store(true, std::memory_order_relaxed);
         const unsigned char number = static_cast<unsigned char>(signal);
         // Non-blocking: a full socket already holds signals that are still to be read.
         [[maybe_unused]] const ssize_t written = ::write(fd, &number, 1);
@@ -45,6 +51,9 @@ ProgramEnd::ProgramEnd(Host host, QObject* parent) : QObject(parent), m_host(std
         m_afterBusy->stop();
         Request();
     });
+    m_questionWatch = new QTimer(this);
+    m_questionWatch->setInterval(50);
+    connect(m_questionWatch, &QTimer::timeout, this, &ProgramEnd::BringQuestionForward);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { CommitData(manager); }, Qt::DirectConnection);
 }
@@ -61,6 +70,24 @@ ProgramEnd::~ProgramEnd()
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+bool ProgramEnd::SignalPending()
+{
+    if (g_signalWriteFd.load(std::memory_order_relaxed) < 0)
+        return false;
+    if (g_signalUnread.load(std::memory_order_relaxed))
+        return true;
+    // Sent, but its handler has not run yet: the kernel may have picked another thread of the
+    // process, which still waits for a processor.
+    sigset_t pending;
+    if (::sigpending(&pending) != 0)
+        return false;
+    for (const int signal : kSignals) {
+        if (sigismember(&pending, signal) == 1)
+            return true;
+    }
+    return false;
 }
 
 bool ProgramEnd::WatchSignals()
@@ -88,7 +115,9 @@ bool ProgramEnd::WatchSignals()
 
 void ProgramEnd::ReadSignals()
 {
-    // Every signal waiting is taken now; however many came, they ask one close.
+    // Every signal waiting is taken now; however many came, they ask one close. From here on the
+    // request itself stops a run of auto-typing.
+    g_signalUnread.store(false, std::memory_order_relaxed);
     bool any = false;
     unsigned char numbers[16];
     for (;;) {
@@ -114,11 +143,16 @@ void ProgramEnd::Request()
     // take the window away under it.
     if (m_closing || Ask(m_host.closeWaits)) {
         m_waitingForAnswer = true;
+        QuestionsForward(true);
         return;
     }
     // The key rounds of a save (or an open) run on their worker and the window takes no close
     // meanwhile: the request is carried out once they have ended, and the card is then as saved.
+    // A run of auto-typing is stopped as Esc stops it (the request comes between two of its keys),
+    // and the close follows once it has unwound: the window is then the user's again.
     if (Ask(m_host.busy)) {
+        if (m_host.stopRun)
+            m_host.stopRun();
         m_afterBusy->start();
         return;
     }
@@ -132,11 +166,38 @@ bool ProgramEnd::Close()
     if (m_closing || Ask(m_host.closeWaits))
         return false;
     m_closing = true;
+    QuestionsForward(false);
     const bool closed = m_host.close();
     m_closing = false;
     m_waitingForAnswer = false;
     Decided(closed);
     return closed;
+}
+
+void ProgramEnd::QuestionsForward(bool takeCurrent)
+{
+    if (!m_host.bringForward || m_questionWatch->isActive())
+        return;
+    m_forward.clear();
+    if (!takeCurrent)
+        m_forward.append(QApplication::activeModalWidget());
+    m_questionWatch->start();
+    BringQuestionForward();
+}
+
+void ProgramEnd::BringQuestionForward()
+{
+    QWidget* question = QApplication::activeModalWidget();
+    if (!question || !question->isVisible() || m_forward.contains(question))
+        return;
+    QWindow* window = question->windowHandle();
+    // Once the server shows it: the window manager takes no request for a window it has not
+    // taken in.
+    if (!window || !window->isExposed())
+        return;
+    // The question alone: the windows its answer opens come up over it, where the user is.
+    m_questionWatch->stop();
+    m_host.bringForward(window);
 }
 
 void ProgramEnd::MainCloseDecided(bool closed)
@@ -150,6 +211,8 @@ void ProgramEnd::MainCloseDecided(bool closed)
 
 void ProgramEnd::Decided(bool closed)
 {
+    m_questionWatch->stop();
+    m_forward.clear();
     if (!closed) {
         emit Kept();
         return;
@@ -170,6 +233,9 @@ void ProgramEnd::CommitData(const std::function<bool()>& allowsInteraction, cons
     // Permission to ask is requested only when there is something to ask.
     if (m_closing || Ask(m_host.closeWaits) || !Ask(m_host.closeAsks) || !allowsInteraction())
         return;
+    // The close runs now: a run of auto-typing types nothing more.
+    if (m_host.stopRun)
+        m_host.stopRun();
     if (!Close())
         cancel();
 }

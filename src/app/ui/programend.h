@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <QList>
+#include <QPointer>
+
 #include <functional>
 
 #include <signal.h>
@@ -9,6 +12,8 @@
 class QSessionManager;
 class QSocketNotifier;
 class QTimer;
+class QWidget;
+class QWindow;
 
 // The ways the program is told to end from outside its windows: the signals a logout, a
 // shutdown or a closing terminal sends (SIGTERM, SIGHUP, SIGINT), the session manager's request
@@ -17,7 +22,13 @@ class QTimer;
 // keeps the card (a save given up after "Sì") keeps the program running. With nothing to ask
 // the window closes at once and the program ends, also when the window is hidden in the tray.
 // A request that comes while the card is being saved waits for the save; one that comes while
-// the main window's close already waits for the user's answer is left to that close.
+// the main window's close already waits for the user's answer is left to that close. A run of
+// auto-typing is stopped first, as Esc stops it, and the close follows once it has ended: no key
+// goes out once a signal has come (SignalPending), nor after a request has been handled. The
+// question such an end waits for is brought in front of every window and given the keyboard as
+// it comes up, the one already up when a request comes too: the request came from outside, and
+// the user is elsewhere (in the update program, which keeps itself above the other windows). The
+// windows its answer opens come up over it, as at any close.
 class ProgramEnd : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +37,9 @@ public:
         std::function<bool()> close;       // the main window's close: true when it closed
         std::function<bool()> closeAsks;   // whether that close asks the save question now
         std::function<bool()> closeWaits;  // a close of the main window waits for the user's answer
-        std::function<bool()> busy;        // a save or an open runs its key rounds
+        std::function<bool()> busy;        // a save or an open runs its key rounds, or auto-typing plays
+        std::function<void()> stopRun;     // stops the run of auto-typing that plays (may be empty)
+        std::function<void(QWindow*)> bringForward; // puts a window in front, with the keyboard (may be empty)
         std::function<void()> endProgram;  // ends the event loop (may be empty)
     };
 
@@ -40,6 +53,9 @@ public:
     // on the spot; one object at a time watches them. False when they cannot be watched (they
     // then keep ending the program at once).
     bool WatchSignals();
+    // A termination signal has come (or is on its way to a thread of the process) that the event
+    // loop has not handled yet. Safe to call at any time, from the GUI thread.
+    static bool SignalPending();
 
     // A request to end from outside (a signal, the instance channel): the main window's close
     // now, or once the key rounds running have ended, or the outcome of the close that waits for
@@ -73,6 +89,10 @@ signals:
 private:
     void ReadSignals();
     void Decided(bool closed);
+    // The next modal window in front (the question) is brought forward once it is on the screen,
+    // before the end is decided; with takeCurrent false the one up now is left where it is.
+    void QuestionsForward(bool takeCurrent);
+    void BringQuestionForward();
     static bool Ask(const std::function<bool()>& call) { return call && call(); }
 
     Host m_host;
@@ -81,6 +101,9 @@ private:
     bool m_waitingForAnswer = false;
     // A request waits for the key rounds: looked at again on each tick.
     QTimer* m_afterBusy = nullptr;
+    // While an end asked from outside waits for its question: looks for it on each tick.
+    QTimer* m_questionWatch = nullptr;
+    QList<QPointer<QWidget>> m_forward; // the window up before the close, left where it is
     int m_fds[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     bool m_watching = false;

@@ -30,6 +30,7 @@
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmintro.h"
 #include "app/ui/tfrmlanguage.h"
+#include "app/ui/autotypelauncher.h"
 #include "app/ui/windowlaunchers.h"
 #include "common/ui/heldwindows.h"
 #include "common/ui/screenfit.h"
@@ -1607,7 +1608,9 @@ ProgramEnd::Host TFrmMain::ProgramEndHost()
     host.close = [this] { return close(); };
     host.closeAsks = [this] { return CloseAsks(); };
     host.closeWaits = [this] { return m_closeWaits; };
-    host.busy = [this] { return m_session->Busy(); };
+    // A run of auto-typing is stopped first; the close follows once it has unwound.
+    host.busy = [this] { return m_session->Busy() || m_app.Launchers().AutoType().Running(); };
+    host.stopRun = [this] { m_app.Launchers().AutoType().StopForEnd(); };
     return host;
 }
 

@@ -19,6 +19,7 @@
 #include "app/ui/grayoverlay.h"
 #include "app/ui/mainlayout.h"
 #include "app/ui/norvellaapp.h"
+#include "app/ui/programend.h"
 #include "app/ui/options/optionslauncher.h"
 #include "app/ui/tfrmglass.h"
 #include "app/ui/tfrmlanguage.h"
@@ -101,6 +102,7 @@ WindowLaunchers::WindowLaunchers(NorvellaApp& app, TFrmMain& main, ShellServices
     host.covered = [this] { return main_.State().Pan1; };
     host.selectedRecord = [this] { return main_.Workspace().SelectedRecord(); };
     host.hold = [this](bool on) { main_.SetAutoTyping(on); };
+    host.endRequested = &ProgramEnd::SignalPending;
     autoType_ = std::make_unique<AutoTypeLauncher>(shell, main_.WorkspaceSvc(), std::move(host));
 }
 

@@ -789,9 +789,11 @@ AutoTypeEngine::Outcome TFrmAutocompo::SbtestClick()
     return outcome;
 }
 
-void TFrmAutocompo::SlowType(QWidget* field, const QString& text)
+bool TFrmAutocompo::SlowType(QWidget* field, const QString& text)
 {
     for (QChar c : text) {
+        if (demoStopped_)
+            return false;
         if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
             memo->insertPlainText(QString(c));
         else if (auto* akl = qobject_cast<TAklEdit*>(field))
@@ -802,6 +804,7 @@ void TFrmAutocompo::SlowType(QWidget* field, const QString& text)
         if (demoCharacterDelayMs > 0)
             QThread::msleep(static_cast<unsigned long>(demoCharacterDelayMs));
     }
+    return !demoStopped_;
 }
 
 QPlainTextEdit* TFrmAutocompo::DemoText() const
@@ -815,6 +818,7 @@ void TFrmAutocompo::sb_wordpClick()
         return;
     // The window refuses to close while the demonstration runs, and again accepts on every way out.
     labClose_ = true;
+    demoStopped_ = false;
     struct Guard {
         bool& flag;
         ~Guard() { flag = false; }
@@ -826,18 +830,18 @@ void TFrmAutocompo::sb_wordpClick()
     Memo1->setFocus();
     const QStringList lines = DemoLines();
     for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            SlowType(Memo1, QStringLiteral("\n"));
-        SlowType(Memo1, lines[i]);
+        if ((i > 0 && !SlowType(Memo1, QStringLiteral("\n"))) || !SlowType(Memo1, lines[i]))
+            return;
     }
-    SlowType(EdUser, QString::fromLatin1(kDemoUser));
+    if (!SlowType(EdUser, QString::fromLatin1(kDemoUser)))
+        return;
     cb1->setChecked(false);
     kit_->ApplyProtectBox();
     kit_->RefreshSafety();
     Edit1->setFocus();
-    SlowType(Edit1, QString::fromLatin1(kDemoPassword));
-    SlowType(EdSito, QString::fromLatin1(kDemoSite));
-    SlowType(EdLogin, QString::fromLatin1(kDemoRecipe));
+    if (!SlowType(Edit1, QString::fromLatin1(kDemoPassword)) || !SlowType(EdSito, QString::fromLatin1(kDemoSite))
+        || !SlowType(EdLogin, QString::fromLatin1(kDemoRecipe)))
+        return;
 
     // The keys go to a text window of the program's own, never to whatever has the focus.
     if (!demoWindow_) {
@@ -856,5 +860,6 @@ void TFrmAutocompo::sb_wordpClick()
     demoWindow_->activateWindow();
     demoText_->setFocus();
     QApplication::processEvents();
-    SbtestClick();
+    if (!demoStopped_)
+        SbtestClick();
 }

@@ -55,6 +55,8 @@ public:
     // into a small text window of the program's own, titled as the recipe's site.
     void sb_wordpClick();
     bool DemonstrationRunning() const { return labClose_; }
+    // Stops the demonstration that runs where it is: it writes nothing more and starts no test.
+    void StopDemonstration() { demoStopped_ = true; }
     // The demonstration's text window (null until the first demonstration).
     QPlainTextEdit* DemoText() const;
 
@@ -132,7 +134,8 @@ private:
     RecipeReports::Editor EditorNow() const;
     void Warn(const QString& text);
     void ListPopupAboutToShow();
-    void SlowType(QWidget* field, const QString& text);
+    // False when the demonstration was stopped meanwhile.
+    bool SlowType(QWidget* field, const QString& text);
     RecipeTestFields TestFields();
 
     AutoTypeServices& s_;
@@ -148,6 +151,7 @@ private:
     QWidget* demoWindow_ = nullptr;
     QPlainTextEdit* demoText_ = nullptr;
     bool labClose_ = false;
+    bool demoStopped_ = false;
     bool labSelect_ = false;
     bool filling_ = false;
 };
