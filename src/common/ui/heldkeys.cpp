@@ -1,32 +1,12 @@
 #include "common/ui/heldkeys.h"
 
+#include "common/ui/modifierkeys.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
 namespace {
-
-bool IsModifier(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A key as the keyboard knows it: its scan code where the platform gives one (the X key code,
 // which the keyboard state names too), else Qt's key code (events made inside the program).
@@ -51,7 +31,7 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
-        if (IsModifier(key->key()))
+        if (IsModifierKey(key->key()))
             return false;
         const quint32 code = KeyOf(key);
         const bool release = type == QEvent::KeyRelease;

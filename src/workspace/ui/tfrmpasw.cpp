@@ -1,5 +1,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
+#include "common/ui/modifierkeys.h"
+
 #include "app/configfile.h"
 #include "crypto/cryptoerror.h"
 #include "crypto/securebytes.h"
@@ -936,28 +938,11 @@ void TFrmPasw::ResetForNextEntry()
 
 namespace {
 
-// A key that only changes what the next key types: pressed alone it types nothing and moves
-// nothing.
+// A modifier, or a dead key waiting for the letter it marks: pressed alone it types nothing and
+// moves nothing.
 bool ModifierOnly(int key)
 {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
-    }
+    return IsModifierKey(key) || (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay);
 }
 
 } // namespace
