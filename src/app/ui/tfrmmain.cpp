@@ -366,20 +366,11 @@ bool TFrmMain::ClickUnderModal(quintptr window, unsigned button, bool press)
     // one) while the modal window it waits on is iconified: that window comes back, in front.
     // Handled once the click has been seen through (Qt drops it).
     if (press && QWidget::find(static_cast<WId>(window)) && HeldWindows::ModalIconified(this)) {
-        QMetaObject::invokeMethod(this, [this] { BringBackIconifiedModal(3); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { HeldWindows::BringBackIconifiedModal(this, [this] { return !m_lock->Minimised(); }); },
+            Qt::QueuedConnection);
     }
     return false;
-}
-
-void TFrmMain::BringBackIconifiedModal(int tries)
-{
-    if (m_lock->Minimised() || !HeldWindows::ModalIconified(this))
-        return;
-    HeldWindows::BringBack(this);
-    // A busy window manager was seen to leave the request to map the window again unheeded: it
-    // is asked again while the window stays iconified.
-    if (tries > 1)
-        QTimer::singleShot(750, this, [this, tries] { BringBackIconifiedModal(tries - 1); });
 }
 
 bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)

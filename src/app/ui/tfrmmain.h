@@ -257,8 +257,6 @@ private:
     bool ClickUnderModal(quintptr window, unsigned button, bool press);
     // A right press or release on the X window of the tray icon while a modal window holds back
     // its clicks: the press opens the tray's menu at the cursor; false when it is not one.
-    // The modal window the program waits on, iconified by itself, brought back in front.
-    void BringBackIconifiedModal(int tries);
     bool TrayRightClickUnderModal(quintptr window, bool press);
     void CreateLock();
     void WriteFolderIcon();
