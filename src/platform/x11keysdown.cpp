@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <X11/XKBlib.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -23,4 +24,13 @@ QSet<quint32> X11KeysDown()
     }
     std::free(reply);
     return down;
+}
+
+bool X11RepeatsInPairs()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return false;
+    Bool supported = False;
+    return !XkbGetDetectableAutoRepeat(x11->display(), &supported);
 }

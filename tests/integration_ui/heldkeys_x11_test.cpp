@@ -24,6 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -538,6 +543,51 @@ TEST_F(HeldKeysX11, EnterHeldOverTheFileRunsQuestionLeavesItsOutcomeUp)
     ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join('\n'));
     EXPECT_TRUE(texts[0].endsWith(QStringLiteral("Sostituirli?"))) << qPrintable(texts[0]);
     EXPECT_EQ(texts[1], QStringLiteral("La selezione è stata cifrata!"));
+}
+
+// A key pressed just after the keyboard moved to another window of the program, while the program
+// was still busy and had not seen the move yet: by the time the program asks the keyboard, the key
+// is down, yet its press came after the move and acts. The keyboard moves to another window of the
+// program, or to the menu that Alt+F opens; the program sees both, and the key, only after.
+TEST_F(HeldKeysX11, AKeyPressedRightAfterTheKeyboardMovedActs)
+{
+    QLineEdit first;
+    first.setWindowTitle(QStringLiteral("Prima"));
+    QMainWindow second;
+    second.setWindowTitle(QStringLiteral("Seconda"));
+    auto* field = new QLineEdit(&second);
+    second.setCentralWidget(field);
+    int chosen = 0;
+    QMenu* file = second.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Vai"), [&chosen] { ++chosen; });
+    ASSERT_NO_FATAL_FAILURE(ShowUp(&second));
+    ASSERT_NO_FATAL_FAILURE(ShowUp(&first));
+    Display* x = display->Handle();
+
+    // The keyboard moves at the server, then the key goes down, all before the program reads a
+    // thing (the test holds the program's thread until the key is down).
+    {
+        SCOPED_TRACE("to another window");
+        XSetInputFocus(x, static_cast<Window>(second.winId()), RevertToParent, CurrentTime);
+        XSync(x, False);
+        Down(XK_v);
+        EXPECT_TRUE(WaitFor([&] { return !field->text().isEmpty(); }, "the key in the window the keyboard moved to"));
+        Up(XK_v);
+        // The press, and the repeats of a press made here, if the key was down long enough.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^v+$")).match(field->text()).hasMatch()) << field->text().toStdString();
+    }
+    {
+        SCOPED_TRACE("to the menu Alt+F opens");
+        ASSERT_TRUE(Up(&second));
+        keys->KeyDown(XK_Alt_L);
+        keys->TypeKeysym(XK_f);
+        keys->KeyUp(XK_Alt_L);
+        Down(XK_v);
+        EXPECT_TRUE(WaitFor([&] { return chosen == 1; }, "the menu's item chosen by its key"));
+        Up(XK_v);
+        EXPECT_TRUE(WaitFor([&] { return !file->isVisible(); }, "the menu closed"));
+        EXPECT_EQ(chosen, 1);
+    }
 }
 
 } // namespace

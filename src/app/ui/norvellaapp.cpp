@@ -185,9 +185,10 @@ void NorvellaApp::Create()
     // Alt and a letter that is no mnemonic of the window types nothing.
     AltLetters::GuardEveryWindow(FrmMain);
     // A key held down acts on no window that came after its press.
-    HeldKeys::GuardEveryWindow(FrmMain, QGuiApplication::platformName() == QLatin1String("xcb")
-                                            ? HeldKeys::KeysDown(X11KeysDown)
-                                            : HeldKeys::KeysDown());
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        HeldKeys::GuardEveryWindow(FrmMain, X11KeysDown, X11RepeatsInPairs);
+    else
+        HeldKeys::GuardEveryWindow(FrmMain);
 
     // Last: the chosen language is loaded.
     TFrmLanguage::LoadChosenLanguage(FrmMain->Shell(), *m_language);

@@ -19,7 +19,8 @@ quint32 KeyOf(const QKeyEvent* key)
 // window, the focus widget, its parents), so what it notes of an event is the same each time.
 class Guard : public QObject {
 public:
-    Guard(QObject* owner, HeldKeys::KeysDown keysDown) : QObject(owner), keysDown_(std::move(keysDown))
+    Guard(QObject* owner, HeldKeys::KeysDown keysDown, HeldKeys::RepeatsInPairs repeatsInPairs)
+        : QObject(owner), keysDown_(std::move(keysDown)), repeatsInPairs_(std::move(repeatsInPairs))
     {
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { KeyboardMoved(); });
     }
@@ -35,6 +36,11 @@ protected:
             return false;
         const quint32 code = KeyOf(key);
         const bool release = type == QEvent::KeyRelease;
+        if (unsure_.remove(code) && !release && !key->isAutoRepeat()) {
+            // Down when the keyboard was asked, but its first event since the move is a press,
+            // where a key held from before would first come up: pressed after the move.
+            held_.remove(code);
+        }
         if (held_.contains(code)) {
             // Down since before the keyboard came here: the key does nothing until it comes up.
             // Qt tells the release between two repeats from the key let up only when it has read
@@ -65,6 +71,7 @@ private:
     }
     void KeyboardMoved()
     {
+        unsure_.clear();
         if (!keysDown_) {
             held_ += pressed_;
             return;
@@ -74,16 +81,21 @@ private:
         const QSet<quint32> down = keysDown_();
         pressed_ &= down;
         held_ = down;
+        // Pressed here before the move: held for sure. The others may have gone down since.
+        if (repeatsInPairs_ && repeatsInPairs_())
+            unsure_ = down - pressed_;
     }
 
     HeldKeys::KeysDown keysDown_;
+    HeldKeys::RepeatsInPairs repeatsInPairs_;
     QSet<quint32> pressed_;   // pressed where the keyboard was, not yet released
     QSet<quint32> held_;      // down when the keyboard moved, not yet released
+    QSet<quint32> unsure_;    // of those, the ones with no event since the move, which may have gone down after it
 };
 
 } // namespace
 
-void HeldKeys::GuardEveryWindow(QObject* owner, KeysDown keysDown)
+void HeldKeys::GuardEveryWindow(QObject* owner, KeysDown keysDown, RepeatsInPairs repeatsInPairs)
 {
-    qApp->installEventFilter(new Guard(owner, std::move(keysDown)));
+    qApp->installEventFilter(new Guard(owner, std::move(keysDown), std::move(repeatsInPairs)));
 }

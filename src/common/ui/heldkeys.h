@@ -18,12 +18,19 @@ namespace HeldKeys {
 // The keys held down on the keyboard now, by their native scan codes (the X key codes of Qt's
 // key events). Without it, the keys whose press the program saw stand for those down.
 using KeysDown = std::function<QSet<quint32>()>;
+// Whether the keyboard sends a held key's repeats as a release and a press each (the X server's
+// default), rather than as presses alone.
+using RepeatsInPairs = std::function<bool()>;
 
 // Watches every window of the application from now on (the filter lives as long as owner).
 // Each time the keyboard moves to another window of the program (or away from the program and
 // back), the keys down at that moment (by keysDown, and those whose press the program saw and
 // whose release it did not) do nothing until they come up, the release included. A repeat of a
 // key whose press the program never saw (it went to another program) does nothing either.
-void GuardEveryWindow(QObject* owner, KeysDown keysDown = {});
+// The keyboard is asked once the program has seen the move, which can be a while after it: a key
+// pressed in between is down by then and yet pressed here. Where repeats come in pairs, a key
+// that was down before the move goes on with a release; one whose next event is a press went
+// down after the move, and acts.
+void GuardEveryWindow(QObject* owner, KeysDown keysDown = {}, RepeatsInPairs repeatsInPairs = {});
 
 } // namespace HeldKeys
