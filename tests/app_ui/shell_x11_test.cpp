@@ -132,6 +132,13 @@ protected:
         return WmState(w) == NormalState && !NetHidden(w)
                && XGetWindowAttributes(display->Handle(), static_cast<Window>(w->winId()), &a) && a.map_state == IsViewable;
     }
+    // Whether anything of w is on the screen: its frame, which a window manager that animates
+    // the iconify keeps there (and takes the clicks on it) until the animation is over.
+    bool FrameShown(const QWidget* w) const
+    {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display->Handle(), TopOf(w), &a) && a.map_state == IsViewable;
+    }
     // A click in the middle of w's window where the X server shows it: under a busy reparenting
     // window manager Qt's idea of the window's place may lag behind.
     void ClickWhereShown(const QWidget* w)
@@ -826,8 +833,10 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
                     asked.start();
                 };
                 askToIconify();
+                // Gone from the screen as the user sees it: openbox animates the iconify, and a
+                // click where the question's frame still is goes to that frame, which takes it.
                 ASSERT_TRUE(WaitFor([&] {
-                    if (box.isMinimized() && WmState(&box) == IconicState)
+                    if (box.isMinimized() && WmState(&box) == IconicState && !FrameShown(&box))
                         return true;
                     if (WmState(&box) == NormalState && asked.elapsed() > 2000)
                         askToIconify();
