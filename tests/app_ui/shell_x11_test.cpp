@@ -201,6 +201,8 @@ protected:
             ASSERT_TRUE(restore->isVisible());
             EXPECT_EQ(restore->text(), QStringLiteral("Ripristina"));
             ClickAt(menu->mapToGlobal(menu->actionGeometry(restore).center()));
+            // The item chosen, the menu goes (a later right click opens it afresh).
+            EXPECT_TRUE(WaitFor([menu] { return !menu->isVisible(); }, "the tray menu closed by the click on its item"));
             return;
         }
         ProgramCopy second;
