@@ -7,7 +7,8 @@
 // The dialogs and message boxes open over the main window, one within another, and what the
 // tray shows for them: the dialog menu (help and links) while the program is minimised or
 // anything is open, the normal menu otherwise; the minimise item while minimised (it is the
-// tray's way back) or while nothing is open. The main window applies the choice to its menus.
+// tray's way back), while nothing is open, or while the modal window the program waits on is
+// left iconified (the item brings it back). The main window applies the choice to its menus.
 class DialogCount {
 public:
     // The tray's menu and its minimise item as the program stands.
@@ -26,7 +27,10 @@ public:
     }
     int Count() const { return m_open; }
 
-    Tray TrayFor(bool minimised) const { return {minimised || m_open > 0, minimised || m_open == 0}; }
+    Tray TrayFor(bool minimised, bool modalIconified = false) const
+    {
+        return {minimised || m_open > 0, minimised || m_open == 0 || modalIconified};
+    }
     // The menu of a window restored: the dialog menu while its dialogs are still open.
     bool DialogMenuAfterRestore(bool dialogMenu) const { return dialogMenu || m_open > 0; }
 

@@ -10,8 +10,8 @@ using Tray = DialogCount::Tray;
 
 // The tray's menu and minimise item for each count of open windows, minimised or not: the dialog
 // menu while anything is open or the program is in the tray, the minimise item while nothing is
-// open or as the way back from the tray; a window restored keeps the dialog menu while its
-// dialogs are open.
+// open, as the way back from the tray, or to bring back a modal window left iconified; a window
+// restored keeps the dialog menu while its dialogs are open.
 TEST(DialogCount, TheTrayFollowsTheWindowsOpenAndTheMinimise)
 {
     DialogCount count;
@@ -27,6 +27,7 @@ TEST(DialogCount, TheTrayFollowsTheWindowsOpenAndTheMinimise)
     EXPECT_EQ(count.TrayFor(true), (Tray{true, true}));
     EXPECT_TRUE(count.DialogMenuAfterRestore(false));
 
+    EXPECT_EQ(count.TrayFor(false, /*modalIconified=*/true), (Tray{true, true})) << "the item brings the window back";
     count.Closed();
     EXPECT_EQ(count.TrayFor(false), (Tray{true, false})) << "the dialog under the box is still open";
     count.Closed();

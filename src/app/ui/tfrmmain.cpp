@@ -367,7 +367,11 @@ bool TFrmMain::ClickUnderModal(quintptr window, unsigned button, bool press)
     // Handled once the click has been seen through (Qt drops it).
     if (press && QWidget::find(static_cast<WId>(window)) && HeldWindows::ModalIconified(this)) {
         QMetaObject::invokeMethod(
-            this, [this] { HeldWindows::BringBackIconifiedModal(this, [this] { return !m_lock->Minimised(); }); },
+            this,
+            [this] {
+                if (!m_lock->Minimised() && HeldWindows::ModalIconified(this))
+                    HeldWindows::BringBack(this);
+            },
             Qt::QueuedConnection);
     }
     return false;
@@ -1155,10 +1159,7 @@ void TFrmMain::FollowOpenDialogsInTray()
 void TFrmMain::ShowTrayRestoreItem()
 {
     const bool minimised = m_lock && m_lock->Minimised();
-    // A modal window left iconified by itself (the program is not minimised): the item brings it
-    // back (CardLock::Ripristina1Click).
-    m_riduciaicona1->setVisible(m_openDialogs.TrayFor(minimised).minimiseItem
-                                || (!minimised && HeldWindows::ModalIconified(this)));
+    m_riduciaicona1->setVisible(m_openDialogs.TrayFor(minimised, HeldWindows::ModalIconified(this)).minimiseItem);
 }
 
 void TFrmMain::FollowLaterStarts(SingleInstance& instance)

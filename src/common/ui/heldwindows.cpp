@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QList>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,23 +61,4 @@ void HeldWindows::BringBack(QWidget* main)
         keys->raise();
         keys->activateWindow();
     }
-}
-
-namespace {
-
-void BringBackIconifiedModal(QPointer<QWidget> main, const std::function<bool()>& wanted, int tries)
-{
-    if (!main || !wanted() || !HeldWindows::ModalIconified(main))
-        return;
-    HeldWindows::BringBack(main);
-    if (tries > 1)
-        QTimer::singleShot(750, main, [main, wanted, tries] { BringBackIconifiedModal(main, wanted, tries - 1); });
-}
-
-} // namespace
-
-void HeldWindows::BringBackIconifiedModal(QWidget* main, std::function<bool()> wanted)
-{
-    constexpr int kTries = 3;
-    ::BringBackIconifiedModal(main, wanted, kTries);
 }

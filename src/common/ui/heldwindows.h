@@ -2,8 +2,6 @@
 
 #include <QList>
 
-#include <functional>
-
 class QWidget;
 
 // The windows a program holds open, brought back together. A desktop's window manager may
@@ -24,10 +22,5 @@ QList<QWidget*> Open(const QWidget* main);
 // Whether a modal window held open over main, one the program waits on, is iconified (a
 // desktop's window manager may offer to minimise a dialog or a question box by itself).
 bool ModalIconified(const QWidget* main);
-
-// Brings back (BringBack) the modal window left iconified over main, while wanted() says the
-// program still waits on it there; a busy window manager was seen to leave the request to map
-// it again unheeded, so it is asked again, a few times apart, while the window stays iconified.
-void BringBackIconifiedModal(QWidget* main, std::function<bool()> wanted);
 
 } // namespace HeldWindows
