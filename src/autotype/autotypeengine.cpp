@@ -21,6 +21,8 @@ using CodePoints = Botan::secure_vector<char32_t>;
 namespace {
 
 constexpr int kSliceMs = 50;
+// How often a wait for the user's modifiers asks whether they are up.
+constexpr int kModifierPollMs = 10;
 
 // Windows-1252 bytes as code points; the table of 0x80..0x9F comes from the program's codec.
 CodePoints DecodeWindows1252(const SecureBytes& bytes)
@@ -204,6 +206,7 @@ void AutoTypeEngine::PlayStep(const Job& job, const QString& step)
         const int n = Argument(step, kMaxRepeat);
         for (int i = 0; i < n; ++i) {
             EnsureTarget(job);
+            WaitForModifiersUp();
             if (Cancelled())
                 throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
             if (!keys_.TypeKeysym(Keysyms::Space))
@@ -248,10 +251,30 @@ void AutoTypeEngine::CheckTarget()
         throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeWindowLeft).arg(site_));
 }
 
+// A key sent while the user holds Shift, Ctrl or Alt reaches the window with that modifier too:
+// another character, or a shortcut of that program. The held modifiers are the same ones for
+// which the anti-keylogger fields send no decoys (KeyInjector::HeldModifiers). Esc, the end of
+// the program and a change of the active window stop the wait as they stop the run.
+void AutoTypeEngine::WaitForModifiersUp()
+{
+    int waited = 0;
+    while (keys_.HeldModifiers() != 0) {
+        if (waited >= modifierWait_)
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeModifierHeld).arg((modifierWait_ + 999) / 1000));
+        notifier_.ProcessEvents();
+        if (Cancelled())
+            throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
+        sleep_(kModifierPollMs);
+        waited += kModifierPollMs;
+        CheckTarget();
+    }
+}
+
 void AutoTypeEngine::SendNamed(const QString& keys, int count)
 {
     for (int i = 0; i < count; ++i) {
         CheckTarget();
+        WaitForModifiersUp();
         if (Cancelled())
             throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
         sndkey_->SendKeys(keys, false);
@@ -311,6 +334,7 @@ void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, co
 
     for (std::size_t i = 0; i < count; ++i) {
         CheckTarget();
+        WaitForModifiersUp();
         if (Cancelled())
             throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
         if (!keys_.TypeKeysym(Keysyms::ForCharacter(chars[i])))

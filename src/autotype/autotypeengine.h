@@ -21,6 +21,10 @@ class WindowSystem;
 //
 // It types only into the window it activated: when no window carries the site's title, or the
 // active window changes while it plays, it stops and reports it. Esc (or Cancel()) stops a run.
+// The keys it sends combine at the X server with the keys the user holds: before each key it
+// waits until the user's modifiers (Shift, Ctrl, Alt, AltGr...) are up, as long as
+// kModifierWaitMs, and then stops and says why, so that it never types other characters than
+// those of the entry nor shortcuts.
 class AutoTypeEngine {
 public:
     enum class Outcome {
@@ -58,6 +62,8 @@ public:
     // Pacing: pause after each typed character (80 ms) and after activation (100 ms).
     void SetCharacterDelay(int ms) { characterDelay_ = ms; }
     void SetActivationPause(int ms) { activationPause_ = ms; }
+    // The longest wait for the user's modifiers to come up before a key (kModifierWaitMs).
+    void SetModifierWait(int ms) { modifierWait_ = ms; }
     // The raw wait (QThread::msleep by default); long waits are cut into short slices.
     void SetSleepFunction(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
 
@@ -92,6 +98,7 @@ public:
     static constexpr int kDefaultActivationPauseMs = 100;
     static constexpr int kMaxRepeat = 999;
     static constexpr int kMaxSleepMs = 60000;
+    static constexpr int kModifierWaitMs = 5000;
     static QString Caption();
     static QString PassedText() { return QStringLiteral("Test passed!"); }
     static QString FailedText() { return QStringLiteral("Test failed!"); }
@@ -113,6 +120,8 @@ private:
     void PlayStep(const Job& job, const QString& step);
     void EnsureTarget(const Job& job);
     void CheckTarget();
+    // Right before a key, after CheckTarget: returns once the user holds no modifier.
+    void WaitForModifiersUp();
     void TypeCharacters(const char32_t* chars, std::size_t count, const QString& what);
     void TypeQString(const QString& text, const QString& what);
     void TypePassword(const Job& job);
@@ -129,6 +138,7 @@ private:
     HostStyle style_;
     int characterDelay_ = kDefaultCharacterDelayMs;
     int activationPause_ = kDefaultActivationPauseMs;
+    int modifierWait_ = kModifierWaitMs;
     std::function<void(int)> sleep_;
 
     QStringList tokens_;

@@ -43,6 +43,9 @@ const Entry kTexts[] = {
     {Id::AutoTypeTextLine, "riga di testo %1"},
     {Id::AutoTypeUserName, "nome utente"},
     {Id::AutoTypePassword, "password"},
+    {Id::AutoTypeModifierHeld,
+     "Un tasto Maiusc, Ctrl, Alt o AltGr è rimasto premuto per più di %1 secondi: con il tasto premuto i "
+     "caratteri digitati sarebbero altri, auto digitazione interrotta."},
     {Id::SoundModuleMissing, "impossibile caricare il modulo dei suoni: %1"},
     {Id::SoundModuleForeign, "il modulo dei suoni %1 non appartiene a questo programma"},
     {Id::ExpiryBeforeToday, "La data di scadenza %1 è già passata: scegliere oggi o una data futura."},

@@ -9,7 +9,8 @@
 // Keys are named by X keysym (see Keysyms); characters by their keysym too.
 class KeyInjector {
 public:
-    enum Modifier { ShiftModifier = 1, ControlModifier = 2, AltModifier = 4 };
+    // OtherModifier: any other modifier key held (AltGr, Super, a lock key while it is down).
+    enum Modifier { ShiftModifier = 1, ControlModifier = 2, AltModifier = 4, OtherModifier = 8 };
 
     virtual ~KeyInjector() = default;
 
@@ -49,7 +50,8 @@ public:
     // that they went elsewhere).
     virtual bool DecoysOnTheirWay() { return false; }
 
-    // Shift, Ctrl and Alt keys currently down (Modifier bits).
+    // The modifier keys down now (Modifier bits), wherever they were pressed: a key sent now would
+    // reach its window with them. Neither decoys nor auto-typing send keys while one is held.
     virtual int HeldModifiers() = 0;
     virtual bool CapsLock() = 0;
     virtual void SetCapsLock(bool on) = 0;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include "card/sessionkeys.h"
 #include "foundation/cp1252codec.h"
+#include "foundation/fixedtexts.h"
 #include "platform/x11display.h"
 #include "platform/x11windowsystem.h"
 #include "support/waitfor.h"
@@ -214,3 +215,217 @@ TEST_F(AutoTypeProgramX11, TheEntryEditorsTesterTypesTheProtectedPasswordIntoARe
 }
 
 } // namespace
+
+// The X headers define Bool, Status and None: they come after every Qt header.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// What the run types in the tests below: signs that Shift turns into others on the test
+// display's layout, letters that Ctrl turns into shortcuts.
+const QString kTexts = QStringLiteral("ab@[]{}~`'cd-");
+const QString kUser = QStringLiteral("mario.rossi");
+const QString kPassword = QStringLiteral("P@ss[w]{o}rd~`'9");
+const QString kTyped = QStringLiteral("ab@[]{}~`'cd") + kUser + kPassword;
+
+// The user's hand on a modifier key, through XTEST on a connection of its own: the server
+// combines its state with every key sent after, whoever sends it.
+class UserModifier {
+public:
+    explicit UserModifier(KeySym key) : x_(XOpenDisplay(nullptr)), key_(key) {}
+    ~UserModifier()
+    {
+        if (!x_)
+            return;
+        Up();
+        XCloseDisplay(x_);
+    }
+    void Down()
+    {
+        XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, key_), True, CurrentTime);
+        XSync(x_, False);
+        down_ = true;
+    }
+    void Up()
+    {
+        if (!down_)
+            return;
+        XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, key_), False, CurrentTime);
+        XSync(x_, False);
+        down_ = false;
+    }
+    // A key tapped while the modifier is down (T of Ctrl+T).
+    void Tap(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(x_, key);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        XSync(x_, False);
+    }
+    bool Ready() const { return x_ && XKeysymToKeycode(x_, key_) != 0; }
+    bool IsDown() const { return down_; }
+
+private:
+    Display* x_;
+    KeySym key_;
+    bool down_ = false;
+};
+
+// Puts the modifier down once the target holds `after` characters, and up again holdMs later
+// (never, when holdMs is negative). Both happen on the program's own thread, where the run lets
+// the program's events through between its keys: the modifier goes down between two keys of the
+// run, as a user's hand may, and never in the middle of one.
+class ModifierDuringRun {
+public:
+    ModifierDuringRun(UserModifier& modifier, TargetWindow& target, int after, int holdMs)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [&modifier, &target, after, holdMs, this] {
+            if (target.Text().size() < after)
+                return;
+            poll_.stop();
+            modifier.Down();
+            pressedAt = target.Text();
+            if (holdMs >= 0)
+                QTimer::singleShot(holdMs, &poll_, [&modifier] { modifier.Up(); });
+        });
+        poll_.start(5);
+    }
+    QString pressedAt; // the target's text when the modifier went down (null: it never did)
+
+private:
+    QTimer poll_;
+};
+
+struct HeldModifierCase {
+    const char* name;
+    KeySym key;
+};
+const HeldModifierCase kHeldModifiers[] = {{"Shift", XK_Shift_L}, {"Ctrl", XK_Control_L}, {"Alt", XK_Alt_L}};
+
+} // namespace
+
+// A modifier the user holds for a second during a run, from the main window (Ctrl+T): the run
+// waits for it to come up and the target gets exactly the entry's text, with no message.
+TEST_F(AutoTypeProgramX11, AModifierHeldDuringCtrlTWaitsAndTypesExactlyTheEntry)
+{
+    TargetWindow target;
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
+    f->app->Launchers().AutoType().Player()->SetCharacterDelay(20);
+    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
+    for (const HeldModifierCase& c : kHeldModifiers) {
+        SCOPED_TRACE(c.name);
+        UserModifier modifier(c.key);
+        ASSERT_TRUE(modifier.Ready());
+        ASSERT_TRUE(target.Clear());
+        Show(0);
+        ModifierDuringRun during(modifier, target, 3, 1000);
+        CtrlT();
+        EXPECT_FALSE(during.pressedAt.isNull()) << "the run ended before the modifier went down";
+        EXPECT_EQ(target.WaitForText(kTyped, kLongWaitMs), kTyped) << "modifier down at \"" << during.pressedAt.toStdString() << "\"";
+        const QStringList messages = f->TakeMessages();
+        EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    }
+}
+
+// The same over the recipe window's Test.
+TEST_F(AutoTypeProgramX11, AModifierHeldDuringTheRecipeTestWaitsAndTypesExactlyTheEntry)
+{
+    TargetWindow target;
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Prova ricetta")));
+    f->app->Launchers().AutoType().Player()->SetCharacterDelay(20);
+    TFrmAutocompo* w = f->app->Launchers().AutoType().RecipeWindow();
+    ASSERT_NE(w, nullptr);
+    w->setModal(false);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (const HeldModifierCase& c : kHeldModifiers) {
+        SCOPED_TRACE(c.name);
+        UserModifier modifier(c.key);
+        ASSERT_TRUE(modifier.Ready());
+        ASSERT_TRUE(target.Clear());
+        w->cb1->setChecked(false);
+        emit w->cb1->clicked(false);
+        w->Memo1->setPlainText(kTexts.chopped(1));
+        w->EdSito->setText("Prova ricetta");
+        w->EdLogin->setText("testo-0-username-password");
+        w->EdUser->setText(kUser);
+        w->Edit1->WritePassword(AsBytes(kPassword.toLatin1()));
+        w->EdSito->setFocus();
+        ModifierDuringRun during(modifier, target, 3, 1000);
+        EXPECT_EQ(w->SbtestClick(), AutoTypeEngine::Outcome::Passed) << qPrintable(f->TakeMessages().join('\n'));
+        EXPECT_FALSE(during.pressedAt.isNull()) << "the run ended before the modifier went down";
+        EXPECT_EQ(target.WaitForText(kTyped, kLongWaitMs), kTyped) << "modifier down at \"" << during.pressedAt.toStdString() << "\"";
+        const QStringList messages = f->TakeMessages();
+        EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+    }
+    w->close();
+}
+
+// Ctrl of Ctrl+T still down when the run starts: the first keys wait for it.
+TEST_F(AutoTypeProgramX11, CtrlOfCtrlTStillDownAtTheStartDelaysTheFirstKey)
+{
+    TargetWindow target;
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
+    f->app->Launchers().AutoType().Player()->SetCharacterDelay(20);
+    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
+    Show(0);
+    TFrmMain& main = f->Main();
+    const std::shared_ptr<X11Display> x = X11Display::Open();
+    main.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && X11HoldsKeyboard(x->Handle(), &main); },
+                        "the main window active with the X keyboard focus before Ctrl+T"));
+    UserModifier ctrl(XK_Control_L);
+    ASSERT_TRUE(ctrl.Ready());
+    bool ran = false;
+    QObject::connect(main.Action(ActionId::Apriwebautologin), &QAction::triggered, &main, [&] { ran = true; });
+    // Let go half a second into the run, from inside it.
+    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
+    QElapsedTimer running;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!player->Running())
+            return;
+        if (!running.isValid())
+            running.start();
+        if (running.elapsed() >= 500) {
+            poll.stop();
+            ctrl.Up();
+        }
+    });
+    poll.start(5);
+    ctrl.Down();
+    ctrl.Tap(XK_t);
+    ASSERT_TRUE(WaitFor([&] { return ran; }, "Ctrl+T run"));
+    EXPECT_TRUE(running.isValid() && !ctrl.IsDown()) << "Ctrl came up only after the run";
+    EXPECT_EQ(target.WaitForText(kTyped, kLongWaitMs), kTyped);
+    const QStringList messages = f->TakeMessages();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+}
+
+// A modifier held past the run's patience: the run stops and says why; the target has what was
+// typed before it went down, all of it right, and nothing after.
+TEST_F(AutoTypeProgramX11, AModifierHeldTooLongStopsTheRunWithAMessage)
+{
+    TargetWindow target;
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
+    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
+    player->SetCharacterDelay(20);
+    player->SetModifierWait(500);
+    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
+    Show(0);
+    UserModifier shift(XK_Shift_L);
+    ASSERT_TRUE(shift.Ready());
+    ModifierDuringRun during(shift, target, 3, -1);
+    CtrlT();
+    ASSERT_FALSE(during.pressedAt.isNull()) << "the run ended before the modifier went down";
+    const QStringList messages = f->TakeMessages();
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+    EXPECT_EQ(messages[0], FixedTexts::Text(FixedTexts::Id::AutoTypeModifierHeld).arg(1));
+    shift.Up();
+    const QString got = target.Text();
+    EXPECT_TRUE(kTyped.startsWith(got)) << got.toStdString();
+    EXPECT_GE(got.size(), during.pressedAt.size());
+    EXPECT_LT(got.size(), kTyped.size());
+}
