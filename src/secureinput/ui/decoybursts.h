@@ -16,6 +16,9 @@ class QWidget;
 // are still on their way is followed by none: keys typed faster than a burst comes back (or
 // queued while the program was busy) add no burst each, so the decoys in flight stay one burst
 // and end a moment after the last key.
+// While the user holds a key down, no decoy goes out: the X server repeats only the key pressed
+// last, and a decoy pressed after it would end the repeats of the held key. A burst owed then
+// (after the held key's own character and its repeats) goes out once every key is up.
 class DecoyBursts : public QObject {
 public:
     explicit DecoyBursts(QWidget* field);
@@ -28,7 +31,7 @@ public:
     // Where the decoys are drawn from (the system's unless set).
     void SetRandomSource(RandomSource& random) { random_ = &random; }
 
-    // A key went down or up (the keys held are never typed as decoys).
+    // A key went down or up (no decoy goes out while a key other than a modifier is down).
     void KeyDown(const QKeyEvent* e);
     void KeyUp(const QKeyEvent* e);
     // The field lost the focus.
@@ -46,5 +49,6 @@ private:
     KeyInjector* keys_ = nullptr;
     RandomSource* random_ = &RandomSource::System();
     bool active_ = false;
-    QSet<int> heldKeys_;
+    QSet<int> heldKeys_; // keys other than modifiers down now, by Qt key code
+    bool owed_ = false;  // a burst held back while a key was down
 };

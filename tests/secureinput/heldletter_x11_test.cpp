@@ -1,0 +1,232 @@
+#include "x11typist.h" // first: puts Qt on the X server before the application is made
+
+#include "platform/x11decoychannel.h"
+#include "platform/x11display.h"
+#include "platform/x11keyinjector.h"
+#include "secureinput/ui/akltextedit.h"
+#include "secureinput/ui/taklledit.h"
+#include "support/waitfor.h"
+#include "workspace/ui/tfrmpasw.h"
+#include "workspace_ui/workspaceuifixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+// The X headers define Bool, Status and None: they come after every Qt header.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+// Xlib's names of its event types hide Qt's.
+#undef KeyPress
+#undef KeyRelease
+
+namespace {
+
+// The server's repeat interval of the tests (25 repeats a second).
+constexpr unsigned kIntervalMs = 40;
+// How long the user holds the key down.
+constexpr int kHoldMs = 1500;
+
+// Counts the decoys on their way to the server.
+class CountingInjector : public X11KeyInjector {
+public:
+    using X11KeyInjector::X11KeyInjector;
+    QString TypeDecoys(const QString& text) override
+    {
+        const QString tapped = X11KeyInjector::TypeDecoys(text);
+        typed += static_cast<int>(tapped.size());
+        return tapped;
+    }
+    int typed = 0;
+};
+
+// The presses of one key that reach a widget (the repeats with them, and never a decoy: the decoy
+// channel drops those before Qt makes events of them), the server's times of the first press and
+// of the release, and whether the release has been handled.
+class PressCounter : public QObject {
+public:
+    PressCounter(QWidget* field, quint32 keycode) : field_(field), keycode_(keycode) { qApp->installEventFilter(this); }
+    ~PressCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && watched == field_) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (key->nativeScanCode() == keycode_) {
+                if (e->type() == QEvent::KeyPress) {
+                    if (presses++ == 0)
+                        firstPress = key->timestamp();
+                } else if (!key->isAutoRepeat()) {
+                    release = key->timestamp();
+                    released = true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+    int presses = 0;
+    quint64 firstPress = 0;
+    quint64 release = 0;
+    bool released = false;
+
+private:
+    QWidget* field_;
+    quint32 keycode_;
+};
+
+// The X server's auto-repeat on, with a delay and the tests' interval, put back as it was.
+class ServerRepeat {
+public:
+    ServerRepeat() : x_(XOpenDisplay(nullptr))
+    {
+        if (!x_)
+            return;
+        XKeyboardState state{};
+        XGetKeyboardControl(x_, &state);
+        wasOn_ = state.global_auto_repeat == AutoRepeatModeOn;
+        XkbGetAutoRepeatRate(x_, XkbUseCoreKbd, &delay_, &interval_);
+        XAutoRepeatOn(x_);
+        XSync(x_, False);
+    }
+    ~ServerRepeat()
+    {
+        if (!x_)
+            return;
+        XkbSetAutoRepeatRate(x_, XkbUseCoreKbd, delay_, interval_);
+        if (!wasOn_)
+            XAutoRepeatOff(x_);
+        XCloseDisplay(x_);
+    }
+    bool Set(unsigned delayMs)
+    {
+        const bool set = x_ && XkbSetAutoRepeatRate(x_, XkbUseCoreKbd, delayMs, kIntervalMs);
+        if (x_)
+            XSync(x_, False);
+        return set;
+    }
+    Display* X() const { return x_; }
+
+private:
+    Display* x_;
+    bool wasOn_ = true;
+    unsigned delay_ = 660;
+    unsigned interval_ = 40;
+};
+
+struct Field {
+    const char* name;
+    bool decoys; // an anti-keylogger field
+    std::function<QLineEdit*(TFrmPasw*)> widget;
+    std::function<int(TFrmPasw*)> length;
+    std::function<void(TFrmPasw*)> clear;
+};
+
+class HeldLetter : public WorkspaceUi {
+protected:
+    void SetUp() override
+    {
+        NORVELLA_REQUIRE_X();
+        ASSERT_TRUE(decoys.Problem().isEmpty()) << qPrintable(decoys.Problem());
+        ASSERT_NE(repeat.X(), nullptr);
+    }
+
+    // The user holds the letter a down in the field for kHoldMs, then lets it up. Returns the
+    // characters the field got, once the release has been handled and every decoy has come back;
+    // expected: the presses the server's repeat makes in the time the key was down, by the
+    // server's own clock.
+    int Hold(TFrmPasw* editor, const Field& field, unsigned delayMs, double* expected)
+    {
+        QLineEdit* w = field.widget(editor);
+        field.clear(editor);
+        EXPECT_TRUE(WaitFor([&] {
+            w->setFocus();
+            return ServerFocusIn(editor) && w->hasFocus();
+        }, "the editor holding the X keyboard focus with the field focused"));
+        X11DecoyChannel* channel = X11DecoyChannel::Instance();
+        EXPECT_TRUE(WaitFor([&] { return !channel || channel->Pending() == 0; }, "the decoys of the focus back"));
+        Display* x = repeat.X();
+        const KeyCode a = XKeysymToKeycode(x, XK_a);
+        PressCounter counter(w, a);
+        XTestFakeKeyEvent(x, a, True, CurrentTime);
+        XSync(x, False);
+        QTest::qWait(kHoldMs); // the user's hold, not a wait for a result
+        XTestFakeKeyEvent(x, a, False, CurrentTime);
+        XSync(x, False);
+        const bool released = WaitFor([&] { return counter.released && (!channel || channel->Pending() == 0); },
+                                      "the release of the held key handled and every decoy back");
+        EXPECT_TRUE(released) << counter.presses << " presses reached the field, its release "
+                              << (counter.released ? "too" : "not");
+        if (!released)
+            return -1;
+        const double down = static_cast<double>(counter.release - counter.firstPress);
+        *expected = down < delayMs ? 1.0 : 2.0 + std::floor((down - delayMs) / kIntervalMs);
+        const int got = field.length(editor);
+        EXPECT_EQ(got, counter.presses) << "every press that reached the field types one character";
+        return got;
+    }
+
+    CountingInjector decoys{X11Display::Open()};
+    ServerRepeat repeat;
+};
+
+} // namespace
+
+// A letter held down in each field of the entry editor repeats as the server's rate gives, with
+// the decoys on as with them off, at a short, a middle and the server's default repeat delay.
+TEST_F(HeldLetter, RepeatsInEveryFieldOfTheEditorWithTheDecoysOn)
+{
+    Open();
+    shellServices->keyInjector = &decoys;
+    bool decoysOn = true;
+    shellServices->antiKeylogger = [&decoysOn] { return decoysOn; };
+    const Field fields[] = {
+        {"identifier", false, [](TFrmPasw* e) { return e->EdIdent; }, [](TFrmPasw* e) { return static_cast<int>(e->EdIdent->text().size()); },
+         [](TFrmPasw* e) { e->EdIdent->clear(); }},
+        {"user name", true, [](TFrmPasw* e) { return e->EdUser; }, [](TFrmPasw* e) { return static_cast<int>(e->EdUser->text().size()); },
+         [](TFrmPasw* e) { e->EdUser->clear(); }},
+        {"password", true, [](TFrmPasw* e) { return e->Edit1; }, [](TFrmPasw* e) { return e->Edit1->PasswordLength(); },
+         [](TFrmPasw* e) { e->Edit1->Wipe(); }},
+    };
+    for (const unsigned delayMs : {300u, 500u, 660u}) {
+        ASSERT_TRUE(repeat.Set(delayMs));
+        for (const Field& field : fields) {
+            int got[2] = {};
+            double expected[2] = {};
+            for (const bool on : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1 ms, %2, decoys %3").arg(delayMs).arg(QLatin1String(field.name))
+                                 .arg(on ? QStringLiteral("on") : QStringLiteral("off")).toStdString());
+                decoysOn = on;
+                ClickNode(2);
+                ws->InseriscipasExecute();
+                TFrmPasw* editor = ws->FrmPasw();
+                ASSERT_TRUE(editor->isVisible());
+                ASSERT_EQ(editor->EdUser->AntiKeyloggerActive(), on);
+                ASSERT_EQ(editor->Edit1->AntiKeyloggerActive(), on);
+                const int typedBefore = decoys.typed;
+                got[on] = Hold(editor, field, delayMs, &expected[on]);
+                ASSERT_GE(got[on], 0);
+                if (on && field.decoys) {
+                    EXPECT_GT(decoys.typed, typedBefore) << "the decoys owed for the held key went out after it";
+                }
+                editor->hide();
+                // Close to what the repeat gives (a loaded server repeats late, never early).
+                EXPECT_GE(got[on], 0.6 * expected[on]) << got[on] << " characters where the repeat gives " << expected[on];
+                EXPECT_LE(got[on], expected[on] + 1) << got[on] << " characters where the repeat gives " << expected[on];
+            }
+            // The same with the decoys on as off, measured against the time each key was held.
+            const double ratioOn = got[1] / expected[1];
+            const double ratioOff = got[0] / expected[0];
+            EXPECT_NEAR(ratioOn, ratioOff, 0.3) << field.name << " at " << delayMs << " ms: " << got[1] << " of "
+                                                << expected[1] << " with decoys, " << got[0] << " of " << expected[0]
+                                                << " without";
+        }
+    }
+}
