@@ -309,7 +309,8 @@ void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, co
 {
     if (count == 0)
         return;
-    // Caps Lock would turn letters round: it is off while the text is typed and then put back.
+    // Caps Lock would turn letters round: it is off while the text is typed and then put back,
+    // also when the user switches it on meanwhile.
     keys_.BeginTyping();
     const bool capsLock = keys_.CapsLock();
     if (capsLock)
@@ -335,6 +336,10 @@ void AutoTypeEngine::TypeCharacters(const char32_t* chars, std::size_t count, co
     for (std::size_t i = 0; i < count; ++i) {
         CheckTarget();
         WaitForModifiersUp();
+        if (keys_.CapsLock()) {
+            keys_.SetCapsLock(false);
+            restore.capsLock = true;
+        }
         if (Cancelled())
             throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
         if (!keys_.TypeKeysym(Keysyms::ForCharacter(chars[i])))

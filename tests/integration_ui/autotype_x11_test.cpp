@@ -429,3 +429,39 @@ TEST_F(AutoTypeProgramX11, AModifierHeldTooLongStopsTheRunWithAMessage)
     EXPECT_GE(got.size(), during.pressedAt.size());
     EXPECT_LT(got.size(), kTyped.size());
 }
+
+// Caps Lock switched on by the user during the run turns no letter round: the run keeps it off
+// while it types and leaves it on afterwards, as the user set it.
+TEST_F(AutoTypeProgramX11, CapsLockSwitchedOnDuringARunTurnsNoLetterRound)
+{
+    TargetWindow target;
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
+    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
+    player->SetCharacterDelay(20);
+    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
+    Show(0);
+    UserModifier caps(XK_Caps_Lock);
+    ASSERT_TRUE(caps.Ready());
+    const std::shared_ptr<X11Display> x = X11Display::Open();
+    X11KeyInjector locks(x);
+    ASSERT_FALSE(locks.CapsLock());
+    QString tappedAt;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const QString text = target.Text();
+        if (text.size() < 3)
+            return;
+        poll.stop();
+        tappedAt = text;
+        caps.Tap(XK_Caps_Lock);
+    });
+    poll.start(5);
+    CtrlT();
+    const bool capsAfter = locks.CapsLock();
+    locks.SetCapsLock(false);
+    EXPECT_FALSE(tappedAt.isNull()) << "the run ended before Caps Lock was switched on";
+    EXPECT_EQ(target.WaitForText(kTyped, kLongWaitMs), kTyped) << "Caps Lock switched on at \"" << tappedAt.toStdString() << "\"";
+    EXPECT_TRUE(capsAfter);
+    const QStringList messages = f->TakeMessages();
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+}
