@@ -465,3 +465,36 @@ TEST_F(AutoTypeProgramX11, CapsLockSwitchedOnDuringARunTurnsNoLetterRound)
     const QStringList messages = f->TakeMessages();
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
 }
+
+// Esc stops a run that waits for a modifier to come up, as it stops any run.
+TEST_F(AutoTypeProgramX11, EscStopsARunThatWaitsForAModifier)
+{
+    TargetWindow target;
+    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
+    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
+    player->SetCharacterDelay(20);
+    player->SetModifierWait(60000);
+    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
+    Show(0);
+    UserModifier shift(XK_Shift_L);
+    UserModifier esc(XK_Escape);
+    ASSERT_TRUE(shift.Ready() && esc.Ready());
+    ModifierDuringRun during(shift, target, 3, -1);
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (shift.IsDown()) {
+            escape.stop();
+            esc.Down();
+        }
+    });
+    escape.start(5);
+    CtrlT();
+    esc.Up();
+    shift.Up();
+    ASSERT_FALSE(during.pressedAt.isNull()) << "the run ended before the modifier went down";
+    const QStringList messages = f->TakeMessages();
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+    EXPECT_EQ(messages[0], FixedTexts::Text(FixedTexts::Id::AutoTypeStopped));
+    const QString got = target.Text();
+    EXPECT_TRUE(kTyped.startsWith(got)) << got.toStdString();
+}

@@ -123,7 +123,6 @@ private:
 
 struct Field {
     const char* name;
-    bool decoys; // an anti-keylogger field
     std::function<QLineEdit*(TFrmPasw*)> widget;
     std::function<int(TFrmPasw*)> length;
     std::function<void(TFrmPasw*)> clear;
@@ -155,9 +154,11 @@ protected:
         Display* x = repeat.X();
         const KeyCode a = XKeysymToKeycode(x, XK_a);
         PressCounter counter(w, a);
+        const int decoysBefore = decoys.typed;
         XTestFakeKeyEvent(x, a, True, CurrentTime);
         XSync(x, False);
         QTest::qWait(kHoldMs); // the user's hold, not a wait for a result
+        EXPECT_EQ(decoys.typed, decoysBefore) << "decoys went out while the key was down";
         XTestFakeKeyEvent(x, a, False, CurrentTime);
         XSync(x, False);
         const bool released = WaitFor([&] { return counter.released && (!channel || channel->Pending() == 0); },
@@ -188,11 +189,11 @@ TEST_F(HeldLetter, RepeatsInEveryFieldOfTheEditorWithTheDecoysOn)
     bool decoysOn = true;
     shellServices->antiKeylogger = [&decoysOn] { return decoysOn; };
     const Field fields[] = {
-        {"identifier", false, [](TFrmPasw* e) { return e->EdIdent; }, [](TFrmPasw* e) { return static_cast<int>(e->EdIdent->text().size()); },
+        {"identifier", [](TFrmPasw* e) { return e->EdIdent; }, [](TFrmPasw* e) { return static_cast<int>(e->EdIdent->text().size()); },
          [](TFrmPasw* e) { e->EdIdent->clear(); }},
-        {"user name", true, [](TFrmPasw* e) { return e->EdUser; }, [](TFrmPasw* e) { return static_cast<int>(e->EdUser->text().size()); },
+        {"user name", [](TFrmPasw* e) { return e->EdUser; }, [](TFrmPasw* e) { return static_cast<int>(e->EdUser->text().size()); },
          [](TFrmPasw* e) { e->EdUser->clear(); }},
-        {"password", true, [](TFrmPasw* e) { return e->Edit1; }, [](TFrmPasw* e) { return e->Edit1->PasswordLength(); },
+        {"password", [](TFrmPasw* e) { return e->Edit1; }, [](TFrmPasw* e) { return e->Edit1->PasswordLength(); },
          [](TFrmPasw* e) { e->Edit1->Wipe(); }},
     };
     for (const unsigned delayMs : {300u, 500u, 660u}) {
@@ -210,12 +211,8 @@ TEST_F(HeldLetter, RepeatsInEveryFieldOfTheEditorWithTheDecoysOn)
                 ASSERT_TRUE(editor->isVisible());
                 ASSERT_EQ(editor->EdUser->AntiKeyloggerActive(), on);
                 ASSERT_EQ(editor->Edit1->AntiKeyloggerActive(), on);
-                const int typedBefore = decoys.typed;
                 got[on] = Hold(editor, field, delayMs, &expected[on]);
                 ASSERT_GE(got[on], 0);
-                if (on && field.decoys) {
-                    EXPECT_GT(decoys.typed, typedBefore) << "the decoys owed for the held key went out after it";
-                }
                 editor->hide();
                 // Close to what the repeat gives (a loaded server repeats late, never early).
                 EXPECT_GE(got[on], 0.6 * expected[on]) << got[on] << " characters where the repeat gives " << expected[on];

@@ -428,6 +428,35 @@ TEST(ProtectedField, DecoysSkipTheKeysTheUserHolds)
     EXPECT_EQ(Clear(host.edit1), typed);
 }
 
+// A key held down repeats at the display server only while no other key is pressed after it:
+// no burst goes out while the key and its repeats come, and the burst owed goes out once it is up.
+TEST(ProtectedField, DecoysWaitForTheHeldKeyToComeUp)
+{
+    LoopbackInjector keys;
+    Host host;
+    host.UseDecoys(keys);
+    int afterRelease = 0;
+    QString typed;
+    // A burst has a random length and a short one is not sent, so hold until one goes out.
+    for (int round = 0; round < 60 && afterRelease == 0; ++round) {
+        const qsizetype before = keys.decoys.size();
+        for (int repeat = 0; repeat < 8; ++repeat) {
+            QCoreApplication::postEvent(host.edit1, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier,
+                                                                  QStringLiteral("k"), repeat > 0));
+            typed += QLatin1Char('k');
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(keys.decoys.size(), before) << "a burst while the key was down, round " << round;
+        QCoreApplication::postEvent(host.edit1, new QKeyEvent(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, QStringLiteral("k")));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        afterRelease += static_cast<int>(keys.decoys.size() - before);
+    }
+    EXPECT_GT(afterRelease, 0);
+    EXPECT_EQ(Clear(host.edit1), typed);
+}
+
 TEST(ProtectedField, DecoysOnlyWhileTheWindowIsActive)
 {
     LoopbackInjector keys;
