@@ -57,6 +57,7 @@ public:
     bool NumLock() override;
     void SetNumLock(bool on) override;
     bool EscapePressed() override;
+    std::optional<bool> KeyCodeDown(std::uint32_t nativeCode) override;
     void Sync() override;
 
     // Least time a borrowed key code keeps its keysym after its last press (default 250 ms), and

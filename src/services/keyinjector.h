@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Synthesised keyboard input into whatever window has the keyboard focus.
@@ -59,6 +60,13 @@ public:
     virtual void SetNumLock(bool on) = 0;
     // True while the Escape key is down (the user asking a run to stop).
     virtual bool EscapePressed() = 0;
+    // Whether the key of a native key code (the X key code Qt's key events carry) is down at the
+    // display server now; nothing where the injector cannot tell.
+    virtual std::optional<bool> KeyCodeDown(std::uint32_t nativeCode)
+    {
+        (void)nativeCode;
+        return std::nullopt;
+    }
 
     // Waits until everything sent so far has reached the display server.
     virtual void Sync() = 0;

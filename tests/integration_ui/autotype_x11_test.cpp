@@ -304,16 +304,31 @@ struct HeldModifierCase {
 };
 const HeldModifierCase kHeldModifiers[] = {{"Shift", XK_Shift_L}, {"Ctrl", XK_Control_L}, {"Alt", XK_Alt_L}};
 
+// A target window titled as the site of entry 0, which types kTyped into it, 20 ms a character.
+class AutoTypeHeldKeysX11 : public AutoTypeProgramX11 {
+protected:
+    void SetUp() override
+    {
+        AutoTypeProgramX11::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartTarget(target, kSite));
+        player = f->app->Launchers().AutoType().Player();
+        player->SetCharacterDelay(20);
+        Store(0, {kSite, kUser, kPassword, kTexts, "testo-0-username-password"});
+        Show(0);
+    }
+    static inline const QString kSite = QStringLiteral("Posta di prova");
+    TargetWindow target;
+    AutoTypeEngine* player = nullptr;
+};
+
 } // namespace
 
 // A modifier the user holds for a second during a run, from the main window (Ctrl+T): the run
 // waits for it to come up and the target gets exactly the entry's text, with no message.
-TEST_F(AutoTypeProgramX11, AModifierHeldDuringCtrlTWaitsAndTypesExactlyTheEntry)
+TEST_F(AutoTypeHeldKeysX11, AModifierHeldDuringCtrlTWaitsAndTypesExactlyTheEntry)
 {
-    TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
-    f->app->Launchers().AutoType().Player()->SetCharacterDelay(20);
-    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
     for (const HeldModifierCase& c : kHeldModifiers) {
         SCOPED_TRACE(c.name);
         UserModifier modifier(c.key);
@@ -330,11 +345,8 @@ TEST_F(AutoTypeProgramX11, AModifierHeldDuringCtrlTWaitsAndTypesExactlyTheEntry)
 }
 
 // The same over the recipe window's Test.
-TEST_F(AutoTypeProgramX11, AModifierHeldDuringTheRecipeTestWaitsAndTypesExactlyTheEntry)
+TEST_F(AutoTypeHeldKeysX11, AModifierHeldDuringTheRecipeTestWaitsAndTypesExactlyTheEntry)
 {
-    TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Prova ricetta")));
-    f->app->Launchers().AutoType().Player()->SetCharacterDelay(20);
     TFrmAutocompo* w = f->app->Launchers().AutoType().RecipeWindow();
     ASSERT_NE(w, nullptr);
     w->setModal(false);
@@ -348,7 +360,7 @@ TEST_F(AutoTypeProgramX11, AModifierHeldDuringTheRecipeTestWaitsAndTypesExactlyT
         w->cb1->setChecked(false);
         emit w->cb1->clicked(false);
         w->Memo1->setPlainText(kTexts.chopped(1));
-        w->EdSito->setText("Prova ricetta");
+        w->EdSito->setText(kSite);
         w->EdLogin->setText("testo-0-username-password");
         w->EdUser->setText(kUser);
         w->Edit1->WritePassword(AsBytes(kPassword.toLatin1()));
@@ -364,13 +376,8 @@ TEST_F(AutoTypeProgramX11, AModifierHeldDuringTheRecipeTestWaitsAndTypesExactlyT
 }
 
 // Ctrl of Ctrl+T still down when the run starts: the first keys wait for it.
-TEST_F(AutoTypeProgramX11, CtrlOfCtrlTStillDownAtTheStartDelaysTheFirstKey)
+TEST_F(AutoTypeHeldKeysX11, CtrlOfCtrlTStillDownAtTheStartDelaysTheFirstKey)
 {
-    TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
-    f->app->Launchers().AutoType().Player()->SetCharacterDelay(20);
-    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
-    Show(0);
     TFrmMain& main = f->Main();
     const std::shared_ptr<X11Display> x = X11Display::Open();
     main.activateWindow();
@@ -381,7 +388,6 @@ TEST_F(AutoTypeProgramX11, CtrlOfCtrlTStillDownAtTheStartDelaysTheFirstKey)
     bool ran = false;
     QObject::connect(main.Action(ActionId::Apriwebautologin), &QAction::triggered, &main, [&] { ran = true; });
     // Let go half a second into the run, from inside it.
-    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
     QElapsedTimer running;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -406,15 +412,9 @@ TEST_F(AutoTypeProgramX11, CtrlOfCtrlTStillDownAtTheStartDelaysTheFirstKey)
 
 // A modifier held past the run's patience: the run stops and says why; the target has what was
 // typed before it went down, all of it right, and nothing after.
-TEST_F(AutoTypeProgramX11, AModifierHeldTooLongStopsTheRunWithAMessage)
+TEST_F(AutoTypeHeldKeysX11, AModifierHeldTooLongStopsTheRunWithAMessage)
 {
-    TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
-    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
-    player->SetCharacterDelay(20);
     player->SetModifierWait(500);
-    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
-    Show(0);
     UserModifier shift(XK_Shift_L);
     ASSERT_TRUE(shift.Ready());
     ModifierDuringRun during(shift, target, 3, -1);
@@ -432,14 +432,8 @@ TEST_F(AutoTypeProgramX11, AModifierHeldTooLongStopsTheRunWithAMessage)
 
 // Caps Lock switched on by the user during the run turns no letter round: the run keeps it off
 // while it types and leaves it on afterwards, as the user set it.
-TEST_F(AutoTypeProgramX11, CapsLockSwitchedOnDuringARunTurnsNoLetterRound)
+TEST_F(AutoTypeHeldKeysX11, CapsLockSwitchedOnDuringARunTurnsNoLetterRound)
 {
-    TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
-    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
-    player->SetCharacterDelay(20);
-    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
-    Show(0);
     UserModifier caps(XK_Caps_Lock);
     ASSERT_TRUE(caps.Ready());
     const std::shared_ptr<X11Display> x = X11Display::Open();
@@ -467,15 +461,9 @@ TEST_F(AutoTypeProgramX11, CapsLockSwitchedOnDuringARunTurnsNoLetterRound)
 }
 
 // Esc stops a run that waits for a modifier to come up, as it stops any run.
-TEST_F(AutoTypeProgramX11, EscStopsARunThatWaitsForAModifier)
+TEST_F(AutoTypeHeldKeysX11, EscStopsARunThatWaitsForAModifier)
 {
-    TargetWindow target;
-    ASSERT_NO_FATAL_FAILURE(StartTarget(target, QStringLiteral("Posta di prova")));
-    AutoTypeEngine* player = f->app->Launchers().AutoType().Player();
-    player->SetCharacterDelay(20);
     player->SetModifierWait(60000);
-    Store(0, {"Posta di prova", kUser, kPassword, kTexts, "testo-0-username-password"});
-    Show(0);
     UserModifier shift(XK_Shift_L);
     UserModifier esc(XK_Escape);
     ASSERT_TRUE(shift.Ready() && esc.Ready());

@@ -1,5 +1,6 @@
 #include "x11typist.h" // first: puts Qt on the X server before the application is made
 
+#include "countinginjector.h"
 #include "card_ui/cardui_fixture.h"
 #include "generator/ui/generatorservices.h"
 #include "generator/ui/tfrmgenera.h"
@@ -24,19 +25,6 @@ namespace {
 
 constexpr int kRuns = 12;
 constexpr int kMsPerKey = 5;
-
-// Counts the decoys on their way to the server.
-class CountingInjector : public X11KeyInjector {
-public:
-    using X11KeyInjector::X11KeyInjector;
-    QString TypeDecoys(const QString& text) override
-    {
-        const QString tapped = X11KeyInjector::TypeDecoys(text);
-        typed += static_cast<int>(tapped.size());
-        return tapped;
-    }
-    int typed = 0;
-};
 
 QString Clear(TAklEdit* field)
 {

@@ -1,5 +1,6 @@
 #include "x11typist.h" // first: puts Qt on the X server before the application is made
 
+#include "countinginjector.h"
 #include "platform/x11decoychannel.h"
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
@@ -36,25 +37,16 @@ constexpr unsigned kIntervalMs = 40;
 // How long the user holds the key down.
 constexpr int kHoldMs = 1500;
 
-// Counts the decoys on their way to the server.
-class CountingInjector : public X11KeyInjector {
-public:
-    using X11KeyInjector::X11KeyInjector;
-    QString TypeDecoys(const QString& text) override
-    {
-        const QString tapped = X11KeyInjector::TypeDecoys(text);
-        typed += static_cast<int>(tapped.size());
-        return tapped;
-    }
-    int typed = 0;
-};
-
 // The presses of one key that reach a widget (the repeats with them, and never a decoy: the decoy
 // channel drops those before Qt makes events of them), the server's times of the first press and
-// of the release, and whether the release has been handled.
+// of the last release, and whether the release of a marker key typed after it has reached the
+// widget (events come in the order the server makes them: the key's own release came before).
 class PressCounter : public QObject {
 public:
-    PressCounter(QWidget* field, quint32 keycode) : field_(field), keycode_(keycode) { qApp->installEventFilter(this); }
+    PressCounter(QWidget* field, quint32 keycode, quint32 marker) : field_(field), keycode_(keycode), marker_(marker)
+    {
+        qApp->installEventFilter(this);
+    }
     ~PressCounter() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -64,10 +56,11 @@ public:
                 if (e->type() == QEvent::KeyPress) {
                     if (presses++ == 0)
                         firstPress = key->timestamp();
-                } else if (!key->isAutoRepeat()) {
+                } else {
                     release = key->timestamp();
-                    released = true;
                 }
+            } else if (key->nativeScanCode() == marker_ && e->type() == QEvent::KeyRelease) {
+                markerSeen = true;
             }
         }
         return QObject::eventFilter(watched, e);
@@ -75,11 +68,12 @@ public:
     int presses = 0;
     quint64 firstPress = 0;
     quint64 release = 0;
-    bool released = false;
+    bool markerSeen = false;
 
 private:
     QWidget* field_;
     quint32 keycode_;
+    quint32 marker_;
 };
 
 // The X server's auto-repeat on, with a delay and the tests' interval, put back as it was.
@@ -153,20 +147,27 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !channel || channel->Pending() == 0; }, "the decoys of the focus back"));
         Display* x = repeat.X();
         const KeyCode a = XKeysymToKeycode(x, XK_a);
-        PressCounter counter(w, a);
+        // A tap of Shift after the key: it types nothing and sends no decoy.
+        const KeyCode marker = XKeysymToKeycode(x, XK_Shift_L);
+        PressCounter counter(w, a, marker);
         const int decoysBefore = decoys.typed;
         XTestFakeKeyEvent(x, a, True, CurrentTime);
         XSync(x, False);
         QTest::qWait(kHoldMs); // the user's hold, not a wait for a result
         EXPECT_EQ(decoys.typed, decoysBefore) << "decoys went out while the key was down";
         XTestFakeKeyEvent(x, a, False, CurrentTime);
+        XTestFakeKeyEvent(x, marker, True, CurrentTime);
+        XTestFakeKeyEvent(x, marker, False, CurrentTime);
         XSync(x, False);
-        const bool released = WaitFor([&] { return counter.released && (!channel || channel->Pending() == 0); },
+        const bool released = WaitFor([&] { return counter.markerSeen && (!channel || channel->Pending() == 0); },
                                       "the release of the held key handled and every decoy back");
-        EXPECT_TRUE(released) << counter.presses << " presses reached the field, its release "
-                              << (counter.released ? "too" : "not");
+        EXPECT_TRUE(released) << counter.presses << " presses reached the field";
         if (!released)
             return -1;
+        if (counter.release < counter.firstPress) {
+            ADD_FAILURE() << "the key's release never reached the field; " << counter.presses << " presses did";
+            return -1;
+        }
         const double down = static_cast<double>(counter.release - counter.firstPress);
         *expected = down < delayMs ? 1.0 : 2.0 + std::floor((down - delayMs) / kIntervalMs);
         const int got = field.length(editor);

@@ -1,5 +1,6 @@
 #include "secureinput/ui/decoybursts.h"
 
+#include "common/ui/modifierkeys.h"
 #include "crypto/randomsource.h"
 #include "secureinput/decoytext.h"
 #include "services/keyinjector.h"
@@ -13,46 +14,37 @@ DecoyBursts::~DecoyBursts() = default;
 
 namespace {
 
-// Modifier and lock keys: the X server does not repeat them, and decoys are kept back while one is
-// held in any case (KeyInjector::HeldModifiers).
-bool IsModifierKey(int key)
+qint64 KeyId(const QKeyEvent* e)
 {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
+    return e->nativeScanCode() ? qint64(e->nativeScanCode()) : -qint64(e->key());
 }
 
 } // namespace
 
 void DecoyBursts::KeyDown(const QKeyEvent* e)
 {
-    // A repeat counts too: the first press of the key may have gone to another window.
+    // A repeat counts too: the first press of the key may have gone to another window. The server
+    // does not repeat modifiers, and no decoy goes out while one is held (HeldModifiers).
     if (!IsModifierKey(e->key()))
-        heldKeys_.insert(e->key());
+        heldKeys_.insert(KeyId(e));
 }
 
 void DecoyBursts::KeyUp(const QKeyEvent* e)
 {
     // The release of a repeat (where the server sends a held key's repeats as a release and a
-    // press each) leaves the key down.
-    if (e->isAutoRepeat())
-        return;
-    heldKeys_.remove(e->key());
+    // press each) leaves the key down. Qt tells it by the press that follows, which it may not
+    // have read yet; the server, where it can be asked, has the last word for every key held.
+    const qint64 id = KeyId(e);
+    if (!e->isAutoRepeat())
+        heldKeys_.remove(id);
+    if (active_ && keys_) {
+        const auto down = [this](qint64 key) {
+            return key > 0 ? keys_->KeyCodeDown(static_cast<std::uint32_t>(key)) : std::nullopt;
+        };
+        if (!IsModifierKey(e->key()) && down(id) == true)
+            heldKeys_.insert(id);
+        heldKeys_.removeIf([&down](qint64 key) { return down(key) == false; });
+    }
     if (owed_ && heldKeys_.isEmpty()) {
         owed_ = false;
         Send(true);

@@ -49,6 +49,8 @@ private:
     KeyInjector* keys_ = nullptr;
     RandomSource* random_ = &RandomSource::System();
     bool active_ = false;
-    QSet<int> heldKeys_; // keys other than modifiers down now, by Qt key code
+    // Keys other than modifiers down now: by native key code, or by minus the Qt key where an
+    // event has no native code.
+    QSet<qint64> heldKeys_;
     bool owed_ = false;  // a burst held back while a key was down
 };
