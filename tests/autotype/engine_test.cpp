@@ -1,6 +1,8 @@
 #include "autotype/autotypechartables.h"
 #include "autotype/autotypeengine.h"
 #include "autotype/autotyperecipe.h"
+#include "autotype/keysyms.h"
+#include "foundation/fixedtexts.h"
 #include "support/recordingnotifier.h"
 #include "support/fakewindowsystem.h"
 #include "support/recordingkeyinjector.h"
@@ -241,6 +243,63 @@ TEST_F(EngineFixture, FocusMovedAwayStopsTheTyping)
                          "interrotta."}));
     EXPECT_EQ(keys.typingDepth, 0);
     EXPECT_EQ(keys.HeldModifiers(), 0);
+}
+
+// A modifier the user holds (here Shift, then Ctrl, then Alt, each for a few polls) holds back the
+// next key of a text, of a Space step and of a named key until it is up.
+TEST_F(EngineFixture, EveryKeyWaitsWhileTheUserHoldsAModifier)
+{
+    job.texts = L({"ab"});
+    int polls = 0;
+    keys.onEvent = [&](const QString& line) {
+        lastWasKey = true;
+        const struct {
+            const char* after;
+            std::uint32_t modifier;
+            int polls;
+        } holds[] = {{"type a", Keysyms::Shift_L, 3}, {"type b", Keysyms::Control_L, 2}, {"type space", Keysyms::Alt_L, 1}};
+        for (const auto& h : holds) {
+            if (line == QLatin1String(h.after)) {
+                keys.down.insert(h.modifier);
+                polls = h.polls;
+            }
+        }
+    };
+    onSleep = [&] {
+        if (polls > 0 && --polls == 0)
+            keys.down.clear();
+    };
+    EXPECT_EQ(Run("testo-0-space-1-tab-1"), AutoTypeEngine::Outcome::Passed);
+    EXPECT_EQ(Keys(), L({"type a", "sleep 30", "type b", "sleep 20", "type space", "sleep 10", "type Tab", "verdict passed"}));
+}
+
+// Held past the wait: the run stops with a box that says why, and types nothing more.
+TEST_F(EngineFixture, AModifierHeldPastTheWaitStopsTheRunAndSaysWhy)
+{
+    engine.SetModifierWait(2000);
+    job.texts = L({"abc"});
+    keys.onEvent = [&](const QString& line) {
+        lastWasKey = true;
+        if (line == "type a")
+            keys.down.insert(Keysyms::Shift_L);
+    };
+    EXPECT_EQ(Run("testo-0-tab-1"), AutoTypeEngine::Outcome::Failed);
+    EXPECT_EQ(Keys(), L({"type a", "sleep 2000", "verdict failed"})
+                          << "box Auto digitazione: " + FixedTexts::Text(FixedTexts::Id::AutoTypeModifierHeld).arg(2));
+}
+
+// Caps Lock switched on by the user in the middle of a text is switched off again before the next
+// character, and left on at the end of the text.
+TEST_F(EngineFixture, CapsLockSwitchedOnMidTextIsOffForTheRestOfIt)
+{
+    job.texts = L({"abc"});
+    keys.onEvent = [&](const QString& line) {
+        lastWasKey = true;
+        if (line == "type a")
+            keys.capsLock = true;
+    };
+    EXPECT_EQ(Run("testo-0"), AutoTypeEngine::Outcome::Passed);
+    EXPECT_EQ(Keys(), L({"type a", "capslock off", "type b", "type c", "capslock on", "verdict passed"}));
 }
 
 TEST_F(EngineFixture, CharacterThatCannotBeTypedStopsTheRun)
