@@ -251,7 +251,7 @@ void AutoTypeEngine::CheckTarget()
         throw Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeWindowLeft).arg(site_));
 }
 
-// A key sent while the user holds Shift, Ctrl or Alt reaches the window with that modifier too:
+// A key sent while the user holds Shift, Ctrl, Alt or AltGr reaches the window with it too:
 // another character, or a shortcut of that program. The held modifiers are the same ones for
 // which the anti-keylogger fields send no decoys (KeyInjector::HeldModifiers). Esc, the end of
 // the program and a change of the active window stop the wait as they stop the run.

@@ -32,7 +32,7 @@ public:
         AutoTypeTextLine,       // %1 line number (what was being typed)
         AutoTypeUserName,       // what was being typed
         AutoTypePassword,       // what was being typed
-        AutoTypeModifierHeld,   // %1 seconds waited for the user's Shift, Ctrl or Alt to come up
+        AutoTypeModifierHeld,   // %1 seconds waited for the user's modifiers to come up
         SoundModuleMissing,     // %1 the loader's reason
         SoundModuleForeign,     // %1 file
         ExpiryBeforeToday,      // %1 the date
