@@ -169,6 +169,10 @@ TEST(DecoysThroughX, KeysTypedWhileDecoysTapTheSameKeysAllArrive)
         w.field->Wipe();
         const int sentBefore = decoys.typed;
         more.start(1);
+        // Decoys on their way before the first key goes down: a loaded machine may otherwise not
+        // run the timer until the typist is done, and the keys would meet no decoy at the server.
+        ASSERT_TRUE(WaitFor([&] { return decoys.typed > sentBefore; }, "the first decoys on their way"))
+            << "round " << round << ": " << channel->Pending() << " decoy events pending";
         TypeAsUser(typed, 2);
         more.stop();
         EXPECT_GT(decoys.typed - sentBefore, typed.size());
