@@ -4,6 +4,7 @@
 #include "app/ui/panelcharts.h"
 #include "workspace/ui/grouptreeview.h"
 #include "common/ui/elidedlabel.h"
+#include "common/ui/plaintextmemo.h"
 #include "workspace/ui/recordgridview.h"
 
 #include <QGroupBox>
@@ -338,7 +339,7 @@ void MainLayout::BuildProgramPanel(QWidget* parent)
     tipHead->addWidget(Sbtipdown);
     tipHead->addWidget(Sbtipup);
     tipColumn->addLayout(tipHead);
-    stip = Named(new QPlainTextEdit(tips), "stip");
+    stip = Named(new PlainTextMemo(tips), "stip");
     stip->setReadOnly(true);
     tipColumn->addWidget(stip, 1);
     Pantip = Named(new QWidget(TipArea), "Pantip");
@@ -387,7 +388,7 @@ void MainLayout::BuildProgramPanel(QWidget* parent)
     Gb_bol = Named(new QGroupBox(Panel1), "Gb_bol");
     Gb_bol->setFocusPolicy(Qt::StrongFocus);
     auto* bulletin = new QVBoxLayout(Gb_bol);
-    Memo4 = Named(new QPlainTextEdit(Gb_bol), "Memo4");
+    Memo4 = Named(new PlainTextMemo(Gb_bol), "Memo4");
     Memo4->setReadOnly(true);
     bulletin->addWidget(Memo4, 1);
     auto* links = new QHBoxLayout();

@@ -22,6 +22,7 @@
 #include "workspace/entryeditorlogic.h"
 #include "workspace/temppasswordlists.h"
 #include "common/ui/iconcache.h"
+#include "common/ui/plaintextmemo.h"
 #include "common/ui/windowtitle.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ void TFrmAutocompo::Build()
     auto* form = new QFormLayout;
     top->addLayout(form, 1);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new PlainTextMemo(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(90);
     form->addRow(QStringLiteral("0\n1\n2\n3"), Memo1);
@@ -849,7 +850,7 @@ void TFrmAutocompo::sb_wordpClick()
         demoWindow_->setObjectName(QStringLiteral("DemoTarget"));
         demoWindow_->setWindowTitle(QString::fromLatin1(kDemoSite));
         auto* layout = new QVBoxLayout(demoWindow_);
-        demoText_ = new QPlainTextEdit(demoWindow_);
+        demoText_ = new PlainTextMemo(demoWindow_);
         demoText_->setObjectName(QStringLiteral("DemoText"));
         layout->addWidget(demoText_);
         demoWindow_->resize(480, 260);

@@ -3,6 +3,7 @@
 #include "app/languagetable.h"
 #include "app/shellservices.h"
 #include "foundation/fixedtexts.h"
+#include "common/ui/plaintextmemo.h"
 
 #include <QHideEvent>
 #include <QLabel>
@@ -21,7 +22,7 @@ TFrmUac::TFrmUac(const LanguageTable& language, QString detail, QWidget* parent)
     m_labSol = new QLabel(this);
     m_labSol->setObjectName(QStringLiteral("lab_sol"));
     column->addWidget(m_labSol);
-    m_memo1 = new QPlainTextEdit(this);
+    m_memo1 = new PlainTextMemo(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setReadOnly(true);
     m_memo1->setFocusPolicy(Qt::NoFocus);

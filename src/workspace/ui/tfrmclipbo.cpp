@@ -1,6 +1,7 @@
 #include "workspace/ui/tfrmclipbo.h"
 
 #include "app/languagetable.h"
+#include "common/ui/plaintextmemo.h"
 #include "crypto/securebytes.h"
 #include "foundation/fixedtexts.h"
 
@@ -26,7 +27,7 @@ TFrmClipbo::TFrmClipbo(const LanguageTable& language, std::function<bool()> hold
     bold.setBold(true);
     Lab_titolo->setFont(bold);
     Lab_sottotitolo = new QLabel(this);
-    JvxClipboardViewer1 = new QPlainTextEdit(this);
+    JvxClipboardViewer1 = new PlainTextMemo(this);
     JvxClipboardViewer1->setReadOnly(true);
     Cb_show = new QCheckBox(this);
     layout->addWidget(Lab_titolo);

@@ -21,6 +21,7 @@
 #include "workspace/ui/grouptreeview.h"
 #include "common/ui/controlcharfilter.h"
 #include "common/ui/iconcache.h"
+#include "common/ui/plaintextmemo.h"
 #include "common/ui/screenfit.h"
 #include "workspace/ui/templistpage.h"
 #include "workspace/ui/workspaceservices.h"
@@ -266,7 +267,7 @@ void TFrmPasw::Build()
     siteRow->addWidget(EdSito, 1);
     siteRow->addWidget(Cb_suf);
     form2->addRow(QString(), siteRow);
-    Memo1 = new QPlainTextEdit(page2);
+    Memo1 = new PlainTextMemo(page2);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     form2->addRow(QString(), Memo1);
     Edlogin = NamedEdit(page2, "Edlogin");

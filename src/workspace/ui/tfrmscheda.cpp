@@ -5,6 +5,7 @@
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
+#include "common/ui/plaintextmemo.h"
 #include "common/ui/windowtitle.h"
 #include "crypto/randomsource.h"
 #include "foundation/fixedtexts.h"
@@ -275,7 +276,7 @@ QDialog* TFrmScheda::ViewCardFile()
     viewer->setWindowTitle(FixedTexts::Text(FixedTexts::Id::CardFileViewer));
     viewer->resize(760, 520);
     auto* layout = new QVBoxLayout(viewer);
-    auto* text = new QPlainTextEdit(viewer);
+    auto* text = new PlainTextMemo(viewer);
     text->setReadOnly(true);
     text->setFont(QFont(QStringLiteral("Monospace")));
     text->setPlainText(HexDump(bytes));

@@ -7,6 +7,7 @@
 #include "app/ui/options/optionsservices.h"
 #include "foundation/fixedtexts.h"
 #include "services/clipboardaccess.h"
+#include "common/ui/plaintextmemo.h"
 #include "common/ui/tfrmuac.h"
 
 #include <QCheckBox>
@@ -54,7 +55,7 @@ AssociationsPage::AssociationsPage(OptionsServices& services, QWidget* parent) :
 
     lab_source = Named(new QLabel(this), "lab_source");
     column->addWidget(lab_source);
-    Memo1 = Named(new QPlainTextEdit(this), "Memo1");
+    Memo1 = Named(new PlainTextMemo(this), "Memo1");
     Memo1->setReadOnly(true);
     Memo1->installEventFilter(this);
     Memo1->viewport()->installEventFilter(this);
