@@ -390,7 +390,7 @@ bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
         const QString name = QString::fromUtf8(rawName);
         const std::optional<QString> path = SafeRelativePath(name);
         if (!path)
-            return Fail(Failure::Unsafe, QStringLiteral("unsafe entry name \"%1\"").arg(name));
+            return Fail(Failure::Unsafe, Cause::UnsafeName, QStringLiteral("unsafe entry name \"%1\"").arg(name), name);
 
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -419,7 +419,7 @@ bool PackageInstaller::ReadEntries(void* handle, QList<Entry>& entries)
         }
         if (entry.path.isEmpty()) {
             if (!entry.directory)
-                return Fail(Failure::Unsafe, QStringLiteral("unsafe entry name \"%1\"").arg(name));
+                return Fail(Failure::Unsafe, Cause::UnsafeName, QStringLiteral("unsafe entry name \"%1\"").arg(name), name);
             continue;   // the program folder itself
         }
         entries << entry;

@@ -124,6 +124,7 @@ public:
         DiffersFromList,    // a file whose content is not the one the package's list gives
         LinkOrSpecial,      // an entry that is a link or a special file
         NameTooLong,        // a name, or one of its folders, the program folder's file system cannot hold
+        UnsafeName,         // a name that is no path inside the program folder, or holds a control character
     };
 
     Failure LastFailure() const { return m_failure; }

@@ -124,6 +124,9 @@ QString RefusalText(const InstallRun& run, const ShowName& shown)
     case PackageInstaller::Cause::LinkOrSpecial:
         why = QStringLiteral("Il pacchetto contiene \"%1\", che è un collegamento o un file speciale").arg(file);
         break;
+    case PackageInstaller::Cause::UnsafeName:
+        why = QStringLiteral("Il nome \"%1\" del pacchetto non è un percorso sicuro nella cartella del programma").arg(file);
+        break;
     case PackageInstaller::Cause::NameTooLong:
         why = QStringLiteral("Il nome \"%1\" del pacchetto è troppo lungo per il file system della cartella del programma")
                   .arg(file);

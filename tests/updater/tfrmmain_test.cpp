@@ -401,7 +401,8 @@ TEST_F(TFrmMainTest, AFailedUpdateSaysSoAndStaysOpen)
 // A package refused for its content names the file it is about and why, as a changed program file
 // does, and the folder stays as it was: a language pack or the settings the user has in the folder,
 // names that differ only by case (within the package, or from the folder), a file the package's own
-// list leaves out, names without holding it or gives another content for, a link.
+// list leaves out, names without holding it or gives another content for, a link, a name that is
+// no path inside the folder (its control characters written out).
 TEST_F(TFrmMainTest, ARefusedPackageNamesTheFileAndWhy)
 {
     auto write = [&](const QString& file, const QByteArray& data) {
@@ -441,6 +442,18 @@ TEST_F(TFrmMainTest, ARefusedPackageNamesTheFileAndWhy)
          "Il file \"readme.txt\" del pacchetto non corrisponde al suo elenco dei file (Norvella.manifest)"},
         {"a link", {readme, {QStringLiteral("lib"), "/etc", 0120777}},
          "Il pacchetto contiene \"lib\", che è un collegamento o un file speciale"},
+        {"a name with a newline", {readme, {QStringLiteral("riga\nnuova.txt"), "x"}},
+         "Il nome \"riga<U+000A>nuova.txt\" del pacchetto non è un percorso sicuro nella cartella del programma"},
+        {"a folder's name with a tab and a carriage return", {readme, {QStringLiteral("Aiuto\t\r/pagina.html"), "x"}},
+         "Il nome \"Aiuto<U+0009><U+000D>/pagina.html\" del pacchetto non è un percorso sicuro nella cartella del programma"},
+        {"a name out of the folder", {readme, {QStringLiteral("../fuori.txt"), "x"}},
+         "Il nome \"../fuori.txt\" del pacchetto non è un percorso sicuro nella cartella del programma"},
+        {"an absolute name", {readme, {QStringLiteral("/tmp/assoluto.txt"), "x"}},
+         "Il nome \"/tmp/assoluto.txt\" del pacchetto non è un percorso sicuro nella cartella del programma"},
+        {"a name with a drive", {readme, {QStringLiteral("C:readme.txt"), "x"}},
+         "Il nome \"C:readme.txt\" del pacchetto non è un percorso sicuro nella cartella del programma"},
+        {"a file named as the folder itself", {readme, {QStringLiteral("."), "x"}},
+         "Il nome \".\" del pacchetto non è un percorso sicuro nella cartella del programma"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
