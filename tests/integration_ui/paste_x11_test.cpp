@@ -13,6 +13,7 @@
 #include "support/x11user.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -112,15 +113,32 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Ownerless(); }, "the clipboard without an owner after the program cleared it"))
             << "the clipboard is owned by " << Owner("CLIPBOARD");
     }
-    // The window in front with the keyboard, as the user's click on it puts it.
-    bool Up(QWidget* w)
+    // The window in front with the keyboard, as the user's click on it puts it: asked again
+    // while another window of the program takes the keyboard back (the end of an auto-typing run
+    // hands it to the window that started the run).
+    ::testing::AssertionResult Up(QWidget* w)
     {
-        if (!w->isActiveWindow()) {
+        QElapsedTimer asked;
+        const auto ask = [&] {
             w->raise();
             w->activateWindow();
-        }
-        return WaitFor([&] { return w->isVisible() && Settled(w) && w->isActiveWindow() && HoldsKeyboard(w); },
-                       "the window up, active and with the keyboard");
+            asked.start();
+        };
+        ask();
+        ::testing::AssertionResult up = WaitFor(
+            [&] {
+                if (w->isVisible() && Settled(w) && w->isActiveWindow() && HoldsKeyboard(w))
+                    return true;
+                if (!w->isActiveWindow() && asked.elapsed() > 1000)
+                    ask();
+                return false;
+            },
+            "the window up, active and with the keyboard");
+        if (!up)
+            return up << " (" << w->metaObject()->className() << " " << w->objectName().toStdString()
+                      << (w->isVisible() ? " shown" : " hidden") << (Settled(w) ? ", settled" : ", not settled")
+                      << (HoldsKeyboard(w) ? ", with the X keyboard; " : ", without the X keyboard; ") << Seen() << ")";
+        return up;
     }
 
     // The window of the root on top at a point of the screen (a frame, under the window manager).
@@ -231,7 +249,13 @@ protected:
                 recipe->demoCharacterDelayMs = 0;
                 recipe->sb_wordpClick();
                 ASSERT_NE(recipe->DemoText(), nullptr);
-                ASSERT_TRUE(WaitFor([&] { return !recipe->DemonstrationRunning(); }, "the demonstration's end"));
+                // Its last keys come back through the X server after the run.
+                const QString typed = TFrmAutocompo::DemoLines().join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                      + QLatin1String(TFrmAutocompo::kDemoUser) + QStringLiteral("    ")
+                                      + QLatin1String(TFrmAutocompo::kDemoPassword);
+                ASSERT_TRUE(WaitFor([&] { return !recipe->DemonstrationRunning() && recipe->DemoText()->toPlainText() == typed; },
+                                    "the demonstration's end, every key of it typed"))
+                    << "the demonstration's window holds \"" << recipe->DemoText()->toPlainText().toStdString() << "\"";
                 ASSERT_TRUE(ready());
                 {
                     SCOPED_TRACE("the demonstration's text window");
