@@ -113,7 +113,9 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Ownerless(); }, "the clipboard without an owner after the program cleared it"))
             << "the clipboard is owned by " << Owner("CLIPBOARD");
     }
-    // The window in front with the keyboard, as the user's click on it puts it: asked again
+    // The window in front with the keyboard, as the user's click on it puts it (where the window
+    // manager put it is not asked: one that shows a window at full screen may leave Qt with an
+    // older size; a click is aimed through the server, ServerPoint): asked again
     // while another window of the program takes the keyboard back (the end of an auto-typing run
     // hands it to the window that started the run).
     ::testing::AssertionResult Up(QWidget* w)
@@ -127,7 +129,7 @@ protected:
         ask();
         ::testing::AssertionResult up = WaitFor(
             [&] {
-                if (w->isVisible() && Settled(w) && w->isActiveWindow() && HoldsKeyboard(w))
+                if (w->isVisible() && w->isActiveWindow() && HoldsKeyboard(w))
                     return true;
                 if (!w->isActiveWindow() && asked.elapsed() > 1000)
                     ask();
@@ -136,9 +138,38 @@ protected:
             "the window up, active and with the keyboard");
         if (!up)
             return up << " (" << w->metaObject()->className() << " " << w->objectName().toStdString()
-                      << (w->isVisible() ? " shown" : " hidden") << (Settled(w) ? ", settled" : ", not settled")
-                      << (HoldsKeyboard(w) ? ", with the X keyboard; " : ", without the X keyboard; ") << Seen() << ")";
+                      << (w->isVisible() ? " shown" : " hidden")
+                      << (HoldsKeyboard(w) ? ", with the X keyboard; " : ", without the X keyboard; ") << Seen() << "; "
+                      << Placed(w) << ")";
         return up;
+    }
+
+    // Where the server and Qt have w's window, for a wait that failed.
+    std::string Placed(const QWidget* w) const
+    {
+        Display* x = display->Handle();
+        const auto window = static_cast<Window>(w->window()->winId());
+        XWindowAttributes a{};
+        int atX = 0, atY = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(x, window, &a) || !XTranslateCoordinates(x, window, a.root, 0, 0, &atX, &atY, &child))
+            return "the server does not know the window";
+        const QPoint qt = w->window()->mapToGlobal(QPoint(0, 0));
+        return "the server has the window at " + std::to_string(atX) + "," + std::to_string(atY) + " " + std::to_string(a.width) + "x"
+               + std::to_string(a.height) + ", Qt at " + std::to_string(qt.x()) + "," + std::to_string(qt.y()) + " "
+               + std::to_string(w->window()->width()) + "x" + std::to_string(w->window()->height());
+    }
+
+    // A point of widget, on the screen as the server has the widget's window.
+    QPoint ServerPoint(const QWidget* widget, const QPoint& p) const
+    {
+        Display* x = display->Handle();
+        const QPoint inWindow = widget->mapTo(widget->window(), p);
+        int atX = 0, atY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, static_cast<Window>(widget->window()->winId()), DefaultRootWindow(x), inWindow.x(), inWindow.y(),
+                              &atX, &atY, &child);
+        return {atX, atY};
     }
 
     // The window of the root on top at a point of the screen (a frame, under the window manager).
@@ -202,7 +233,7 @@ protected:
                 ASSERT_TRUE(WaitFor(
                     [&] {
                         for (const QPoint& p : tries) {
-                            at = area->mapToGlobal(p);
+                            at = ServerPoint(area, p);
                             if (OnTopAt(field, at))
                                 return true;
                         }
