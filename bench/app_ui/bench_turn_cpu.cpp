@@ -1,5 +1,6 @@
 // The GUI thread's own processor time in each turn of the event loop at a large card
-// (--entries=N, 1,000,000 by default; --runs=N, 5 by default), with the default settings (a
+// (--entries=N, 1,000,000 by default; --runs=N, 5 by default; --part=statistics or --part=group
+// for one part), with the default settings (a
 // dialog renews the session key when it is shown and again when it is closed, on a worker), for:
 // - the safety statistics window: Ctrl+F5 until it shows (open), from then until its rows,
 //   figures and chart are there and the opening's renewal is in place (fill), Esc until it is
@@ -17,7 +18,11 @@
 // which a busy machine does lengthen). Goal: no turn over one 60 Hz frame (16.7 ms) of own time.
 // The first and last lines say when (UTC) and under what load (/proc/loadavg) it ran.
 //
-// The Unix event dispatcher is used (QT_NO_GLIB), whose every pass starts with `awake`.
+// The Unix event dispatcher is used (QT_NO_GLIB), whose every pass starts with `awake`; with
+// --glib the program's own (GLib's), whose passes the turn column need not split as above: the
+// own time between two beats of the heartbeat (the middle columns) is the figure to read then.
+// Offscreen unless QT_QPA_PLATFORM says otherwise (QT_QPA_PLATFORM=xcb on the display DISPLAY
+// names, with a window manager, for the X server's share of the paints).
 
 #include "analysis/backgroundstatistics.h"
 #include "analysis/ui/safetyrowsmodel.h"
@@ -66,31 +71,41 @@ double ThreadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The longest turn of the event dispatcher in own processor time since the last Reset: each
-// `awake` ends the turn before it.
+// The GUI thread's own processor time since the last Reset: in the longest turn of the event
+// dispatcher (each `awake` ends the turn before it), and in the longest hold between two beats of
+// a 1 ms heartbeat on the loop (what a watcher outside the program sees as one hold, whatever
+// the dispatcher; it may span several turns).
 class TurnCpuWatch {
 public:
     TurnCpuWatch()
     {
-        last_ = ThreadCpuMs();
+        last_ = lastBeat_ = ThreadCpuMs();
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [this] {
             const double now = ThreadCpuMs();
             longest_ = std::max(longest_, now - last_);
             last_ = now;
         });
+        beat_.setTimerType(Qt::PreciseTimer);
+        beat_.setInterval(1);
+        QObject::connect(&beat_, &QTimer::timeout, [this] {
+            const double now = ThreadCpuMs();
+            longestHold_ = std::max(longestHold_, now - lastBeat_);
+            lastBeat_ = now;
+        });
+        beat_.start();
     }
-    // Forgets the longest turn; the turn under way is counted from its start.
-    void Reset() { longest_ = 0; }
-    // The turn under way (the caller's) ends here.
-    double LongestMs()
-    {
-        const double now = ThreadCpuMs();
-        return std::max(longest_, now - last_);
-    }
+    // Forgets the longest turn and hold; the ones under way are counted from their start.
+    void Reset() { longest_ = longestHold_ = 0; }
+    // The turn and the hold under way (the caller's) end here.
+    double LongestTurnMs() const { return std::max(longest_, ThreadCpuMs() - last_); }
+    double LongestHoldMs() const { return std::max(longestHold_, ThreadCpuMs() - lastBeat_); }
 
 private:
+    QTimer beat_;
     double last_ = 0;
     double longest_ = 0;
+    double lastBeat_ = 0;
+    double longestHold_ = 0;
 };
 
 void PrintWhen()
@@ -160,29 +175,35 @@ void Forget(TurnWatch& wall, TurnCpuWatch& cpu)
 
 struct Step {
     const char* name;
-    std::vector<double> cpu;
+    std::vector<double> turn; // own CPU
+    std::vector<double> hold; // own CPU
     std::vector<double> wall;
 };
 
 void Take(Step& step, TurnWatch& wall, TurnCpuWatch& cpu)
 {
-    step.cpu.push_back(cpu.LongestMs());
+    step.turn.push_back(cpu.LongestTurnMs());
+    step.hold.push_back(cpu.LongestHoldMs());
     step.wall.push_back(wall.LongestMs());
 }
 
 void Print(const std::vector<Step>& steps)
 {
-    std::printf("  %-40s %26s   %26s\n", "", "longest turn, own CPU (ms)", "longest hold, wall (ms)");
-    std::printf("  %-40s %8s %8s %8s   %8s %8s %8s\n", "step", "min", "median", "max", "min", "median", "max");
+    std::printf("  %-38s %-26s   %-26s   %-26s\n", "", "longest turn, own CPU (ms)", "longest hold, own CPU (ms)",
+                "longest hold, wall (ms)");
+    std::printf("  %-38s %8s %8s %8s   %8s %8s %8s   %8s %8s %8s\n", "step", "min", "median", "max", "min", "median",
+                "max", "min", "median", "max");
     for (const Step& s : steps) {
-        if (s.cpu.empty()) {
-            std::printf("  %-40s NOT taken\n", s.name);
+        if (s.turn.empty()) {
+            std::printf("  %-38s NOT taken\n", s.name);
             continue;
         }
-        const bench::Spread c = bench::SpreadOf(s.cpu);
+        const bench::Spread t = bench::SpreadOf(s.turn);
+        const bench::Spread h = bench::SpreadOf(s.hold);
         const bench::Spread w = bench::SpreadOf(s.wall);
-        std::printf("  %-40s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  %s\n", s.name, c.min, c.median, c.max, w.min,
-                    w.median, w.max, c.max <= kFrameMs ? "within a frame" : "LONGER than a frame");
+        std::printf("  %-38s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  %s\n", s.name, t.min, t.median,
+                    t.max, h.min, h.median, h.max, w.min, w.median, w.max,
+                    t.max <= kFrameMs ? "within a frame" : "LONGER than a frame");
     }
 }
 
@@ -206,10 +227,10 @@ void PostKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
 
 void BenchStatistics(TFrmMain& main, TurnWatch& wall, TurnCpuWatch& cpu, int runs, int entries)
 {
-    Step open{"statistics: Ctrl+F5 until shown", {}, {}};
-    Step fill{"statistics: shown until filled", {}, {}};
-    Step close{"statistics: Esc once filled", {}, {}};
-    Step closeFilling{"statistics: Esc while it fills", {}, {}};
+    Step open{"statistics: Ctrl+F5 until shown", {}, {}, {}};
+    Step fill{"statistics: shown until filled", {}, {}, {}};
+    Step close{"statistics: Esc once filled", {}, {}, {}};
+    Step closeFilling{"statistics: Esc while it fills", {}, {}, {}};
     int wrong = 0, failed = 0;
     const auto settled = [&] { return Settled(main); };
     for (int i = 0; i < runs; ++i) {
@@ -266,8 +287,8 @@ QDialog* ShownGroupDialog()
 
 void BenchGroupAdd(TFrmMain& main, CardSession& session, TurnWatch& wall, TurnCpuWatch& cpu, int runs)
 {
-    Step open{"group: Ctrl+H until the dialog shows", {}, {}};
-    Step add{"group: Return until added", {}, {}};
+    Step open{"group: Ctrl+H until the dialog shows", {}, {}, {}};
+    Step add{"group: Return until added", {}, {}, {}};
     int wrong = 0, failed = 0;
     const auto settled = [&] { return Settled(main); };
     for (int i = 0; i < runs; ++i) {
@@ -311,9 +332,13 @@ int main(int argc, char** argv)
     const std::string runsOption = bench::TakeOption(argc, argv, "runs");
     const int runs = runsOption.empty() ? 5 : std::max(1, std::atoi(runsOption.c_str()));
     const std::string part = bench::TakeOption(argc, argv, "part");
+    bool glib = false;
+    for (int i = 1; i < argc; ++i)
+        glib = glib || std::string(argv[i]) == "--glib";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_NO_GLIB", "1");
+    if (!glib)
+        qputenv("QT_NO_GLIB", "1");
     QApplication qapp(argc, argv);
     bench::Program program;
     TFrmMain& main = program.Main();
@@ -326,8 +351,8 @@ int main(int argc, char** argv)
         session.New(main.NewCardGroups());
         bench::FillCard(main, entries);
         main.activateWindow();
-        std::printf("\n== %d entries, platform %s, default settings ==\n", entries,
-                    qPrintable(QGuiApplication::platformName()));
+        std::printf("\n== %d entries, platform %s, %s event dispatcher, default settings ==\n", entries,
+                    qPrintable(QGuiApplication::platformName()), glib ? "GLib" : "Unix");
         if (part.empty() || part == "statistics")
             BenchStatistics(main, wall, cpu, runs, entries);
         if (part.empty() || part == "group")
