@@ -346,6 +346,36 @@ TEST(CardPanel, TheExpiryCountersOfALargeCardFollowItsEntriesOnceCounted)
     EXPECT_TRUE(main.Action(ActionId::Inscadenza)->isEnabled());
     EXPECT_TRUE(main.Action(ActionId::passwneutre)->isEnabled());
 
+    // Locked while a count is under way: the counters go at once, and that count never shows;
+    // the unlock counts again.
+    {
+        QList<QStringList> seen;
+        bool shownWhileLocked = false;
+        const QMetaObject::Connection watch = QObject::connect(&finding, &CardFinding::expiriesChanged, &finding, [&] {
+            seen << counters();
+            shownWhileLocked = shownWhileLocked || (main.Session().IsLocked() && !counters().first().isEmpty());
+        });
+        finding.CountExpiries();
+        main.Action(ActionId::Bloccosche)->trigger();
+        ASSERT_TRUE(main.Session().IsLocked());
+        EXPECT_EQ(counters(), (QStringList{"", "", "", ""}));
+        {
+            ModalWatcher unlock([](QWidget* m) { UnlockWith(m, QStringLiteral("chiave-vera")); });
+            main.Action(ActionId::Bloccosche)->trigger();
+        }
+        ASSERT_FALSE(main.Session().IsLocked());
+        ASSERT_TRUE(WaitFor([&] { return !finding.Counting(); }, "the count after the unlock"))
+            << counters().join(QLatin1Char(' ')).toStdString();
+        QObject::disconnect(watch);
+        const QStringList counted{quarterAndOne, quarter, quarterAndOne, quarter};
+        EXPECT_EQ(counters(), counted);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), counted);
+        EXPECT_FALSE(shownWhileLocked);
+        for (const QStringList& texts : seen)
+            EXPECT_TRUE(texts == counted || texts == QStringList({"", "", "", ""})) << texts.join(QLatin1Char(' ')).toStdString();
+    }
+
     // Every expiring entry made neutral and counted, then every expired one active and counted
     // again before the first count is shown: only the last count shows.
     QList<QStringList> shown;
