@@ -1,7 +1,7 @@
 // The GUI thread's own processor time in each turn of the event loop at a large card
 // (--entries=N, 1,000,000 by default; --runs=N, 5 by default; --part=statistics or --part=group
-// for one part), with the default settings (a
-// dialog renews the session key when it is shown and again when it is closed, on a worker), for:
+// for one part), with the default settings (a dialog renews the session key when it is shown and
+// again when it is closed, on a worker), for:
 // - the safety statistics window: Ctrl+F5 until it shows (open), from then until its rows,
 //   figures and chart are there and the opening's renewal is in place (fill), Esc until it is
 //   gone and the closing's renewal is in place (close), and Esc while it still fills;
@@ -14,8 +14,9 @@
 // the wait, the timers, the window system's events); its own time is the GUI thread's processor
 // time in it (CLOCK_THREAD_CPUTIME_ID: user and system), which waiting for a core on a busy
 // machine does not add to. Printed for each step, min / median / max over the runs: the longest
-// turn's own time, and the longest hold of the loop as a 1 ms heartbeat sees it (wall clock,
-// which a busy machine does lengthen). Goal: no turn over one 60 Hz frame (16.7 ms) of own time.
+// turn's own time, the longest own time between two beats of a 1 ms heartbeat on the loop (a
+// hold as a watcher outside sees it), and the longest hold the heartbeat sees (wall clock, which
+// a busy machine does lengthen). Goal: no turn over one 60 Hz frame (16.7 ms) of own time.
 // The first and last lines say when (UTC) and under what load (/proc/loadavg) it ran.
 //
 // The Unix event dispatcher is used (QT_NO_GLIB), whose every pass starts with `awake`; with
