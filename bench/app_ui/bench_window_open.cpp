@@ -56,6 +56,7 @@
 
 #include "benchsupport.h"
 #include "programbench.h"
+#include "shownlargecard.h"
 #include "xsession.h"
 #include "xwaits.h"
 
@@ -120,25 +121,6 @@ struct Window {
     std::vector<double> shown, filled, turn;
 };
 
-
-// Puts a card of `entries` entries in the main window with its first group shown, the commands a
-// card opened from its file has on, and nothing left running.
-void FillCard(TFrmMain& main, int entries)
-{
-    CardSession& session = main.Session();
-    bench::AddEntries(session, entries);
-    main.RefreshCardViews();
-    GroupTreeView* tree = main.Workspace().Tw2();
-    if (QTreeWidgetItem* item = tree->ItemOf(1)) { // the first group, as a click shows it
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    }
-    // A card opened from its file has these commands on; a new card gets them at its save.
-    for (const ActionId id : {ActionId::Sicarc, ActionId::Trovapas, ActionId::Parametri})
-        main.Action(id)->setEnabled(true);
-    bench::Settle(session);
-}
-
 int RunWindows(const std::vector<int>& sizes, int runs)
 {
     std::printf("taken %s UTC, load %s (one minute, %d cores), platform %s\n",
@@ -156,7 +138,7 @@ int RunWindows(const std::vector<int>& sizes, int runs)
     FirstPaint paint(clock);
 
     for (const int entries : sizes) {
-        FillCard(main, entries);
+        bench::FillCard(main, entries);
         std::printf("\n== %d entries (load %s) ==\n", entries, qPrintable(LoadAverage()));
 
         Window windows[] = {
@@ -283,7 +265,7 @@ struct XProgram {
         }
         TFrmMain& main = program.Main();
         main.CardCmds().NuovaschedaExecute();
-        FillCard(main, entries);
+        bench::FillCard(main, entries);
         if (!keys.Ready()) {
             std::fprintf(stderr, "no XTest keyboard on the display\n");
             return;

@@ -301,3 +301,114 @@ TEST(CardPanel, TheExpiryCountersFollowTheEntriesADeletionLeaves)
         EXPECT_TRUE(main.Action(ActionId::Attive)->isEnabled());
     }
 }
+
+// A large card's expiry counters are counted off the window's thread: after a change they show
+// the figures before until the count is made, then the card's figures as they are, and a count
+// overtaken by a later change never shows.
+TEST(CardPanel, TheExpiryCountersOfALargeCardFollowItsEntriesOnceCounted)
+{
+    const int group = 3;
+    OpenCard f;
+    TFrmMain& main = f.Main();
+    CardFinding& finding = main.Finding().Finding();
+    auto counters = [&] {
+        QStringList texts;
+        for (ExpiryClass c : ExpiryCount::kClasses)
+            texts << finding.CounterLabel(c)->text();
+        return texts;
+    };
+    ASSERT_EQ(counters(), (QStringList{"1", "0", "1", "0"}));
+    // Beside the fixture's two entries, in a group of their own, by fours: active, expiring,
+    // expired and neutral.
+    const QDateTime now = f.clock.Now();
+    AddEntry(main, QStringLiteral("altro"), group);
+    QList<EntryRecord>& records = main.Card().records;
+    const EntryRecord model = records.takeLast();
+    const int added = static_cast<int>(CardFinding::kCountInBackgroundFrom);
+    const std::pair<int, const char*> kinds[] = {{20, "S"}, {1, "S"}, {-10, "S"}, {0, "N"}};
+    for (int i = 0; i < added; ++i) {
+        EntryRecord r = model;
+        r.SetField(EntryField::EntryStamp, EntryRecord::FormatStamp(now.addDays(-30)));
+        r.SetField(EntryField::ExpiryStamp, EntryRecord::FormatStamp(now.addDays(kinds[i % 4].first)));
+        r.SetField(EntryField::ExpiryFlag, QString::fromLatin1(kinds[i % 4].second));
+        records.append(std::move(r));
+    }
+    main.Card().groups.RebuildListIndex(records);
+    main.RefreshCardViews();
+    finding.CountExpiries();
+    EXPECT_TRUE(finding.Counting());
+    EXPECT_EQ(counters(), (QStringList{"1", "0", "1", "0"})) << "shown before the count is made";
+    const QString quarter = QString::number(added / 4);
+    const QString quarterAndOne = QString::number(added / 4 + 1);
+    ASSERT_TRUE(WaitFor([&] { return !finding.Counting(); }, "the count of the large card"))
+        << counters().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(counters(), (QStringList{quarterAndOne, quarter, quarterAndOne, quarter}));
+    EXPECT_TRUE(main.Action(ActionId::Inscadenza)->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::passwneutre)->isEnabled());
+
+    // Locked while a count is under way: the counters go at once, and that count never shows;
+    // the unlock counts again.
+    {
+        QList<QStringList> seen;
+        bool shownWhileLocked = false;
+        const QMetaObject::Connection watch = QObject::connect(&finding, &CardFinding::expiriesChanged, &finding, [&] {
+            seen << counters();
+            shownWhileLocked = shownWhileLocked || (main.Session().IsLocked() && !counters().first().isEmpty());
+        });
+        finding.CountExpiries();
+        main.Action(ActionId::Bloccosche)->trigger();
+        ASSERT_TRUE(main.Session().IsLocked());
+        EXPECT_EQ(counters(), (QStringList{"", "", "", ""}));
+        {
+            ModalWatcher unlock([](QWidget* m) { UnlockWith(m, QStringLiteral("chiave-vera")); });
+            main.Action(ActionId::Bloccosche)->trigger();
+        }
+        ASSERT_FALSE(main.Session().IsLocked());
+        ASSERT_TRUE(WaitFor([&] { return !finding.Counting(); }, "the count after the unlock"))
+            << counters().join(QLatin1Char(' ')).toStdString();
+        QObject::disconnect(watch);
+        const QStringList counted{quarterAndOne, quarter, quarterAndOne, quarter};
+        EXPECT_EQ(counters(), counted);
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.last(), counted);
+        EXPECT_FALSE(shownWhileLocked);
+        for (const QStringList& texts : seen)
+            EXPECT_TRUE(texts == counted || texts == QStringList({"", "", "", ""})) << texts.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // Every expiring entry made neutral and counted, then every expired one active and counted
+    // again before the first count is shown: only the last count shows.
+    QList<QStringList> shown;
+    const QMetaObject::Connection watch =
+        QObject::connect(&finding, &CardFinding::expiriesChanged, &finding, [&] { shown << counters(); });
+    const QString expiring = EntryRecord::FormatStamp(now.addDays(1));
+    const QString expired = EntryRecord::FormatStamp(now.addDays(-10));
+    for (qsizetype i = 2; i < records.size(); ++i)
+        if (records[i].FieldView(EntryField::ExpiryStamp) == expiring)
+            records[i].SetField(EntryField::ExpiryFlag, QStringLiteral("N"));
+    finding.CountExpiries();
+    for (qsizetype i = 2; i < records.size(); ++i)
+        if (records[i].FieldView(EntryField::ExpiryStamp) == expired)
+            records[i].SetField(EntryField::ExpiryStamp, EntryRecord::FormatStamp(now.addDays(20)));
+    finding.CountExpiries();
+    ASSERT_TRUE(WaitFor([&] { return !finding.Counting(); }, "the count after the second change"))
+        << counters().join(QLatin1Char(' ')).toStdString();
+    const QStringList last{QString::number(2 * added / 4 + 1), "0", "1", QString::number(2 * added / 4)};
+    QObject::disconnect(watch); // the program outlives this test's locals
+    EXPECT_EQ(shown, QList<QStringList>({last}));
+
+    // The group deleted with the entries: the two left are counted at once.
+    ClickNode(main, group);
+    ASSERT_EQ(main.Workspace().Lv_pas()->model()->rowCount(), added);
+    f.box.answer = MessageBoxHost::Answer::Yes;
+    main.Action(ActionId::Cancella)->trigger();
+    f.box.answer = MessageBoxHost::Answer::No;
+    ASSERT_EQ(main.Card().records.size(), 2);
+    EXPECT_EQ(main.Layout().Lab_pass->text(), QStringLiteral("Password: 2"));
+    ASSERT_TRUE(WaitFor([&] { return !finding.Counting(); }, "the count after the deletion"))
+        << counters().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(counters(), (QStringList{"1", "0", "1", "0"}));
+    EXPECT_FALSE(main.Action(ActionId::Inscadenza)->isEnabled()) << "no entry is expiring any more";
+    EXPECT_FALSE(main.Action(ActionId::passwneutre)->isEnabled());
+    EXPECT_TRUE(main.Action(ActionId::Attive)->isEnabled());
+}

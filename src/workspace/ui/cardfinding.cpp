@@ -5,6 +5,7 @@
 #include "app/messageboxhost.h"
 #include "card/cardmodel.h"
 #include "foundation/fixedtexts.h"
+#include "foundation/threadpriority.h"
 #include "workspace/personalalphabet.h"
 #include "workspace/ui/cardprinter.h"
 #include "workspace/ui/cardworkspace.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -190,9 +192,47 @@ void CardFinding::AttachCardPanel(QGroupBox* Gb1, QGroupBox* Gb2, const QList<QT
     ShowCounters();
 }
 
+// The count under way, if any, ends here (counter_ is the first member to go).
+CardFinding::~CardFinding() = default;
+
 void CardFinding::CountExpiries()
 {
-    counts_ = ExpiryCount::Count(s_.workspace.card.records, s_.workspace.Now().date());
+    const QList<EntryRecord>& records = s_.workspace.card.records;
+    const QDate today = s_.workspace.Now().date();
+    const int count = ++lastCount_;
+    latestCount_->store(count);
+    if (records.size() < kCountInBackgroundFrom) {
+        countAwaited_ = 0;
+        ShowCounts(ExpiryCount::Count(records, today));
+        return;
+    }
+    countAwaited_ = count;
+    if (!counter_) {
+        counter_ = std::make_unique<QThreadPool>();
+        counter_->setMaxThreadCount(1);
+    }
+    // The records are shared with the card (their texts never change); the copy goes with the
+    // task, on that thread.
+    counter_->start([this, records, today, count, latest = latestCount_] {
+        ThreadPriority::Background();
+        if (latest->load() != count)
+            return; // a newer count follows
+        const ExpiryCounts counts = ExpiryCount::Count(records, today);
+        QMetaObject::invokeMethod(
+            this,
+            [this, count, counts] {
+                if (count != countAwaited_)
+                    return;
+                countAwaited_ = 0;
+                ShowCounts(counts);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CardFinding::ShowCounts(const ExpiryCounts& counts)
+{
+    counts_ = counts;
     ShowCounters();
     emit expiriesChanged();
 }
@@ -220,6 +260,8 @@ bool CardFinding::ShowExpiryView(ExpiryClass c)
 
 void CardFinding::ResetCardPanel()
 {
+    countAwaited_ = 0;
+    latestCount_->store(++lastCount_);
     counts_ = ExpiryCounts{};
     if (Chart2)
         Chart2->UpdateExpiryPie(counts_);

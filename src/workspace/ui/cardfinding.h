@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CardWorkspace;
@@ -16,6 +18,7 @@ class ExpiryPie;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QThreadPool;
 class QToolButton;
 class QWidget;
 struct AlphabetExpiry;
@@ -28,6 +31,7 @@ class CardFinding : public QObject {
     Q_OBJECT
 public:
     CardFinding(FindingServices& services, CardWorkspace& workspace, QWidget* dialogParent = nullptr);
+    ~CardFinding() override;
 
     // The search box: Enter searches, Esc empties (both swallowed).
     void AttachSearchBox(QLineEdit* EdRic);
@@ -48,8 +52,14 @@ public:
     // shows the old hits: the caller fills it (with new hits, or with FillGroupGrid).
     bool DropPreviousSearch(bool fillGrid = true);
 
-    // CountExpiries and the views (a view opens only while its counter is above 0).
+    // CountExpiries and the views (a view opens only while its counter is above 0). From
+    // kCountInBackgroundFrom entries on, the entries are counted on a thread of their own (a
+    // million take tens of milliseconds) and the counters show the count once it is made; a
+    // count asked for again, or a reset, drops the one under way.
+    static constexpr qsizetype kCountInBackgroundFrom = 16384;
     void CountExpiries();
+    // A count is being made on that thread.
+    bool Counting() const { return countAwaited_ != 0; }
     const ExpiryCounts& Counts() const { return counts_; }
     bool ShowExpiryView(ExpiryClass c);
     // ShowAlphabetExpiry; ResetCardPanel.
@@ -82,6 +92,7 @@ private:
     void PrintGroup(ReportRows::Mode mode);
     void Warn(const QString& text);
     void ShowCounters();
+    void ShowCounts(const ExpiryCounts& counts);
 
     FindingServices& s_;
     CardWorkspace& ws_;
@@ -93,4 +104,9 @@ private:
     QWidget* alphabetDates_ = nullptr; // the captioned dates and days of Gb1 // Lab_datalfa, Lab_numdat, Lab_dif, Lab_day, Dt1, Lab_warning, Lab_attivo
     PrintSpool spool_;
     int groupBeforeSearch_ = -1; // the group shown when the last search showed its hits
+    int countAwaited_ = 0; // the number of the count the counters wait for; 0: none
+    int lastCount_ = 0;
+    std::shared_ptr<std::atomic<int>> latestCount_ = std::make_shared<std::atomic<int>>(0);
+    // Last, so that a count still running ends before anything it reports to goes.
+    std::unique_ptr<QThreadPool> counter_;
 };
