@@ -48,7 +48,12 @@ const Entry kTexts[] = {
      "caratteri digitati sarebbero altri, auto digitazione interrotta."},
     {Id::SoundModuleMissing, "impossibile caricare il modulo dei suoni: %1"},
     {Id::SoundModuleForeign, "il modulo dei suoni %1 non appartiene a questo programma"},
-    {Id::ExpiryBeforeToday, "La data di scadenza %1 è già passata: scegliere oggi o una data futura."},
+    {Id::ExpiryBeforeToday,
+     "La data di scadenza %1 è già passata: resta la data di oggi, %2. Per un'altra scadenza scegliere una data "
+     "futura."},
+    {Id::ExpiryNoLongerAhead,
+     "La scadenza è ora uguale alla data di inserimento: la password sarà memorizzata senza scadenza (neutra)."},
+    {Id::InsertionAfterToday, "La data di inserimento %1 è futura: resta la data di oggi, %2."},
     {Id::DateNotValid, "La data %1 non esiste: scrivere giorno, mese e anno, ad esempio 15/01/2027. Resta la data %2."},
     {Id::GroupIconsAll, "Icone"},
     {Id::GroupIconsBuiltIn, "Di sistema"},

@@ -35,7 +35,9 @@ public:
         AutoTypeModifierHeld,   // %1 seconds waited for the user's modifiers to come up
         SoundModuleMissing,     // %1 the loader's reason
         SoundModuleForeign,     // %1 file
-        ExpiryBeforeToday,      // %1 the date
+        ExpiryBeforeToday,      // %1 the date as typed or chosen, %2 the date kept (today)
+        ExpiryNoLongerAhead,    // the expiry kept equals the insertion date: the entry has no expiry
+        InsertionAfterToday,    // %1 the date as typed or chosen, %2 the date kept (today)
         DateNotValid,           // %1 the date as typed, %2 the date kept
         GroupIconsAll,
         GroupIconsBuiltIn,
