@@ -64,16 +64,20 @@ const Entry kTexts[] = {
     {Id::CardLooksDamaged,
      "La scheda sembra danneggiata (%1): alcuni dati potrebbero essere persi o errati. Aprirla comunque? "
      "Nulla verrà riscritto nel file finché non la salvi."},
-    {Id::CardDamageWhereGroup, "gruppo %1"},
-    {Id::CardDamageWhereEntry, "voce %1"},
+    {Id::GroupNamed, "gruppo «%1»"},
+    {Id::EntryNamed, "voce «%1»"},
+    {Id::EntryRowNamed, "voce n. %1"},
+    {Id::EntryInGroup, "%1 del gruppo «%2»"},
     {Id::CardDamageWhereFile, "struttura del file"},
     {Id::CardDamageWhereField, "campo %1"},
     {Id::CardDamageWhereSessionKey, "chiave di sessione"},
     {Id::CardDamagePasswords,
-     "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
-     "password."},
+     "Le password di queste voci non sono più leggibili: %1. Sono mostrate come danneggiate, mai come un'altra password."},
+    {Id::PasswordDamaged,
+     "La password della %1 non si decifra: la scheda è danneggiata. Scrivere di nuovo la password della voce, "
+     "o cancellare la voce."},
     {Id::ReencryptionDamagedPassword,
-     "Le password non sono state cifrate con una nuova chiave di sessione: la password della voce %1 non si "
+     "Le password non sono state cifrate con una nuova chiave di sessione: la password della %1 non si "
      "decifra (la scheda è danneggiata). Restano tutte cifrate con la chiave attuale finché la voce non viene "
      "corretta o cancellata."},
     {Id::ReencryptionKeyNotMade,

@@ -46,13 +46,16 @@ public:
         ClipboardValueGone,
         ClipboardImage,         // the clipboard viewer shows a picture
         CardLooksDamaged,       // %1 where: the group and the entry
-        CardDamageWhereGroup,   // %1 group number
-        CardDamageWhereEntry,   // %1 entry number
+        GroupNamed,             // %1 the group's name as the tree shows it
+        EntryNamed,             // %1 the entry's identifier (or site, or user name) as the grid shows it
+        EntryRowNamed,          // %1 the entry's row among its group's entries (it shows no name)
+        EntryInGroup,           // %1 the entry (EntryNamed or EntryRowNamed), %2 its group's name
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
         CardDamageWhereSessionKey, // the card's session key
-        CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
-        ReencryptionDamagedPassword, // %1 entry number whose password stopped the renewal of the session key
+        CardDamagePasswords,    // %1 the entries (EntryInGroup) whose passwords no longer decrypt
+        ReencryptionDamagedPassword, // %1 the entry (EntryInGroup) whose password stopped the renewal of the session key
+        PasswordDamaged,        // %1 the entry (EntryInGroup) whose password does not decrypt
         ReencryptionKeyNotMade, // the renewal of the session key could not make the new key
         ConfigSetAside,         // %1 configuration file, %2 its copy, %3 what was wrong
         ConfigRepaired,         // %1 configuration file, %2 its copy

@@ -407,9 +407,85 @@ TEST(CardWindow, AnOpenedDamagedCardNamesTheEntryThatStopsTheKeyRenewal)
     const QStringList shown = f.TakeMessages();
     ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("Aprirla comunque?")));
-    EXPECT_EQ(shown[1], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
-                            + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(3));
+    // Named by its identifier: its group field went with the shift.
+    EXPECT_EQ(shown[1].toStdString(), (f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                                       + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword)
+                                             .arg(QStringLiteral("voce «Voce 2»")))
+                                          .toStdString());
     // The passwords before it still read as they were.
     EXPECT_EQ(ClearPassword(main, 0), QStringLiteral("primo"));
     EXPECT_EQ(ClearPassword(main, 1), QStringLiteral("secondo"));
+}
+
+// A card whose one password field was damaged: the password of "Entry 7", the second entry of
+// "Group 3", which is the fourth group under the root. Every box about that entry names it as
+// the tree and the grid show it, and says what failed: the question before the card opens, the
+// renewal of the session key that did not happen, and the copy of its password (Ctrl+Q).
+TEST(CardWindow, EveryBoxAboutADamagedEntryNamesItAsTheTreeAndTheGridShowIt)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    const QString path = f.CardPath();
+    const QString key = QStringLiteral("chiave-giusta");
+    f.Trigger(ActionId::Nuovascheda);
+    // Root, "Group 0" to "Group 3" ("Group 2" a subgroup of "Group 1"); entry i in group 1 + i % 4.
+    main.Session().Card() = MakeCard(main.Session().Keys(), 4, 9, false);
+    main.RefreshCardViews();
+    f.answers << path;
+    {
+        ModalWatcher watcher([&](QWidget* m) { FillSalva(m, key, key); });
+        main.CardCmds().SalvschedaExecute();
+    }
+    ASSERT_EQ(main.CardSt().Lab_path, path);
+    f.Trigger(ActionId::Chiudischeda);
+
+    const int rounds = main.Settings().KeyRounds;
+    CardComponents c;
+    CardModel card;
+    QString keyLine;
+    int cipher = -1;
+    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(f.ReadFile(QStringLiteral("Banca.tlq"))), AsBytes(key.toLatin1()), c.ciphers,
+                                     rounds, card, keyLine, cipher).ok());
+    ASSERT_EQ(card.records[7].Field(Identifier), QStringLiteral("Entry 7"));
+    ASSERT_EQ(card.groups.nodes[4].text, QStringLiteral("Group 3"));
+    // One bit flipped in the last cipher block of its password.
+    QByteArray stored = QByteArray::fromBase64(card.records[7].Field(Password).toLatin1());
+    ASSERT_GE(stored.size(), 32);
+    stored[stored.size() - 8] = static_cast<char>(stored[stored.size() - 8] ^ 0x10);
+    card.records[7].SetField(Password, QString::fromLatin1(stored.toBase64()));
+    SecureBytes bytes;
+    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
+                                   c.ciphers, rounds, bytes).ok());
+    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+
+    const QString entry = QStringLiteral("voce «Entry 7» del gruppo «Group 3»");
+    f.TakeMessages();
+    f.box.answer = MessageBoxHost::Answer::Yes; // to "Aprirla comunque?"
+    OpenWithKey(f, path, key);
+    ASSERT_EQ(main.Card().records.size(), 9);
+    ASSERT_TRUE(WaitFor([&] { return f.box.shown.size() >= 2 && !main.Session().ReencryptionRunning(); },
+                        "the damage and the renewal that did not happen told"));
+    f.box.answer = MessageBoxHost::Answer::No;
+    QStringList shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], FixedTexts::Text(FixedTexts::Id::CardLooksDamaged).arg(entry + QStringLiteral(", campo 4"))
+                            + QLatin1Char('\n') + FixedTexts::Text(FixedTexts::Id::CardDamagePasswords).arg(entry));
+    EXPECT_EQ(shown[1], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                            + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(entry));
+
+    // Ctrl+Q on the entry, the second row of its group's grid.
+    ClickNode(main, 4);
+    ClickRow(main, 1);
+    ASSERT_EQ(main.Workspace().SelectedRecord(), 7);
+    f.Trigger(ActionId::Clipbo); // Ctrl+Q
+    shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                            + FixedTexts::Text(FixedTexts::Id::PasswordDamaged).arg(entry));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("la scheda è danneggiata"))) << shown[0].toStdString();
+    // The entry before it in the group still copies.
+    ClickRow(main, 0);
+    f.Trigger(ActionId::Clipbo); // Ctrl+Q
+    EXPECT_EQ(f.TakeMessages(), QStringList());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ClearPassword(3));
 }

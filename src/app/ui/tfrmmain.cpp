@@ -49,6 +49,7 @@
 #include "foundation/clock.h"
 #include "foundation/fixedtexts.h"
 #include "app/ui/cardlock.h"
+#include "card/entrynames.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/recentcardsmenu.h"
 #include "card/ui/tfrmapri.h"
@@ -815,10 +816,11 @@ void TFrmMain::ReportReencryptionFailure(int damagedRecord, const QString& error
         return;
     m_damageReported = true;
     qWarning("Re-encryption left the card as it was (record %d): %s", damagedRecord, qPrintable(error));
-    // The box says what failed: the entry whose password does not decrypt (numbered as the
-    // open's damage warning numbers them), or the new key that could not be made.
+    // The box says what failed: the entry whose password does not decrypt (named as the open's
+    // damage warning names it), or the new key that could not be made.
     const QString cause = damagedRecord >= 0
-                              ? FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(damagedRecord + 1)
+                              ? FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword)
+                                    .arg(EntryNames::Entry(Card(), damagedRecord))
                               : FixedTexts::Text(FixedTexts::Id::ReencryptionKeyNotMade);
     m_app.Msgs().Show(Messages::Id::CannotPerform, cause);
 }
