@@ -739,6 +739,7 @@ void TFrmMain::FillCardServices()
     s.showOpenDialog = [this](int pauseMs) { m_app.Launchers().ShowCardDialog(CardDialogRoute::Open, pauseMs); };
     s.ungrayDialog = [this] { m_grayForm1->Ungray(); };
     s.ungrayClosing = [this] { m_grayForm2->Ungray(); };
+    s.changesQuestionDecided = [this](bool settled) { emit CardQuestionDecided(settled); };
     s.removeSearchGroup = [this] {
         if (m_app.hooks.removeSearchGroup)
             m_app.hooks.removeSearchGroup();
@@ -1602,6 +1603,7 @@ ProgramEnd::Host TFrmMain::ProgramEndHost()
     host.close = [this] { return close(); };
     host.closeAsks = [this] { return CloseAsks(); };
     host.closeWaits = [this] { return m_closeWaits; };
+    host.cardQuestionWaits = [this] { return m_cardActions->AskingToKeepChanges(); };
     // A run of auto-typing is stopped first; the close follows once it has unwound.
     host.busy = [this] { return m_session->Busy() || m_app.Launchers().AutoType().Running(); };
     host.stopRun = [this] { m_app.Launchers().AutoType().StopForEnd(); };

@@ -219,6 +219,8 @@ signals:
     void CardClosed();
     // A close of the window was decided: it closed (the program ends), or the user kept the card.
     void CloseDecided(bool closed);
+    // A card command's save question was answered (see CardActions::AskToKeepChanges).
+    void CardQuestionDecided(bool settled);
 
 protected:
     void showEvent(QShowEvent* event) override;
