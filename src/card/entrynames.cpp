@@ -55,6 +55,23 @@ QString Entry(const CardModel& card, int record)
     return FixedTexts::Text(Id::EntryInGroup).arg(entry, card.groups.nodes.at(node).text.trimmed());
 }
 
+QString Listed(const QStringList& names)
+{
+    constexpr qsizetype kNamed = 5;
+    if (names.size() <= kNamed)
+        return names.join(QStringLiteral("; "));
+    return names.first(kNamed).join(QStringLiteral("; "))
+           + FixedTexts::Text(FixedTexts::Id::EntriesMore).arg(names.size() - kNamed);
+}
+
+QString Entries(const CardModel& card, const QList<int>& records)
+{
+    QStringList names;
+    for (const int record : records)
+        names << Entry(card, record);
+    return Listed(names);
+}
+
 bool PasswordDamaged(const EntryRecord& record)
 {
     return record.Field(Password).startsWith(QLatin1Char(CardText::kDamagedPasswordMark));

@@ -16,6 +16,11 @@ QString Group(const GroupModel& groups, int node);
 // identifier, or else its site, its user name, or its row among its group's entries.
 QString Entry(const CardModel& card, int record);
 
+// Several entries (or places) for one message: the first few, then how many more.
+QString Listed(const QStringList& names);
+// The entries by name, as Entry names each, Listed.
+QString Entries(const CardModel& card, const QList<int>& records);
+
 // Whether the entry's password was found damaged when the card was read: it never decrypts.
 bool PasswordDamaged(const EntryRecord& record);
 

@@ -50,6 +50,7 @@ public:
         EntryNamed,             // %1 the entry's identifier (or site, or user name) as the grid shows it
         EntryRowNamed,          // %1 the entry's row among its group's entries (it shows no name)
         EntryInGroup,           // %1 the entry (EntryNamed or EntryRowNamed), %2 its group's name
+        EntriesMore,            // after the first entries named: %1 how many more
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
         CardDamageWhereSessionKey, // the card's session key
@@ -78,7 +79,7 @@ public:
         GeneratorChecked,
         GeneratorFlagged,
         PrintNeedsAlphabet,      // a protected print without a complete alphabet
-        SearchUnreadable,        // %1 passwords that did not decrypt (skipped)
+        SearchUnreadable,        // %1 the entries (EntryInGroup) whose passwords did not decrypt (skipped)
         SessionKeyUnreadable,
         AlphabetIncomplete,
         CardFileViewer,          // the read-only viewer of the card's bytes

@@ -468,10 +468,13 @@ TEST(CardWindow, EveryBoxAboutADamagedEntryNamesItAsTheTreeAndTheGridShowIt)
     f.box.answer = MessageBoxHost::Answer::No;
     QStringList shown = f.TakeMessages();
     ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], FixedTexts::Text(FixedTexts::Id::CardLooksDamaged).arg(entry + QStringLiteral(", campo 4"))
-                            + QLatin1Char('\n') + FixedTexts::Text(FixedTexts::Id::CardDamagePasswords).arg(entry));
-    EXPECT_EQ(shown[1], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
-                            + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(entry));
+    EXPECT_EQ(shown[0].toStdString(),
+              (FixedTexts::Text(FixedTexts::Id::CardLooksDamaged).arg(entry + QStringLiteral(", campo 4")) + QLatin1Char('\n')
+               + FixedTexts::Text(FixedTexts::Id::CardDamagePasswords).arg(entry))
+                  .toStdString());
+    EXPECT_EQ(shown[1].toStdString(), (f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                                       + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(entry))
+                                          .toStdString());
 
     // Ctrl+Q on the entry, the second row of its group's grid.
     ClickNode(main, 4);
@@ -480,9 +483,19 @@ TEST(CardWindow, EveryBoxAboutADamagedEntryNamesItAsTheTreeAndTheGridShowIt)
     f.Trigger(ActionId::Clipbo); // Ctrl+Q
     shown = f.TakeMessages();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
-                            + FixedTexts::Text(FixedTexts::Id::PasswordDamaged).arg(entry));
+    EXPECT_EQ(shown[0].toStdString(), (f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                                       + FixedTexts::Text(FixedTexts::Id::PasswordDamaged).arg(entry))
+                                          .toStdString());
     EXPECT_TRUE(shown[0].contains(QStringLiteral("la scheda è danneggiata"))) << shown[0].toStdString();
+    // A quick search leaves its password out, and says which.
+    QLineEdit* search = main.Layout().EdRic;
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("pw-"));
+    QTest::keyClick(search, Qt::Key_Return);
+    shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].toStdString(), FixedTexts::Text(FixedTexts::Id::SearchUnreadable).arg(entry).toStdString());
+    ClickNode(main, 4);
     // The entry before it in the group still copies.
     ClickRow(main, 0);
     f.Trigger(ActionId::Clipbo); // Ctrl+Q

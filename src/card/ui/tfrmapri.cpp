@@ -383,14 +383,14 @@ bool TFrmApri::OpenDamagedCard(const CardDamage& damage, const CardModel& card)
     // Each entry the damage reaches, named as the grid and the tree show it, with the field
     // where it shows; else the first sign's place.
     QStringList where;
-    QStringList passwords;
+    QList<int> passwords;
     for (const CardDamage::Place& place : damage.places) {
         QString at = EntryNames::Entry(card, place.record);
         if (place.field >= 0)
             at += QStringLiteral(", ") + FixedTexts::Text(Id::CardDamageWhereField).arg(place.field + 1);
         where << at;
         if (place.password)
-            passwords << EntryNames::Entry(card, place.record);
+            passwords << place.record;
     }
     if (where.isEmpty()) {
         if (damage.record >= 0) {
@@ -405,9 +405,9 @@ bool TFrmApri::OpenDamagedCard(const CardDamage& damage, const CardModel& card)
             where << FixedTexts::Text(damage.section == CardDamage::Section::Key ? Id::CardDamageWhereSessionKey
                                                                                  : Id::CardDamageWhereFile);
     }
-    QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(where.join(QStringLiteral("; ")));
+    QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(EntryNames::Listed(where));
     if (!passwords.isEmpty())
-        text += QLatin1Char('\n') + FixedTexts::Text(Id::CardDamagePasswords).arg(passwords.join(QStringLiteral("; ")));
+        text += QLatin1Char('\n') + FixedTexts::Text(Id::CardDamagePasswords).arg(EntryNames::Entries(card, passwords));
     s_.shell.sounds.PlaySongMessage();
     return s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::YesNo)
            == MessageBoxHost::Answer::Yes;
