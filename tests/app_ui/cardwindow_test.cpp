@@ -20,6 +20,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QGuiApplication>
@@ -368,6 +369,31 @@ TEST(CardWindow, DecoysAreNeverSentFromAWindowThatIsNotOnX11)
     EXPECT_TRUE(checked);
 }
 
+namespace {
+
+// The card file at path read under key, changed, and written back as the program's writer
+// writes it: a damaged card for the program to open.
+void RewriteCard(CardWindow& f, const QString& path, const QString& key,
+                 const std::function<void(CardModel& card, int cipher)>& change)
+{
+    const int rounds = f.Main().Settings().KeyRounds;
+    CardComponents c;
+    CardModel card;
+    QString keyLine;
+    int cipher = -1;
+    const QByteArray file = f.ReadFile(QFileInfo(path).fileName());
+    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(file), AsBytes(key.toLatin1()), c.ciphers, rounds, card, keyLine, cipher).ok());
+    change(card, cipher);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SecureBytes bytes;
+    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
+                                   c.ciphers, rounds, bytes).ok());
+    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+}
+
+} // namespace
+
 // A card whose one entry lost its site line, as a flipped bit of the file leaves it: the entry's
 // later fields shift up, so its password field holds the substitute word. Opened anyway, the
 // passwords keep their session key while that one does not decrypt, and the box that says so
@@ -381,21 +407,12 @@ TEST(CardWindow, AnOpenedDamagedCardNamesTheEntryThatStopsTheKeyRenewal)
     const int twofish = static_cast<int>(CardCipher::Twofish);
     MakeSavedCard(f, path, key, {"primo", "secondo", "terzo", "quarto"}, twofish);
     f.Trigger(ActionId::Chiudischeda);
-    const int rounds = main.Settings().KeyRounds;
-    CardComponents c;
-    CardModel card;
-    QString keyLine;
-    int cipher = -1;
-    const QByteArray file = f.ReadFile(QStringLiteral("Banca.tlq"));
-    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(file), AsBytes(key.toLatin1()), c.ciphers, rounds, card, keyLine, cipher).ok());
-    ASSERT_EQ(cipher, twofish);
-    QStringList fields = card.records[2].Fields();
-    fields.removeAt(EntryField::Site);
-    card.records[2].SetFields(fields);
-    SecureBytes bytes;
-    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
-                                   c.ciphers, rounds, bytes).ok());
-    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+    ASSERT_NO_FATAL_FAILURE(RewriteCard(f, path, key, [&](CardModel& card, int cipher) {
+        ASSERT_EQ(cipher, twofish);
+        QStringList fields = card.records[2].Fields();
+        fields.removeAt(EntryField::Site);
+        card.records[2].SetFields(fields);
+    }));
 
     f.TakeMessages();
     f.box.answer = MessageBoxHost::Answer::Yes; // to "Aprirla comunque?"
@@ -439,24 +456,15 @@ TEST(CardWindow, EveryBoxAboutADamagedEntryNamesItAsTheTreeAndTheGridShowIt)
     ASSERT_EQ(main.CardSt().Lab_path, path);
     f.Trigger(ActionId::Chiudischeda);
 
-    const int rounds = main.Settings().KeyRounds;
-    CardComponents c;
-    CardModel card;
-    QString keyLine;
-    int cipher = -1;
-    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(f.ReadFile(QStringLiteral("Banca.tlq"))), AsBytes(key.toLatin1()), c.ciphers,
-                                     rounds, card, keyLine, cipher).ok());
-    ASSERT_EQ(card.records[7].Field(Identifier), QStringLiteral("Entry 7"));
-    ASSERT_EQ(card.groups.nodes[4].text, QStringLiteral("Group 3"));
-    // One bit flipped in the last cipher block of its password.
-    QByteArray stored = QByteArray::fromBase64(card.records[7].Field(Password).toLatin1());
-    ASSERT_GE(stored.size(), 32);
-    stored[stored.size() - 8] = static_cast<char>(stored[stored.size() - 8] ^ 0x10);
-    card.records[7].SetField(Password, QString::fromLatin1(stored.toBase64()));
-    SecureBytes bytes;
-    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
-                                   c.ciphers, rounds, bytes).ok());
-    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+    ASSERT_NO_FATAL_FAILURE(RewriteCard(f, path, key, [](CardModel& card, int) {
+        ASSERT_EQ(card.records[7].Field(Identifier), QStringLiteral("Entry 7"));
+        ASSERT_EQ(card.groups.nodes[4].text, QStringLiteral("Group 3"));
+        // One bit flipped in the last cipher block of its password.
+        QByteArray stored = QByteArray::fromBase64(card.records[7].Field(Password).toLatin1());
+        ASSERT_GE(stored.size(), 32);
+        stored[stored.size() - 8] = static_cast<char>(stored[stored.size() - 8] ^ 0x10);
+        card.records[7].SetField(Password, QString::fromLatin1(stored.toBase64()));
+    }));
 
     const QString entry = QStringLiteral("voce «Entry 7» del gruppo «Group 3»");
     f.TakeMessages();

@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,20 @@ protected:
                 ADD_FAILURE() << "no date key " << c;
         }
     }
+    // A card of one entry shown with its first group, the main window holding the keyboard, and
+    // the Italian layout set (until italian goes).
+    void ShowCardOnTheItalianLayout(ProgramUi& f, std::optional<KeyboardLayout>& italian)
+    {
+        TFrmMain& main = f.Main();
+        MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno")});
+        main.RefreshCardViews();
+        ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
+        main.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); }, "the main window holding the keyboard"));
+        ClickNode(main, 1);
+        italian.emplace(QStringLiteral("it"));
+        ASSERT_TRUE(italian->IsSet()) << "setxkbmap it";
+    }
     void DoubleClickAt(const QPoint& at)
     {
         Display* x = display->Handle();
@@ -127,14 +142,8 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
 {
     ProgramUi f;
     TFrmMain& main = f.Main();
-    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno")});
-    main.RefreshCardViews();
-    ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
-    main.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); }, "the main window holding the keyboard"));
-    ClickNode(main, 1);
-    const KeyboardLayout italian(QStringLiteral("it"));
-    ASSERT_TRUE(italian.IsSet()) << "setxkbmap it";
+    std::optional<KeyboardLayout> italian;
+    ASSERT_NO_FATAL_FAILURE(ShowCardOnTheItalianLayout(f, italian));
     {
         Display* x = display->Handle();
         ASSERT_EQ(XkbKeycodeToKeysym(x, XKeysymToKeycode(x, XK_7), 0, 1), static_cast<KeySym>(XK_slash))
@@ -302,14 +311,8 @@ TEST_F(TypedKeysX11, EveryDateMessageNamesTheDateTypedAndTheDateKept)
 {
     ProgramUi f;
     TFrmMain& main = f.Main();
-    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno")});
-    main.RefreshCardViews();
-    ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
-    main.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); }, "the main window holding the keyboard"));
-    ClickNode(main, 1);
-    const KeyboardLayout italian(QStringLiteral("it"));
-    ASSERT_TRUE(italian.IsSet()) << "setxkbmap it";
+    std::optional<KeyboardLayout> italian;
+    ASSERT_NO_FATAL_FAILURE(ShowCardOnTheItalianLayout(f, italian));
 
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const auto text = [](FixedTexts::Id id) { return FixedTexts::Text(id); };
