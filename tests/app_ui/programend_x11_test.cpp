@@ -787,8 +787,8 @@ TEST_F(ProgramEndX11, ARequestToEndStopsAutoTypingBeforeTheWindowsGo)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// A request to end over the save question of the close-card command (Ctrl+C): the question
-// already up decides, and no second one comes over it. Its answer settles the card ("No" drops
+// A request to end over the save question of a card command (closing the card with Ctrl+C,
+// opening another with Ctrl+B): the question already up decides, and no second one comes over it. Its answer settles the card ("No" drops
 // the change, "Sì" writes it) and the program then ends as asked; a user who keeps the card (the
 // new card's save window closed) keeps the program running, and the update program hears "kept".
 
@@ -799,15 +799,21 @@ class CardQuestionEndX11 : public ProgramEndX11 {};
 TEST_F(CardQuestionEndX11, ARequestOverTheCloseCardQuestionLeavesItToTheAnswer)
 {
     enum class Answer { No, Yes, Kept };
+    // The close-card command (Ctrl+C), or the open-card command (Ctrl+B), whose file choice would
+    // follow the answer.
     const struct {
         const char* what;
         Answer answer;
-    } answers[] = {{"No", Answer::No}, {"Sì", Answer::Yes}, {"Sì to a new card, then Chiudi", Answer::Kept}};
+        std::uint32_t command;
+    } answers[] = {{"Ctrl+C, No", Answer::No, XK_c},
+                   {"Ctrl+C, Sì", Answer::Yes, XK_c},
+                   {"Ctrl+C, Sì to a new card, then Chiudi", Answer::Kept, XK_c},
+                   {"Ctrl+B, No", Answer::No, XK_b}};
     for (const WayToEnd& way : kWaysToEnd) {
         if (way.signal == SIGHUP)
             continue; // as SIGTERM
         for (const auto& a : answers) {
-            SCOPED_TRACE(testing::Message() << "Ctrl+C, then " << way.what << ", " << a.what);
+            SCOPED_TRACE(testing::Message() << way.what << " over " << a.what);
             ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
             const QByteArray before = CardBytes();
             Start();
@@ -828,9 +834,9 @@ TEST_F(CardQuestionEndX11, ARequestOverTheCloseCardQuestionLeavesItToTheAnswer)
             }
             if (HasFatalFailure())
                 return;
-            Chord({XK_Control_L}, XK_c); // Chiudi scheda
+            Chord({XK_Control_L}, a.command);
             Window question = 0;
-            ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0; }, "the close-card question"));
+            ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0; }, "the card's save question"));
             const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
             Settled();
             EXPECT_EQ(windows->Dialogs().size(), 1) << "one question";

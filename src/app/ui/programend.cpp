@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <utility>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -173,7 +174,8 @@ bool ProgramEnd::Close()
         return false;
     m_closing = true;
     QuestionsForward(false);
-    const bool closed = m_host.close();
+    const bool answered = std::exchange(m_cardAnswered, false);
+    const bool closed = answered && m_host.closeAnswered ? m_host.closeAnswered() : m_host.close();
     m_closing = false;
     m_waitingForAnswer = false;
     Decided(closed);
@@ -224,15 +226,18 @@ void ProgramEnd::CardQuestionDecided(bool settled)
         Decided(false);
         return;
     }
-    // The command the question belongs to ends first (the card closes, is saved or dropped);
-    // then the end asked for, with nothing left to ask about that card.
+    // The command the question belongs to ends first (the card closes, is saved, or is left
+    // for another); then the end asked for, with nothing more asked about the card: a change the
+    // user chose not to save is dropped as answered.
     m_questionWatch->stop();
     m_forward.clear();
+    m_cardAnswered = true;
     QTimer::singleShot(0, this, &ProgramEnd::Request);
 }
 
 void ProgramEnd::Decided(bool closed)
 {
+    m_cardAnswered = false;
     m_questionWatch->stop();
     m_forward.clear();
     if (!closed) {

@@ -38,6 +38,9 @@ public:
     // What the end uses of the main window and of the running program.
     struct Host {
         std::function<bool()> close;       // the main window's close: true when it closed
+        // The same once the user has answered the card's save question: nothing more is asked
+        // about the card (may be empty: close serves).
+        std::function<bool()> closeAnswered;
         std::function<bool()> closeAsks;   // whether that close asks the save question now
         std::function<bool()> closeWaits;  // a close of the main window waits for the user's answer
         std::function<bool()> cardQuestionWaits; // a card command's save question waits for the user's answer (may be empty)
@@ -108,6 +111,8 @@ private:
     bool m_waitingForAnswer = false;
     // A request waits for the answer to a card command's save question.
     bool m_waitingForCardAnswer = false;
+    // That answer settled the card: the close that follows asks nothing more about it.
+    bool m_cardAnswered = false;
     // A request waits for the key rounds: looked at again on each tick.
     QTimer* m_afterBusy = nullptr;
     // While an end asked from outside waits for its question: looks for it on each tick.

@@ -80,6 +80,7 @@
 #include <QMultiHash>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -1557,6 +1558,8 @@ bool TFrmMain::CloseAsks() const
     // the inactivity timer closes the program (the card is covered while the question waits).
     // A new card never saved is asked about while the save command is enabled, untouched too,
     // unless the inactivity timer closes the program (then only what would be lost is).
+    if (m_closeAnswered) // the user has just answered the card's save question
+        return false;
     return CardDirty() || (!m_lock->InactivityLimitReached() && m_cardServices->OffersSave());
 }
 
@@ -1601,6 +1604,10 @@ ProgramEnd::Host TFrmMain::ProgramEndHost()
 {
     ProgramEnd::Host host;
     host.close = [this] { return close(); };
+    host.closeAnswered = [this] {
+        const QScopedValueRollback<bool> answered(m_closeAnswered, true);
+        return close();
+    };
     host.closeAsks = [this] { return CloseAsks(); };
     host.closeWaits = [this] { return m_closeWaits; };
     host.cardQuestionWaits = [this] { return m_cardActions->AskingToKeepChanges(); };

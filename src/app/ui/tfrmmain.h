@@ -316,4 +316,6 @@ private:
     DialogCount m_openDialogs;
     // The close waits for the user's answer to its question (or for the new card's save).
     bool m_closeWaits = false;
+    // A close that follows the user's answer to the card's save question: it asks nothing more.
+    bool m_closeAnswered = false;
 };
