@@ -2,6 +2,7 @@
 
 #include "autotype/autotypenotifier.h"
 #include "autotype/recipebuilder.h"
+#include "card/entrynames.h"
 #include "card/cardsession.h"
 #include "foundation/fixedtexts.h"
 
@@ -47,7 +48,7 @@ EntryAutoTyping::Result EntryAutoTyping::RunAutoTyping(int record)
             throw AutoTypeEngine::Stop(FixedTexts::Text(FixedTexts::Id::AutoTypeEntryChanged));
         std::optional<SecureBytes> clear = session_.ClearPassword(record);
         if (!clear)
-            throw AutoTypeEngine::Stop(FixedTexts::Text(FixedTexts::Id::SessionKeyUnreadable));
+            throw AutoTypeEngine::Stop(EntryNames::PasswordUnusable(now, record));
         return std::move(*clear);
     };
 

@@ -48,7 +48,12 @@ const Entry kTexts[] = {
      "caratteri digitati sarebbero altri, auto digitazione interrotta."},
     {Id::SoundModuleMissing, "impossibile caricare il modulo dei suoni: %1"},
     {Id::SoundModuleForeign, "il modulo dei suoni %1 non appartiene a questo programma"},
-    {Id::ExpiryBeforeToday, "La data di scadenza %1 è già passata: scegliere oggi o una data futura."},
+    {Id::ExpiryBeforeToday,
+     "La data di scadenza %1 è già passata: resta la data di oggi, %2. Per un'altra scadenza scegliere una data "
+     "futura."},
+    {Id::ExpiryNoLongerAhead,
+     "La scadenza è ora uguale alla data di inserimento: la password sarà memorizzata senza scadenza (neutra)."},
+    {Id::InsertionAfterToday, "La data di inserimento %1 è futura: resta la data di oggi, %2."},
     {Id::DateNotValid, "La data %1 non esiste: scrivere giorno, mese e anno, ad esempio 15/01/2027. Resta la data %2."},
     {Id::GroupIconsAll, "Icone"},
     {Id::GroupIconsBuiltIn, "Di sistema"},
@@ -59,16 +64,21 @@ const Entry kTexts[] = {
     {Id::CardLooksDamaged,
      "La scheda sembra danneggiata (%1): alcuni dati potrebbero essere persi o errati. Aprirla comunque? "
      "Nulla verrà riscritto nel file finché non la salvi."},
-    {Id::CardDamageWhereGroup, "gruppo %1"},
-    {Id::CardDamageWhereEntry, "voce %1"},
+    {Id::GroupNamed, "gruppo «%1»"},
+    {Id::EntryNamed, "voce «%1»"},
+    {Id::EntryRowNamed, "voce n. %1"},
+    {Id::EntryInGroup, "%1 del gruppo «%2»"},
+    {Id::EntriesMore, " e altre %1"},
     {Id::CardDamageWhereFile, "struttura del file"},
     {Id::CardDamageWhereField, "campo %1"},
     {Id::CardDamageWhereSessionKey, "chiave di sessione"},
     {Id::CardDamagePasswords,
-     "Le password delle voci %1 non sono più leggibili: sono mostrate come danneggiate, mai come un'altra "
-     "password."},
+     "Le password di queste voci non sono più leggibili: %1. Sono mostrate come danneggiate, mai come un'altra password."},
+    {Id::PasswordDamaged,
+     "La password della %1 non si decifra: la scheda è danneggiata. Scrivere di nuovo la password della voce, "
+     "o cancellare la voce."},
     {Id::ReencryptionDamagedPassword,
-     "Le password non sono state cifrate con una nuova chiave di sessione: la password della voce %1 non si "
+     "Le password non sono state cifrate con una nuova chiave di sessione: la password della %1 non si "
      "decifra (la scheda è danneggiata). Restano tutte cifrate con la chiave attuale finché la voce non viene "
      "corretta o cancellata."},
     {Id::ReencryptionKeyNotMade,
@@ -100,7 +110,7 @@ const Entry kTexts[] = {
     {Id::GeneratorChecked, "Controllate"},
     {Id::GeneratorFlagged, "Con vicini"},
     {Id::PrintNeedsAlphabet, "La stampa protetta richiede un alfabeto personale completo nella scheda."},
-    {Id::SearchUnreadable, "Password non leggibili, escluse dalla ricerca: %1."},
+    {Id::SearchUnreadable, "Password non leggibili (la scheda è danneggiata), escluse dalla ricerca: %1."},
     {Id::SessionKeyUnreadable, "La chiave di sessione non è leggibile: le password non sono state usate."},
     {Id::AlphabetIncomplete,
      "L'alfabeto non è completo (62 simboli tutti diversi): la scheda conserva l'alfabeto che aveva."},

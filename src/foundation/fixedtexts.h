@@ -35,7 +35,9 @@ public:
         AutoTypeModifierHeld,   // %1 seconds waited for the user's modifiers to come up
         SoundModuleMissing,     // %1 the loader's reason
         SoundModuleForeign,     // %1 file
-        ExpiryBeforeToday,      // %1 the date
+        ExpiryBeforeToday,      // %1 the date as typed or chosen, %2 the date kept (today)
+        ExpiryNoLongerAhead,    // the expiry kept equals the insertion date: the entry has no expiry
+        InsertionAfterToday,    // %1 the date as typed or chosen, %2 the date kept (today)
         DateNotValid,           // %1 the date as typed, %2 the date kept
         GroupIconsAll,
         GroupIconsBuiltIn,
@@ -44,13 +46,17 @@ public:
         ClipboardValueGone,
         ClipboardImage,         // the clipboard viewer shows a picture
         CardLooksDamaged,       // %1 where: the group and the entry
-        CardDamageWhereGroup,   // %1 group number
-        CardDamageWhereEntry,   // %1 entry number
+        GroupNamed,             // %1 the group's name as the tree shows it
+        EntryNamed,             // %1 the entry's identifier (or site, or user name) as the grid shows it
+        EntryRowNamed,          // %1 the entry's row among its group's entries (it shows no name)
+        EntryInGroup,           // %1 the entry (EntryNamed or EntryRowNamed), %2 its group's name
+        EntriesMore,            // after the first entries named: %1 how many more
         CardDamageWhereFile,    // the place is not a group or an entry
         CardDamageWhereField,   // %1 field number
         CardDamageWhereSessionKey, // the card's session key
-        CardDamagePasswords,    // %1 entry numbers whose passwords no longer decrypt
-        ReencryptionDamagedPassword, // %1 entry number whose password stopped the renewal of the session key
+        CardDamagePasswords,    // %1 the entries (EntryInGroup) whose passwords no longer decrypt
+        ReencryptionDamagedPassword, // %1 the entry (EntryInGroup) whose password stopped the renewal of the session key
+        PasswordDamaged,        // %1 the entry (EntryInGroup) whose password does not decrypt
         ReencryptionKeyNotMade, // the renewal of the session key could not make the new key
         ConfigSetAside,         // %1 configuration file, %2 its copy, %3 what was wrong
         ConfigRepaired,         // %1 configuration file, %2 its copy
@@ -73,7 +79,7 @@ public:
         GeneratorChecked,
         GeneratorFlagged,
         PrintNeedsAlphabet,      // a protected print without a complete alphabet
-        SearchUnreadable,        // %1 passwords that did not decrypt (skipped)
+        SearchUnreadable,        // %1 the entries (EntryInGroup) whose passwords did not decrypt (skipped)
         SessionKeyUnreadable,
         AlphabetIncomplete,
         CardFileViewer,          // the read-only viewer of the card's bytes

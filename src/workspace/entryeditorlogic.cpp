@@ -148,7 +148,10 @@ void EntryEditorLogic::DateTyping::TakeBack()
 EntryEditorLogic::DateTyping::Parsed EntryEditorLogic::DateTyping::Parse() const
 {
     Parsed p;
-    p.part = start_;
+    // Two separators make a whole date, read from the day whatever part the typing began in: a
+    // click puts the typing into a part, and the user may type the full date there all the same.
+    const auto separators = std::count_if(keys_.cbegin(), keys_.cend(), [](QChar c) { return IsSeparator(c); });
+    p.part = separators >= 2 ? 0 : start_;
     bool filledPart = false; // the last key was a digit that filled its part and moved on
     for (QChar c : keys_) {
         if (!p.overflow.isEmpty()) {
@@ -184,6 +187,12 @@ std::optional<QDate> EntryEditorLogic::DateTyping::Date() const
     if (!p.overflow.isEmpty())
         return std::nullopt;
     return TypedDate(from_, p.parts);
+}
+
+QString EntryEditorLogic::DateTyping::Named() const
+{
+    const Parsed p = Parse();
+    return p.overflow.isEmpty() ? TypedDateText(from_, p.parts) : keys_;
 }
 
 EntryEditorLogic::DateTyping::Shown EntryEditorLogic::DateTyping::Show() const

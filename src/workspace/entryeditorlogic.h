@@ -78,6 +78,9 @@ public:
             int selected = 0;
         };
         Shown Show() const;
+        // The date typed, for a message: the date the field shows with the typed parts in place,
+        // or the keys as typed when some of them found no room in the date.
+        QString Named() const;
 
     private:
         struct Parsed {

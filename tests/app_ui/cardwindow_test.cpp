@@ -20,6 +20,7 @@
 #include "workspace/ui/tfrmpasw.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QGuiApplication>
@@ -368,6 +369,31 @@ TEST(CardWindow, DecoysAreNeverSentFromAWindowThatIsNotOnX11)
     EXPECT_TRUE(checked);
 }
 
+namespace {
+
+// The card file at path read under key, changed, and written back as the program's writer
+// writes it: a damaged card for the program to open.
+void RewriteCard(CardWindow& f, const QString& path, const QString& key,
+                 const std::function<void(CardModel& card, int cipher)>& change)
+{
+    const int rounds = f.Main().Settings().KeyRounds;
+    CardComponents c;
+    CardModel card;
+    QString keyLine;
+    int cipher = -1;
+    const QByteArray file = f.ReadFile(QFileInfo(path).fileName());
+    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(file), AsBytes(key.toLatin1()), c.ciphers, rounds, card, keyLine, cipher).ok());
+    change(card, cipher);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SecureBytes bytes;
+    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
+                                   c.ciphers, rounds, bytes).ok());
+    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+}
+
+} // namespace
+
 // A card whose one entry lost its site line, as a flipped bit of the file leaves it: the entry's
 // later fields shift up, so its password field holds the substitute word. Opened anyway, the
 // passwords keep their session key while that one does not decrypt, and the box that says so
@@ -381,21 +407,12 @@ TEST(CardWindow, AnOpenedDamagedCardNamesTheEntryThatStopsTheKeyRenewal)
     const int twofish = static_cast<int>(CardCipher::Twofish);
     MakeSavedCard(f, path, key, {"primo", "secondo", "terzo", "quarto"}, twofish);
     f.Trigger(ActionId::Chiudischeda);
-    const int rounds = main.Settings().KeyRounds;
-    CardComponents c;
-    CardModel card;
-    QString keyLine;
-    int cipher = -1;
-    const QByteArray file = f.ReadFile(QStringLiteral("Banca.tlq"));
-    ASSERT_TRUE(CardFile::UnsealCard(AsBytes(file), AsBytes(key.toLatin1()), c.ciphers, rounds, card, keyLine, cipher).ok());
-    ASSERT_EQ(cipher, twofish);
-    QStringList fields = card.records[2].Fields();
-    fields.removeAt(EntryField::Site);
-    card.records[2].SetFields(fields);
-    SecureBytes bytes;
-    ASSERT_TRUE(CardFile::SealCard(card, keyLine, CardContainer::MasterPassphrase(AsBytes(key.toLatin1())), cipher,
-                                   c.ciphers, rounds, bytes).ok());
-    ASSERT_TRUE(CardFile::WriteFileAtomically(path, bytes));
+    ASSERT_NO_FATAL_FAILURE(RewriteCard(f, path, key, [&](CardModel& card, int cipher) {
+        ASSERT_EQ(cipher, twofish);
+        QStringList fields = card.records[2].Fields();
+        fields.removeAt(EntryField::Site);
+        card.records[2].SetFields(fields);
+    }));
 
     f.TakeMessages();
     f.box.answer = MessageBoxHost::Answer::Yes; // to "Aprirla comunque?"
@@ -407,9 +424,89 @@ TEST(CardWindow, AnOpenedDamagedCardNamesTheEntryThatStopsTheKeyRenewal)
     const QStringList shown = f.TakeMessages();
     ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("Aprirla comunque?")));
-    EXPECT_EQ(shown[1], f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
-                            + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(3));
+    // Named by its identifier: its group field went with the shift.
+    EXPECT_EQ(shown[1].toStdString(), (f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                                       + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword)
+                                             .arg(QStringLiteral("voce «Voce 2»")))
+                                          .toStdString());
     // The passwords before it still read as they were.
     EXPECT_EQ(ClearPassword(main, 0), QStringLiteral("primo"));
     EXPECT_EQ(ClearPassword(main, 1), QStringLiteral("secondo"));
+}
+
+// A card whose one password field was damaged: the password of "Entry 7", the second entry of
+// "Group 3", which is the fourth group under the root. Every box about that entry names it as
+// the tree and the grid show it, and says what failed: the question before the card opens, the
+// renewal of the session key that did not happen, and the copy of its password (Ctrl+Q).
+TEST(CardWindow, EveryBoxAboutADamagedEntryNamesItAsTheTreeAndTheGridShowIt)
+{
+    CardWindow f;
+    TFrmMain& main = f.Main();
+    const QString path = f.CardPath();
+    const QString key = QStringLiteral("chiave-giusta");
+    f.Trigger(ActionId::Nuovascheda);
+    // Root, "Group 0" to "Group 3" ("Group 2" a subgroup of "Group 1"); entry i in group 1 + i % 4.
+    main.Session().Card() = MakeCard(main.Session().Keys(), 4, 9, false);
+    main.RefreshCardViews();
+    f.answers << path;
+    {
+        ModalWatcher watcher([&](QWidget* m) { FillSalva(m, key, key); });
+        main.CardCmds().SalvschedaExecute();
+    }
+    ASSERT_EQ(main.CardSt().Lab_path, path);
+    f.Trigger(ActionId::Chiudischeda);
+
+    ASSERT_NO_FATAL_FAILURE(RewriteCard(f, path, key, [](CardModel& card, int) {
+        ASSERT_EQ(card.records[7].Field(Identifier), QStringLiteral("Entry 7"));
+        ASSERT_EQ(card.groups.nodes[4].text, QStringLiteral("Group 3"));
+        // One bit flipped in the last cipher block of its password.
+        QByteArray stored = QByteArray::fromBase64(card.records[7].Field(Password).toLatin1());
+        ASSERT_GE(stored.size(), 32);
+        stored[stored.size() - 8] = static_cast<char>(stored[stored.size() - 8] ^ 0x10);
+        card.records[7].SetField(Password, QString::fromLatin1(stored.toBase64()));
+    }));
+
+    const QString entry = QStringLiteral("voce «Entry 7» del gruppo «Group 3»");
+    f.TakeMessages();
+    f.box.answer = MessageBoxHost::Answer::Yes; // to "Aprirla comunque?"
+    OpenWithKey(f, path, key);
+    ASSERT_EQ(main.Card().records.size(), 9);
+    ASSERT_TRUE(WaitFor([&] { return f.box.shown.size() >= 2 && !main.Session().ReencryptionRunning(); },
+                        "the damage and the renewal that did not happen told"));
+    f.box.answer = MessageBoxHost::Answer::No;
+    QStringList shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].toStdString(),
+              (FixedTexts::Text(FixedTexts::Id::CardLooksDamaged).arg(entry + QStringLiteral(", campo 4")) + QLatin1Char('\n')
+               + FixedTexts::Text(FixedTexts::Id::CardDamagePasswords).arg(entry))
+                  .toStdString());
+    EXPECT_EQ(shown[1].toStdString(), (f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                                       + FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(entry))
+                                          .toStdString());
+
+    // Ctrl+Q on the entry, the second row of its group's grid.
+    ClickNode(main, 4);
+    ClickRow(main, 1);
+    ASSERT_EQ(main.Workspace().SelectedRecord(), 7);
+    f.Trigger(ActionId::Clipbo); // Ctrl+Q
+    shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].toStdString(), (f.app->Msgs().Text(Messages::Id::CannotPerform) + QLatin1Char('\n')
+                                       + FixedTexts::Text(FixedTexts::Id::PasswordDamaged).arg(entry))
+                                          .toStdString());
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("la scheda è danneggiata"))) << shown[0].toStdString();
+    // A quick search leaves its password out, and says which.
+    QLineEdit* search = main.Layout().EdRic;
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("pw-"));
+    QTest::keyClick(search, Qt::Key_Return);
+    shown = f.TakeMessages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0].toStdString(), FixedTexts::Text(FixedTexts::Id::SearchUnreadable).arg(entry).toStdString());
+    ClickNode(main, 4);
+    // The entry before it in the group still copies.
+    ClickRow(main, 0);
+    f.Trigger(ActionId::Clipbo); // Ctrl+Q
+    EXPECT_EQ(f.TakeMessages(), QStringList());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ClearPassword(3));
 }

@@ -785,3 +785,95 @@ TEST_F(ProgramEndX11, ARequestToEndStopsAutoTypingBeforeTheWindowsGo)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A request to end over the save question of a card command (closing the card with Ctrl+C,
+// opening another with Ctrl+B): the question already up decides, and no second one comes over it. Its answer settles the card ("No" drops
+// the change, "Sì" writes it) and the program then ends as asked; a user who keeps the card (the
+// new card's save window closed) keeps the program running, and the update program hears "kept".
+
+namespace {
+
+class CardQuestionEndX11 : public ProgramEndX11 {};
+
+TEST_F(CardQuestionEndX11, ARequestOverTheCloseCardQuestionLeavesItToTheAnswer)
+{
+    enum class Answer { No, Yes, Kept };
+    // The close-card command (Ctrl+C), or the open-card command (Ctrl+B), whose file choice would
+    // follow the answer.
+    const struct {
+        const char* what;
+        Answer answer;
+        std::uint32_t command;
+    } answers[] = {{"Ctrl+C, No", Answer::No, XK_c},
+                   {"Ctrl+C, Sì", Answer::Yes, XK_c},
+                   {"Ctrl+C, Sì to a new card, then Chiudi", Answer::Kept, XK_c},
+                   {"Ctrl+B, No", Answer::No, XK_b}};
+    for (const WayToEnd& way : kWaysToEnd) {
+        if (way.signal == SIGHUP)
+            continue; // as SIGTERM
+        for (const auto& a : answers) {
+            SCOPED_TRACE(testing::Message() << way.what << " over " << a.what);
+            ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
+            const QByteArray before = CardBytes();
+            Start();
+            if (a.answer == Answer::Kept) {
+                // A new card with a group: closing it asks "Creata una nuova scheda: memorizzare?".
+                LeaveTheCardClosed();
+                if (HasFatalFailure())
+                    return;
+                Chord({XK_Control_L}, XK_a); // Nuova scheda
+                ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window with the new card"));
+                Chord({XK_Control_L}, XK_h);
+                ASSERT_TRUE(Until([this] { return windows->DialogTakesKeys(); }, "the group dialog after Ctrl+H"));
+                Type("viaggi");
+                Press(XK_Return);
+                ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window after the group was added"));
+            } else {
+                OpenTheCardAndAddAGroup();
+            }
+            if (HasFatalFailure())
+                return;
+            Chord({XK_Control_L}, a.command);
+            Window question = 0;
+            ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0; }, "the card's save question"));
+            const std::unique_ptr<CloseRequest> request = AskToEnd(way.signal);
+            Settled();
+            EXPECT_EQ(windows->Dialogs().size(), 1) << "one question";
+            EXPECT_EQ(windows->Focused(), question);
+            switch (a.answer) {
+            case Answer::No:
+                Press(XK_n);
+                ExpectEnded();
+                EXPECT_EQ(CardBytes(), before);
+                break;
+            case Answer::Yes:
+                Press(XK_Return);
+                ExpectEnded();
+                EXPECT_TRUE(GroupsOfTheCardFile().contains(QStringLiteral("Viaggi")))
+                    << GroupsOfTheCardFile().join(u',').toStdString();
+                break;
+            case Answer::Kept:
+                Press(XK_Return);
+                ASSERT_TRUE(Until([&] { const Window d = windows->DialogWithKeys(); return d != 0 && d != question; },
+                                  "the new card's save window"));
+                Press(XK_Escape);
+                ASSERT_TRUE(Until([this] { return windows->MainTakesKeys(); }, "the main window with the new card kept"));
+                if (request) {
+                    EXPECT_EQ(request->Answer(), QByteArray("kept"));
+                }
+                Settled();
+                EXPECT_EQ(program.state(), QProcess::Running) << "the program goes on";
+                EXPECT_TRUE(windows->Dialogs().isEmpty()) << "no question left behind";
+                KillTheProgram();
+                EXPECT_EQ(CardBytes(), before);
+                break;
+            }
+            if (request && a.answer != Answer::Kept) {
+                EXPECT_EQ(request->Answer(), QByteArray("closed"));
+            }
+        }
+    }
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,20 @@ protected:
                 ADD_FAILURE() << "no date key " << c;
         }
     }
+    // A card of one entry shown with its first group, the main window holding the keyboard, and
+    // the Italian layout set (until italian goes).
+    void ShowCardOnTheItalianLayout(ProgramUi& f, std::optional<KeyboardLayout>& italian)
+    {
+        TFrmMain& main = f.Main();
+        MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno")});
+        main.RefreshCardViews();
+        ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
+        main.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); }, "the main window holding the keyboard"));
+        ClickNode(main, 1);
+        italian.emplace(QStringLiteral("it"));
+        ASSERT_TRUE(italian->IsSet()) << "setxkbmap it";
+    }
     void DoubleClickAt(const QPoint& at)
     {
         Display* x = display->Handle();
@@ -127,14 +142,8 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
 {
     ProgramUi f;
     TFrmMain& main = f.Main();
-    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno")});
-    main.RefreshCardViews();
-    ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
-    main.activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); }, "the main window holding the keyboard"));
-    ClickNode(main, 1);
-    const KeyboardLayout italian(QStringLiteral("it"));
-    ASSERT_TRUE(italian.IsSet()) << "setxkbmap it";
+    std::optional<KeyboardLayout> italian;
+    ASSERT_NO_FATAL_FAILURE(ShowCardOnTheItalianLayout(f, italian));
     {
         Display* x = display->Handle();
         ASSERT_EQ(XkbKeycodeToKeysym(x, XKeysymToKeycode(x, XK_7), 0, 1), static_cast<KeySym>(XK_slash))
@@ -176,7 +185,7 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
         {"28/03<2/2029", QDate(2029, 2, 28), nullptr},
         {"29/0<02/2032", QDate(2032, 2, 29), nullptr},
         {"2<<29/02/2036", QDate(2036, 2, 29), nullptr},
-        {"28/03<28/02/2027", QDate(), "28/02/8/02/2027"},
+        {"28/03<28/02/2027", QDate(), "28/028/02/2027"},
     };
     const std::vector<QDate> allShown = {QDate(2027, 2, 28), QDate(2027, 1, 31), QDate(2028, 2, 29)};
     std::vector<QDate> shownDates;
@@ -290,6 +299,98 @@ TEST_F(TypedKeysX11, ADateTypedOnTheItalianLayoutIsTheDateTyped)
         ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
                             "the main window holding the keyboard again"));
     }
+}
+
+// A date typed after a real click on one part of a date field, on the Italian layout: a whole
+// date typed from the month on is that date; a date the field does not keep is named in the
+// message as typed, beside the date the field keeps; a date the field's rules replace (an
+// expiry before today with "Blocca antecedente" ticked, an insertion date after today) is never
+// replaced without a word, and an expiry that becomes the insertion date says that the entry is
+// then kept without expiry.
+TEST_F(TypedKeysX11, EveryDateMessageNamesTheDateTypedAndTheDateKept)
+{
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    std::optional<KeyboardLayout> italian;
+    ASSERT_NO_FATAL_FAILURE(ShowCardOnTheItalianLayout(f, italian));
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const auto text = [](FixedTexts::Id id) { return FixedTexts::Text(id); };
+    const QString neutral = QLatin1Char(' ') + text(FixedTexts::Id::ExpiryNoLongerAhead);
+    struct Case {
+        const char* name;
+        bool expiry;  // the expiry date, else the insertion date
+        bool locked;  // "Blocca antecedente"
+        int part;     // the part clicked: day, month, year
+        QDate shown;
+        const char* typed;
+        QDate kept;   // invalid: today
+        QString message;
+    };
+    const QDate shown(2027, 6, 15);
+    const Case cases[] = {
+        {"a whole date typed from the month", true, false, 1, shown, "28/02/2027", QDate(2027, 2, 28), {}},
+        {"a whole date typed from the year", true, false, 2, shown, "5.3.2028", QDate(2028, 3, 5), {}},
+        {"a month and a year typed from the month", true, false, 1, shown, "02/2028", QDate(2028, 2, 15), {}},
+        {"a date that does not exist, from the month", true, false, 1, shown, "31/02/2027", shown,
+         text(FixedTexts::Id::DateNotValid).arg(QStringLiteral("31/02/2027"), QStringLiteral("15/06/2027"))},
+        {"keys that find no room, from the month", true, false, 1, shown, "02/2027/1", shown,
+         text(FixedTexts::Id::DateNotValid).arg(QStringLiteral("02/2027/1"), QStringLiteral("15/06/2027"))},
+        {"a past expiry, locked", true, true, 0, shown, "01/01/2026", QDate(),
+         text(FixedTexts::Id::ExpiryBeforeToday).arg(QStringLiteral("01/01/2026"), today) + neutral},
+        {"a past expiry typed short, locked", true, true, 0, shown, "1/1/2026", QDate(),
+         text(FixedTexts::Id::ExpiryBeforeToday).arg(QStringLiteral("1/1/2026"), today) + neutral},
+        {"a future insertion date", false, false, 0, QDate::currentDate(), "01/01/2030", QDate(),
+         text(FixedTexts::Id::InsertionAfterToday).arg(QStringLiteral("01/01/2030"), today)},
+    };
+
+    TFrmPasw* editor = main.Workspace().FrmPasw();
+    ModalWatcher watcher([&](QWidget* modal) {
+        ASSERT_EQ(modal, editor);
+        ASSERT_TRUE(WaitFor([&] { return modal->isActiveWindow() && HoldsKeyboard(modal) && Settled(modal); },
+                            "the editor active, settled and holding the keyboard"));
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QDateEdit* date = c.expiry ? editor->Dp2 : editor->Dp1;
+            auto* field = date->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            editor->Cb_lock->setChecked(c.locked);
+            editor->Dp1->setDate(QDate::currentDate());
+            date->setDate(c.shown);
+            f.TakeMessages();
+            // One click on the middle of the part's digits; two clicks in a row would be a double one.
+            const std::vector<int> middles = CharacterMiddles(field);
+            ASSERT_GE(middles.size(), 10u) << field->text().toStdString();
+            const int x = (middles[std::array{0, 3, 6}[static_cast<std::size_t>(c.part)]]
+                           + middles[std::array{1, 4, 9}[static_cast<std::size_t>(c.part)]]) / 2;
+            ASSERT_TRUE(WaitFor([&] { return sinceClick.elapsed() > QApplication::doubleClickInterval(); },
+                                "the double click time since the last click"));
+            ClickAt(field->mapToGlobal(QPoint(x, field->height() / 2)));
+            sinceClick.restart();
+            ASSERT_TRUE(WaitFor([&] { return date->hasFocus() && date->currentSectionIndex() == c.part; },
+                                "the part clicked"))
+                << "section " << date->currentSectionIndex();
+            TypeItalian(c.typed);
+            TapCode(XK_Return);
+            const QDate kept = c.kept.isValid() ? c.kept : QDate::currentDate();
+            if (c.message.isEmpty()) {
+                ASSERT_TRUE(WaitFor([&] { return date->date() == kept || !f.box.shown.isEmpty(); }, "the date typed"))
+                    << date->text().toStdString();
+                EXPECT_EQ(f.TakeMessages(), QStringList());
+            } else {
+                ASSERT_TRUE(WaitFor([&] { return !f.box.shown.isEmpty(); }, "the message"))
+                    << date->text().toStdString();
+                EXPECT_EQ(f.TakeMessages(), QStringList{c.message});
+            }
+            EXPECT_EQ(date->date(), kept);
+            EXPECT_EQ(date->text(), kept.toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        editor->reject();
+    });
+    Chord({XK_Control_L}, 'l');
+    ASSERT_TRUE(WaitFor([&] { return watcher.count == 1 && !editor->isVisible(); }, "the editor opened, driven and closed"));
 }
 
 // After a quick search the keyboard is in the search box: there the keys that edit a text edit

@@ -115,6 +115,7 @@ int RunProgram(QApplication& app)
     endHost.bringForward = X11BringForward;
     ProgramEnd end(std::move(endHost));
     QObject::connect(main, &TFrmMain::CloseDecided, &end, &ProgramEnd::MainCloseDecided);
+    QObject::connect(main, &TFrmMain::CardQuestionDecided, &end, &ProgramEnd::CardQuestionDecided);
     if (!end.WatchSignals())
         qWarning("The termination signals cannot be watched: they end the program without a question");
     // A close asked over the channel is answered once it is decided: "kept" when the user keeps

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <utility>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -146,6 +147,12 @@ void ProgramEnd::Request()
         QuestionsForward(true);
         return;
     }
+    // So does a card command's save question: a close now would ask the same question over it.
+    if (Ask(m_host.cardQuestionWaits)) {
+        m_waitingForCardAnswer = true;
+        QuestionsForward(true);
+        return;
+    }
     // The key rounds of a save (or an open) run on their worker and the window takes no close
     // meanwhile: the request is carried out once they have ended, and the card is then as saved.
     // A run of auto-typing is stopped as Esc stops it (the request comes between two of its keys),
@@ -163,11 +170,12 @@ bool ProgramEnd::Close()
 {
     // A request that comes while a close waits for the user's answer (a second signal, the
     // session manager, the update program) is left to that close.
-    if (m_closing || Ask(m_host.closeWaits))
+    if (m_closing || Ask(m_host.closeWaits) || Ask(m_host.cardQuestionWaits))
         return false;
     m_closing = true;
     QuestionsForward(false);
-    const bool closed = m_host.close();
+    const bool answered = std::exchange(m_cardAnswered, false);
+    const bool closed = answered && m_host.closeAnswered ? m_host.closeAnswered() : m_host.close();
     m_closing = false;
     m_waitingForAnswer = false;
     Decided(closed);
@@ -209,8 +217,27 @@ void ProgramEnd::MainCloseDecided(bool closed)
     Decided(closed);
 }
 
+void ProgramEnd::CardQuestionDecided(bool settled)
+{
+    if (!m_waitingForCardAnswer)
+        return;
+    m_waitingForCardAnswer = false;
+    if (!settled) {
+        Decided(false);
+        return;
+    }
+    // The command the question belongs to ends first (the card closes, is saved, or is left
+    // for another); then the end asked for, with nothing more asked about the card: a change the
+    // user chose not to save is dropped as answered.
+    m_questionWatch->stop();
+    m_forward.clear();
+    m_cardAnswered = true;
+    QTimer::singleShot(0, this, &ProgramEnd::Request);
+}
+
 void ProgramEnd::Decided(bool closed)
 {
+    m_cardAnswered = false;
     m_questionWatch->stop();
     m_forward.clear();
     if (!closed) {
@@ -231,7 +258,8 @@ void ProgramEnd::CommitData(QSessionManager& manager)
 void ProgramEnd::CommitData(const std::function<bool()>& allowsInteraction, const std::function<void()>& cancel)
 {
     // Permission to ask is requested only when there is something to ask.
-    if (m_closing || Ask(m_host.closeWaits) || !Ask(m_host.closeAsks) || !allowsInteraction())
+    if (m_closing || Ask(m_host.closeWaits) || Ask(m_host.cardQuestionWaits) || !Ask(m_host.closeAsks)
+        || !allowsInteraction())
         return;
     // The close runs now: a run of auto-typing types nothing more.
     if (m_host.stopRun)

@@ -22,7 +22,10 @@ class QWindow;
 // keeps the card (a save given up after "Sì") keeps the program running. With nothing to ask
 // the window closes at once and the program ends, also when the window is hidden in the tray.
 // A request that comes while the card is being saved waits for the save; one that comes while
-// the main window's close already waits for the user's answer is left to that close. A run of
+// the main window's close already waits for the user's answer is left to that close, and one that
+// comes while a card command's save question waits ("Scheda modificata: memorizzare?" of the
+// close-card command, say) is left to that question: once its answer has settled the card the
+// program ends, and a user who keeps the card (a save given up) keeps the program running. A run of
 // auto-typing is stopped first, as Esc stops it, and the close follows once it has ended: no key
 // goes out once a signal has come (SignalPending), nor after a request has been handled. The
 // question such an end waits for is brought in front of every window and given the keyboard as
@@ -35,8 +38,12 @@ public:
     // What the end uses of the main window and of the running program.
     struct Host {
         std::function<bool()> close;       // the main window's close: true when it closed
+        // The same once the user has answered the card's save question: nothing more is asked
+        // about the card (may be empty: close serves).
+        std::function<bool()> closeAnswered;
         std::function<bool()> closeAsks;   // whether that close asks the save question now
         std::function<bool()> closeWaits;  // a close of the main window waits for the user's answer
+        std::function<bool()> cardQuestionWaits; // a card command's save question waits for the user's answer (may be empty)
         std::function<bool()> busy;        // a save or an open runs its key rounds, or auto-typing plays
         std::function<void()> stopRun;     // stops the run of auto-typing that plays (may be empty)
         std::function<void(QWindow*)> bringForward; // puts a window in front, with the keyboard (may be empty)
@@ -70,6 +77,9 @@ public:
     // The main window's own close (its close button, a key, a command) was decided: a request
     // that waited for it has its outcome.
     void MainCloseDecided(bool closed);
+    // A card command's save question was answered: a request that waited for it goes on once
+    // the command has ended (settled), or the program goes on (Kept).
+    void CardQuestionDecided(bool settled);
 
     // The session manager's request before the session ends, while the user may still be asked:
     // when the main window's close has a question, the close runs now; a user who keeps the card
@@ -99,6 +109,10 @@ private:
     bool m_closing = false;
     // A request waits for the close that waits for the user's answer.
     bool m_waitingForAnswer = false;
+    // A request waits for the answer to a card command's save question.
+    bool m_waitingForCardAnswer = false;
+    // That answer settled the card: the close that follows asks nothing more about it.
+    bool m_cardAnswered = false;
     // A request waits for the key rounds: looked at again on each tick.
     QTimer* m_afterBusy = nullptr;
     // While an end asked from outside waits for its question: looks for it on each tick.

@@ -49,6 +49,7 @@
 #include "foundation/clock.h"
 #include "foundation/fixedtexts.h"
 #include "app/ui/cardlock.h"
+#include "card/entrynames.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/recentcardsmenu.h"
 #include "card/ui/tfrmapri.h"
@@ -79,6 +80,7 @@
 #include <QMultiHash>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -738,6 +740,7 @@ void TFrmMain::FillCardServices()
     s.showOpenDialog = [this](int pauseMs) { m_app.Launchers().ShowCardDialog(CardDialogRoute::Open, pauseMs); };
     s.ungrayDialog = [this] { m_grayForm1->Ungray(); };
     s.ungrayClosing = [this] { m_grayForm2->Ungray(); };
+    s.changesQuestionDecided = [this](bool settled) { emit CardQuestionDecided(settled); };
     s.removeSearchGroup = [this] {
         if (m_app.hooks.removeSearchGroup)
             m_app.hooks.removeSearchGroup();
@@ -815,10 +818,11 @@ void TFrmMain::ReportReencryptionFailure(int damagedRecord, const QString& error
         return;
     m_damageReported = true;
     qWarning("Re-encryption left the card as it was (record %d): %s", damagedRecord, qPrintable(error));
-    // The box says what failed: the entry whose password does not decrypt (numbered as the
-    // open's damage warning numbers them), or the new key that could not be made.
+    // The box says what failed: the entry whose password does not decrypt (named as the open's
+    // damage warning names it), or the new key that could not be made.
     const QString cause = damagedRecord >= 0
-                              ? FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword).arg(damagedRecord + 1)
+                              ? FixedTexts::Text(FixedTexts::Id::ReencryptionDamagedPassword)
+                                    .arg(EntryNames::Entry(Card(), damagedRecord))
                               : FixedTexts::Text(FixedTexts::Id::ReencryptionKeyNotMade);
     m_app.Msgs().Show(Messages::Id::CannotPerform, cause);
 }
@@ -1554,6 +1558,8 @@ bool TFrmMain::CloseAsks() const
     // the inactivity timer closes the program (the card is covered while the question waits).
     // A new card never saved is asked about while the save command is enabled, untouched too,
     // unless the inactivity timer closes the program (then only what would be lost is).
+    if (m_closeAnswered) // the user has just answered the card's save question
+        return false;
     return CardDirty() || (!m_lock->InactivityLimitReached() && m_cardServices->OffersSave());
 }
 
@@ -1598,8 +1604,13 @@ ProgramEnd::Host TFrmMain::ProgramEndHost()
 {
     ProgramEnd::Host host;
     host.close = [this] { return close(); };
+    host.closeAnswered = [this] {
+        const QScopedValueRollback<bool> answered(m_closeAnswered, true);
+        return close();
+    };
     host.closeAsks = [this] { return CloseAsks(); };
     host.closeWaits = [this] { return m_closeWaits; };
+    host.cardQuestionWaits = [this] { return m_cardActions->AskingToKeepChanges(); };
     // A run of auto-typing is stopped first; the close follows once it has unwound.
     host.busy = [this] { return m_session->Busy() || m_app.Launchers().AutoType().Running(); };
     host.stopRun = [this] { m_app.Launchers().AutoType().StopForEnd(); };

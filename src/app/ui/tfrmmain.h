@@ -219,6 +219,8 @@ signals:
     void CardClosed();
     // A close of the window was decided: it closed (the program ends), or the user kept the card.
     void CloseDecided(bool closed);
+    // A card command's save question was answered (see CardActions::AskToKeepChanges).
+    void CardQuestionDecided(bool settled);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -314,4 +316,6 @@ private:
     DialogCount m_openDialogs;
     // The close waits for the user's answer to its question (or for the new card's save).
     bool m_closeWaits = false;
+    // A close that follows the user's answer to the card's save question: it asks nothing more.
+    bool m_closeAnswered = false;
 };

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 CardActions::CardActions(CardServices& services, RecentCardsMenu& recent) : s_(services), recent_(recent) {}
 
@@ -40,6 +41,18 @@ bool CardActions::AskToKeepChanges()
 {
     if (!s_.OffersSave())
         return true;
+    bool settled = false;
+    {
+        const QScopedValueRollback<int> asking(asking_, asking_ + 1);
+        settled = AskAndSave();
+    }
+    if (s_.changesQuestionDecided)
+        s_.changesQuestionDecided(settled);
+    return settled;
+}
+
+bool CardActions::AskAndSave()
+{
     if (s_.session.State().Lab_Opcl) {
         if (!Ask(230))
             return true;

@@ -43,6 +43,8 @@ public:
     // nothing to save, saved, or the user declined; false when the user wanted the card
     // saved and it was not.
     bool AskToKeepChanges();
+    // The save question (or the save or new-card dialog its answer opens) waits for the user.
+    bool AskingToKeepChanges() const { return asking_ > 0; }
 
     // Writes the card over its file with a fresh session key; messages on failure.
     bool SaveCard();
@@ -60,10 +62,12 @@ public:
 private:
     void Lock(bool withoutEntries);
     bool Ask(int row);
+    bool AskAndSave();
 
     CardServices& s_;
     RecentCardsMenu& recent_;
     // Save as started from a card that had a path (`Lab_saveas`), and that path (`Lab_dir`).
     bool saveAsFromPath_ = false;
     QString saveAsStartPath_ = QStringLiteral("Lab_dir");
+    int asking_ = 0;
 };

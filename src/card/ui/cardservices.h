@@ -65,6 +65,9 @@ struct CardServices {
     std::function<void()> clearCardDisplay;
     // Before the lock command: the card panel at rest, the tray's view submenu hidden.
     std::function<void()> beforeLock;
+    // The save question of a changed card was answered: settled (saved, or dropped as the user
+    // said), or kept (a save the user wanted did not happen).
+    std::function<void(bool settled)> changesQuestionDecided;
 
     // Row n of the active language table.
     QString Lingua(int row) const;

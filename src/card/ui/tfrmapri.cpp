@@ -10,6 +10,7 @@
 #include "app/shellservices.h"
 #include "app/messages.h"
 #include "card/cardsession.h"
+#include "card/entrynames.h"
 #include "card/ui/carddialogparts.h"
 #include "card/ui/cardactions.h"
 #include "card/ui/cardservices.h"
@@ -376,38 +377,37 @@ void TFrmApri::AcceptOpenKey()
     }
 }
 
-bool TFrmApri::OpenDamagedCard(const CardDamage& damage)
+bool TFrmApri::OpenDamagedCard(const CardDamage& damage, const CardModel& card)
 {
     using Id = FixedTexts::Id;
-    // Each entry the damage reaches, with its group and the field where it shows; else the
-    // first sign's place.
+    // Each entry the damage reaches, named as the grid and the tree show it, with the field
+    // where it shows; else the first sign's place.
     QStringList where;
-    QStringList passwords;
+    QList<int> passwords;
     for (const CardDamage::Place& place : damage.places) {
-        QStringList at;
-        if (place.group >= 0)
-            at << FixedTexts::Text(Id::CardDamageWhereGroup).arg(place.group + 1);
-        at << FixedTexts::Text(Id::CardDamageWhereEntry).arg(place.record + 1);
+        QString at = EntryNames::Entry(card, place.record);
         if (place.field >= 0)
-            at << FixedTexts::Text(Id::CardDamageWhereField).arg(place.field + 1);
-        where << at.join(QStringLiteral(", "));
+            at += QStringLiteral(", ") + FixedTexts::Text(Id::CardDamageWhereField).arg(place.field + 1);
+        where << at;
         if (place.password)
-            passwords << QString::number(place.record + 1);
+            passwords << place.record;
     }
     if (where.isEmpty()) {
-        if (damage.group >= 0)
-            where << FixedTexts::Text(Id::CardDamageWhereGroup).arg(damage.group + 1);
-        if (damage.record >= 0)
-            where << FixedTexts::Text(Id::CardDamageWhereEntry).arg(damage.record + 1);
-        if (damage.field >= 0 && damage.record >= 0)
-            where << FixedTexts::Text(Id::CardDamageWhereField).arg(damage.field + 1);
+        if (damage.record >= 0) {
+            QString at = EntryNames::Entry(card, damage.record);
+            if (damage.field >= 0)
+                at += QStringLiteral(", ") + FixedTexts::Text(Id::CardDamageWhereField).arg(damage.field + 1);
+            where << at;
+        } else if (const QString group = EntryNames::Group(card.groups, damage.group); !group.isEmpty()) {
+            where << group;
+        }
         if (where.isEmpty())
             where << FixedTexts::Text(damage.section == CardDamage::Section::Key ? Id::CardDamageWhereSessionKey
                                                                                  : Id::CardDamageWhereFile);
     }
-    QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(where.join(QStringLiteral("; ")));
+    QString text = FixedTexts::Text(Id::CardLooksDamaged).arg(EntryNames::Listed(where));
     if (!passwords.isEmpty())
-        text += QLatin1Char('\n') + FixedTexts::Text(Id::CardDamagePasswords).arg(passwords.join(QStringLiteral(", ")));
+        text += QLatin1Char('\n') + FixedTexts::Text(Id::CardDamagePasswords).arg(EntryNames::Entries(card, passwords));
     s_.shell.sounds.PlaySongMessage();
     return s_.shell.box.Show(MessageBoxHost::Type::Warning, text, MessageBoxHost::Buttons::YesNo)
            == MessageBoxHost::Answer::Yes;
@@ -445,7 +445,7 @@ bool TFrmApri::OpenCard(const SecureBytes& key, bool overLockedCard)
 
     // A card whose text fails the checks of what every writer writes is opened only when the
     // user says so; nothing is written back without a save.
-    if (outcome.damage.Found() && !OpenDamagedCard(outcome.damage)) {
+    if (outcome.damage.Found() && !OpenDamagedCard(outcome.damage, staged.card)) {
         m_kit->WipeFields();
         m_labClose = false;
         return false;

@@ -10,6 +10,7 @@
 
 class CardActions;
 struct CardDamage;
+struct CardModel;
 class RecentCardsMenu;
 struct CardServices;
 class QCheckBox;
@@ -78,7 +79,7 @@ private:
     void Edit3Enter();
     bool OpenCard(const SecureBytes& key, bool overLockedCard);
     // Asks whether a card that looks damaged is opened all the same.
-    bool OpenDamagedCard(const CardDamage& damage);
+    bool OpenDamagedCard(const CardDamage& damage, const CardModel& card);
     void UnlockCard(const SecureBytes& key);
     void KeyRefused();
 

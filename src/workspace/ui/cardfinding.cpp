@@ -3,6 +3,7 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
+#include "card/entrynames.h"
 #include "card/cardmodel.h"
 #include "foundation/fixedtexts.h"
 #include "foundation/threadpriority.h"
@@ -106,7 +107,8 @@ void CardFinding::ShowSearchOutcome(const SearchOutcome& outcome)
     if (outcome.keyFailed)
         Warn(FixedTexts::Text(FixedTexts::Id::SessionKeyUnreadable));
     else if (!outcome.unreadable.isEmpty())
-        Warn(FixedTexts::Text(FixedTexts::Id::SearchUnreadable).arg(outcome.unreadable.size()));
+        Warn(FixedTexts::Text(FixedTexts::Id::SearchUnreadable)
+                 .arg(EntryNames::Entries(s_.workspace.card, outcome.unreadable)));
 }
 
 bool CardFinding::RemoveSearchGroup()

@@ -5,6 +5,8 @@
 #include "app/eventsounds.h"
 #include "app/languagetable.h"
 #include "app/messageboxhost.h"
+#include "app/messages.h"
+#include "card/entrynames.h"
 #include "card/cardmodel.h"
 #include "card/sessionkeys.h"
 #include "services/siteopener.h"
@@ -815,7 +817,8 @@ void CardWorkspace::CopyToClipboard(bool password)
     if (password) {
         const std::optional<SecureBytes> clear = s_.session.ClearPassword(record);
         if (!clear) {
-            Warn(s_.shell.language.Row(647) + QLatin1Char('!'));
+            // What failed, and for which entry.
+            s_.shell.messages.Show(Messages::Id::CannotPerform, EntryNames::PasswordUnusable(s_.card, record));
             return;
         }
         text = ToText(*clear);

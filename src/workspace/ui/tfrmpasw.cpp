@@ -53,6 +53,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 #include <QTabWidget>
@@ -690,8 +691,11 @@ void TFrmPasw::Dp1Change()
         return;
     Tw1->hide();
     const QDate today = s_.Now().date();
-    if (Dp1->date() > today) // an insertion date after today becomes today
+    if (Dp1->date() > today) { // an insertion date after today becomes today, said
+        const QString refused = DateNamed(Dp1);
         SetDateQuietly(Dp1, today);
+        Warn(FixedTexts::Text(FixedTexts::Id::InsertionAfterToday).arg(refused, DateText(today)));
+    }
     labCal_ = false;
     insertAsLeft_ = Dp1->date();
     ShowValidityDays();
@@ -705,9 +709,12 @@ void TFrmPasw::Dp2Change()
     Tw1->hide();
     const QDate today = s_.Now().date();
     if (Cb_lock->isChecked() && Dp2->date() < today && !edayTyping_) { // locked: no expiry before today
-        const QString refused = Dp2->date().toString(QStringLiteral("dd/MM/yyyy"));
+        QString text = FixedTexts::Text(FixedTexts::Id::ExpiryBeforeToday).arg(DateNamed(Dp2), DateText(today));
         SetDateQuietly(Dp2, today);
-        Warn(FixedTexts::Text(FixedTexts::Id::ExpiryBeforeToday).arg(refused));
+        // Today as the expiry of an entry inserted today is no expiry at all: said too.
+        if (EntryRecord::ExpiryFlagFor(Dp1->date(), today) == QLatin1String("N"))
+            text += QLatin1Char(' ') + FixedTexts::Text(FixedTexts::Id::ExpiryNoLongerAhead);
+        Warn(text);
     }
     labCal_ = true;
     labDp2_ = EntryRecord::FormatStamp(Dp2->date(), Now());
@@ -1014,13 +1021,14 @@ bool TFrmPasw::CommitTypedDate()
     const std::optional<QDate> date = typing_->Date();
     if (date && *date >= edit->minimumDate() && *date <= edit->maximumDate()) {
         PutDate(edit, *date);
-        if (*date != from) // the field's own rules follow
+        if (*date != from) { // the field's own rules follow; a date they replace is named as typed
+            const QScopedValueRollback<QString> named(typedName_, typing_->Named());
             edit == Dp1 ? Dp1Change() : Dp2Change();
+        }
         return true;
     }
     PutDate(edit, from);
-    Warn(FixedTexts::Text(FixedTexts::Id::DateNotValid)
-             .arg(typing_->Show().text, from.toString(QStringLiteral("dd/MM/yyyy"))));
+    Warn(FixedTexts::Text(FixedTexts::Id::DateNotValid).arg(typing_->Named(), DateText(from)));
     return false;
 }
 
@@ -1036,6 +1044,16 @@ void TFrmPasw::SelectClickedDatePart(QDateEdit* date, QLineEdit* text, QPoint at
     const int part = std::min(static_cast<int>(text->text().left(caret).count(QLatin1Char('/'))), 2);
     date->setCurrentSectionIndex(part);
     date->setSelectedSection(date->currentSection());
+}
+
+QString TFrmPasw::DateText(QDate date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString TFrmPasw::DateNamed(QDateEdit* edit) const
+{
+    return typedName_.isEmpty() ? DateText(edit->date()) : typedName_;
 }
 
 void TFrmPasw::PutDate(QDateEdit* edit, QDate date)

@@ -176,6 +176,9 @@ private:
     // digits typed next start there.
     void SelectClickedDatePart(QDateEdit* date, QLineEdit* text, QPoint at);
     static void PutDate(QDateEdit* edit, QDate date);
+    static QString DateText(QDate date);
+    // The field's date for a message: as typed when the typing just ended, else as shown.
+    QString DateNamed(QDateEdit* edit) const;
     void Dp1Change();
     void Dp2Change();
     void EdayChange();
@@ -204,6 +207,7 @@ private:
     bool edayTyping_ = false;
     QDateEdit* typingDate_ = nullptr;   // the date field being typed into
     std::optional<EntryEditorLogic::DateTyping> typing_; // what has been typed into it
+    QString typedName_; // while a typed date meets the field's rules: that date as typed
     bool passwordTouched_ = false;      // the password changed since it was read back
     std::unique_ptr<PasswordToolkit> kit_;
     std::unique_ptr<PasswordKeyFiles> keyFiles_;
