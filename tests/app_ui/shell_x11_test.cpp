@@ -1209,7 +1209,7 @@ TEST_F(ShellLockedX11, UnderOpenboxAQuestionMinimisedOverALockedCardComesBackAft
                 // Answered however this ends, so that a failure does not leave the test in its loop.
                 const auto answerAtEnd = qScopeGuard([&box] {
                     if (box.isVisible())
-                        box.close();
+                        box.done(QMessageBox::Cancel);
                 });
                 ASSERT_TRUE(WaitFor([&] { return Settled(&box) && box.isActiveWindow() && HoldsKeyboard(&box); },
                                     "the question settled, active, with the X keyboard focus"));
@@ -1223,12 +1223,19 @@ TEST_F(ShellLockedX11, UnderOpenboxAQuestionMinimisedOverALockedCardComesBackAft
                 };
                 askToIconify();
                 ASSERT_TRUE(WaitFor([&] {
-                    if (main.Lock().Minimised() && main.Lock().IsLocked() && !main.isVisible() && box.isMinimized())
+                    if (box.isMinimized() && WmState(&box) == IconicState && !FrameShown(&box))
                         return true;
                     if (WmState(&box) == NormalState && asked.elapsed() > 2000)
                         askToIconify();
                     return false;
-                }, "the question iconified, the program in the tray, the card locked"))
+                }, "the question iconified"))
+                    << Look(&box);
+                // Where openbox leaves the main window on the screen, it is minimised too, as the
+                // user's desktop did with the question: the program goes to the tray.
+                if (!main.Lock().Minimised())
+                    IconifyAsTheWindowManagerDoes(&main);
+                ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && main.Lock().IsLocked() && !main.isVisible(); },
+                                    "the program in the tray, the card locked"))
                     << Look(&box) << "; " << Look(&main) << (main.Lock().Minimised() ? "; minimised" : "; not minimised")
                     << (main.Lock().IsLocked() ? ", locked" : ", not locked");
 
