@@ -1146,8 +1146,9 @@ TEST_F(ShellLockedX11, EveryWayInAsksForTheKeyOfACardLockedUnderTheEntryEditor)
 }
 
 // Under openbox: a changed card, Alt+F4, and the question "Scheda modificata: memorizzare?"
-// minimised by openbox's button. Openbox minimises the main window with it, so the program goes
-// to the tray and the card locks under the question. "Ripristina" in the tray's menu or a second
+// minimised by openbox's button, and the main window minimised too (where openbox leaves it on the
+// screen, the test minimises it): the program goes to the tray and the card locks under the
+// question. "Ripristina" in the tray's menu or a second
 // start asks for the master key first, and the unlock window names the question waiting behind
 // it; after the key the question is back in front with the keys, and the key of its No answers
 // it. Run on a display of its own by the next test.
