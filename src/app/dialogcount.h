@@ -9,8 +9,14 @@
 // anything is open, the normal menu otherwise; the minimise item while minimised (it is the
 // tray's way back), while nothing is open, or while the modal window the program waits on is
 // left iconified (the item brings it back). The main window applies the choice to its menus.
+// While the card is locked with windows open over it, every plain way into the program asks for
+// the master key, and the tray's dialog menu offers its restore item for it.
 class DialogCount {
 public:
+    // The ways a user goes to the program: a click on a window it holds covered, a click on the
+    // main window, a second start of the program, the tray menu's restore item.
+    enum class WayIn { CoveredWindowClick, MainWindowClick, SecondStart, TrayRestore };
+
     // The tray's menu and its minimise item as the program stands.
     struct Tray {
         bool dialogMenu = false;
@@ -27,9 +33,25 @@ public:
     }
     int Count() const { return m_open; }
 
-    Tray TrayFor(bool minimised, bool modalIconified = false) const
+    Tray TrayFor(bool minimised, bool modalIconified = false, bool locked = false) const
     {
-        return {minimised || m_open > 0, minimised || m_open == 0 || modalIconified};
+        return {minimised || m_open > 0, minimised || m_open == 0 || modalIconified || locked};
+    }
+    // Whether the tray's restore item brings the program back ("Ripristina") rather than
+    // minimising it: while minimised, while the modal window is left iconified, and while the
+    // card is locked under an open window (the item then asks for the master key).
+    bool ItemRestores(bool minimised, bool modalIconified, bool locked) const
+    {
+        return minimised || modalIconified || (locked && m_open > 0);
+    }
+    // Whether a way in asks for the master key: only while the card is locked and the key is not
+    // asked for already. A click on the main window asks only while a modal window keeps it from
+    // the main window's own commands ("Blocco scheda" among them).
+    static bool AsksForKey(WayIn way, bool locked, bool asking, bool modalOpen)
+    {
+        if (!locked || asking)
+            return false;
+        return way != WayIn::MainWindowClick || modalOpen;
     }
     // The menu of a window restored: the dialog menu while its dialogs are still open.
     bool DialogMenuAfterRestore(bool dialogMenu) const { return dialogMenu || m_open > 0; }

@@ -14,6 +14,7 @@
 #include "app_ui/programcopy.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
+#include "generator/ui/tfrmgenera.h"
 #include "secureinput/ui/taklledit.h"
 #include "support/realmessagebox.h"
 #include "support/waitfor.h"
@@ -32,9 +33,11 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUuid>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -876,8 +879,8 @@ TEST_F(ShellX11, UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProg
     }
 }
 
-// The test above, in a copy of this program on an X server of its own with openbox.
-TEST(ShellUnderOpenbox, AQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
+// Runs the test named (Suite.Name) in a copy of this program on an X server of its own with openbox.
+static void RunUnderOpenbox(const char* test)
 {
     NORVELLA_REQUIRE_QT_ON_X11();
     for (const char* program : {"Xvfb", "openbox"}) {
@@ -895,7 +898,7 @@ TEST(ShellUnderOpenbox, AQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
     inner.setProcessEnvironment(env);
     inner.setProcessChannelMode(QProcess::MergedChannels);
     inner.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ShellX11.UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProgram")});
+                {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
     ASSERT_TRUE(inner.waitForStarted(OwnDisplay::kUpMs));
     const bool ended = inner.waitForFinished(8 * 60 * 1000);
     if (!ended)
@@ -903,4 +906,372 @@ TEST(ShellUnderOpenbox, AQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
     const QString output = QString::fromLocal8Bit(inner.readAll());
     EXPECT_TRUE(ended && inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+}
+
+// The test above, in a copy of this program on an X server of its own with openbox.
+TEST(ShellUnderOpenbox, AQuestionMinimisedComesBackWhenTheUserGoesToTheProgram)
+{
+    RunUnderOpenbox("ShellX11.UnderOpenboxAQuestionMinimisedComesBackWhenTheUserGoesToTheProgram");
+}
+
+// ---------------------------------------------------------------- ways into a locked card
+
+namespace {
+
+constexpr std::uint32_t kAlt = 0xFFE9;
+constexpr std::uint32_t kF4 = 0xFFC1;
+
+// The card locked by the inactivity timer under windows left open over it, and every way a user
+// goes back to the program from there.
+class ShellLockedX11 : public ShellX11 {
+protected:
+    // The ways in to a program left on the screen with its card locked under a modal window.
+    enum class Way { CoveredWindowClick, MainWindowClick, SecondStart, TrayMenu };
+    static const char* NameOf(Way way)
+    {
+        switch (way) {
+        case Way::CoveredWindowClick: return "a click on the covered window";
+        case Way::MainWindowClick: return "a click on the main window";
+        case Way::SecondStart: return "a second start";
+        case Way::TrayMenu: return "the tray menu's Ripristina";
+        }
+        return "";
+    }
+    // How the unlock that a way in brings is answered.
+    enum class Answer { Key, Chiudi, AltF4 };
+
+    // A click on the main window where no other window of the program covers it.
+    void ClickOnMainBeside(TFrmMain& main, const QList<const QWidget*>& over)
+    {
+        const QRect shown = OnRoot(&main);
+        for (const QPoint at : {QPoint(shown.left() + 40, shown.bottom() - 40), QPoint(shown.right() - 40, shown.bottom() - 40),
+                                QPoint(shown.left() + 40, shown.top() + 80), QPoint(shown.right() - 40, shown.top() + 80)}) {
+            if (std::none_of(over.begin(), over.end(), [&](const QWidget* w) { return OnRoot(w).contains(at); })) {
+                ClickAt(at);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no place of the main window is left uncovered: " << Look(&main);
+    }
+
+    void GoIn(Way way, TestSystemTray& tray, TFrmMain& main, const QString& channel, QWidget* covered)
+    {
+        switch (way) {
+        case Way::CoveredWindowClick:
+            ClickWhereShown(covered);
+            return;
+        case Way::MainWindowClick:
+            ClickOnMainBeside(main, {covered});
+            return;
+        case Way::SecondStart:
+            BringBack(WayIn::SecondStart, tray, main, channel);
+            return;
+        case Way::TrayMenu:
+            // No double click on the icon with the right click before.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            BringBack(WayIn::TrayMenu, tray, main, channel);
+            return;
+        }
+    }
+
+    // What the program stands at, for a failure's message.
+    std::string Seen(TFrmMain& main, QWidget* editor, ProgramUi& f)
+    {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return std::string(main.Lock().IsLocked() ? "the card locked" : "the card open")
+               + (main.Lock().Covers(editor) ? ", the editor covered" : ", the editor not covered")
+               + ", the modal window " + (modal ? modal->metaObject()->className() : "none")
+               + (f.app->FrmApri()->isVisible() ? ", the unlock shown" : "") + ", dialogs open "
+               + std::to_string(main.OpenDialogs()) + ", inactivity " + (main.Lock().State().inactivityRunning ? "counting " : "stopped ")
+               + main.Lock().State().LblMin.toStdString() + ":" + main.Lock().State().Lbsc.toStdString() + "; " + Look(editor)
+               + "; " + Look(&main);
+    }
+};
+
+// Open a card, Ctrl+L, an identifier and a password typed, the generator opened from the editor
+// and closed: the inactivity timer runs again and locks the card under the editor, which is
+// covered. Then each way in (a click on the editor, a click on the main window, a second start,
+// the tray menu, whose dialog menu offers "Ripristina") asks for the master key, with the decoy
+// backdrop on and off, also after an unlock given up by its Chiudi or by Alt+F4; the key typed,
+// the editor is back in front with the keys, holding what was typed.
+TEST_F(ShellLockedX11, EveryWayInAsksForTheKeyOfACardLockedUnderTheEntryEditor)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    const QString key = QStringLiteral("chiave7");
+    const struct {
+        Way way;
+        std::vector<Answer> before;  // unlocks given up before the key
+    } cases[] = {
+        {Way::CoveredWindowClick, {}},
+        {Way::MainWindowClick, {}},
+        {Way::SecondStart, {}},
+        {Way::TrayMenu, {}},
+        {Way::CoveredWindowClick, {Answer::Chiudi}},
+        {Way::MainWindowClick, {Answer::AltF4}},
+        {Way::SecondStart, {Answer::AltF4, Answer::Chiudi}},
+        {Way::TrayMenu, {Answer::Chiudi}},
+    };
+    for (const bool backdrop : {false, true}) {
+        for (const auto& c : cases) {
+            std::string name = std::string(backdrop ? "backdrop on, " : "backdrop off, ") + NameOf(c.way);
+            for (const Answer a : c.before)
+                name += a == Answer::Chiudi ? ", after an unlock closed by Chiudi" : ", after an unlock closed by Alt+F4";
+            SCOPED_TRACE(name);
+            FirstStart started;
+            ASSERT_TRUE(started.Follows());
+            ProgramUi& f = started.f;
+            TFrmMain& main = f.Main();
+            MakeSavedCard(f, f.CardPath(), key, {QStringLiteral("segreto-11")});
+            main.RefreshCardViews();
+            { SettingsSnapshot changed = main.Settings(); changed.lab_akl = backdrop; main.UseSettings(changed); }
+            // The lock after a minute of inactivity: the test's timer ticks a second at each look.
+            main.Lock().Settings().inactivityAction = InactivityAction::LockCard;
+            main.Lock().Settings().inactivityMinutes = QStringLiteral("01");
+            auto* inactivity = static_cast<ManualTimer*>(main.Timer(1));
+            Settle(&main);
+            ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+            ClickNode(main, 1);
+            ClickRow(main, 0);
+            main.activateWindow();
+            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                "the main window active with the X keyboard focus"));
+
+            // The generator closed as soon as it is up.
+            ModalWatcher generator([&](QWidget* modal) {
+                if (auto* g = qobject_cast<TFrmGenera*>(modal)) {
+                    EXPECT_TRUE(WaitFor([&] { return Settled(g) && g->isActiveWindow(); }, "the generator settled and active"));
+                    ClickAt(g->SbClose->mapToGlobal(g->SbClose->rect().center()));
+                }
+            }, false);
+            // Each unlock given up, then answered with the key.
+            std::size_t unlocks = 0;
+            bool lockedAtEveryUnlock = true;
+            bool coveredAtEveryUnlock = true;
+            QWidget* editorSeen = nullptr;
+            ModalWatcher unlock([&](QWidget* modal) {
+                auto* open = qobject_cast<TFrmApri*>(modal);
+                if (!open)
+                    return;
+                const std::size_t n = unlocks++;
+                lockedAtEveryUnlock = lockedAtEveryUnlock && main.Lock().IsLocked();
+                coveredAtEveryUnlock = coveredAtEveryUnlock && editorSeen && main.Lock().Covers(editorSeen);
+                bool answered = false;
+                const auto closeUnanswered = qScopeGuard([open, &answered] {
+                    if (!answered)
+                        open->close();
+                });
+                ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
+                                    "the unlock settled, active, with the X keyboard focus"))
+                    << Look(open) << "; " << Look(&main);
+                if (n < c.before.size()) {
+                    if (c.before[n] == Answer::Chiudi)
+                        ClickAt(open->SbClose()->mapToGlobal(open->SbClose()->rect().center()));
+                    else
+                        Chord({kAlt}, kF4);
+                    answered = WaitFor([&] { return !open->isVisible(); }, "the unlock closed unanswered");
+                    return;
+                }
+                Type(key.toLatin1().constData());
+                Press(kTab);
+                answered = true;
+            }, false);
+
+            const QString ident = QStringLiteral("Posta");
+            const QString password = QStringLiteral("Prova-42");
+            QString identBack, passwordTyped, passwordBack;
+            bool lockedUnderTheEditor = false;
+            bool backInFront = false;
+            ModalWatcher editorWatch([&](QWidget* modal) {
+                // Closed however this ends, so that a failure does not leave the test in its loop.
+                const auto closeAtEnd = qScopeGuard([modal] { modal->close(); });
+                auto* editor = qobject_cast<TFrmPasw*>(modal);
+                ASSERT_NE(editor, nullptr) << modal->metaObject()->className();
+                editorSeen = editor;
+                ASSERT_TRUE(WaitFor([&] { return Settled(editor) && editor->isActiveWindow() && HoldsKeyboard(editor); },
+                                    "the editor settled, active, with the X keyboard focus"));
+                ClickAt(editor->EdIdent->mapToGlobal(editor->EdIdent->rect().center()));
+                ASSERT_TRUE(WaitFor([&] { return editor->EdIdent->hasFocus(); }, "the identifier field with the keys"));
+                Type(ident.toLatin1().constData());
+                ASSERT_TRUE(WaitFor([&] { return editor->EdIdent->text() == ident; }, "the identifier typed"))
+                    << editor->EdIdent->text().toStdString();
+                ClickAt(editor->Edit1->mapToGlobal(editor->Edit1->rect().center()));
+                ASSERT_TRUE(WaitFor([&] { return editor->Edit1->hasFocus(); }, "the password field with the keys"));
+                Type(password.toLatin1().constData());
+                ASSERT_TRUE(WaitFor([&] { return editor->Edit1->text().size() == password.size(); }, "the password typed"))
+                    << editor->Edit1->text().size();
+                passwordTyped = editor->Edit1->text();
+                ClickAt(editor->Sbvorl->mapToGlobal(editor->Sbvorl->rect().center()));
+                ASSERT_TRUE(WaitFor([&] { return generator.count == 1 && QApplication::activeModalWidget() == editor; },
+                                    "the generator opened and closed"));
+                lockedUnderTheEditor = WaitFor([&] {
+                    inactivity->Tick();
+                    return main.Lock().IsLocked() && main.Lock().Covers(editor);
+                },
+                                               "the card locked by the inactivity timer, the editor covered");
+                ASSERT_TRUE(lockedUnderTheEditor) << Seen(main, editor, f);
+
+                // Each unlock given up comes by the tray, then the way in asked for.
+                for (std::size_t i = 0; i < c.before.size(); ++i) {
+                    ASSERT_NO_FATAL_FAILURE(GoIn(Way::TrayMenu, tray, main, started.channel, editor));
+                    ASSERT_TRUE(WaitFor([&] { return unlocks == i + 1 && !f.app->FrmApri()->isVisible(); },
+                                        "the unlock asked for and given up"))
+                        << Seen(main, editor, f);
+                    ASSERT_TRUE(main.Lock().IsLocked() && main.Lock().Covers(editor) && !editor->isEnabled())
+                        << Seen(main, editor, f);
+                }
+                ASSERT_NO_FATAL_FAILURE(GoIn(c.way, tray, main, started.channel, editor));
+                ASSERT_TRUE(WaitFor([&] { return unlocks == c.before.size() + 1 && !main.Lock().IsLocked(); },
+                                    "the unlock asked for, the card unlocked with the key"))
+                    << Seen(main, editor, f);
+                backInFront = WaitFor([&] {
+                    return !main.Lock().Covers(editor) && editor->isEnabled() && editor->isActiveWindow() && HoldsKeyboard(editor);
+                }, "the editor given back, in front with the X keyboard focus");
+                EXPECT_TRUE(backInFront) << Seen(main, editor, f);
+                identBack = editor->EdIdent->text();
+                passwordBack = editor->Edit1->text();
+            }, false);
+            Chord({kControl}, kL);
+            ASSERT_TRUE(WaitFor([&] { return editorWatch.count == 1 && !QApplication::activeModalWidget(); },
+                                "the editor opened and closed"));
+            EXPECT_TRUE(lockedUnderTheEditor);
+            EXPECT_EQ(unlocks, c.before.size() + 1);
+            EXPECT_TRUE(lockedAtEveryUnlock) << "an unlock asked for on a card not locked";
+            EXPECT_TRUE(coveredAtEveryUnlock) << "the editor usable while the unlock asked for the key";
+            EXPECT_TRUE(backInFront);
+            EXPECT_EQ(identBack, ident);
+            EXPECT_EQ(passwordBack, passwordTyped);
+        }
+    }
+}
+
+// Under openbox: a changed card, Alt+F4, and the question "Scheda modificata: memorizzare?"
+// minimised by openbox's button, and the main window minimised too (where openbox leaves it on the
+// screen, the test minimises it): the program goes to the tray and the card locks under the
+// question. "Ripristina" in the tray's menu or a second
+// start asks for the master key first, and the unlock window names the question waiting behind
+// it; after the key the question is back in front with the keys, and the key of its No answers
+// it. Run on a display of its own by the next test.
+TEST_F(ShellLockedX11, UnderOpenboxAQuestionMinimisedOverALockedCardComesBackAfterTheKey)
+{
+    if (qEnvironmentVariable("NORVELLA_UNDER_OPENBOX") != QLatin1String("1"))
+        GTEST_SKIP() << "run under openbox by ShellUnderOpenbox.AQuestionMinimisedOverALockedCardComesBackAfterTheKey";
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    const QString key = QStringLiteral("chiave7");
+    const QString question = QStringLiteral("Scheda modificata: memorizzare?");
+    for (const Way way : {Way::TrayMenu, Way::SecondStart}) {
+        SCOPED_TRACE(NameOf(way));
+        FirstStart started;
+        ASSERT_TRUE(started.Follows());
+        ProgramUi& f = started.f;
+        TFrmMain& main = f.Main();
+        MakeSavedCard(f, f.CardPath(), key, {QStringLiteral("uno")});
+        AddEntry(main, QStringLiteral("due"));
+        main.Session().MarkModified();
+        main.RefreshCardViews();
+        f.TakeMessages();
+        main.Lock().Settings().lockOnMinimise = true;
+        ASSERT_TRUE(WaitFor([&] { return main.isVisible() && main.windowHandle() && main.windowHandle()->isExposed() && Viewable(&main); },
+                            "the main window shown, taken in by the window manager"));
+        ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+        main.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                            "the main window active with the X keyboard focus"));
+
+        int unlocks = 0;
+        QString waitingShown;
+        bool lockedAtTheUnlock = false;
+        ModalWatcher unlock([&](QWidget* modal) {
+            auto* open = qobject_cast<TFrmApri*>(modal);
+            if (!open)
+                return;
+            ++unlocks;
+            lockedAtTheUnlock = main.Lock().IsLocked();
+            waitingShown = open->LabWaiting()->isVisible() ? open->LabWaiting()->text() : QString();
+            bool typed = false;
+            const auto closeUntyped = qScopeGuard([open, &typed] {
+                if (!typed)
+                    open->close();
+            });
+            ASSERT_TRUE(WaitFor([&] { return Settled(open) && open->isActiveWindow() && HoldsKeyboard(open); },
+                                "the unlock settled, active, with the X keyboard focus"))
+                << Look(open) << "; " << Look(&main);
+            Type(key.toLatin1().constData());
+            Press(kTab);
+            typed = true;
+        }, false);
+
+        QtMessageBoxHost real;
+        MessageBoxHost::Answer answer = MessageBoxHost::Answer::Ok;
+        bool backInFront = false;
+        f.box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text, MessageBoxHost::Buttons buttons) {
+            PressOnNextBox(QMessageBox::NoButton, [&](QMessageBox& box) {
+                // Answered however this ends, so that a failure does not leave the test in its loop.
+                const auto answerAtEnd = qScopeGuard([&box] {
+                    if (box.isVisible())
+                        box.done(QMessageBox::Cancel);
+                });
+                ASSERT_TRUE(WaitFor([&] { return Settled(&box) && box.isActiveWindow() && HoldsKeyboard(&box); },
+                                    "the question settled, active, with the X keyboard focus"));
+                Display* x = display->Handle();
+                const auto window = static_cast<Window>(box.winId());
+                QElapsedTimer asked;
+                const auto askToIconify = [&] {
+                    XIconifyWindow(x, window, DefaultScreen(x));
+                    XSync(x, False);
+                    asked.start();
+                };
+                askToIconify();
+                ASSERT_TRUE(WaitFor([&] {
+                    if (box.isMinimized() && WmState(&box) == IconicState && !FrameShown(&box))
+                        return true;
+                    if (WmState(&box) == NormalState && asked.elapsed() > 2000)
+                        askToIconify();
+                    return false;
+                }, "the question iconified"))
+                    << Look(&box);
+                // Where openbox leaves the main window on the screen, it is minimised too, as the
+                // user's desktop did with the question: the program goes to the tray.
+                if (!main.Lock().Minimised())
+                    IconifyAsTheWindowManagerDoes(&main);
+                ASSERT_TRUE(WaitFor([&] { return main.Lock().Minimised() && main.Lock().IsLocked() && !main.isVisible(); },
+                                    "the program in the tray, the card locked"))
+                    << Look(&box) << "; " << Look(&main) << (main.Lock().Minimised() ? "; minimised" : "; not minimised")
+                    << (main.Lock().IsLocked() ? ", locked" : ", not locked");
+
+                ASSERT_NO_FATAL_FAILURE(GoIn(way, tray, main, started.channel, &box));
+                ASSERT_TRUE(WaitFor([&] { return unlocks == 1 && !main.Lock().IsLocked(); },
+                                    "the unlock asked for, the card unlocked with the key"))
+                    << unlocks << " unlocks; " << Look(&box) << "; " << Look(&main);
+                backInFront = WaitFor([&] {
+                    return !box.isMinimized() && Viewable(&box) && Settled(&box) && box.isActiveWindow() && HoldsKeyboard(&box);
+                }, "the question back on the screen, in front with the X keyboard focus");
+                EXPECT_TRUE(backInFront) << Look(&box) << "; " << Look(&main);
+                Press(XK_n);
+                EXPECT_TRUE(WaitFor([&] { return !box.isVisible(); }, "the question answered by the key of its No"));
+            }, false);
+            answer = real.Show(type, text, buttons);
+            return answer;
+        };
+        Chord({kAlt}, kF4);
+        ASSERT_TRUE(WaitFor([&] { return !f.box.Texts().isEmpty() && !QApplication::activeModalWidget(); },
+                            "the question asked and answered"));
+        f.box.present = nullptr;
+        EXPECT_EQ(f.box.Texts(), QStringList{question});
+        EXPECT_EQ(unlocks, 1);
+        EXPECT_TRUE(lockedAtTheUnlock);
+        EXPECT_TRUE(waitingShown.contains(question)) << "the unlock window said: " << waitingShown.toStdString();
+        EXPECT_TRUE(backInFront);
+        EXPECT_EQ(answer, MessageBoxHost::Answer::No);
+        EXPECT_TRUE(WaitFor([&] { return !main.isVisible(); }, "the main window closed after No"));
+    }
+}
+
+} // namespace
+
+// The test above, in a copy of this program on an X server of its own with openbox.
+TEST(ShellUnderOpenbox, AQuestionMinimisedOverALockedCardComesBackAfterTheKey)
+{
+    RunUnderOpenbox("ShellLockedX11.UnderOpenboxAQuestionMinimisedOverALockedCardComesBackAfterTheKey");
 }

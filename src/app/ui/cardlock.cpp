@@ -11,6 +11,7 @@
 #include "services/countdowntimer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -31,6 +32,22 @@ CardLock::CardLock(CardServices& card, CardActions& commands, Host host)
 bool CardLock::IsLocked() const
 {
     return m_card.session.IsLocked();
+}
+
+bool CardLock::LockedCard() const
+{
+    return m_card.session.State().Lab_mod == CardMode::FromFile && m_card.state.Pan1 && IsLocked();
+}
+
+void CardLock::WayIn(DialogCount::WayIn way)
+{
+    const bool asking = m_host.askingForKey && m_host.askingForKey();
+    if (!DialogCount::AsksForKey(way, LockedCard(), asking, QApplication::activeModalWidget() != nullptr) || !m_card.showOpenDialog)
+        return;
+    m_card.showOpenDialog(0);
+    // Unlocked, the windows come back over the main window, the modal one in front with the keys.
+    if (!IsLocked() && !m_state.minimised)
+        HeldWindows::BringBack(m_host.window);
 }
 
 void CardLock::LockDisplay()
@@ -187,8 +204,7 @@ void CardLock::ApplicationEvents1Restore()
     // The windows the program holds open come back with it, the modal one in front with the
     // keys; the open dialog for a locked card comes over them.
     HeldWindows::BringBack(window);
-    if (m_card.session.State().Lab_mod == CardMode::FromFile && m_card.state.Pan1 && IsLocked() && m_card.showOpenDialog)
-        m_card.showOpenDialog(0);
+    WayIn(DialogCount::WayIn::TrayRestore);
 }
 
 void CardLock::ApplicationEvents1Deactivate()
@@ -207,27 +223,33 @@ void CardLock::MinimizeApplication()
     ApplicationEvents1Minimize();
 }
 
-void CardLock::RestoreApplication()
+void CardLock::RestoreBy(DialogCount::WayIn way)
 {
     QWidget* window = m_host.window;
     if (window->isMinimized() || window->isHidden())
         window->showNormal();
-    if (m_state.minimised)
+    if (m_state.minimised) {
+        // The restore asks for the key on a locked card.
         ApplicationEvents1Restore();
-    else
-        HeldWindows::BringBack(window);
+        return;
+    }
+    HeldWindows::BringBack(window);
+    WayIn(way);
 }
 
-void CardLock::RestoreAndRaise()
+bool CardLock::ItemRestores() const
 {
-    RestoreApplication();
+    const bool iconified = HeldWindows::ModalIconified(m_host.window);
+    if (!m_host.dialogs)
+        return m_state.minimised || iconified;
+    return m_host.dialogs->ItemRestores(m_state.minimised, iconified, LockedCard());
 }
 
 void CardLock::Ripristina1Click()
 {
-    // Restores the program, or brings back the modal window it waits on when that was iconified
-    // by itself.
-    if (!m_state.minimised && !HeldWindows::ModalIconified(m_host.window))
+    // Restores the program, brings back the modal window it waits on when that was iconified by
+    // itself, or asks for the key of the card locked under a window.
+    if (!ItemRestores())
         MinimizeApplication();
     else
         RestoreApplication();
@@ -235,7 +257,7 @@ void CardLock::Ripristina1Click()
 
 void CardLock::PopupActionBarEx2Popup()
 {
-    const bool restores = m_state.minimised || HeldWindows::ModalIconified(m_host.window);
+    const bool restores = ItemRestores();
     const QString caption = m_card.Lingua(restores ? 180 : 179);
     for (QAction* item : {m_host.restoreItem, m_host.minimiseItem}) {
         if (item)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogcount.h"
 #include "app/lockstate.h"
 #include "common/ui/windowcovers.h"
 
@@ -39,6 +40,10 @@ public:
         QAction* restoreItem = nullptr;   // Ripristina1
         QAction* minimiseItem = nullptr;  // Riduciaicona1
         QAction* minimiseSeparator = nullptr;
+        // The dialogs and boxes open over the main window, and whether the master key is asked
+        // for already (the unlock is up, straight or through the backdrop).
+        const DialogCount* dialogs = nullptr;
+        std::function<bool()> askingForKey;
     };
 
     CardLock(CardServices& card, CardActions& commands, Host host);
@@ -54,6 +59,13 @@ public:
 
     // The card is hidden behind its covers until the master key is typed again.
     bool IsLocked() const;
+    // The card of a file is locked, its covers shown: a way into the program asks for the key.
+    bool LockedCard() const;
+    // Whether w is a window held open over the card and covered by the lock.
+    bool Covers(const QWidget* w) const { return m_covers.IsCovered(w); }
+    // The user went to the program this way: while the card is locked the master key is asked
+    // for (once), and after the key every window is back in front as it was.
+    void WayIn(DialogCount::WayIn way);
 
     // The lock's display part (the session was locked): covers, commands withdrawn, lock
     // picture, tray icon and hint. Every window the program holds open over the card is covered
@@ -80,12 +92,13 @@ public:
     void ApplicationEvents1Restore();
     void ApplicationEvents1Deactivate();
     // Minimise to the tray (or the task bar where there is no tray) and restore from it: the
-    // window comes back with every window the program holds open, the modal one in front.
+    // window comes back with every window the program holds open, the modal one in front; on a
+    // locked card the master key is asked for, also when the program was not minimised.
     void MinimizeApplication();
-    void RestoreApplication();
+    void RestoreApplication() { RestoreBy(DialogCount::WayIn::TrayRestore); }
     // Restores the program, or brings its windows to the front when it was not minimised (a
     // second start asked for it).
-    void RestoreAndRaise();
+    void RestoreAndRaise() { RestoreBy(DialogCount::WayIn::SecondStart); }
     // The tray items "Riduci a icona" / "Ripristina", and their captions (when a tray menu opens
     // or the language changes): "Ripristina" while minimised, and while the modal window the
     // program waits on is iconified by itself (the item brings it back).
@@ -93,6 +106,9 @@ public:
     void PopupActionBarEx2Popup();
 
 private:
+    void RestoreBy(DialogCount::WayIn way);
+    // The tray menu's restore item brings the program back (or asks for the key) as things stand.
+    bool ItemRestores() const;
     // The tray menu's minimise item and its separator, shown while the program is minimised.
     void ShowMinimiseItems(bool visible);
     static void Call(const std::function<void()>& hook)

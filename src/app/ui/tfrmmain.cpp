@@ -354,11 +354,17 @@ void TFrmMain::CreateLock()
     host.restoreItem = m_ripristina1;
     host.minimiseItem = m_riduciaicona1;
     host.minimiseSeparator = m_popupDialog->findChild<QAction*>(QStringLiteral("N42"));
+    host.dialogs = &m_openDialogs;
+    host.askingForKey = [this] {
+        return m_routing.Lab_virtual == CardDialogRoute::Open || m_app.FrmApri()->isVisible();
+    };
     m_lock = std::make_unique<CardLock>(*m_cardServices, *m_cardActions, std::move(host));
 }
 
 bool TFrmMain::ClickUnderModal(quintptr window, unsigned button, bool press)
 {
+    if (press && ClickOnLockedProgram(window))
+        return false;
     if (!QApplication::activeModalWidget())
         return false;
     constexpr unsigned kRightButton = 3;
@@ -377,6 +383,30 @@ bool TFrmMain::ClickUnderModal(quintptr window, unsigned button, bool press)
             Qt::QueuedConnection);
     }
     return false;
+}
+
+bool TFrmMain::ClickOnLockedProgram(quintptr window)
+{
+    // A window the lock covers takes no clicks, and a modal window keeps those on the main
+    // window from it: there a click on a locked card asks for the master key, once it has been
+    // seen through (Qt drops it).
+    const QWidget* clicked = QWidget::find(static_cast<WId>(window));
+    if (!clicked || !m_lock->LockedCard())
+        return false;
+    clicked = clicked->window();
+    const bool covered = m_lock->Covers(clicked);
+    if (!covered && clicked != this)
+        return false;
+    const auto way = covered ? DialogCount::WayIn::CoveredWindowClick : DialogCount::WayIn::MainWindowClick;
+    QMetaObject::invokeMethod(
+        this,
+        [this, way] {
+            if (!m_lock->Minimised() && HeldWindows::ModalIconified(this))
+                HeldWindows::BringBack(this);
+            m_lock->WayIn(way);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)
@@ -1163,7 +1193,8 @@ void TFrmMain::FollowOpenDialogsInTray()
 void TFrmMain::ShowTrayRestoreItem()
 {
     const bool minimised = m_lock && m_lock->Minimised();
-    m_riduciaicona1->setVisible(m_openDialogs.TrayFor(minimised, HeldWindows::ModalIconified(this)).minimiseItem);
+    m_riduciaicona1->setVisible(
+        m_openDialogs.TrayFor(minimised, HeldWindows::ModalIconified(this), m_lock && m_lock->LockedCard()).minimiseItem);
 }
 
 void TFrmMain::FollowLaterStarts(SingleInstance& instance)

@@ -260,6 +260,9 @@ private:
     // A right press or release on the X window of the tray icon while a modal window holds back
     // its clicks: the press opens the tray's menu at the cursor; false when it is not one.
     bool TrayRightClickUnderModal(quintptr window, bool press);
+    // A press on a window of a locked card that cannot take it (a covered window, the main window
+    // under a modal one): the master key is asked for. True when it is so.
+    bool ClickOnLockedProgram(quintptr window);
     void CreateLock();
     void WriteFolderIcon();
     void WriteSiteShortcut();

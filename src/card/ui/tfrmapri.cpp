@@ -21,6 +21,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "secureinput/ui/virtualgridpage.h"
 #include "card/ui/recentcardsmenu.h"
+#include "common/ui/heldwindows.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -30,6 +31,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShowEvent>
@@ -63,6 +65,10 @@ TFrmApri::TFrmApri(CardServices& services, CardActions& commands, RecentCardsMen
     hintRow->addWidget(m_pb1);
     column->addLayout(hintRow);
     m_capsWarning = CardDialogParts::AddCapsWarning(this, column);
+    m_labWaiting = Named(new QLabel(this), "Lab_attesa");
+    m_labWaiting->setWordWrap(true);
+    m_labWaiting->hide();
+    column->addWidget(m_labWaiting);
     m_labAes = Named(new QLabel(QStringLiteral("Key round in progress...please waiting"), this), "Lab_aes");
     m_labAes->hide();
     column->addWidget(m_labAes);
@@ -223,6 +229,24 @@ void TFrmApri::UpdateCapsWarning()
     CardDialogParts::UpdateCapsWarning(m_capsWarning, s_);
 }
 
+void TFrmApri::ShowWaitingQuestion(bool unlocking)
+{
+    // A question box left open over the card (iconified with the program, or under this dialog):
+    // a key meant for it would go into the master key.
+    QString question;
+    if (unlocking) {
+        for (const QWidget* w : HeldWindows::Open(parentWidget())) {
+            const auto* box = qobject_cast<const QMessageBox*>(w);
+            if (box && w != this && box->isModal())
+                question = box->text();
+        }
+    }
+    m_labWaiting->setText(question.isEmpty() ? QString()
+                                             : QStringLiteral("In attesa dietro questa finestra, torna dopo la password: \"")
+                                                   + question + QLatin1Char('"'));
+    m_labWaiting->setVisible(!question.isEmpty());
+}
+
 void TFrmApri::showEvent(QShowEvent* event)
 {
     // An iconified window given back by the window manager is still open as it was left.
@@ -247,6 +271,7 @@ void TFrmApri::showEvent(QShowEvent* event)
     m_kit->ApplyAntiKeylogger(s_.shell.Settings().lab_akl);
     m_labKey->setToolTip(m_trackBar1->toolTip());
     m_pages->setCurrentIndex(0);
+    ShowWaitingQuestion(unlocking);
     m_grids->FillVirtualGrids();
     // A countdown stopped here leaves nothing of ours on the clipboard.
     CardServices::Call(s_.dropPendingClipboard);

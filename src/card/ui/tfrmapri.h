@@ -58,6 +58,8 @@ public:
     QLabel* LabAes() const { return m_labAes; }
     QLabel* LabRound() const { return m_labRound; }
     QLabel* CapsWarning() const { return m_capsWarning; }
+    // The line that names the question left waiting under a locked card (hidden when none).
+    QLabel* LabWaiting() const { return m_labWaiting; }
     QString Label2() const { return m_label2; }
     bool LabClose() const { return m_labClose; }
     // Whether the "Key round in progress" caption was on screen while a card was read.
@@ -76,6 +78,9 @@ private:
     void ReadOpenOptions();
     void SaveOpenOptions();
     void UpdateCapsWarning();
+    // At an unlock, names the question box the program waits on under the locked card, which
+    // comes back in front once the key is typed.
+    void ShowWaitingQuestion(bool unlocking);
     void Edit3Enter();
     bool OpenCard(const SecureBytes& key, bool overLockedCard);
     // Asks whether a card that looks damaged is opened all the same.
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<PasswordToolkit> m_kit;
     std::unique_ptr<PasswordKeyFiles> m_keyFiles;
     QLabel* m_capsWarning = nullptr;
+    QLabel* m_labWaiting = nullptr;
     QLabel* m_labAes = nullptr;
     QTabWidget* m_pages = nullptr;
     QGroupBox* m_gbOpen = nullptr;
