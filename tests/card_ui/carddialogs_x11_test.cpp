@@ -40,6 +40,7 @@
 #include <thread>
 
 // The X headers define Bool, Status and None: they come after every Qt header.
+#include "support/x11keyinto.h"
 #include "support/x11user.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -630,7 +631,8 @@ QString NameOf(const QWidget* w)
 // meanwhile goes to it once the rounds have ended, never to the main window behind; the refusal
 // box that the rounds bring takes only a key pressed after it came up, and leaves the key field
 // empty for the next try; the window manager's close (Alt+F4 on the window with the keyboard)
-// reaches the dialog, not the main window, so the program goes on with the card opened. The
+// reaches the dialog, not the main window, so the program goes on with the card opened. A
+// Return pressed the moment the refusal takes the keyboard does not answer it either. The
 // unlock, whose check takes no rounds, is typed ahead the same way as its refusal comes up.
 TEST_F(CardDialogsX11, TheOpenDialogKeepsTheKeyboardThroughItsKeyRounds)
 {
@@ -703,10 +705,21 @@ TEST_F(CardDialogsX11, TheOpenDialogKeepsTheKeyboardThroughItsKeyRounds)
             watch.start();
             route.Then(QStringLiteral("the key checked"), [&sent] { return sent; });
             int leftInTheField = -1;
+            // Return pressed the moment the refusal takes the keyboard, before the program has
+            // drawn it: typed ahead of it too.
+            std::unique_ptr<KeyInto> returnInto;
+            if (!closed)
+                returnInto = std::make_unique<KeyInto>(QStringLiteral("Norvella"), XK_Return, /*tap=*/true);
+            bool pressHandled = false;
             if (!closed) {
-                route.Then(QStringLiteral("the refusal box with the keyboard"), [this] {
+                route.Then(QStringLiteral("the refusal box with the keyboard, after the Return typed ahead"), [&] {
                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    return box && Holds(box, box->focusWidget() ? box->focusWidget() : box);
+                    if (!box || !Holds(box, box->focusWidget() ? box->focusWidget() : box) || !returnInto->Pressed())
+                        return false;
+                    // Once every event before now has been handled.
+                    if (!pressHandled)
+                        QMetaObject::invokeMethod(box, [&pressHandled] { pressHandled = true; }, Qt::QueuedConnection);
+                    return pressHandled;
                 }, [this] { user.Tap(XK_Return); });
                 route.Then(QStringLiteral("the open dialog again"), [this, d] { return Holds(d, d->Edit1()); },
                            [this, d, &leftInTheField] {

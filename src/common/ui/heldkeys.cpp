@@ -38,8 +38,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::Show || type == QEvent::Paint)
-            BoxShownOrDrawn(watched, type);
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
@@ -47,7 +45,14 @@ protected:
             return false;
         const quint32 code = KeyOf(key);
         const bool release = type == QEvent::KeyRelease;
-        if (typedAhead_.BoxInFront() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == box_) {
+        QWidget* to = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
+        if (serverTime_ && to && to != box_ && IsBox(to)) {
+            // A key can reach a box before the program has seen the keyboard move to it.
+            box_ = to;
+            typedAhead_.NoBox();
+            typedAhead_.BoxComing();
+        }
+        if (typedAhead_.BoxInFront() && to && to == box_) {
             // A box takes only the keys pressed once it was up before the user.
             // (The keyboard is asked only about a key pressed ahead.)
             const bool drop = !release ? typedAhead_.DropPress(code, static_cast<quint32>(key->timestamp()))
@@ -109,7 +114,7 @@ private:
 
     // ---- keys typed ahead of a box (only where the window system's time can be asked)
     static bool IsBox(const QObject* o) { return o->isWidgetType() && qobject_cast<const QMessageBox*>(o); }
-    // The keyboard moved: to a box (not up before the user until it is also drawn), or elsewhere.
+    // The keyboard moved: to a box, or elsewhere.
     void BoxInFront()
     {
         QWidget* active = QApplication::activeWindow();
@@ -118,35 +123,19 @@ private:
             typedAhead_.NoBox();
             return;
         }
-        if (box_ == active)
-            return;
-        box_ = active;
-        typedAhead_.BoxComing();
-        if (Drawn(active))
-            BoxUpSoon();
-    }
-    void BoxShownOrDrawn(QObject* watched, QEvent::Type type)
-    {
-        if (!serverTime_ || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow() || !IsBox(watched))
-            return;
-        auto* box = static_cast<QWidget*>(watched);
-        drawn_.removeAll(nullptr);
-        if (type == QEvent::Show) {
-            drawn_.removeAll(box);
-            return;
+        if (box_ != active) {
+            box_ = active;
+            typedAhead_.NoBox();
+            typedAhead_.BoxComing();
         }
-        if (Drawn(box))
-            return;
-        drawn_.append(box);
-        if (box == box_)
-            BoxUpSoon();
+        BoxUpSoon();
     }
-    bool Drawn(QWidget* box) const { return drawn_.contains(QPointer<QWidget>(box)); }
-    // Once the drawing has gone out to the window system: the time the box is up from.
+    // Once the program has drawn the box it now has the keyboard in (the drawing goes out
+    // within the turn of the loop that activated it): the time the box is up from.
     void BoxUpSoon()
     {
         QTimer::singleShot(0, this, [this, box = box_] {
-            if (box && box == box_ && !typedAhead_.Up() && Drawn(box))
+            if (box && box == box_ && box->isActiveWindow() && !typedAhead_.Up())
                 typedAhead_.BoxUp(serverTime_());
         });
     }
@@ -156,7 +145,6 @@ private:
     HeldKeys::ServerTime serverTime_;
     TypedAhead typedAhead_;
     QPointer<QWidget> box_;   // the box with the keyboard
-    QList<QPointer<QWidget>> drawn_; // boxes drawn since they were last shown
     QSet<quint32> pressed_;   // pressed where the keyboard was, not yet released
     QSet<quint32> held_;      // down when the keyboard moved, not yet released
     QSet<quint32> unsure_;    // of those, the ones with no event since the move, which may have gone down after it

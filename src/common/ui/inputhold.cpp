@@ -8,8 +8,9 @@
 
 namespace {
 
-// Refuses the input made inside the program while the wait runs; the window system's input does
-// not come this far (the wait's loop leaves it queued).
+// Refuses the input made inside the program while the wait runs. The window system's input does
+// not come this far from the wait's own loop (which leaves it queued); what comes is acted on in
+// a loop that runs within the wait (a window a timer opened meanwhile), and is left alone.
 class InputPause : public QObject {
 public:
     InputPause() { qApp->installEventFilter(this); }
@@ -18,6 +19,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->spontaneous())
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -1,12 +1,11 @@
 #include "common/ui/keysahead.h"
 
-#include "common/ui/inputhold.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -44,7 +43,10 @@ protected:
 
 class Guard : public QObject {
 public:
-    explicit Guard(QObject* owner) : QObject(owner) {}
+    explicit Guard(QObject* owner) : QObject(owner)
+    {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { KeyboardMoved(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -78,21 +80,28 @@ protected:
         }
 
         if (!offScreen) {
-            QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(w)] { Deliver(window); },
-                                      Qt::QueuedConnection);
+            // Given once the window has the keyboard, or after a second.
+            awaited_ = w;
+            QTimer::singleShot(kMostWaitMs, this, [this, window = QPointer<QWidget>(w)] {
+                if (window && window == awaited_)
+                    Deliver();
+            });
         }
         return false;
     }
 
 private:
-    // Once the window has the keyboard, what was typed ahead goes into it, before what was held
-    // back meanwhile.
-    void Deliver(const QPointer<QWidget>& window)
+    void KeyboardMoved()
     {
-        InputHold::WaitFor([&] { return !window || !window->isVisible() || QGuiApplication::focusWindow() == window->windowHandle(); },
-                           5, kMostWaitMs);
+        if (awaited_ && QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == awaited_->windowHandle())
+            Deliver();
+    }
+    // What was typed ahead goes into the awaited window, in order, before anything typed after
+    // it has the keyboard.
+    void Deliver()
+    {
+        const QPointer<QWidget> window = std::exchange(awaited_, nullptr);
         const QList<std::shared_ptr<QKeyEvent>> taken = std::exchange(pending_, {});
-
         for (const std::shared_ptr<QKeyEvent>& key : taken) {
             if (!window || !window->isVisible() || QApplication::activeModalWidget() != window)
                 return;
@@ -104,6 +113,7 @@ private:
         }
     }
 
+    QPointer<QWidget> awaited_;                  // the window the keys taken are for
     QList<std::shared_ptr<QKeyEvent>> pending_; // taken, not given yet
 };
 
