@@ -4,9 +4,9 @@
 #include <QtGlobal>
 
 // Keys typed ahead of a box. A message box (a question that saves, deletes or replaces, a refusal
-// that says why) takes only the keys the user pressed once it was up before them: on the screen
-// and holding the keyboard, as the program sees it. A key pressed before that (typed right after
-// the command that brought the box, or held from before it) does nothing in the box, nor do its repeats and its
+// that says why) takes only the keys the user pressed once it came on the screen. A key pressed
+// before that (typed right after the command that brought the box, or held from before it) does
+// nothing in the box, nor do its repeats and its
 // release; the user presses it again. Windows opened for typing (the dialogs a command opens) are
 // not boxes: the keys typed ahead of them go into them (see ARCHITECTURE.md, "Typed-ahead keys").
 //

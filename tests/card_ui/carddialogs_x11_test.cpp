@@ -40,7 +40,6 @@
 #include <thread>
 
 // The X headers define Bool, Status and None: they come after every Qt header.
-#include "support/x11keyinto.h"
 #include "support/x11user.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -632,7 +631,7 @@ QString NameOf(const QWidget* w)
 // box that the rounds bring takes only a key pressed after it came up, and leaves the key field
 // empty for the next try; the window manager's close (Alt+F4 on the window with the keyboard)
 // reaches the dialog, not the main window, so the program goes on with the card opened. A
-// Return pressed the moment the refusal takes the keyboard does not answer it either. The
+// Return pressed as the refusal is about to come up does not answer it either. The
 // unlock, whose check takes no rounds, is typed ahead the same way as its refusal comes up.
 TEST_F(CardDialogsX11, TheOpenDialogKeepsTheKeyboardThroughItsKeyRounds)
 {
@@ -681,13 +680,7 @@ TEST_F(CardDialogsX11, TheOpenDialogKeepsTheKeyboardThroughItsKeyRounds)
                            user.Tap(XK_Tab);
                        });
             // The unlock's check takes no time: its keys are typed as its refusal is about to
-            // come up.
-            if (unlock && !closed) {
-                f->box.onShow = [&sent, during](const QString&) {
-                    if (!sent)
-                        during();
-                };
-            }
+            // come up (below).
             // Where the keyboard is while the rounds run, looked at on every turn of their wait;
             // what the user does during them is done at their first turn.
             QStringList keyboardDuringRounds;
@@ -705,16 +698,21 @@ TEST_F(CardDialogsX11, TheOpenDialogKeepsTheKeyboardThroughItsKeyRounds)
             watch.start();
             route.Then(QStringLiteral("the key checked"), [&sent] { return sent; });
             int leftInTheField = -1;
-            // Return pressed the moment the refusal takes the keyboard, before the program has
-            // drawn it: typed ahead of it too.
-            std::unique_ptr<KeyInto> returnInto;
-            if (!closed)
-                returnInto = std::make_unique<KeyInto>(QStringLiteral("Norvella"), XK_Return, /*tap=*/true);
+            // Return pressed as the refusal is about to come up: typed ahead of it too.
+            bool returnTyped = false;
+            if (!closed) {
+                f->box.onShow = [&, unlock](const QString&) {
+                    if (unlock && !sent)
+                        during();
+                    user.Tap(XK_Return);
+                    returnTyped = true;
+                };
+            }
             bool pressHandled = false;
             if (!closed) {
                 route.Then(QStringLiteral("the refusal box with the keyboard, after the Return typed ahead"), [&] {
                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!box || !Holds(box, box->focusWidget() ? box->focusWidget() : box) || !returnInto->Pressed())
+                    if (!box || !Holds(box, box->focusWidget() ? box->focusWidget() : box) || !returnTyped)
                         return false;
                     // Once every event before now has been handled.
                     if (!pressHandled)

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -38,6 +37,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show && serverTime_ && IsBox(watched) && static_cast<QWidget*>(watched)->isWindow())
+            BoxShown(static_cast<QWidget*>(watched));
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
@@ -46,12 +47,6 @@ protected:
         const quint32 code = KeyOf(key);
         const bool release = type == QEvent::KeyRelease;
         QWidget* to = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
-        if (serverTime_ && to && to != box_ && IsBox(to)) {
-            // A key can reach a box before the program has seen the keyboard move to it.
-            box_ = to;
-            typedAhead_.NoBox();
-            typedAhead_.BoxComing();
-        }
         if (typedAhead_.BoxInFront() && to && to == box_) {
             // A box takes only the keys pressed once it was up before the user.
             // (The keyboard is asked only about a key pressed ahead.)
@@ -114,30 +109,23 @@ private:
 
     // ---- keys typed ahead of a box (only where the window system's time can be asked)
     static bool IsBox(const QObject* o) { return o->isWidgetType() && qobject_cast<const QMessageBox*>(o); }
-    // The keyboard moved: to a box, or elsewhere.
+    // A box comes on the screen now: the keys pressed from now on are for it.
+    void BoxShown(QWidget* box)
+    {
+        box_ = box;
+        typedAhead_.NoBox();
+        typedAhead_.BoxUp(serverTime_());
+    }
+    // The keyboard moved: to the box shown last, or elsewhere.
     void BoxInFront()
     {
         QWidget* active = QApplication::activeWindow();
-        if (!serverTime_ || !active || !IsBox(active)) {
-            box_ = nullptr;
+        if (!serverTime_ || !active || active != box_) {
+            box_ = active && serverTime_ && IsBox(active) ? active : nullptr;
             typedAhead_.NoBox();
-            return;
-        }
-        if (box_ != active) {
-            box_ = active;
-            typedAhead_.NoBox();
-            typedAhead_.BoxComing();
-        }
-        BoxUpSoon();
-    }
-    // Once the program has drawn the box it now has the keyboard in (the drawing goes out
-    // within the turn of the loop that activated it): the time the box is up from.
-    void BoxUpSoon()
-    {
-        QTimer::singleShot(0, this, [this, box = box_] {
-            if (box && box == box_ && box->isActiveWindow() && !typedAhead_.Up())
+            if (box_)
                 typedAhead_.BoxUp(serverTime_());
-        });
+        }
     }
 
     HeldKeys::KeysDown keysDown_;

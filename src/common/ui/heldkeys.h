@@ -34,11 +34,10 @@ using ServerTime = std::function<quint32()>;
 // pressed in between is down by then and yet pressed here. Where repeats come in pairs, a key
 // that was down before the move goes on with a release; one whose next event is a press went
 // down after the move, and acts.
-// With serverTime, a message box takes only the keys pressed once it was up before the user (on
-// the screen and holding the keyboard, as the program sees it): a key typed ahead of it (right after the command
-// that brought it, while the program was busy before it, or held from before it) does nothing
-// there, nor do its repeats and its release (TypedAhead holds the rule). Other windows take the
-// keys typed ahead of them.
+// With serverTime, a message box takes only the keys pressed once it was shown: a key typed ahead
+// of it (right after the command that brought it, while the program was busy before it, or held
+// from before it) does nothing there, nor do its repeats and its release (TypedAhead holds the
+// rule). Other windows take the keys typed ahead of them (KeysAhead).
 void GuardEveryWindow(QObject* owner, KeysDown keysDown = {}, RepeatsInPairs repeatsInPairs = {},
                       ServerTime serverTime = {});
 
