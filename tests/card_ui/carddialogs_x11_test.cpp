@@ -7,6 +7,7 @@
 
 #include "app/settingssnapshot.h"
 #include "app/tmodulo1.h"
+#include "app/ui/qtmessageboxhost.h"
 #include "app/ui/mainactions.h"
 #include "card/cardsession.h"
 #include "card/keyfile.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -257,7 +259,7 @@ protected:
         Main().State().Memo2.clear();
         Main().show();
         SettingsSnapshot slow = Main().Settings();
-        slow.KeyRounds = kSlowRounds;
+        slow.KeyRounds = rounds;
         Main().UseSettings(slow);
         QObject::connect(&Main().Session(), &CardSession::changed, [this](unsigned what) {
             if (what & CardSession::Saved)
@@ -280,7 +282,7 @@ protected:
         QDir().mkpath(f->Folder() + QStringLiteral("Schede"));
         Main().CardCmds().NuovaschedaExecute();
         AddEntry(Main(), QStringLiteral("pw-uno"));
-        Main().Session().SetKeyRounds(kSlowRounds);
+        Main().Session().SetKeyRounds(rounds);
         const QByteArray k = key.toLatin1();
         ASSERT_TRUE(Main().Session().SaveAs(path, AsBytes(k), CardCipher::Rijndael).ok());
         if (!leaveOpen)
@@ -429,12 +431,13 @@ protected:
         CardSession other(SessionComponents{m.Rin1, m.Rinpas, m.Lbrd}, m.SessionKeySecret());
         if (!other.MakeSessionKeys())
             return false;
-        other.SetKeyRounds(kSlowRounds);
+        other.SetKeyRounds(rounds);
         const QByteArray k = key.toLatin1();
         return other.Open(path, AsBytes(k)).ok();
     }
 
     User user;
+    int rounds = kSlowRounds; // of the cards written and opened
     std::unique_ptr<AppFixture> f;
     int saved = 0;
     int opened = 0;
@@ -588,6 +591,156 @@ TEST_F(CardDialogsX11, AKeyOrClickDuringASaveActsOnceTheSaveEnds)
                             "the group dialog, opened after the save"));
         EXPECT_EQ(savedAtTheDialog, 1);
         EXPECT_EQ(watcher.count, 1);
+    }
+}
+
+
+// The window of the program that holds the X keyboard focus now (where a key, or the window
+// manager's close on Alt+F4, goes), null when none does.
+QWidget* WindowWithTheKeyboard(Display* x)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->internalWinId() && X11HoldsKeyboard(x, w))
+            return w;
+    }
+    return nullptr;
+}
+
+// The close a window manager sends to a window (its frame's close button, or Alt+F4 on the
+// window that holds the keyboard).
+void CloseAsTheWindowManagerDoes(Display* x, QWidget* w)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(w->winId());
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, e.xclient.window, False, NoEventMask, &e);
+    XSync(x, False);
+}
+
+QString NameOf(const QWidget* w)
+{
+    return w ? w->objectName() : QStringLiteral("none");
+}
+
+// The open dialog keeps the keyboard while its key rounds run (about a second here). A key typed
+// meanwhile goes to it once the rounds have ended, never to the main window behind; the refusal
+// box that the rounds bring takes only a key pressed after it came up, and leaves the key field
+// empty for the next try; the window manager's close (Alt+F4 on the window with the keyboard)
+// reaches the dialog, not the main window, so the program goes on with the card opened. A
+// Return pressed as the refusal is about to come up does not answer it either. The
+// unlock, whose check takes no rounds, is typed ahead the same way as its refusal comes up.
+TEST_F(CardDialogsX11, TheOpenDialogKeepsTheKeyboardThroughItsKeyRounds)
+{
+    QtMessageBoxHost realBox;
+    rounds = 150000000;
+    for (const bool unlock : {false, true}) {
+        for (const bool closed : {false, true}) {
+            // (The unlock's check is over before a close could be aimed at it.)
+            if (unlock && closed)
+                continue;
+            SCOPED_TRACE(std::string(unlock ? "unlock" : "open")
+                         + (closed ? ", the key right and Alt+F4 during the check"
+                                   : ", a wrong key, then the right one, Tab and Return during the check"));
+            Start();
+            f->box.present = [&](MessageBoxHost::Type type, const QString&, const QString& text,
+                                 MessageBoxHost::Buttons buttons) { return realBox.Show(type, text, buttons); };
+            const QString path = Schede(QStringLiteral("banca.tlq"));
+            MakeCard(path, kKey, unlock);
+            TFrmApri* d = f->app->FrmApri();
+            Route route;
+            if (unlock) {
+                Main().CardCmds().BloccoscheExecute();
+                ASSERT_TRUE(Main().Session().IsLocked());
+                FromMenu(route, "Scheda1", ActionId::Bloccosche);
+            } else {
+                route.Then(QStringLiteral("Ctrl+B"), [this] { return MainTakesKeys(); },
+                           [this] { user.Tap(XK_b, {XK_Control_L}); });
+                AnswerFileDialog(route, QStringLiteral("banca.tlq"));
+            }
+            // What the user does while the key is checked.
+            bool sent = false;
+            auto during = [this, closed, d, &sent] {
+                sent = true;
+                if (closed) {
+                    QWidget* w = WindowWithTheKeyboard(user.Handle());
+                    CloseAsTheWindowManagerDoes(user.Handle(), w ? w : d);
+                } else {
+                    user.Type(kKey);
+                    user.Tap(XK_Tab);
+                    user.Tap(XK_Return);
+                }
+            };
+            route.Then(QStringLiteral("the open dialog"), [this, d] { return Holds(d, d->Edit1()); },
+                       [this, closed] {
+                           user.Type(closed ? kKey : QStringLiteral("Sbagliata-1"));
+                           user.Tap(XK_Tab);
+                       });
+            // The unlock's check takes no time: its keys are typed as its refusal is about to
+            // come up (below).
+            // Where the keyboard is while the rounds run, looked at on every turn of their wait;
+            // what the user does during them is done at their first turn.
+            QStringList keyboardDuringRounds;
+            QTimer watch;
+            watch.setInterval(1);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!Main().Session().Busy())
+                    return;
+                const QString at = NameOf(WindowWithTheKeyboard(user.Handle()));
+                if (keyboardDuringRounds.isEmpty() || keyboardDuringRounds.constLast() != at)
+                    keyboardDuringRounds << at;
+                if (!sent)
+                    during();
+            });
+            watch.start();
+            route.Then(QStringLiteral("the key checked"), [&sent] { return sent; });
+            int leftInTheField = -1;
+            // Return pressed as the refusal is about to come up: typed ahead of it too.
+            bool returnTyped = false;
+            if (!closed) {
+                f->box.onShow = [&, unlock](const QString&) {
+                    if (unlock && !sent)
+                        during();
+                    user.Tap(XK_Return);
+                    returnTyped = true;
+                };
+            }
+            bool pressHandled = false;
+            if (!closed) {
+                route.Then(QStringLiteral("the refusal box with the keyboard, after the Return typed ahead"), [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box || !Holds(box, box->focusWidget() ? box->focusWidget() : box) || !returnTyped)
+                        return false;
+                    // Once every event before now has been handled.
+                    if (!pressHandled)
+                        QMetaObject::invokeMethod(box, [&pressHandled] { pressHandled = true; }, Qt::QueuedConnection);
+                    return pressHandled;
+                }, [this] { user.Tap(XK_Return); });
+                route.Then(QStringLiteral("the open dialog again"), [this, d] { return Holds(d, d->Edit1()); },
+                           [this, d, &leftInTheField] {
+                               leftInTheField = d->Edit1()->PasswordLength();
+                               user.Type(kKey);
+                               user.Tap(XK_Tab);
+                           });
+            }
+            Ending(route);
+            const bool ran = route.Run(unlock ? 0 : 1);
+            watch.stop();
+            EXPECT_TRUE(ran) << "stuck at: " << qPrintable(route.Pending()) << "; the keyboard during the rounds: "
+                             << qPrintable(keyboardDuringRounds.join(QStringLiteral(", ")));
+            EXPECT_EQ(route.faults, QStringList());
+            EXPECT_EQ(keyboardDuringRounds, unlock ? QStringList() : QStringList{d->objectName()});
+            EXPECT_EQ(f->box.Texts().size(), closed ? 0 : 1) << qPrintable(f->box.Texts().join(QStringLiteral(" / ")));
+            if (!closed) {
+                EXPECT_EQ(leftInTheField, 0) << "characters typed during the check left in the key field";
+            }
+            EXPECT_EQ(unlock ? unlocked : opened, 1);
+            EXPECT_FALSE(Main().Session().IsLocked());
+            EXPECT_TRUE(Main().isVisible());
+        }
     }
 }
 

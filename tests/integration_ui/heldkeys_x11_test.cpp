@@ -18,6 +18,7 @@
 #include "secureinput/ui/taklledit.h"
 #include "support/realmessagebox.h"
 #include "support/waitfor.h"
+#include "support/x11keyinto.h"
 #include "support/x11user.h"
 #include "listedtarget.h"
 
@@ -80,72 +81,6 @@ private:
     quint32 keycode_;
 };
 
-// Presses Esc, as the user does, once the X keyboard focus is in a window titled title (the
-// auto-typing run has activated it and waits there), from a thread of its own: the run keeps the
-// program busy until it stops.
-class EscInto {
-public:
-    explicit EscInto(const QString& title)
-        : thread_([this, name = title.toStdString()] {
-              Display* x = XOpenDisplay(nullptr);
-              if (!x)
-                  return;
-              const KeyCode esc = XKeysymToKeycode(x, XK_Escape);
-              while (!stop_) {
-                  Window focus = 0;
-                  int revert = 0;
-                  XGetInputFocus(x, &focus, &revert);
-                  if (focus != 0 && focus != PointerRoot && TitleUp(x, focus) == name) {
-                      XTestFakeKeyEvent(x, esc, True, CurrentTime);
-                      XSync(x, False);
-                      pressed_ = true;
-                      break;
-                  }
-                  XSync(x, False);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              }
-              // The connection stays until the test is done with the key (the test lets it up).
-              while (!stop_)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              XCloseDisplay(x);
-          })
-    {
-    }
-    ~EscInto()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    bool Pressed() const { return pressed_; }
-
-private:
-    // The name of the window or of the nearest of its parents that has one.
-    static std::string TitleUp(Display* x, Window w)
-    {
-        for (; w != 0;) {
-            char* name = nullptr;
-            if (XFetchName(x, w, &name) && name) {
-                std::string s = name;
-                XFree(name);
-                return s;
-            }
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(x, w, &root, &parent, &children, &count))
-                return {};
-            if (children)
-                XFree(children);
-            w = parent == root ? 0 : parent;
-        }
-        return {};
-    }
-
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> pressed_{false};
-    std::thread thread_;
-};
-
 class HeldKeysX11 : public X11UserTest {
 protected:
     void SetUp() override
@@ -162,6 +97,12 @@ protected:
         XAutoRepeatOn(x);
         ASSERT_TRUE(XkbSetAutoRepeatRate(x, XkbUseCoreKbd, 250, 30));
         XSync(x, False);
+        MakeProgram();
+    }
+    // The program, fresh; its boxes as real boxes.
+    void MakeProgram()
+    {
+        f.reset();
         f = std::make_unique<ProgramUi>();
         // The program's boxes as real boxes, each given to the next step of the test once it is
         // up and has the keyboard; the step answers it or leaves it up. A box no step waits for
@@ -306,7 +247,7 @@ protected:
             freshClosed = WaitFor([&] { return !box.isVisible(); }, "the box closed by a fresh Esc");
         });
         {
-            EscInto esc(title);
+            KeyInto esc(title);
             Down(XK_Escape, /*other=*/true);
             EXPECT_EQ(run(), AutoTypeEngine::Outcome::Failed);
             EXPECT_TRUE(esc.Pressed());
@@ -587,6 +528,90 @@ TEST_F(HeldKeysX11, AKeyPressedRightAfterTheKeyboardMovedActs)
         Up(XK_v);
         EXPECT_TRUE(WaitFor([&] { return !file->isVisible(); }, "the menu closed"));
         EXPECT_EQ(chosen, 1);
+    }
+}
+
+// The close question of a changed card ("Scheda modificata: memorizzare?", asked when the window
+// manager closes the main window, as on Alt+F4) takes no key pressed before it came up: "s" for
+// Sì pressed right after the close, as the question is about to come up, tapped, or held on with
+// the X server's repeat delay at 300, 500 and 660 ms. The question stays; a fresh "n" answers No.
+TEST_F(HeldKeysX11, AKeyPressedAsTheCloseQuestionComesUpDoesNotAnswerIt)
+{
+    const struct {
+        const char* what;
+        unsigned delayMs;
+        bool tap;
+    } cases[] = {{"a tap", 500, true},
+                 {"held, repeat delay 300 ms", 300, false},
+                 {"held, repeat delay 500 ms", 500, false},
+                 {"held, repeat delay 660 ms", 660, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProgram();
+        Display* x = display->Handle();
+        ASSERT_TRUE(XkbSetAutoRepeatRate(x, XkbUseCoreKbd, c.delayMs, 30));
+        XSync(x, False);
+        TFrmMain& main = f->Main();
+        main.CardCmds().NuovaschedaExecute();
+        AddEntry(main, QStringLiteral("pw-uno"));
+        ASSERT_TRUE(main.CardDirty());
+        ShowUp(&main);
+        KeyCounter counter(Keycode(XK_s));
+        bool stayed = false;
+        bool answered = false;
+        QString asked;
+        boxSteps.push_back([&](QMessageBox& box) {
+            asked = box.text();
+            if (c.tap) {
+                EXPECT_TRUE(WaitFor([&] { return counter.releases > 0; }, "the tap's release at the program"));
+                // Every event that came before it handled.
+                bool reached = false;
+                QMetaObject::invokeMethod(&box, [&reached] { reached = true; }, Qt::QueuedConnection);
+                EXPECT_TRUE(WaitFor([&] { return reached; }, "the events before it handled"));
+            } else {
+                EXPECT_TRUE(RepeatThenUp(XK_s));
+            }
+            stayed = box.isVisible();
+            Press(XK_n);
+            answered = WaitFor([&] { return !box.isVisible(); }, "the question answered by a fresh n");
+        });
+        // A window that the answer Sì opens (the save of the new card) is sent back at once, from
+        // within its own loop, and named.
+        QStringList opened;
+        QTimer sendBack;
+        sendBack.setInterval(20);
+        QObject::connect(&sendBack, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && !qobject_cast<QMessageBox*>(dialog)) {
+                opened << dialog->objectName();
+                dialog->reject();
+            }
+        });
+        sendBack.start();
+        // "s" goes down as the question is about to come up, after the close.
+        f->box.onShow = [&](const QString&) {
+            if (c.tap) {
+                Press(XK_s);
+            } else {
+                Down(XK_s);
+            }
+        };
+        // The window manager's close of the main window.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = static_cast<Window>(main.winId());
+        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, e.xclient.window, False, NoEventMask, &e);
+        XSync(x, False);
+        EXPECT_TRUE(WaitFor([&] { return !main.isVisible() || !opened.isEmpty(); }, "the main window closed after the answer"));
+        EXPECT_EQ(asked, f->box.Texts().value(0));
+        EXPECT_TRUE(stayed) << "the key pressed as the question came up answered it";
+        EXPECT_EQ(opened, QStringList()) << "windows the answer opened";
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(f->box.Texts().size(), 1) << f->box.Texts().join(QStringLiteral(" / ")).toStdString();
     }
 }
 

@@ -473,4 +473,59 @@ TEST_F(TypedKeysX11, TheEditKeysEditTheSearchBox)
     EXPECT_TRUE(WaitFor([&] { return main.CardSt().Lab_path.isEmpty(); }, "the card closed by Ctrl+C in the grid"));
 }
 
+// Ctrl+L opens the entry editor; the keys typed right after it, with no pause, reach the program
+// while the main window still has the keyboard, and go into the editor's identifier once it is
+// there: none is lost and none comes out as another key (the identifier puts its first letter in
+// capitals, so "abc" reads "Abc"). Through the anti-keylogger backdrop and without it.
+TEST_F(TypedKeysX11, KeysTypedRightAfterACommandThatOpensAWindowGoIntoIt)
+{
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    MakeSavedCard(f, f.CardPath(), kKey, {QStringLiteral("uno")});
+    main.RefreshCardViews();
+    ASSERT_TRUE(WaitFor([&] { return Settled(&main); }, "the main window taken in by the window manager"));
+    TFrmPasw* editor = main.Workspace().FrmPasw();
+    for (const bool backdrop : {true, false}) {
+        for (const char* typed : {"abc", "xyz-12"}) {
+            SCOPED_TRACE(std::string(backdrop ? "through the backdrop, " : "straight, ") + typed);
+            SettingsSnapshot settings = main.Settings();
+            settings.lab_akl = backdrop;
+            main.UseSettings(settings);
+            main.activateWindow();
+            ASSERT_TRUE(WaitFor([&] { return main.isActiveWindow() && HoldsKeyboard(&main); },
+                                "the main window holding the keyboard"));
+            ClickNode(main, 1);
+            // Looked at on every turn of whichever loop runs (the editor's own among them), so that
+            // nothing here holds up the program: the keys typed are awaited in the identifier,
+            // then the editor is closed.
+            const QString expected = QString::fromLatin1(typed).left(1).toUpper() + QString::fromLatin1(typed).mid(1);
+            QString got;
+            bool opened = false;
+            QElapsedTimer clock;
+            clock.start();
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!editor->isVisible() || QApplication::activeModalWidget() != editor)
+                    return;
+                opened = true;
+                if (editor->EdIdent->text() != expected && clock.elapsed() < kLongWaitMs)
+                    return;
+                got = editor->EdIdent->text();
+                editor->reject();
+            });
+            poll.start();
+            // The command and the keys after it, sent together.
+            keys->KeyDown(XK_Control_L);
+            keys->TypeKeysym(XK_l);
+            keys->KeyUp(XK_Control_L);
+            for (const char* c = typed; *c; ++c)
+                keys->TypeKeysym(static_cast<unsigned char>(*c));
+            keys->Sync();
+            ASSERT_TRUE(WaitFor([&] { return opened && !editor->isVisible(); }, "the editor opened and closed"));
+            EXPECT_EQ(got, expected) << "the keys typed right after Ctrl+L, as the identifier has them";
+        }
+    }
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "common/ui/emptycaption.h"
 #include "common/ui/heldkeys.h"
 #include "common/ui/keyfocusreturn.h"
+#include "common/ui/keysahead.h"
 #include "common/ui/screenfit.h"
 #include "card/ui/tfrmapri.h"
 #include "card/ui/tfrmsalva.h"
@@ -33,6 +34,7 @@
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11keysdown.h"
+#include "platform/x11servertime.h"
 
 #include <QGuiApplication>
 #include <QDir>
@@ -186,7 +188,10 @@ void NorvellaApp::Create()
     AltLetters::GuardEveryWindow(FrmMain);
     // A key held down acts on no window that came after its press.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        HeldKeys::GuardEveryWindow(FrmMain, X11KeysDown, X11RepeatsInPairs);
+        HeldKeys::GuardEveryWindow(FrmMain, X11KeysDown, X11RepeatsInPairs, X11ServerTime);
+    // Keys typed right after a command that opens a window go into that window.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        KeysAhead::GuardEveryWindow(FrmMain);
     else
         HeldKeys::GuardEveryWindow(FrmMain);
 

@@ -33,6 +33,7 @@
 #include "app/ui/autotypelauncher.h"
 #include "app/ui/windowlaunchers.h"
 #include "common/ui/heldwindows.h"
+#include "common/ui/inputhold.h"
 #include "common/ui/screenfit.h"
 #include "platform/desktopsiteopener.h"
 #include "platform/x11clicks.h"
@@ -99,36 +100,6 @@ constexpr int kSummaryImage14 = 95;
 constexpr int kSummaryImage15 = 48;
 constexpr int kSummaryImage17 = 23;
 constexpr int kSummaryImage18 = 71;
-
-// While key rounds run on a worker no window acts on what the user does, and painting goes on.
-// The window system's own input (keys, clicks, the window manager's close) is left queued by the
-// wait's loop and acted on in order once the rounds have ended; input made inside the program
-// (a close or a key sent to a widget from code) is refused meanwhile.
-class InputPause : public QObject {
-public:
-    InputPause() { qApp->installEventFilter(this); }
-    ~InputPause() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::Close:
-            event->ignore();
-            return true;
-        default:
-            return false;
-        }
-    }
-};
 
 }  // namespace
 
@@ -874,21 +845,11 @@ const Clock& TFrmMain::Time() const
 
 void TFrmMain::WaitForKeyRounds(const std::function<bool()>& finished)
 {
-    // The window keeps painting; what the user does meanwhile waits in the queue and is acted
-    // on when the rounds have ended. The flag is polled, so nothing of Qt's crosses from the
-    // worker to this thread.
-    InputPause pause;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (finished())
-            loop.quit();
-    });
-    if (finished())
-        return;
-    poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // While key rounds run on a worker no window acts on what the user does, and painting goes
+    // on: what the user does meanwhile waits in the queue and is acted on, in order, when the
+    // rounds have ended. The flag is polled, so nothing of Qt's crosses from the worker to this
+    // thread.
+    InputHold::WaitFor(finished);
 }
 
 // ---------------------------------------------------------------- what the window shows of the card

@@ -1,9 +1,12 @@
 #include "common/ui/heldkeys.h"
 
+#include "app/typedahead.h"
 #include "common/ui/modifierkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QWindow>
 
 namespace {
@@ -19,16 +22,23 @@ quint32 KeyOf(const QKeyEvent* key)
 // window, the focus widget, its parents), so what it notes of an event is the same each time.
 class Guard : public QObject {
 public:
-    Guard(QObject* owner, HeldKeys::KeysDown keysDown, HeldKeys::RepeatsInPairs repeatsInPairs)
-        : QObject(owner), keysDown_(std::move(keysDown)), repeatsInPairs_(std::move(repeatsInPairs))
+    Guard(QObject* owner, HeldKeys::KeysDown keysDown, HeldKeys::RepeatsInPairs repeatsInPairs,
+          HeldKeys::ServerTime serverTime)
+        : QObject(owner), keysDown_(std::move(keysDown)), repeatsInPairs_(std::move(repeatsInPairs)),
+          serverTime_(std::move(serverTime))
     {
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { KeyboardMoved(); });
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            KeyboardMoved();
+            BoxInFront();
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Show && serverTime_ && IsBox(watched) && static_cast<QWidget*>(watched)->isWindow())
+            BoxShown(static_cast<QWidget*>(watched));
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
@@ -36,6 +46,17 @@ protected:
             return false;
         const quint32 code = KeyOf(key);
         const bool release = type == QEvent::KeyRelease;
+        QWidget* to = watched->isWidgetType() ? static_cast<QWidget*>(watched)->window() : nullptr;
+        if (typedAhead_.BoxInFront() && to && to == box_) {
+            // A box takes only the keys pressed once it was up before the user.
+            // (The keyboard is asked only about a key pressed ahead.)
+            const bool drop = !release ? typedAhead_.DropPress(code, static_cast<quint32>(key->timestamp()))
+                                       : typedAhead_.Ahead(code)
+                                             && typedAhead_.DropRelease(code, key->isAutoRepeat()
+                                                                                  || (keysDown_ && keysDown_().contains(code)));
+            if (drop)
+                return Drop(event);
+        }
         if (unsure_.remove(code) && !release && !key->isAutoRepeat()) {
             // Down when the keyboard was asked, but its first event since the move is a press,
             // where a key held from before would first come up: pressed after the move.
@@ -86,8 +107,32 @@ private:
             unsure_ = down - pressed_;
     }
 
+    // ---- keys typed ahead of a box (only where the window system's time can be asked)
+    static bool IsBox(const QObject* o) { return o->isWidgetType() && qobject_cast<const QMessageBox*>(o); }
+    // A box comes on the screen now: the keys pressed from now on are for it.
+    void BoxShown(QWidget* box)
+    {
+        box_ = box;
+        typedAhead_.NoBox();
+        typedAhead_.BoxUp(serverTime_());
+    }
+    // The keyboard moved: to the box shown last, or elsewhere.
+    void BoxInFront()
+    {
+        QWidget* active = QApplication::activeWindow();
+        if (!serverTime_ || !active || active != box_) {
+            box_ = active && serverTime_ && IsBox(active) ? active : nullptr;
+            typedAhead_.NoBox();
+            if (box_)
+                typedAhead_.BoxUp(serverTime_());
+        }
+    }
+
     HeldKeys::KeysDown keysDown_;
     HeldKeys::RepeatsInPairs repeatsInPairs_;
+    HeldKeys::ServerTime serverTime_;
+    TypedAhead typedAhead_;
+    QPointer<QWidget> box_;   // the box with the keyboard
     QSet<quint32> pressed_;   // pressed where the keyboard was, not yet released
     QSet<quint32> held_;      // down when the keyboard moved, not yet released
     QSet<quint32> unsure_;    // of those, the ones with no event since the move, which may have gone down after it
@@ -95,7 +140,7 @@ private:
 
 } // namespace
 
-void HeldKeys::GuardEveryWindow(QObject* owner, KeysDown keysDown, RepeatsInPairs repeatsInPairs)
+void HeldKeys::GuardEveryWindow(QObject* owner, KeysDown keysDown, RepeatsInPairs repeatsInPairs, ServerTime serverTime)
 {
-    qApp->installEventFilter(new Guard(owner, std::move(keysDown), std::move(repeatsInPairs)));
+    qApp->installEventFilter(new Guard(owner, std::move(keysDown), std::move(repeatsInPairs), std::move(serverTime)));
 }

@@ -22,6 +22,9 @@ using KeysDown = std::function<QSet<quint32>()>;
 // default), rather than as presses alone.
 using RepeatsInPairs = std::function<bool()>;
 
+// The window system's time now, on the clock of its key events (QKeyEvent::timestamp()).
+using ServerTime = std::function<quint32()>;
+
 // Watches every window of the application from now on (the filter lives as long as owner).
 // Each time the keyboard moves to another window of the program (or away from the program and
 // back), the keys down at that moment (by keysDown, and those whose press the program saw and
@@ -31,6 +34,11 @@ using RepeatsInPairs = std::function<bool()>;
 // pressed in between is down by then and yet pressed here. Where repeats come in pairs, a key
 // that was down before the move goes on with a release; one whose next event is a press went
 // down after the move, and acts.
-void GuardEveryWindow(QObject* owner, KeysDown keysDown = {}, RepeatsInPairs repeatsInPairs = {});
+// With serverTime, a message box takes only the keys pressed once it was shown: a key typed ahead
+// of it (right after the command that brought it, while the program was busy before it, or held
+// from before it) does nothing there, nor do its repeats and its release (TypedAhead holds the
+// rule). Other windows take the keys typed ahead of them (KeysAhead).
+void GuardEveryWindow(QObject* owner, KeysDown keysDown = {}, RepeatsInPairs repeatsInPairs = {},
+                      ServerTime serverTime = {});
 
 } // namespace HeldKeys
