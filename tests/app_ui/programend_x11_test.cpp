@@ -282,6 +282,10 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         instance = QStringLiteral("NorvellaEndTest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         env.insert(QStringLiteral("NORVELLA_INSTANCE_NAME"), instance);
+        // The program's log of the clicks and closes it takes, which a failed wait shows.
+        inputLog = Folder() + QStringLiteral("input.log");
+        QFile::remove(inputLog);
+        env.insert(QString::fromLatin1(X11InputLog::kVariable), inputLog);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(exe, {CardPath()});

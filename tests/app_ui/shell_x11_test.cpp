@@ -90,8 +90,21 @@ protected:
             }, "a menu shown after the right click");
             !opened) {
             const QWidget* modal = QApplication::activeModalWidget();
+            const QWidget* popup = QApplication::activePopupWidget();
+            // The program's menus as Qt has them.
+            std::string menus;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* menu = qobject_cast<QMenu*>(w); menu && (menu->isVisible() || menu == popup)) {
+                    const QRect g = menu->geometry();
+                    menus += " " + menu->objectName().toStdString() + (menu->windowHandle() && menu->windowHandle()->isExposed() ? " exposed" : " not exposed")
+                             + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) + "x"
+                             + std::to_string(g.height()) + " window " + x11scene::Hex(static_cast<Window>(menu->winId())) + ";";
+                }
+            }
             ADD_FAILURE() << opened.message() << " (the icon " << (tray.IconShown() ? "shown" : "not shown")
-                          << ", the modal window " << (modal ? modal->objectName().toStdString() : "none") << ")";
+                          << ", the modal window " << (modal ? modal->objectName().toStdString() : "none")
+                          << ", the popup " << (popup ? popup->objectName().toStdString() : "none") << ", menus shown:"
+                          << (menus.empty() ? std::string(" none") : menus) << ")";
             return nullptr;
         }
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());

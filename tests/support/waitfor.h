@@ -11,13 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 inline constexpr int kLongWaitMs = 20000;
+
+// What a failed wait adds to its message, when a test sets it: the X11 tests tell there what the
+// X server and the program saw (support/x11user.h). Empty otherwise.
+inline std::function<std::string()>& WaitForScene()
+{
+    static std::function<std::string()> scene;
+    return scene;
+}
 
 inline ::testing::AssertionResult WaitFor(const std::function<bool()>& condition, const char* step,
                                           int boundMs = kLongWaitMs)
 {
     if (QTest::qWaitFor(condition, boundMs))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "waited " << boundMs << " ms for " << step << ", which never came";
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "waited " << boundMs << " ms for " << step << ", which never came";
+    if (WaitForScene())
+        failure << "\n" << WaitForScene()();
+    return failure;
 }

@@ -4,15 +4,25 @@
 
 #include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
+#include "platform/x11inputlog.h"
+#include "support/waitfor.h"
 #include "support/x11gate.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
 #include <QPoint>
 #include <QSize>
+#include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "support/x11scene.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +90,10 @@ protected:
         display = X11Display::Open();
         ASSERT_TRUE(display && display->Handle());
         keys = std::make_unique<X11KeyInjector>(display);
+        // The program made in this process logs its input to a file of its own; a wait that
+        // fails tells what the X server and the program saw.
+        inputLog = InProcessInputLog();
+        scene = std::make_unique<SceneOnFailure>(this);
     }
 
     // One key (a keysym), pressed and released.
@@ -125,6 +139,36 @@ protected:
     // Whether the window manager has taken w's window in and the server shows it where Qt has it.
     bool Settled(const QWidget* w) const { return X11Settled(display->Handle(), w); }
 
+    // What the X server shows and the end of the program's log of its input, for a failure.
+    std::string Scene() const { return X11SceneNow(display->Handle()) + X11InputLogTail(inputLog); }
+
     std::shared_ptr<X11Display> display;
     std::unique_ptr<X11KeyInjector> keys;
+    // The log of the program's input that a failed wait shows: the one of the program made in
+    // this process, or the one a test gives its program's process.
+    QString inputLog;
+
+private:
+    // The file the program made in this process logs its input to (the variable set at the
+    // first test, before any program is made; the file goes with the process).
+    static QString InProcessInputLog()
+    {
+        static QTemporaryDir dir;
+        static const QString path = [] {
+            const QString file = dir.isValid() ? dir.filePath(QStringLiteral("input.log")) : QString();
+            if (!file.isEmpty())
+                qputenv(X11InputLog::kVariable, QFile::encodeName(file));
+            return file;
+        }();
+        return path;
+    }
+    // The scene added to a failed wait's message while the test lives.
+    class SceneOnFailure {
+    public:
+        explicit SceneOnFailure(const X11UserTest* test) { WaitForScene() = [test] { return test->Scene(); }; }
+        ~SceneOnFailure() { WaitForScene() = nullptr; }
+        SceneOnFailure(const SceneOnFailure&) = delete;
+        SceneOnFailure& operator=(const SceneOnFailure&) = delete;
+    };
+    std::unique_ptr<SceneOnFailure> scene;
 };

@@ -1,6 +1,9 @@
 #include "app/ui/modulesoundplayer.h"
 
 #include "foundation/fixedtexts.h"
+#include "platform/x11inputlog.h"
+
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -38,6 +41,12 @@ bool ModuleSoundPlayer::Load()
 
 void ModuleSoundPlayer::Play(const QString& waveFile)
 {
-    if (Load())
-        player_->Play(waveFile);
+    if (!Load())
+        return;
+    // The player waits for a sample still loading with the user's input left aside.
+    QElapsedTimer took;
+    took.start();
+    player_->Play(waveFile);
+    if (X11InputLog::On() && took.elapsed() >= 20)
+        X11InputLog::Note(QStringLiteral("a sound held the user's input for %1 ms").arg(took.elapsed()));
 }

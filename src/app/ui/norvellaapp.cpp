@@ -1,4 +1,5 @@
 #include "app/ui/norvellaapp.h"
+#include "platform/x11inputlog.h"
 
 #include "app/configfile.h"
 #include "foundation/clock.h"
@@ -139,6 +140,9 @@ void NorvellaApp::Create()
 {
     Modulo1 = std::make_unique<TModulo1>(m_programFolder);
     FrmMain = new TFrmMain(*this, m_programFolder, m_parameters);
+    // The log of the clicks and closes taken, when asked for (after the main window's own
+    // filters, so that it sees each event before they take it).
+    X11InputLog::StartFromEnvironment();
     // Qt shows tool tips only over the active window, and some window managers leave the main
     // window inactive when a dialog closes: its tool bars' tips would stay away until a click.
     FrmMain->setAttribute(Qt::WA_AlwaysShowToolTips);

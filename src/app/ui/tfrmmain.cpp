@@ -37,6 +37,7 @@
 #include "common/ui/screenfit.h"
 #include "platform/desktopsiteopener.h"
 #include "platform/x11clicks.h"
+#include "platform/x11inputlog.h"
 #include "app/clipboardguard.h"
 #include "workspace/recordsummary.h"
 #include "workspace/ui/cardworkspace.h"
@@ -61,6 +62,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QCursor>
 #include <QCloseEvent>
@@ -277,6 +279,16 @@ void TFrmMain::BuildTray()
     m_clicksUnderModal = std::make_unique<X11Clicks>(
         [this](quintptr window, unsigned button, bool press) { return ClickUnderModal(window, button, press); });
     qApp->installNativeEventFilter(m_clicksUnderModal.get());
+    if (X11InputLog::On()) {
+        for (QMenu* menu : {m_popupNormal, m_popupDialog}) {
+            connect(menu, &QMenu::aboutToShow, this, [menu] {
+                X11InputLog::Note(QStringLiteral("tray menu %1 about to show").arg(menu->objectName()));
+            });
+            connect(menu, &QMenu::aboutToHide, this, [menu] {
+                X11InputLog::Note(QStringLiteral("tray menu %1 about to hide").arg(menu->objectName()));
+            });
+        }
+    }
     m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
 }
 
@@ -391,7 +403,15 @@ bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)
         return false;
     // The press opens the menu once (the server may report it for more than one device); every
     // right press and release on the icon stays here, so none reaches the open menu and closes it.
-    if (press && !QApplication::activePopupWidget())
+    const QWidget* popup = QApplication::activePopupWidget();
+    if (X11InputLog::On()) {
+        X11InputLog::Note(QStringLiteral("tray icon right %1 under the modal window %2, %3")
+                              .arg(press ? QStringLiteral("press") : QStringLiteral("release"),
+                                   QApplication::activeModalWidget()->objectName(),
+                                   popup ? QStringLiteral("the popup %1 open").arg(popup->objectName())
+                                         : QStringLiteral("the menu %1 opened").arg(m_trayMenu->objectName())));
+    }
+    if (press && !popup)
         m_trayMenu->popup(QCursor::pos());
     return true;
 }
@@ -849,6 +869,8 @@ void TFrmMain::WaitForKeyRounds(const std::function<bool()>& finished)
     // on: what the user does meanwhile waits in the queue and is acted on, in order, when the
     // rounds have ended. The flag is polled, so nothing of Qt's crosses from the worker to this
     // thread.
+    X11InputLog::Note(QStringLiteral("key rounds: the user's input waits"));
+    const auto noteEnd = qScopeGuard([] { X11InputLog::Note(QStringLiteral("key rounds ended")); });
     InputHold::WaitFor(finished);
 }
 
@@ -1563,6 +1585,7 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     m_app.Sounds().PlaySongClosePrg();
     m_grayForm2->Gray();
     const bool fromInactivity = m_lock->InactivityLimitReached();
+    X11InputLog::Note(QStringLiteral("main window close, %1").arg(CloseAsks() ? QStringLiteral("asking") : QStringLiteral("not asking")));
     if (CloseAsks()) {
         if (fromInactivity && !m_state.Pan1)
             m_cardActions->Cover();
