@@ -105,6 +105,12 @@ public:
             m_why = QStringLiteral("%1 did not come up on %2").arg(manager, m_name);
             return false;
         }
+        // A manager names itself before the rest of its start (its theme, its menus), which a
+        // loaded machine can make long: ready once it takes a window in and lets it go again.
+        if (!TakesWindowsIn()) {
+            m_why = QStringLiteral("%1 on %2 took no window in").arg(manager, m_name);
+            return false;
+        }
         return true;
     }
 
@@ -229,6 +235,24 @@ public:
     }
 
 private:
+    // A window of the object's own mapped, until the manager lists it and shows it, then
+    // destroyed, until the manager no longer lists it.
+    bool TakesWindowsIn()
+    {
+        const ::Window probe = XCreateSimpleWindow(m_x, Root(), 0, 0, 64, 64, 0, 0, 0);
+        XMapWindow(m_x, probe);
+        XSync(m_x, False);
+        const auto listed = [&] {
+            const std::vector<::Window> clients = Stacking();
+            return std::find(clients.begin(), clients.end(), probe) != clients.end();
+        };
+        const bool taken = QTest::qWaitFor([&] { return m_manager.state() == QProcess::NotRunning || (listed() && Shown(probe)); }, kUpMs)
+                           && m_manager.state() != QProcess::NotRunning;
+        XDestroyWindow(m_x, probe);
+        XSync(m_x, False);
+        return taken && QTest::qWaitFor([&] { return !listed(); }, kUpMs);
+    }
+
     bool OwnsNumber(int n) const
     {
         QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
