@@ -461,6 +461,45 @@ TEST_F(ProgramEndX11, ASignalOverAChangedCardAsksAndTheAnswerDecides)
     }
 }
 
+// A wait that fails tells what the program took and what the X server shows: the program's log
+// has the window manager's close request and the question it asked, then a click on the
+// question; the scene names the question as the window with the keyboard, and the pointer's place.
+TEST_F(ProgramEndX11, AFailedWaitTellsTheClosesAndClicksTheProgramTook)
+{
+    Start();
+    OpenTheCardAndAddAGroup();
+    if (HasFatalFailure())
+        return;
+    CloseButton();
+    Window question = 0;
+    ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0; }, "the close question"));
+    const std::string atTheQuestion = WaitFor([] { return false; }, "a step that never comes", 1).message();
+    EXPECT_NE(atTheQuestion.find("client message WM_PROTOCOLS WM_DELETE_WINDOW, time 0 to " + x11scene::Hex(mainWindow)),
+              std::string::npos) << atTheQuestion;
+    EXPECT_NE(atTheQuestion.find("program: main window close, asking"), std::string::npos) << atTheQuestion;
+    EXPECT_NE(atTheQuestion.find("keyboard focus: " + x11scene::Hex(question)), std::string::npos) << atTheQuestion;
+
+    // A click on the question's corner, where it has no button.
+    Display* x = display->Handle();
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(x, question, DefaultRootWindow(x), 2, 2, &rootX, &rootY, &child));
+    ClickAt(QPoint(rootX, rootY));
+    const std::string onQuestion = " on " + x11scene::Hex(question);
+    const auto logged = [this](const std::string& line) {
+        QFile log(inputLog);
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(QByteArray::fromStdString(line));
+    };
+    EXPECT_TRUE(WaitFor([&] { return logged("button 1 release" + onQuestion); }, "the click in the program's log"));
+    const std::string afterTheClick = WaitFor([] { return false; }, "a step that never comes", 1).message();
+    EXPECT_NE(afterTheClick.find("button 1 press" + onQuestion), std::string::npos) << afterTheClick;
+    EXPECT_NE(afterTheClick.find("pointer at " + std::to_string(rootX) + "," + std::to_string(rootY)), std::string::npos)
+        << afterTheClick;
+    ASSERT_TRUE(Until([&] { return windows->DialogWithKeys() == question; }, "the question with the keyboard after the click"));
+    Press(XK_n);
+    ExpectEnded();
+}
+
 // With nothing changed the signal ends the program at once, without a question.
 TEST_F(ProgramEndX11, ASignalOverAnUnchangedCardEndsTheProgramAtOnce)
 {
