@@ -4,6 +4,7 @@
 // after every Qt header (the X headers define Bool, Status and None).
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -236,18 +237,28 @@ public:
 
 private:
     // A window of the object's own mapped, until the manager lists it and shows it, then
-    // destroyed, until the manager no longer lists it.
+    // destroyed, until the manager no longer lists it. A map asked for while the manager still
+    // starts can go unanswered (the window stays unmapped for good), so it is asked again.
     bool TakesWindowsIn()
     {
         const ::Window probe = XCreateSimpleWindow(m_x, Root(), 0, 0, 64, 64, 0, 0, 0);
-        XMapWindow(m_x, probe);
-        XSync(m_x, False);
         const auto listed = [&] {
             const std::vector<::Window> clients = Stacking();
             return std::find(clients.begin(), clients.end(), probe) != clients.end();
         };
-        const bool taken = QTest::qWaitFor([&] { return m_manager.state() == QProcess::NotRunning || (listed() && Shown(probe)); }, kUpMs)
-                           && m_manager.state() != QProcess::NotRunning;
+        QElapsedTimer asked;
+        const bool taken = QTest::qWaitFor([&] {
+            if (m_manager.state() == QProcess::NotRunning)
+                return true;
+            if (listed() && Shown(probe))
+                return true;
+            if (!asked.isValid() || asked.elapsed() > 500) {
+                XMapWindow(m_x, probe);
+                XSync(m_x, False);
+                asked.start();
+            }
+            return false;
+        }, kUpMs) && m_manager.state() != QProcess::NotRunning;
         XDestroyWindow(m_x, probe);
         XSync(m_x, False);
         return taken && QTest::qWaitFor([&] { return !listed(); }, kUpMs);
