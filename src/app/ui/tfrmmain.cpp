@@ -405,11 +405,12 @@ bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)
     // right press and release on the icon stays here, so none reaches the open menu and closes it.
     const QWidget* popup = QApplication::activePopupWidget();
     if (X11InputLog::On()) {
-        X11InputLog::Note(QStringLiteral("tray icon right %1 under the modal window %2, %3")
+        const QString what = popup ? QStringLiteral("the popup %1 already open").arg(popup->objectName())
+                             : press ? QStringLiteral("opens the menu %1").arg(m_trayMenu->objectName())
+                                     : QStringLiteral("no popup open");
+        X11InputLog::Note(QStringLiteral("tray icon right %1 under the modal window %2: %3")
                               .arg(press ? QStringLiteral("press") : QStringLiteral("release"),
-                                   QApplication::activeModalWidget()->objectName(),
-                                   popup ? QStringLiteral("the popup %1 open").arg(popup->objectName())
-                                         : QStringLiteral("the menu %1 opened").arg(m_trayMenu->objectName())));
+                                   QApplication::activeModalWidget()->objectName(), what));
     }
     if (press && !popup)
         m_trayMenu->popup(QCursor::pos());
