@@ -46,3 +46,31 @@ bool X11OtherProgramActive()
     std::free(reply);
     return id != XCB_NONE && !IsOurs(id);
 }
+
+bool X11KeyboardOnProgram()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!focus)
+        return true;
+    xcb_window_t at = focus->focus;
+    std::free(focus);
+    // None and PointerRoot are no window; a focus inside a window of the program leads up to it.
+    for (int depth = 0; at != XCB_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && depth < 16; ++depth) {
+        if (IsOurs(at))
+            return true;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root)
+            return false;
+        at = parent;
+    }
+    return false;
+}

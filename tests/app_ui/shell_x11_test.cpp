@@ -21,6 +21,7 @@
 #include "support/x11user.h"
 #include "workspace/ui/tfrmpasw.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -43,6 +44,7 @@
 
 #include "support/owndisplay.h"
 #include "support/x11desktop.h"
+#include <xcb/xcb.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -481,6 +483,66 @@ TEST_F(ShellX11, UnderAMessageBoxARightClickOnTheTrayOpensItsDialogMenu)
     EXPECT_EQ(afterBox, main.PopupActionBarEx4()) << (afterBox ? afterBox->objectName().toStdString() : "no menu");
     pastDoubleClick();
     EXPECT_EQ(MenuOfRightClick(tray), main.PopupActionBarEx2());
+}
+
+// The keyboard taken from the program under a modal window (as a minimise to the tray or the
+// window manager's iconify takes it), Qt learns a moment later that the program went inactive
+// and closes every menu then; a right click on the tray icon in between opens the tray's menu
+// all the same, and the menu stays open once the program has gone inactive. The program's thread
+// is held past Qt's delay (as a loaded machine holds it) right after the click.
+TEST_F(ShellX11, ATrayMenuOpenedAsTheProgramGoesInactiveStaysOpen)
+{
+    TestSystemTray tray;
+    ASSERT_TRUE(tray.Ready());
+    ProgramUi f;
+    TFrmMain& main = f.Main();
+    Settle(&main);
+    ASSERT_TRUE(WaitFor([&] { return tray.IconShown(); }, "the program's icon docked and shown in the tray"));
+    // The program's focus events as Qt takes them.
+    struct FocusOuts : QAbstractNativeEventFilter {
+        int seen = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type == QByteArrayLiteral("xcb_generic_event_t")
+                && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_FOCUS_OUT)
+                ++seen;
+            return false;
+        }
+    } focusOuts;
+    qApp->installNativeEventFilter(&focusOuts);
+    const auto removeFilter = qScopeGuard([&] { qApp->removeNativeEventFilter(&focusOuts); });
+    bool wentInactive = false;
+    const QMetaObject::Connection inactive =
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [&](Qt::ApplicationState state) {
+            wentInactive = wentInactive || state != Qt::ApplicationActive;
+        });
+    const auto disconnect = qScopeGuard([&] { QObject::disconnect(inactive); });
+    bool stayedOpen = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        const auto closeAtEnd = qScopeGuard([modal] { modal->close(); });
+        ASSERT_TRUE(WaitFor([&] { return Settled(modal) && modal->isActiveWindow() && HoldsKeyboard(modal); },
+                            "the options window settled, active, with the X keyboard focus"));
+        Display* x = display->Handle();
+        const int before = focusOuts.seen;
+        XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(x, False);
+        ASSERT_TRUE(WaitFor([&] { return focusOuts.seen > before; }, "the program's window told that the keyboard left"));
+        wentInactive = false;
+        tray.Raise();
+        ClickAt(tray.IconCentre(), 3);
+        QTest::qSleep(400);
+        const ::testing::AssertionResult open = WaitFor([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return wentInactive && menu == main.PopupActionBarEx4() && menu->windowHandle() && menu->windowHandle()->isExposed();
+        }, "the tray's menu open once the program went inactive");
+        EXPECT_TRUE(open);
+        stayedOpen = open;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }, false);
+    main.Action(ActionId::Opzioni)->trigger();
+    ASSERT_EQ(watcher.count, 1);
+    EXPECT_TRUE(stayedOpen);
 }
 
 // The minimise button of a desktop's window manager iconifies the main window with the modal

@@ -36,6 +36,7 @@
 #include "common/ui/inputhold.h"
 #include "common/ui/screenfit.h"
 #include "platform/desktopsiteopener.h"
+#include "platform/x11activewindow.h"
 #include "platform/x11clicks.h"
 #include "platform/x11inputlog.h"
 #include "app/clipboardguard.h"
@@ -60,9 +61,13 @@
 #include "card/sessionkeys.h"
 #include "card/ui/cardservices.h"
 
+#include <execinfo.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QClipboard>
 #include <QCursor>
 #include <QCloseEvent>
@@ -102,6 +107,70 @@ constexpr int kSummaryImage14 = 95;
 constexpr int kSummaryImage15 = 48;
 constexpr int kSummaryImage17 = 23;
 constexpr int kSummaryImage18 = 71;
+
+// The calls that led here, a line each (for the log of the program's input).
+QString CallStack()
+{
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    char** names = backtrace_symbols(frames, count);
+    QString text;
+    for (int i = 1; names && i < count; ++i)
+        text += QStringLiteral("        ") + QString::fromLocal8Bit(names[i]) + QLatin1Char('\n');
+    std::free(names);
+    return text;
+}
+
+// Writes to the log of the program's input what a tray menu is handed while it is open: the
+// keys (named, never their characters), clicks, closes and deactivations that may end it.
+class MenuEventsLog : public QObject {
+public:
+    explicit MenuEventsLog(QMenu* menu) : QObject(menu), menu_(menu) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!menu_->isVisible())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool named = key->text().isEmpty() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return;
+            X11InputLog::Note(QStringLiteral("tray menu %1 takes a key %2: %3%4")
+                                  .arg(menu_->objectName(),
+                                       event->type() == QEvent::KeyPress ? QStringLiteral("press") : QStringLiteral("release"),
+                                       named ? QKeySequence(key->key()).toString() : QStringLiteral("a character key"),
+                                       key->spontaneous() ? QString() : QStringLiteral(" (from the program)")));
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            X11InputLog::Note(QStringLiteral("tray menu %1 takes a button %2 %3 at %4,%5")
+                                  .arg(menu_->objectName())
+                                  .arg(static_cast<int>(mouse->button()))
+                                  .arg(event->type() == QEvent::MouseButtonPress ? QStringLiteral("press") : QStringLiteral("release"))
+                                  .arg(mouse->globalPosition().x())
+                                  .arg(mouse->globalPosition().y()));
+            break;
+        }
+        case QEvent::Close:
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+        case QEvent::FocusOut:
+        case QEvent::Leave:
+            X11InputLog::Note(QStringLiteral("tray menu %1 takes the event %2").arg(menu_->objectName()).arg(static_cast<int>(event->type())));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QMenu* menu_;
+};
 
 }  // namespace
 
@@ -285,8 +354,9 @@ void TFrmMain::BuildTray()
                 X11InputLog::Note(QStringLiteral("tray menu %1 about to show").arg(menu->objectName()));
             });
             connect(menu, &QMenu::aboutToHide, this, [menu] {
-                X11InputLog::Note(QStringLiteral("tray menu %1 about to hide").arg(menu->objectName()));
+                X11InputLog::Note(QStringLiteral("tray menu %1 about to hide, from:\n%2").arg(menu->objectName(), CallStack()));
             });
+            menu->installEventFilter(new MenuEventsLog(menu));
         }
     }
     m_state.TrayIcon1.Hint = QStringLiteral("Norvella Freeware 4.0 professional");
@@ -413,8 +483,36 @@ bool TFrmMain::TrayRightClickUnderModal(quintptr window, bool press)
                                    QApplication::activeModalWidget()->objectName(), what));
     }
     if (press && !popup)
-        m_trayMenu->popup(QCursor::pos());
+        OpenTrayMenu(QCursor::pos());
     return true;
+}
+
+void TFrmMain::OpenTrayMenu(const QPoint& at)
+{
+    // Qt closes every menu when the program goes inactive, and learns of that a moment after the
+    // keyboard left the program's windows (the minimise to the tray, a modal window iconified):
+    // a menu opened in between would be closed at once by that late news. While the keyboard is
+    // on none of the program's windows and Qt still has the program active, the menu waits for
+    // the program to go inactive first (at most a second).
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || X11KeyboardOnProgram()) {
+        m_trayMenu->popup(at);
+        return;
+    }
+    X11InputLog::Note(QStringLiteral("the tray menu waits for the program to go inactive"));
+    auto* waiting = new QObject(this);
+    const auto open = [this, at, waiting] {
+        if (waiting->property("opened").toBool())
+            return;
+        waiting->setProperty("opened", true);
+        waiting->deleteLater();
+        if (!QApplication::activePopupWidget() && QApplication::activeModalWidget())
+            m_trayMenu->popup(at);
+    };
+    connect(qApp, &QGuiApplication::applicationStateChanged, waiting, [open](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            open();
+    });
+    QTimer::singleShot(1000, waiting, open);
 }
 
 void TFrmMain::SetTrayMenu(QMenu* menu)

@@ -263,6 +263,9 @@ private:
     // A press on a window of a locked card that cannot take it (a covered window, the main window
     // under a modal one): the master key is asked for. True when it is so.
     bool ClickOnLockedProgram(quintptr window);
+    // Opens the tray's menu at a point of the screen, once Qt has taken in that the program went
+    // inactive when that is still to come (it would close the menu).
+    void OpenTrayMenu(const QPoint& at);
     void CreateLock();
     void WriteFolderIcon();
     void WriteSiteShortcut();
