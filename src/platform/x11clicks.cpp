@@ -1,4 +1,5 @@
 #include "platform/x11clicks.h"
+#include "platform/x11xibutton.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -7,28 +8,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
-
-constexpr std::uint16_t kXiButtonPress = 4;
-constexpr std::uint16_t kXiButtonRelease = 5;
-
-// The start of an input-extension device event as it comes over the wire; the fields read here
-// all lie in its first 32 bytes (xcb's own header for the extension is not installed).
-struct XiDeviceEventStart {
-    std::uint8_t responseType;
-    std::uint8_t extension;
-    std::uint16_t sequence;
-    std::uint32_t length;
-    std::uint16_t eventType;
-    std::uint16_t deviceId;
-    std::uint32_t time;
-    std::uint32_t detail;
-    std::uint32_t root;
-    std::uint32_t event;
-};
-static_assert(sizeof(XiDeviceEventStart) == 28);
 
 // The major opcode of the input extension on Qt's connection (0 when there is none).
 std::uint8_t InputOpcode()
@@ -64,10 +45,8 @@ bool X11Clicks::nativeEventFilter(const QByteArray& eventType, void* message, qi
     if (type != XCB_GE_GENERIC)
         return false;
     // Qt takes the pointer through the input extension where there is one.
-    XiDeviceEventStart xi;
-    std::memcpy(&xi, message, sizeof xi);
-    if (!InputOpcode() || xi.extension != InputOpcode()
-        || (xi.eventType != kXiButtonPress && xi.eventType != kXiButtonRelease))
+    const std::optional<X11XiButton> xi = ReadXiButton(message, InputOpcode());
+    if (!xi)
         return false;
-    return take_(xi.event, xi.detail, xi.eventType == kXiButtonPress);
+    return take_(xi->event, xi->detail, xi->press);
 }

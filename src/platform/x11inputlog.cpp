@@ -1,6 +1,7 @@
 #include "platform/x11inputlog.h"
 
 #include "platform/x11atom.h"
+#include "platform/x11xibutton.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -11,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -58,24 +58,6 @@ QString Hex(std::uint32_t window)
     return QStringLiteral("0x") + QString::number(window, 16);
 }
 
-constexpr std::uint16_t kXiButtonPress = 4;
-constexpr std::uint16_t kXiButtonRelease = 5;
-
-// The start of an input-extension device event (its fields within the first 32 bytes).
-struct XiDeviceEventStart {
-    std::uint8_t responseType;
-    std::uint8_t extension;
-    std::uint16_t sequence;
-    std::uint32_t length;
-    std::uint16_t eventType;
-    std::uint16_t deviceId;
-    std::uint32_t time;
-    std::uint32_t detail;
-    std::uint32_t root;
-    std::uint32_t event;
-    std::uint32_t child;
-};
-static_assert(sizeof(XiDeviceEventStart) == 32);
 
 const char* FocusMode(std::uint8_t mode)
 {
@@ -170,18 +152,14 @@ bool X11InputLog::nativeEventFilter(const QByteArray& eventType, void* message, 
         break;
     }
     case XCB_GE_GENERIC: {
-        Log* log = TheLog();
-        XiDeviceEventStart xi;
-        std::memcpy(&xi, message, sizeof xi);
-        if (!log->inputOpcode || xi.extension != log->inputOpcode
-            || (xi.eventType != kXiButtonPress && xi.eventType != kXiButtonRelease))
+        const std::optional<X11XiButton> xi = ReadXiButton(message, TheLog()->inputOpcode);
+        if (!xi)
             break;
         Write(QStringLiteral("button %1 %2 on %3 (child %4), device %5, server time %6")
-                  .arg(xi.detail)
-                  .arg(xi.eventType == kXiButtonPress ? QStringLiteral("press") : QStringLiteral("release"), Hex(xi.event),
-                       Hex(xi.child))
-                  .arg(xi.deviceId)
-                  .arg(xi.time));
+                  .arg(xi->detail)
+                  .arg(xi->press ? QStringLiteral("press") : QStringLiteral("release"), Hex(xi->event), Hex(xi->child))
+                  .arg(xi->deviceId)
+                  .arg(xi->time));
         break;
     }
     default:
