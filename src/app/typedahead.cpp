@@ -1,10 +1,5 @@
 #include "app/typedahead.h"
 
-void TypedAhead::BoxComing()
-{
-    state_ = State::Coming;
-}
-
 void TypedAhead::BoxUp(quint32 upAt)
 {
     state_ = State::Up;
@@ -23,7 +18,7 @@ bool TypedAhead::DropPress(quint32 code, quint32 time)
         return false;
     if (ahead_.contains(code))
         return true;
-    const bool ahead = state_ == State::Coming ? time != 0 : time != 0 && !Earlier(upAt_, time);
+    const bool ahead = time != 0 && !Earlier(upAt_, time);
     if (ahead)
         ahead_.insert(code);
     return ahead;

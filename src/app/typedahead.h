@@ -15,8 +15,6 @@
 // ahead.
 class TypedAhead {
 public:
-    // A box is in front now, not yet up before the user: every press that reaches it is ahead.
-    void BoxComing();
     // The box in front is up since upAt.
     void BoxUp(quint32 upAt);
     // No box is in front: nothing is held back, and the keys pressed ahead are forgotten (the
@@ -38,7 +36,7 @@ public:
     static bool Earlier(quint32 a, quint32 b) { return static_cast<qint32>(a - b) < 0; }
 
 private:
-    enum class State { None, Coming, Up };
+    enum class State { None, Up };
     State state_ = State::None;
     quint32 upAt_ = 0;
     QSet<quint32> ahead_; // pressed ahead of the box, not yet released

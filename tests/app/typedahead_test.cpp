@@ -25,7 +25,6 @@ TEST(TypedAhead, ABoxTakesOnlyTheKeysPressedOnceItWasUp)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TypedAhead t;
-        t.BoxComing();
         t.BoxUp(1000);
         EXPECT_EQ(t.DropPress(kS, c.pressedAt), c.dropped);
         // Its repeats come later on the clock and share its fate; so does the release between two
@@ -39,13 +38,12 @@ TEST(TypedAhead, ABoxTakesOnlyTheKeysPressedOnceItWasUp)
     }
 }
 
-TEST(TypedAhead, BeforeTheBoxIsUpEveryPressIsAhead)
+TEST(TypedAhead, AKeyPressedAheadStaysOutUntilItComesUpAndNoBoxForgetsIt)
 {
     TypedAhead t;
     EXPECT_FALSE(t.DropPress(kS, 500)) << "no box in front";
-    t.BoxComing();
-    EXPECT_TRUE(t.DropPress(kS, 5000));
     t.BoxUp(4000);
+    EXPECT_TRUE(t.DropPress(kS, 3000));
     EXPECT_TRUE(t.DropPress(kS, 6000)) << "a repeat of the key pressed before the box was up";
     EXPECT_FALSE(t.DropPress(kN, 6000));
     t.NoBox();
