@@ -12,6 +12,7 @@
 #include "support/widgetfakes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@
 // The X headers define Bool, Status and None: they come after every Qt header.
 #include "programwindows.h"
 #include "support/x11desktop.h"
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -917,6 +919,68 @@ TEST_F(CardQuestionEndX11, ARequestOverTheCloseCardQuestionLeavesItToTheAnswer)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The close question of a changed card ("Scheda modificata: memorizzare?") in the real program
+// takes no key the user pressed before it came up: "s" (for Sì) pressed at once after the close
+// button, as the question is still to come, tapped or held on with the X server's own repeat at
+// 300, 500 and 660 ms. The question stays with the card file as it was; a fresh "n" answers it.
+class TypedAheadEndX11 : public ProgramEndX11 {};
+
+TEST_F(TypedAheadEndX11, AKeyPressedBeforeTheCloseQuestionCameUpDoesNotAnswerIt)
+{
+    const struct {
+        const char* what;
+        unsigned delayMs;
+        bool tap;
+    } cases[] = {{"a tap", 500, true},
+                 {"held, repeat delay 300 ms", 300, false},
+                 {"held, repeat delay 500 ms", 500, false},
+                 {"held, repeat delay 660 ms", 660, false}};
+    Display* x = display->Handle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(WriteProgramCard(Folder(), CardPath(), kKey, 0, &rounds));
+        ASSERT_TRUE(XkbSetAutoRepeatRate(x, XkbUseCoreKbd, c.delayMs, 30));
+        XSync(x, False);
+        Start();
+        OpenTheCardAndAddAGroup();
+        if (HasFatalFailure())
+            return;
+        const QByteArray before = CardBytes();
+        CloseButton();
+        if (c.tap) {
+            Press(XK_s);
+        } else {
+            keys->KeyDown(XK_s);
+            keys->Sync();
+        }
+        Window question = 0;
+        ASSERT_TRUE(Until([&] { return (question = windows->DialogWithKeys()) != 0; }, "the close question"))
+            << "the card file " << (CardBytes() == before ? "as it was" : "rewritten");
+        if (!c.tap) {
+            // The user keeps the key down well past the repeat delay, the question on the screen.
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < c.delayMs + 400)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            keys->KeyUp(XK_s);
+            keys->Sync();
+        }
+        // Everything the program was sent before has been handled.
+        Settled();
+        EXPECT_EQ(windows->DialogWithKeys(), question) << "the question after the key pressed ahead of it";
+        EXPECT_EQ(CardBytes(), before) << "the card rewritten by a key pressed before the question came up";
+        Press(XK_n);
+        ExpectEnded();
+        EXPECT_EQ(CardBytes(), before);
+    }
+    XkbSetAutoRepeatRate(x, XkbUseCoreKbd, 660, 25);
+    XSync(x, False);
 }
 
 } // namespace
